@@ -1,0 +1,41 @@
+# Helpers shared by the build files of every folder.
+
+# Adds every direct sub-folder of the current source folder that has a CMakeLists.txt,
+# in name order, so that a new folder joins the build without touching its parent.
+function(tessora_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# tessora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# One GoogleTest program. The tests/support main creates a QApplication (offscreen) when GUI is
+# given and a QCoreApplication otherwise, so Qt classes work in every test.
+function(tessora_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE testsupport_gui_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE testsupport_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE tessora_options testsupport ${T_LIBS})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TESSORA_PAUSE_SCALE=0"
+               TIMEOUT 300)
+endfunction()
+
+# tessora_add_program(<target> <output name> <sources...>): one of the three programs, built into
+# the program folder build/bin.
+function(tessora_add_program target output)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output}
+    RUNTIME_OUTPUT_DIRECTORY ${TESSORA_PROGRAM_DIR})
+  target_link_libraries(${target} PRIVATE tessora_options)
+endfunction()

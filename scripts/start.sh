@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything, prepares a program folder in run/ (the programs with the deploy/ files beside
+# them) and starts Tessora there. The database is created in run/DB on the first start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+mkdir -p run
+for f in build/bin/*; do
+  [ -f "$f" ] && cp -f "$f" run/
+done
+# Shipped files: copied when missing, so a running installation keeps its own settings and data.
+(cd deploy && find . -type f) | while read -r f; do
+  if [ ! -e "run/$f" ]; then
+    mkdir -p "run/$(dirname "$f")"
+    cp "deploy/$f" "run/$f"
+  fi
+done
+[ -f run/settings.conf ] && chmod 600 run/settings.conf
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting under Xvfb"
+  exec xvfb-run -a ./run/tessora
+fi
+exec ./run/tessora
