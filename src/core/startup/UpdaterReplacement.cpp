@@ -16,8 +16,8 @@ const QStringList& UpdaterReplacement::sources()
 {
     static const QStringList list{
         ProgramFiles::PromoUpdater.toString(),
-        QStringLiteral("Receber\\pedido\\") + ProgramFiles::ReceivedUpdater,
-        QStringLiteral("Receber\\tudo\\") + ProgramFiles::ReceivedUpdater,
+        QStringLiteral("Receber\\pedido\\") + ProgramFiles::ReceivedUpdater.toString(),
+        QStringLiteral("Receber\\tudo\\") + ProgramFiles::ReceivedUpdater.toString(),
     };
     return list;
 }

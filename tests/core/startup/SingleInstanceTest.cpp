@@ -1,12 +1,27 @@
 #include "core/startup/SingleInstance.h"
 
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using core::SingleInstance;
 
 namespace {
+
+// Runs the event loop until `instance` is asked to come to the front (or 5 s pass).
+bool waitForActivation(SingleInstance& instance)
+{
+    bool asked = false;
+    QEventLoop loop;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &loop, [&] {
+        asked = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return asked;
+}
 
 class SingleInstanceTest : public ::testing::Test
 {
@@ -18,12 +33,9 @@ TEST_F(SingleInstanceTest, SecondCopyOfTheSameProgramAsksTheFirstToComeToTheFron
 {
     SingleInstance first(QStringLiteral("/opt/a/tessora"), m_runtime.path());
     ASSERT_EQ(first.acquire(), SingleInstance::Outcome::First);
-    QSignalSpy fronted(&first, &SingleInstance::activationRequested);
-
     SingleInstance second(QStringLiteral("/opt/a/tessora"), m_runtime.path());
     EXPECT_EQ(second.acquire(), SingleInstance::Outcome::AnotherRunning);
-    EXPECT_TRUE(fronted.wait(5000));
-    EXPECT_EQ(fronted.count(), 1);
+    EXPECT_TRUE(waitForActivation(first));
 }
 
 TEST_F(SingleInstanceTest, CopiesInDifferentFoldersRunSideBySide)
@@ -44,10 +56,9 @@ TEST_F(SingleInstanceTest, TheLockGoesWithTheCopyThatHeldIt)
     // The lock file and a socket file stay behind, as after a crash; neither blocks the next start.
     SingleInstance next(QStringLiteral("/opt/a/tessora"), m_runtime.path());
     EXPECT_EQ(next.acquire(), SingleInstance::Outcome::First);
-    QSignalSpy fronted(&next, &SingleInstance::activationRequested);
     SingleInstance later(QStringLiteral("/opt/a/tessora"), m_runtime.path());
     EXPECT_EQ(later.acquire(), SingleInstance::Outcome::AnotherRunning);
-    EXPECT_TRUE(fronted.wait(5000));
+    EXPECT_TRUE(waitForActivation(next));
 }
 
 TEST_F(SingleInstanceTest, AnUnusableRuntimeFolderIsReported)

@@ -56,11 +56,9 @@ TEST(UpdaterReplacementTest, AFailedCopyKeepsBothTheUpdaterAndItsSource)
 {
     TempProgramFolder folder;
     folder.write(QStringLiteral("sorvanel"), "old updater");
-    folder.write(QStringLiteral("receber/pedido/Sorvanel._zip"), "unreadable");
+    // A folder where the received updater should be cannot be read as a file.
+    folder.write(QStringLiteral("receber/pedido/Sorvanel._zip/x"), "");
     folder.write(QStringLiteral("receber/tudo/Sorvanel._zip"), "new updater");
-    QFile::setPermissions(folder.file(QStringLiteral("receber/pedido/Sorvanel._zip")), QFileDevice::Permissions());
-    if (QFile(folder.file(QStringLiteral("receber/pedido/Sorvanel._zip"))).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
 
     const QStringList failures = UpdaterReplacement::run();
 
