@@ -9,10 +9,10 @@
 // --plain, nothing is enciphered).
 
 #include "core/cipher/PriceCipher.h"
+#include "platform/os/Settings.h"
 #include "tools/demoload/DemoLoad.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(scale), seed);
     std::optional<core::PriceCipher> cipher;
     if (!plain && !settingsPath.isEmpty()) {
-        QSettings settings(settingsPath, QSettings::IniFormat);
+        platform::os::Settings settings(settingsPath);
         auto tables = core::PriceCipherTables::fromSettings(settings);
         if (!tables) {
             std::fprintf(stderr, "%s\n", qPrintable(tables.error()));

@@ -1,6 +1,7 @@
 #include "tools/demoload/DemoLoad.h"
 
 #include "core/cipher/PriceCipher.h"
+#include "platform/os/Settings.h"
 #include "exchange/load/JsonRowReader.h"
 #include "support/TempProgramFolder.h"
 
@@ -9,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 #include <set>
 
@@ -28,7 +28,7 @@ LoadMapping shippedMapping()
 
 core::PriceCipher shippedCipher()
 {
-    QSettings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"), QSettings::IniFormat);
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     auto tables = core::PriceCipherTables::fromSettings(settings);
     EXPECT_TRUE(tables.ok()) << tables.error().toStdString();
     return core::PriceCipher(std::move(tables).value());
