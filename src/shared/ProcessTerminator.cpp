@@ -3,7 +3,6 @@
 #include "platform/os/Paths.h"
 #include "platform/os/ProcessList.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdlib>
