@@ -5,8 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 mkdir -p run
+# The programs are replaced whole (a running copy keeps its own file until it ends).
 for f in build/bin/*; do
-  [ -f "$f" ] && cp -f "$f" run/
+  if [ -f "$f" ]; then
+    cp -f "$f" "run/.$(basename "$f").new"
+    mv -f "run/.$(basename "$f").new" "run/$(basename "$f")"
+  fi
 done
 # Shipped files: copied when missing, so a running installation keeps its own settings and data.
 (cd deploy && find . -type f) | while read -r f; do
@@ -17,7 +21,7 @@ done
 done
 [ -f run/settings.conf ] && chmod 600 run/settings.conf
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: starting under Xvfb"
-  exec xvfb-run -a ./run/tessora
+  echo "No display: starting under Xvfb (nothing will be seen; end it with Ctrl+C)"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" ./run/tessora
 fi
 exec ./run/tessora

@@ -2,6 +2,7 @@
 // hand-over to the updater when a package waits, then the splash, the main window and the loop.
 
 #include "core/mainwindow/CrashMarker.h"
+#include "core/mainwindow/MainCaption.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
 #include "core/routines/Routines.h"
@@ -20,6 +21,7 @@
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,6 +33,37 @@ platform::os::Status startDetached(const QString& program, const QStringList& ar
 {
     const auto started = platform::os::startProcessDetached(program, arguments, folder);
     return started ? platform::os::Status() : platform::os::Status::failure(started.error());
+}
+
+// The main window from its creation to its destruction; the database closes with it.
+int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termination,
+                  std::unique_ptr<core::Tfrmsplash> splash)
+{
+    core::MainWindowCreation creation;
+    if (!creation.run()) {
+        // The database was never opened, so its files are as the last run left them.
+        core::CrashMarker::clear();
+        return 1;
+    }
+    core::TForm1 form;
+    form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
+    const QString version = core::MainCaption::dottedVersion();
+    QObject::connect(&form, &core::TForm1::activated, &form, [&form, &creation, version] {
+        core::Database& d = creation.database();
+        form.setWindowTitle(core::MainCaption::text(version, core::MainCaption::readUser(d.db(), d.Sessao())));
+    });
+    QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
+    QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
+    QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    if (termination.wasRequested())
+        QTimer::singleShot(0, &form, &QWidget::close);
+    form.startLoadTimer();
+    splash.reset();
+    // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        form.setGeometry(screen->availableGeometry());
+    form.showMaximized();
+    return QApplication::exec();
 }
 
 } // namespace
@@ -57,6 +90,11 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The embedded database engine keeps its lock files in a shared folder by default, which
+    // the first user to use it owns; this user's own runtime folder works for every user.
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(instance.runtimeFolder() + QStringLiteral("/firebird")));
+
     // From here on the end of the session closes the program in order.
     core::TerminationSignal termination;
 
@@ -70,28 +108,13 @@ int main(int argc, char** argv)
         platform::ui::warning(core::UpdaterHandOver::failureMessage(started.error()));
     }
 
-    auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"), version + u'.');
+    auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
+                                                 core::MainCaption::dottedVersion());
     splash->show();
     QApplication::processEvents();
     platform::os::pause(300);
 
-    core::MainWindowCreation creation;
-    if (!creation.run())
-        return 1;
-    core::TForm1 form;
-    form.setMainColour(core::toQColor(core::colorFromText(creation.mainColourText())));
-    QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
-    QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
-    QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
-    if (termination.wasRequested())
-        QTimer::singleShot(0, &form, &QWidget::close);
-    form.startLoadTimer();
-    splash.reset();
-    // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.setGeometry(screen->availableGeometry());
-    form.showMaximized();
-    const int code = QApplication::exec();
+    const int code = runMainWindow(instance, termination, std::move(splash));
 
     // Any other copy started from this program file ends with this one.
     shared::TerminateProcessesByPath(self, [] {});

@@ -1,18 +1,84 @@
 #include "core/mainwindow/MainWindowCreation.h"
 
+#include "core/database/DatabaseSettings.h"
+#include "core/directives/ReadDirectives.h"
 #include "core/mainwindow/IndiceEmptyPage.h"
 #include "core/mainwindow/StartFiles.h"
+#include "core/schema/OneShotScript.h"
+#include "core/schema/SchemaUpgrade.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
+
+#include <stdexcept>
+
 namespace core {
+
+MainWindowCreation::MainWindowCreation() : m_directives(defaultDirectives()) {}
+
+MainWindowCreation::~MainWindowCreation()
+{
+    try {
+        CloseDatabase(m_database.db(), m_database.Sessao());
+    } catch (const std::exception& e) {
+        qWarning("Tessora: closing the database: %s", e.what());
+    }
+}
+
+QString MainWindowCreation::databaseFailureMessage(const QString& error)
+{
+    return QStringLiteral("Não foi possível abrir o banco de dados. O Tessora será fechado.\r%1").arg(error);
+}
 
 bool MainWindowCreation::run()
 {
     for (const QString& failure : StartFiles::prepare())
         platform::ui::error(failure);
+    if (!openDatabase())
+        return false;
+    platform::ui::guarded([this] { readDirectives(); });
     platform::ui::guarded([this] { buildPriceCipher(); });
     platform::ui::guarded([this] { writeEmptyPage(); });
     return true;
+}
+
+bool MainWindowCreation::openDatabase()
+{
+    Database& d = m_database;
+    const QString password = AdministratorPassword();
+    // The one-shot script reports nothing: a failed one is set aside with its log.
+    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), password, [] {}); });
+    platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
+    platform::os::pause(2000);
+
+    // A failed upgrade is shown and the start goes on with the database as it is.
+    const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
+                                          DatabaseFolder(), password);
+    if (!upgraded)
+        platform::ui::error(upgraded.error());
+    QCoreApplication::processEvents();
+
+    try {
+        StartWorkingSession(d.db(), d.Sessao());
+    } catch (const std::exception& e) {
+        platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
+}
+
+void MainWindowCreation::readDirectives()
+{
+    auto read = core::readDirectives(m_database.db(), m_database.Sessao());
+    if (!read) {
+        m_directives = defaultDirectives();
+        platform::ui::warning(QStringLiteral("Não foi possível ler as diretivas; os valores padrão serão usados.\r%1")
+                                  .arg(read.error()));
+        return;
+    }
+    m_directives = std::move(read).value();
 }
 
 void MainWindowCreation::buildPriceCipher()
@@ -25,7 +91,7 @@ void MainWindowCreation::buildPriceCipher()
 
 void MainWindowCreation::writeEmptyPage()
 {
-    if (const auto written = IndiceEmptyPage::write(m_mainColour); !written)
+    if (const auto written = IndiceEmptyPage::write(m_directives.COR_TELA_PRINCIPAL); !written)
         throw std::runtime_error(written.error().toStdString());
 }
 

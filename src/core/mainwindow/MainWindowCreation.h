@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cipher/PriceCipher.h"
-
-#include <QString>
+#include "core/database/Database.h"
+#include "core/directives/TDiretivas.h"
 
 #include <optional>
 
@@ -10,7 +10,8 @@ namespace core {
 
 // The start-up work of the main window's creation, in its order: pending archives, crash
 // marker, folders, the one-shot script and the schema upgrade, the directives, the price cipher
-// tables and the empty page. It owns what the whole program shares at run time.
+// tables and the empty page. It owns what the whole program shares at run time: the database
+// connection `db` with its transaction `Sessao`, the directives and the price cipher.
 //
 // The database is the one thing Tessora cannot run without: when it cannot be opened the
 // creation fails with a message. Every other step is guarded on its own: its failure is shown
@@ -18,18 +19,30 @@ namespace core {
 class MainWindowCreation
 {
 public:
+    MainWindowCreation();
+    ~MainWindowCreation();
+    MainWindowCreation(const MainWindowCreation&) = delete;
+    MainWindowCreation& operator=(const MainWindowCreation&) = delete;
+
+    // False when the database could not be opened (the user has been told).
     bool run();
 
-    // The colour text of the main screen (directive COR_TELA_PRINCIPAL).
-    QString mainColourText() const { return m_mainColour; }
+    Database& database() { return m_database; }
+    // The program-wide directives: read from PARAM_PE, their defaults when it cannot be read.
+    const TDiretivas& directives() const { return m_directives; }
     // The price cipher, when its tables could be built.
     const std::optional<PriceCipher>& priceCipher() const { return m_priceCipher; }
 
+    static QString databaseFailureMessage(const QString& error);
+
 private:
+    bool openDatabase();
+    void readDirectives();
     void buildPriceCipher();
     void writeEmptyPage();
 
-    QString m_mainColour = QStringLiteral("$C0DCC0");
+    Database m_database;
+    TDiretivas m_directives;
     std::optional<PriceCipher> m_priceCipher;
 };
 

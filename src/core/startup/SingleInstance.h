@@ -34,6 +34,8 @@ public:
     // The key shared by the lock file and the socket.
     static QString keyFor(const QString& programPath);
     QString lockFilePath() const;
+    // The folder of the lock and the socket (known once acquire() ran): private to this user.
+    QString runtimeFolder() const { return m_folder; }
     QString serverPath() const;
 
 signals:

@@ -71,6 +71,16 @@ TEST(TForm1Test, TheTopBarFollowsTheWidthFromItsDesignedHeight)
     EXPECT_EQ(form.GridPanel2()->width(), 300);
 }
 
+TEST(TForm1Test, AReactivationRestoresAMinimizedWindow)
+{
+    TForm1 form;
+    form.showMinimized();
+    ASSERT_TRUE(form.isMinimized());
+    form.HandleReactivateMessage();
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST(TForm1Test, AFailingActionIsReportedAndTheWindowGoesOn)
 {
     platform::ui::ScriptedDialogs dialogs;

@@ -1,0 +1,80 @@
+#include "core/mainwindow/MainWindowCreation.h"
+
+#include "platform/db/Statement.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using core::MainWindowCreation;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+void ship(const TempProgramFolder& folder, const char* name)
+{
+    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    folder.write(QLatin1String(name), source.readAll());
+}
+
+TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietly)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation creation;
+        ASSERT_TRUE(creation.run());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+
+        EXPECT_TRUE(creation.database().db().isOpen());
+        EXPECT_TRUE(creation.database().Sessao().isActive());
+        platform::db::Statement count(creation.database().db(), creation.database().Sessao(),
+                                      QStringLiteral("SELECT COUNT(*) FROM PARAM_PE"));
+        count.execute();
+        EXPECT_EQ(count.field(0).asInteger(), 0);
+
+        EXPECT_EQ(creation.directives().COR_TELA_PRINCIPAL, QStringLiteral("$C0DCC0"));
+        EXPECT_EQ(creation.directives().CPT, QStringLiteral("NULL"));
+        EXPECT_TRUE(creation.priceCipher().has_value());
+        EXPECT_TRUE(folder.read(QStringLiteral("TEMPLATES/indice_empty.htm")).contains("background-color: #C0DCC0 "));
+        EXPECT_TRUE(folder.exists(QStringLiteral("Diagnostico.txt")));
+        EXPECT_TRUE(folder.exists(QStringLiteral("APPLICATION.LOC")));
+    }
+    // A second start finds everything in place.
+    MainWindowCreation again;
+    EXPECT_TRUE(again.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
+{
+    TempProgramFolder folder;
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    MainWindowCreation creation;
+    EXPECT_FALSE(creation.run());
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Não foi possível abrir o banco de dados.")));
+}
+
+TEST(MainWindowCreationTest, LaterStepsAreGuardedOneByOne)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    // No cipher tables in the settings, and a colour that must not reach the page.
+    folder.write(QStringLiteral("settings.conf"), "[database]\npassword=quillfern\n");
+    platform::ui::ScriptedDialogs dialogs;
+    MainWindowCreation creation;
+    ASSERT_TRUE(creation.run());
+    EXPECT_FALSE(creation.priceCipher().has_value());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("PriceCipher")));
+    // The step after the failed one still ran.
+    EXPECT_TRUE(folder.exists(QStringLiteral("TEMPLATES/indice_empty.htm")));
+}
+
+} // namespace
