@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/os/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+namespace platform::os {
+
+// Starting other programs. A program always receives an argument list; nothing passes through
+// a shell, so no argument can change what runs.
+
+// Runs `program` and waits for its end in a local event loop without a time limit. While it
+// runs, `window` (a QWidget, reached through its "enabled" property so this layer needs no
+// widgets) is disabled: it takes no input but keeps repainting. The program's output goes to
+// ours and its input is empty. Returns the exit code, or an error when the program could not
+// be started or did not end normally.
+Result<int> runProcessAndWait(const QString& program, const QStringList& arguments,
+                              QObject* window = nullptr, const QString& workingFolder = QString());
+
+// Starts `program` and lets it run on its own, also after we end (hand-overs between the
+// programs). Returns its process id.
+Result<qint64> startProcessDetached(const QString& program, const QStringList& arguments,
+                                    const QString& workingFolder = QString());
+
+} // namespace platform::os

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringView>
+
+namespace platform::os {
+
+// The file names of the three programs and of the program files that travel between them, in
+// one place. Paths are relative to the program folder and resolved through Paths.
+namespace ProgramFiles {
+
+// The programs themselves.
+inline constexpr QStringView Tessora = u"tessora";
+inline constexpr QStringView Vandrel = u"vandrel";
+inline constexpr QStringView Sorvanel = u"sorvanel";
+// The copy of Tessora's program file the updater keeps to fall back on.
+inline constexpr QStringView TessoraBackup = u"_tessora";
+
+// Names that arrive from the server keep the names the server gives them.
+// A new updater received with a load or with a return (a plain copy of the program file).
+inline constexpr QStringView ReceivedUpdater = u"Sorvanel._zip";
+// A new updater installed with the promotional page.
+inline constexpr QStringView PromoUpdater = u"IMG\\promo\\Sorvanel.exe";
+// The entry of a version package that holds Tessora's new program file.
+inline constexpr QStringView VersionPackageEntry = u"tessora";
+// The program whose processes the updater ends before it touches any file.
+inline constexpr QStringView ForeignProgram = u"Morquell.exe";
+
+} // namespace ProgramFiles
+
+} // namespace platform::os
