@@ -1,11 +1,8 @@
 #include "core/cipher/PriceCipherTables.h"
 
-#include "platform/os/ProgramFolder.h"
+#include "platform/os/Settings.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
-#include <QSettings>
 
 namespace core {
 
@@ -59,18 +56,6 @@ QString takeCodes(const QStringList& codes, const QString& what,
     return {};
 }
 
-// A value as written in the file. An unquoted value with commas comes back from QSettings as a
-// list; joining it again gives the text that was written.
-std::optional<QString> settingText(QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
-
 } // namespace
 
 Result<PriceCipherTables> PriceCipherTables::create(const QString& plainSymbols,
@@ -98,22 +83,21 @@ Result<PriceCipherTables> PriceCipherTables::create(const QString& plainSymbols,
     return tables;
 }
 
-Result<PriceCipherTables> PriceCipherTables::fromSettings(QSettings& settings)
+Result<PriceCipherTables> PriceCipherTables::fromSettings(const platform::os::Settings& settings)
 {
     using R = Result<PriceCipherTables>;
-    settings.beginGroup(Group);
-    const auto plain = settingText(settings, QStringLiteral("PlainSymbols"));
-    const auto codes = settingText(settings, QStringLiteral("SymbolCodes"));
-    const auto cells = settingText(settings, QStringLiteral("CellCodes"));
-    const auto keys = settingText(settings, QStringLiteral("KeySymbols"));
-    settings.endGroup();
-    if (!plain || !codes || !cells || !keys)
-        return R::failure(QStringLiteral("%1: faltam PlainSymbols, SymbolCodes, CellCodes ou KeySymbols em [%2]")
-                              .arg(settings.fileName(), Group));
-    R tables = create(*plain, codes->split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                      cells->split(QLatin1Char(' '), Qt::SkipEmptyParts), *keys);
+    const QString plain = Group + QStringLiteral("/PlainSymbols");
+    const QString codes = Group + QStringLiteral("/SymbolCodes");
+    const QString cells = Group + QStringLiteral("/CellCodes");
+    const QString keys = Group + QStringLiteral("/KeySymbols");
+    for (const QString& key : {plain, codes, cells, keys}) {
+        if (!settings.contains(key))
+            return R::failure(QStringLiteral("settings.conf: falta %1").arg(key));
+    }
+    R tables = create(settings.text(plain), settings.text(codes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                      settings.text(cells).split(QLatin1Char(' '), Qt::SkipEmptyParts), settings.text(keys));
     if (!tables)
-        return R::failure(QStringLiteral("%1 [%2]: %3").arg(settings.fileName(), Group, tables.error()));
+        return R::failure(QStringLiteral("settings.conf [%1]: %2").arg(Group, tables.error()));
     return tables;
 }
 
@@ -142,13 +126,7 @@ int PriceCipherTables::cellIndex(QStringView cell) const
 
 Result<PriceCipherTables> buildPriceCipherTables()
 {
-    const QString file = QDir(platform::os::ProgramFolder::path()).filePath(QStringLiteral("settings.conf"));
-    if (!QFileInfo::exists(file))
-        return Result<PriceCipherTables>::failure(QStringLiteral("%1 não existe").arg(file));
-    QSettings settings(file, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return Result<PriceCipherTables>::failure(QStringLiteral("%1 não pôde ser lido").arg(file));
-    return PriceCipherTables::fromSettings(settings);
+    return PriceCipherTables::fromSettings(platform::os::Settings());
 }
 
 } // namespace core

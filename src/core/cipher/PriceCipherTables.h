@@ -7,7 +7,9 @@
 
 #include <array>
 
-class QSettings;
+namespace platform::os {
+class Settings;
+}
 
 namespace core {
 
@@ -36,7 +38,7 @@ public:
 
     // Reads the group [PriceCipher] (PlainSymbols, SymbolCodes and CellCodes as blank-separated
     // codes, KeySymbols) and checks it as create() does.
-    static platform::os::Result<PriceCipherTables> fromSettings(QSettings& settings);
+    static platform::os::Result<PriceCipherTables> fromSettings(const platform::os::Settings& settings);
 
     // Index of a plain symbol, of a symbol code or of a cell code; -1 when it is none.
     int plainIndex(QChar symbol) const;

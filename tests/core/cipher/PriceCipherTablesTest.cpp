@@ -4,7 +4,6 @@
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 using core::PriceCipherTables;
@@ -103,5 +102,5 @@ TEST(PriceCipherTables, SettingsFileWithMissingOrUnquotedValues)
     folder.write(QStringLiteral("settings.conf"), "[PriceCipher]\nPlainSymbols=\"0123456789,.-\"\n");
     const auto incomplete = core::buildPriceCipherTables();
     ASSERT_FALSE(incomplete);
-    EXPECT_TRUE(incomplete.error().contains(QStringLiteral("CellCodes")));
+    EXPECT_TRUE(incomplete.error().contains(QStringLiteral("SymbolCodes")));
 }

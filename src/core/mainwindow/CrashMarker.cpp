@@ -1,0 +1,27 @@
+#include "core/mainwindow/CrashMarker.h"
+
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
+
+#include <QFile>
+
+namespace core {
+
+using platform::os::Paths;
+
+platform::os::Status CrashMarker::arm()
+{
+    if (Paths::exists(FileName)) {
+        for (const QString& index : Paths::listPaths(IndexFiles))
+            QFile::remove(index);
+    }
+    return platform::os::AtomicFile::write(Paths::resolve(FileName), QByteArrayView());
+}
+
+void CrashMarker::clear()
+{
+    if (Paths::exists(FileName))
+        QFile::remove(Paths::resolve(FileName));
+}
+
+} // namespace core

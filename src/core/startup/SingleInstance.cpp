@@ -1,0 +1,141 @@
+#include "core/startup/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+// A folder only this user can write: the session's runtime folder, or a private folder of ours in
+// the temporary folder (a shared /tmp would let another user plant the lock file first).
+QString defaultRuntimeFolder(QString& error)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/tessora-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(own);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        error = QStringLiteral("%1: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        error = QStringLiteral("%1 não pertence ao usuário atual").arg(own);
+        return {};
+    }
+    return own;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& programPath, const QString& runtimeFolder, QObject* parent)
+    : QObject(parent), m_folder(runtimeFolder), m_key(keyFor(programPath))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+QString SingleInstance::keyFor(const QString& programPath)
+{
+    const QByteArray digest = QCryptographicHash::hash(programPath.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("tessora-") + QString::fromLatin1(digest.toHex().left(32));
+}
+
+QString SingleInstance::lockFilePath() const
+{
+    return QDir(m_folder).filePath(m_key + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::serverPath() const
+{
+    return QDir(m_folder).filePath(m_key + QStringLiteral(".sock"));
+}
+
+SingleInstance::Outcome SingleInstance::acquire()
+{
+    if (m_folder.isEmpty()) {
+        m_folder = defaultRuntimeFolder(m_error);
+        if (m_folder.isEmpty())
+            return Outcome::Failed;
+    }
+    // Close-on-exec: a program this copy starts (the communication client, the updater) must not
+    // inherit the lock and keep it after this copy has ended.
+    const QByteArray path = QFile::encodeName(lockFilePath());
+    m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockFd < 0) {
+        m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return Outcome::Failed;
+    }
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        if (err != EWOULDBLOCK) {
+            m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(err)));
+            return Outcome::Failed;
+        }
+        // The first copy may sit between taking the lock and listening; either way this copy
+        // ends, as the first one is there.
+        notifyFirstCopy();
+        return Outcome::AnotherRunning;
+    }
+    listen();
+    return Outcome::First;
+}
+
+bool SingleInstance::notifyFirstCopy()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(serverPath());
+        if (socket.waitForConnected(500)) {
+            socket.write("front\n");
+            const bool written = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return written;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void SingleInstance::listen()
+{
+    // Only the holder of the lock gets here, so a socket file left by a copy that was killed is
+    // stale and may go.
+    QLocalServer::removeServer(serverPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            emit activationRequested();
+        }
+    });
+    if (!m_server->listen(serverPath()))
+        qWarning("Tessora: no single-instance socket at %s: %s", qPrintable(serverPath()),
+                 qPrintable(m_server->errorString()));
+}
+
+} // namespace core

@@ -1,0 +1,136 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/FbApi.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace platform::db {
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (const DbError&) {
+        // Nothing sensible is left to do with a failing detach while being destroyed.
+    }
+}
+
+void Connection::create(const ConnectionParams& params, const CreateOptions& options)
+{
+    close();
+    m_params = params;
+    attach(true, options);
+}
+
+void Connection::open(const ConnectionParams& params)
+{
+    close();
+    m_params = params;
+    attach(false, {});
+}
+
+void Connection::open()
+{
+    if (!isOpen())
+        attach(false, {});
+}
+
+void Connection::attach(bool createFile, const CreateOptions& options)
+{
+    if (m_params.database.isEmpty())
+        throw fb::layerError(QStringLiteral("No database file given"));
+
+    fb::Status status;
+    Firebird::IXpbBuilder* dpb = fb::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    try {
+        dpb->insertString(&status, isc_dpb_user_name, m_params.user.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, m_params.password.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&status, isc_dpb_sql_dialect, m_params.dialect);
+        if (createFile) {
+            dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
+            dpb->insertString(&status, isc_dpb_set_db_charset, options.defaultCharSet.toUtf8().constData());
+            dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
+        }
+        const QByteArray path = QFile::encodeName(m_params.database);
+        Firebird::IProvider* provider = fb::master()->getDispatcher();
+        try {
+            m_attachment = createFile
+                ? provider->createDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status))
+                : provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+        provider->release();
+    } catch (...) {
+        dpb->dispose();
+        throw;
+    }
+    dpb->dispose();
+}
+
+void Connection::close()
+{
+    if (!m_attachment)
+        return;
+    // Copies: a client may unregister itself while it lets go.
+    const auto clients = m_clients;
+    for (ConnectionClient* client : clients)
+        client->connectionClosing();
+    const auto transactions = m_transactions;
+    std::exception_ptr failure;
+    for (Transaction* transaction : transactions) {
+        try {
+            transaction->endImplicitly();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    Firebird::IAttachment* attachment = m_attachment;
+    m_attachment = nullptr;
+    fb::Status status;
+    try {
+        attachment->detach(&status);
+    } catch (...) {
+        // The handle is gone either way: a failed detach leaves nothing we could use again.
+        attachment->release();
+        throw;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+Firebird::IAttachment* Connection::attachment() const
+{
+    if (!m_attachment)
+        throw fb::layerError(QStringLiteral("Database not open"), 335544324 /* isc_bad_db_handle */);
+    return m_attachment;
+}
+
+void Connection::addClient(ConnectionClient* client)
+{
+    m_clients.push_back(client);
+}
+
+void Connection::removeClient(ConnectionClient* client)
+{
+    m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+}
+
+void Connection::addTransaction(Transaction* transaction)
+{
+    m_transactions.push_back(transaction);
+}
+
+void Connection::removeTransaction(Transaction* transaction)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), transaction), m_transactions.end());
+}
+
+} // namespace platform::db

@@ -1,0 +1,21 @@
+#include "platform/db/DbError.h"
+
+#include <algorithm>
+
+namespace platform::db {
+
+DbError::DbError(const QString& message, std::vector<long> gdsCodes, int sqlCode, QString sqlState)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_gdsCodes(std::move(gdsCodes))
+    , m_sqlCode(sqlCode)
+    , m_sqlState(std::move(sqlState))
+{
+}
+
+bool DbError::hasGdsCode(long code) const
+{
+    return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();
+}
+
+} // namespace platform::db

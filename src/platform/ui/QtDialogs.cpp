@@ -1,0 +1,162 @@
+#include "platform/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace platform::ui {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+const std::pair<Answer, QMessageBox::StandardButton> StandardButtons[] = {
+    {Answer::Ok, QMessageBox::Ok},         {Answer::Cancel, QMessageBox::Cancel},
+    {Answer::Abort, QMessageBox::Abort},   {Answer::Retry, QMessageBox::Retry},
+    {Answer::Ignore, QMessageBox::Ignore}, {Answer::Yes, QMessageBox::Yes},
+    {Answer::No, QMessageBox::No},
+};
+
+QMessageBox::StandardButton standardButton(Answer answer)
+{
+    for (const auto& [a, b] : StandardButtons)
+        if (a == answer)
+            return b;
+    return QMessageBox::NoButton;
+}
+
+Answer answerOf(int button)
+{
+    for (const auto& [a, b] : StandardButtons)
+        if (b == button)
+            return a;
+    return Answer::Cancel;
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+// Escape and the window's close button answer Cancel when the box has it; a box without Cancel
+// answers with its only button or, for Yes/No, No (what closing means there).
+Answer escapeAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    default: return Answer::Cancel;
+    }
+}
+
+QIcon standardIcon(Icon icon)
+{
+    QStyle* style = QApplication::style();
+    switch (icon) {
+    case Icon::Information: return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    case Icon::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case Icon::Error: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case Icon::Question: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case Icon::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+Answer QtDialogs::show(const Message& message)
+{
+    QMessageBox box(boxIcon(message.icon), message.caption, Dialogs::displayText(message.text),
+                    standardButtons(message.buttons), QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (message.topMost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setDefaultButton(standardButton(Dialogs::defaultAnswer(message)));
+    box.setEscapeButton(standardButton(escapeAnswer(message.buttons)));
+    return answerOf(box.exec());
+}
+
+Answer QtDialogs::show(const ButtonDialog& request)
+{
+    // One to three buttons side by side filling a sky-blue panel under a white message area.
+    const qsizetype count = std::clamp<qsizetype>(request.buttonCaptions.size(), 1, 3);
+    static const Answer answers[3][3] = {
+        {Answer::Ok},
+        {Answer::Yes, Answer::No},
+        {Answer::Yes, Answer::No, Answer::Cancel},
+    };
+
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.caption);
+    dialog.setObjectName(QStringLiteral("ButtonDialog"));
+    dialog.setStyleSheet(QStringLiteral("QDialog#ButtonDialog { background: white; }"
+                                        "QPushButton { background: #A6CAF0; }"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* top = new QHBoxLayout;
+    const QIcon icon = standardIcon(request.icon);
+    if (!icon.isNull()) {
+        auto* iconLabel = new QLabel;
+        iconLabel->setPixmap(icon.pixmap(32, 32));
+        iconLabel->setAlignment(Qt::AlignTop);
+        top->addWidget(iconLabel);
+    }
+    auto* text = new QLabel(Dialogs::displayText(request.text));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    top->addWidget(text, 1);
+    layout->addLayout(top);
+
+    auto* panel = new QHBoxLayout;
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < count; ++i) {
+        auto* button = new QPushButton(request.buttonCaptions.value(i));
+        button->setObjectName(QStringLiteral("SpdBtn%1").arg(i + 1));
+        if (i < request.glyphFiles.size()) {
+            const QIcon glyph(request.glyphFiles[i]);
+            if (!glyph.isNull())
+                button->setIcon(glyph);
+        }
+        const Answer answer = answers[count - 1][i];
+        QObject::connect(button, &QPushButton::clicked, &dialog,
+                         [&dialog, answer] { dialog.done(static_cast<int>(answer)); });
+        panel->addWidget(button, 1);
+        buttons.append(button);
+    }
+    layout->addLayout(panel);
+
+    QPushButton* preferred = buttons.value(std::clamp(request.defaultButton, 1, int(count)) - 1);
+    preferred->setDefault(true);
+    preferred->setFocus();
+    // Closing the window (or Escape) rejects the dialog: the answer is Cancel.
+    const int result = dialog.exec();
+    return result == QDialog::Rejected ? Answer::Cancel : static_cast<Answer>(result);
+}
+
+} // namespace platform::ui

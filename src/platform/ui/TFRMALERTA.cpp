@@ -1,0 +1,87 @@
+#include "platform/ui/TFRMALERTA.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+
+namespace platform::ui {
+
+TFRMALERTA& TFRMALERTA::instance()
+{
+    static QPointer<TFRMALERTA> window;
+    if (!window) {
+        window = new TFRMALERTA;
+        // Kept until the program ends; a top-level window must go before the application does.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+    }
+    return *window;
+}
+
+TFRMALERTA::TFRMALERTA()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint)
+    , m_bevel1(new QFrame(this))
+    , m_panel1(new QLabel(this))
+    , m_panel2(new QLabel(this))
+{
+    setObjectName(QStringLiteral("FRMALERTA"));
+    setWindowTitle(QStringLiteral("FRMALERTA"));
+    setAttribute(Qt::WA_TranslucentBackground);   // only the framed part is seen
+    setFixedSize(454, 240);
+    setFont(QFont(QStringLiteral("Tahoma")));
+
+    m_bevel1->setObjectName(QStringLiteral("Bevel1"));
+    m_bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_bevel1->setGeometry(0, 0, 454, 204);
+    m_bevel1->setAutoFillBackground(true);
+
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setGeometry(1, 1, 452, 35);
+    m_panel1->setAlignment(Qt::AlignCenter);
+    m_panel1->setStyleSheet(QStringLiteral("background: #A6CAF0; font-weight: bold;"));
+
+    m_panel2->setObjectName(QStringLiteral("Panel2"));
+    m_panel2->setGeometry(1, 36, 452, 166);
+    m_panel2->setAlignment(Qt::AlignCenter);
+    m_panel2->setWordWrap(true);
+    m_panel2->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFRMALERTA::showStep(const QString& title, const QString& text)
+{
+    m_panel1->setText(title);
+    m_panel2->setText(text);
+    show();
+    raise();
+    paintNow();
+}
+
+void TFRMALERTA::setText(const QString& text)
+{
+    m_panel2->setText(text);
+    paintNow();
+}
+
+QString TFRMALERTA::title() const
+{
+    return m_panel1->text();
+}
+
+QString TFRMALERTA::text() const
+{
+    return m_panel2->text();
+}
+
+void TFRMALERTA::paintNow()
+{
+    if (!isVisible())
+        return;
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace platform::ui

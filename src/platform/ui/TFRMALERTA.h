@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace platform::ui {
+
+// The wait window shown during long imports: a borderless box with a title line (Panel1) and a
+// text line (Panel2). It has no behaviour of its own; it is created on first use and kept for
+// the rest of the program's life.
+class TFRMALERTA : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static TFRMALERTA& instance();
+
+    // Sets both lines, shows the window and paints it at once.
+    void showStep(const QString& title, const QString& text);
+    // Changes the text line and paints it at once (the caller's work blocks the event loop).
+    void setText(const QString& text);
+
+    QString title() const;
+    QString text() const;
+
+private:
+    TFRMALERTA();
+    void paintNow();
+
+    QFrame* m_bevel1;
+    QLabel* m_panel1;
+    QLabel* m_panel2;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::ui {
+
+// The panel that tells the user what a long step (an import, a conversion) is doing. Work code
+// talks to the current WaitPanel: the program shows the window TFRMALERTA, tests install a
+// RecordingWaitPanel.
+class WaitPanel
+{
+public:
+    virtual ~WaitPanel() = default;
+    // Shows the panel with a title line and a text line, painted before the call returns.
+    virtual void show(const QString& title, const QString& text) = 0;
+    // The text line of the next step, painted before the call returns.
+    virtual void setText(const QString& text) = 0;
+    virtual void hide() = 0;
+
+    // The installed panel; without one, TFRMALERTA (or, in a program without widgets, none).
+    static WaitPanel& current();
+
+private:
+    friend class WaitPanelScope;
+    static WaitPanel*& installed();
+};
+
+// Installs a panel for the lifetime of the scope, then restores the previous one.
+class WaitPanelScope
+{
+public:
+    explicit WaitPanelScope(WaitPanel& panel);
+    ~WaitPanelScope();
+    WaitPanelScope(const WaitPanelScope&) = delete;
+    WaitPanelScope& operator=(const WaitPanelScope&) = delete;
+
+private:
+    WaitPanel* m_previous;
+};
+
+// For tests: installs itself for its lifetime and records what the panel would have shown.
+class RecordingWaitPanel : public WaitPanel
+{
+public:
+    RecordingWaitPanel() : m_scope(*this) {}
+    void show(const QString& title, const QString& text) override;
+    void setText(const QString& text) override;
+    void hide() override { m_visible = false; }
+
+    bool isVisible() const { return m_visible; }
+    QString title() const { return m_title; }
+    // Every text line shown, in order.
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    WaitPanelScope m_scope;
+    bool m_visible = false;
+    QString m_title;
+    QStringList m_texts;
+};
+
+} // namespace platform::ui

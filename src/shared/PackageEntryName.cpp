@@ -1,0 +1,25 @@
+#include "shared/PackageEntryName.h"
+
+#include <QStringDecoder>
+
+namespace shared {
+
+std::optional<QStringList> packageEntryPath(const QByteArray& rawName)
+{
+    QStringDecoder decoder("windows-1252");
+    const QString name = decoder.decode(rawName);
+    if (decoder.hasError() || name.isEmpty())
+        return std::nullopt;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(':') || c == QChar::ReplacementCharacter)
+            return std::nullopt;
+    }
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+} // namespace shared

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace shared {
+
+// Ends every running process started from the program file `path`, the caller included.
+// A full path (it holds a "/") matches the program file it names, after resolving symbolic links,
+// exactly; a bare file name matches that name in any folder, letter case ignored. A process
+// whose program file was replaced or deleted on disk since it started still matches. Other
+// users' processes are left alone. The caller's own process, when it matches, is ended last,
+// so every other copy has been ended before: by `endOwnProcess`, which by default exits the
+// program normally with code 0. True when at least one process was told to end.
+bool TerminateProcessesByPath(const QString& path, const std::function<void()>& endOwnProcess);
+bool TerminateProcessesByPath(const QString& path);
+
+} // namespace shared

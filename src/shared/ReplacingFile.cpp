@@ -1,0 +1,70 @@
+#include "shared/ReplacingFile.h"
+
+#include "shared/FilePackageError.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace shared {
+
+namespace {
+
+QString temporaryName(const QString& target)
+{
+    const QFileInfo info(target);
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')
+           + QString::number(random, 36);
+}
+
+QString cannotWrite(const QString& target, const QString& reason)
+{
+    return QStringLiteral("Não foi possível gravar %1: %2").arg(target, reason);
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(QString target) : m_target(std::move(target))
+{
+    // A fresh name that did not exist (O_EXCL), so nothing that lies there is reused or followed.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_file.setFileName(temporaryName(m_target));
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+        if (!m_file.exists())
+            break;
+    }
+    throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (!m_committed) {
+        m_file.close();
+        m_file.remove();
+    }
+}
+
+void ReplacingFile::write(const char* data, qint64 length)
+{
+    if (m_file.write(data, length) != length)
+        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+}
+
+void ReplacingFile::commit()
+{
+    if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
+        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+    m_file.close();
+    // rename(2) replaces the target in one step, also when it exists (QFile::rename would refuse).
+    if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+        throw FilePackageError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+    m_committed = true;
+}
+
+} // namespace shared

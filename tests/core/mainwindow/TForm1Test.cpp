@@ -1,0 +1,71 @@
+#include "core/mainwindow/TForm1.h"
+
+#include "core/mainwindow/MainWindowLayout.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using core::TForm1;
+using core::TopBarSizes;
+
+namespace {
+
+TEST(TForm1Test, NineButtonsInTheirCellsAndOnlyWiredOnesEnabled)
+{
+    TForm1 form;
+    const QList<std::pair<QToolButton*, QString>> buttons{
+        {form.btnCriarPedidos(), QStringLiteral("  &Criar Pedido")},
+        {form.btnConectar(), QStringLiteral("  C&onectar")},
+        {form.btnConfig(), QStringLiteral(" Co&nfiguração")},
+        {form.btnGerenciaPedidos(), QStringLiteral(" &Gerenciar pedidos")},
+        {form.btnTitulos(), QStringLiteral(" &Titulos")},
+        {form.btnVago(), QStringLiteral("Vago")},
+        {form.btnRelatorios(), QStringLiteral("  &Relatórios")},
+        {form.btnUtilitarios(), QStringLiteral("  &Utilitarios")},
+        {form.btnSair(), QStringLiteral("  &Sair")},
+    };
+    for (const auto& [button, caption] : buttons)
+        EXPECT_EQ(button->text(), caption);
+    EXPECT_FALSE(form.btnCriarPedidos()->isEnabled());
+    EXPECT_FALSE(form.btnVago()->isEnabled());
+    EXPECT_TRUE(form.btnSair()->isEnabled());
+    EXPECT_TRUE(form.btnUtilitarios()->isEnabled());
+    EXPECT_FALSE(form.menuItem(QStringLiteral("Clientes1"))->isEnabled());
+    EXPECT_FALSE(form.menuItem(QStringLiteral("GerarDicionario3"))->isVisible());
+    EXPECT_FALSE(form.menuItem(QStringLiteral("Produtos1"))->isVisible());
+}
+
+TEST(TForm1Test, EnableMainButtonsLeavesTheSpareButtonAndUnwiredButtonsAlone)
+{
+    TForm1 form;
+    form.wire(form.btnConectar(), [] {});
+    form.btnVago()->setEnabled(true);
+
+    TForm1::EnableMainButtons(form.GridPanel2(), false);
+    EXPECT_FALSE(form.btnConectar()->isEnabled());
+    EXPECT_FALSE(form.btnSair()->isEnabled());
+    EXPECT_TRUE(form.btnVago()->isEnabled());
+
+    TForm1::EnableMainButtons(form.GridPanel2(), true);
+    EXPECT_TRUE(form.btnConectar()->isEnabled());
+    EXPECT_TRUE(form.btnSair()->isEnabled());
+    EXPECT_FALSE(form.btnCriarPedidos()->isEnabled());
+}
+
+TEST(TForm1Test, TheTopBarFollowsTheWidthFromItsDesignedHeight)
+{
+    TForm1 form;
+    form.resize(1000, 700);
+    form.resize(1001, 600);
+    const TopBarSizes sizes = TopBarSizes::forWidth(TopBarSizes::DesignedPanel1Height, 1001);
+    EXPECT_EQ(sizes.panel1Height, 115);
+    EXPECT_EQ(sizes.gridPanel2Width, 300);
+    EXPECT_EQ(sizes.panel2Width, 200);
+    form.show();
+    form.resize(1001, 600);
+    EXPECT_EQ(form.GridPanel2()->parentWidget()->height(), 115);
+    EXPECT_EQ(form.GridPanel2()->width(), 300);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "platform/ui/TFRMALERTA.h"
+#include "platform/ui/WaitPanel.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(WaitPanel, TheWindowIsCreatedOnceAndKept)
+{
+    TFRMALERTA& window = TFRMALERTA::instance();
+    EXPECT_EQ(&TFRMALERTA::instance(), &window);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.size(), QSize(454, 240));
+    EXPECT_EQ(window.objectName(), QStringLiteral("FRMALERTA"));
+
+    // Without an installed panel the program's panel is this window.
+    WaitPanel::current().show(QStringLiteral("IMPORTAÇÃO DE PEDIDOS"), QStringLiteral("Convertendo arquivos..."));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.title(), QStringLiteral("IMPORTAÇÃO DE PEDIDOS"));
+    EXPECT_EQ(window.text(), QStringLiteral("Convertendo arquivos..."));
+    WaitPanel::current().hide();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(&TFRMALERTA::instance(), &window);
+}
+
+TEST(WaitPanel, ANewTextIsPaintedBeforeTheCallReturns)
+{
+    TFRMALERTA& window = TFRMALERTA::instance();
+    window.showStep(QStringLiteral("Importando"), QStringLiteral("passo 1"));
+    auto* panel2 = window.findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_TRUE(panel2);
+    PaintCounter counter;
+    panel2->installEventFilter(&counter);
+    // No event loop runs between the steps of a long import: the paint must happen inside.
+    window.setText(QStringLiteral("passo 2"));
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(panel2->text(), QStringLiteral("passo 2"));
+    panel2->removeEventFilter(&counter);
+    window.hide();
+}
+
+TEST(WaitPanel, RecordingPanelForTests)
+{
+    {
+        RecordingWaitPanel panel;
+        WaitPanel::current().show(QStringLiteral("IMPORTAÇÃO"), QStringLiteral("a"));
+        WaitPanel::current().setText(QStringLiteral("b"));
+        EXPECT_TRUE(panel.isVisible());
+        WaitPanel::current().hide();
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_EQ(panel.title(), QStringLiteral("IMPORTAÇÃO"));
+        EXPECT_EQ(panel.texts(), (QStringList{"a", "b"}));
+    }
+    EXPECT_EQ(&WaitPanel::current(), &WaitPanel::current());
+    EXPECT_EQ(dynamic_cast<RecordingWaitPanel*>(&WaitPanel::current()), nullptr);
+}

@@ -1,0 +1,82 @@
+#include "support/TempDatabase.h"
+
+#include "platform/db/Script.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+// The same empty database for every test of the program, created once.
+QString templateDatabase()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString path;
+    if (path.isEmpty()) {
+        dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid())
+            throw std::runtime_error("cannot create a folder for the template database");
+        const QString file = dir->filePath(QStringLiteral("template.gdb"));
+        platform::db::Connection connection;
+        platform::db::ConnectionParams params;
+        params.database = file;
+        platform::db::CreateOptions options;
+        options.forcedWrites = false;
+        connection.create(params, options);
+        connection.close();
+        path = file;
+    }
+    return path;
+}
+
+} // namespace
+
+TempDatabase::TempDatabase() : m_transaction(m_connection)
+{
+    QDir().mkpath(m_folder.file(QStringLiteral("DB")));
+    if (!QFile::copy(templateDatabase(), databasePath()))
+        throw std::runtime_error("cannot copy the template database");
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    m_connection.open(params());
+}
+
+TempDatabase::~TempDatabase()
+{
+    try {
+        m_transaction.endImplicitly();
+        m_connection.close();
+    } catch (const std::exception&) {
+        // A test that broke the connection has already failed.
+    }
+}
+
+QString TempDatabase::databasePath() const
+{
+    return m_folder.file(QStringLiteral("DB/SB1.gdb"));
+}
+
+platform::db::ConnectionParams TempDatabase::params() const
+{
+    platform::db::ConnectionParams p;
+    p.database = databasePath();
+    p.password = QStringLiteral("test");
+    return p;
+}
+
+void TempDatabase::exec(const QString& script)
+{
+    platform::db::Script runner(m_connection, m_transaction);
+    runner.setText(script);
+    runner.setAutoDdl(true);
+    runner.execute();
+    if (m_transaction.isActive())
+        m_transaction.commitRetaining();
+}
+
+} // namespace testing_support

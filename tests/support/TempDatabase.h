@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "support/TempProgramFolder.h"
+
+#include <QString>
+
+namespace testing_support {
+
+// A fresh, empty database for one test, open in a temporary program folder: the file is
+// DB/SB1.gdb there (dialect 3, WIN1252 default character set, UTF8 connection), copied from a
+// template made once per test program, so each case starts clean in a few milliseconds.
+class TempDatabase
+{
+public:
+    TempDatabase();
+    ~TempDatabase();
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    platform::db::Connection& connection() { return m_connection; }
+    platform::db::Transaction& transaction() { return m_transaction; }
+    const TempProgramFolder& folder() const { return m_folder; }
+    QString databasePath() const;
+    platform::db::ConnectionParams params() const;
+
+    // Runs a ";"-terminated script (SET TERM allowed) and commits it: for setting tables up.
+    void exec(const QString& script);
+
+private:
+    TempProgramFolder m_folder;
+    platform::db::Connection m_connection;
+    platform::db::Transaction m_transaction;
+};
+
+} // namespace testing_support
