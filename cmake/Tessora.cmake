@@ -38,4 +38,12 @@ function(tessora_add_program target output)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output}
     RUNTIME_OUTPUT_DIRECTORY ${TESSORA_PROGRAM_DIR})
   target_link_libraries(${target} PRIVATE tessora_options)
+  tessora_embed_version(${target})
+endfunction()
+
+# tessora_embed_version(<target>): the program file carries the version marker of
+# platform/os/ProgramVersion even when nothing in the program asks for its own version.
+function(tessora_embed_version target)
+  target_link_libraries(${target} PRIVATE platform_os)
+  target_link_options(${target} PRIVATE "LINKER:--undefined=tessora_version_marker")
 endfunction()

@@ -1,13 +1,15 @@
 #include "shared/FilePackage.h"
 
+#include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
 #include "shared/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <limits>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
@@ -17,16 +19,23 @@ namespace {
 
 constexpr qsizetype blockSize = 64 * 1024;
 
-// The plain files of `folder` matching `mask`, in name order, without `excludedName`.
+bool isPlainFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The plain files of `folder` matching `mask`, in name order, without `excludedName`. Links and
+// special files (a pipe would block the reading) are not taken.
 QStringList listSources(const QString& folder, const QString& mask, const QString& excludedName)
 {
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable())
         throw FilePackageError(QStringLiteral("a pasta %1 não existe ou não pode ser lida").arg(folder));
-    // "*.*" takes every file, also those without a dot, as it always did on Windows.
-    const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
-    QStringList names = QDir(folder).entryList({filter}, QDir::Files | QDir::NoSymLinks, QDir::Name);
-    names.removeAll(excludedName);
+    QStringList names = platform::os::Paths::list(folder, mask);
+    names.removeIf([&](const QString& name) {
+        return name == excludedName || !isPlainFile(folder + QLatin1Char('/') + name);
+    });
     return names;
 }
 
@@ -69,10 +78,7 @@ void writeEntry(ReplacingFile& out, const QString& folder, const QString& name,
     if (size > std::numeric_limits<qint32>::max())
         throw FilePackageError(QStringLiteral("%1 é grande demais para um pacote").arg(source.fileName()));
 
-    QStringEncoder encoder("windows-1252");
-    const QByteArray rawName = encoder.encode(name);
-    if (encoder.hasError())
-        throw FilePackageError(QStringLiteral("O nome %1 não pode ser gravado no pacote").arg(name));
+    const QByteArray rawName = platform::os::CodePage::encode(name);
     writeInt32(out, static_cast<qint32>(rawName.size()));
     out.write(rawName.constData(), rawName.size());
     writeInt32(out, static_cast<qint32>(size));
@@ -106,7 +112,7 @@ void writeEntry(ReplacingFile& out, const QString& folder, const QString& name,
 int ContaArq(const QString& folder, const QString& packageName, const QString& mask)
 {
     try {
-        return static_cast<int>(listSources(folder, mask, packageName).size());
+        return static_cast<int>(listSources(platform::os::Paths::resolve(folder), mask, packageName).size());
     } catch (const FilePackageError& e) {
         throw FilePackageError(QStringLiteral("\rErro em \"ContaArq\": ") + e.message());
     }
@@ -116,8 +122,8 @@ platform::os::Status CompressFiles(const QString& folder, const QString& package
                                    const QString& mask, bool deleteSources)
 {
     try {
-        const QString sourceFolder = QDir(folder).absolutePath();
-        const QFileInfo package(QFileInfo(packagePath).absoluteFilePath());
+        const QString sourceFolder = platform::os::Paths::resolve(folder);
+        const QFileInfo package(platform::os::Paths::resolve(packagePath));
         // The package is left out only where it really is: a file of the same name in another
         // folder is an ordinary source.
         const bool packageInFolder =

@@ -1,17 +1,16 @@
 #include "shared/PackageEntryName.h"
 
-#include <QStringDecoder>
+#include "platform/os/CodePage.h"
 
 namespace shared {
 
 std::optional<QStringList> packageEntryPath(const QByteArray& rawName)
 {
-    QStringDecoder decoder("windows-1252");
-    const QString name = decoder.decode(rawName);
-    if (decoder.hasError() || name.isEmpty())
+    const QString name = platform::os::CodePage::decode(rawName);
+    if (name.isEmpty())
         return std::nullopt;
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control || c == QLatin1Char(':') || c == QChar::ReplacementCharacter)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(':'))
             return std::nullopt;
     }
     const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));

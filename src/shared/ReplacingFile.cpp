@@ -58,7 +58,7 @@ void ReplacingFile::write(const char* data, qint64 length)
 
 void ReplacingFile::commit()
 {
-    if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
+    if (!m_file.flush() || ::fdatasync(m_file.handle()) != 0)
         throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
     m_file.close();
     // rename(2) replaces the target in one step, also when it exists (QFile::rename would refuse).

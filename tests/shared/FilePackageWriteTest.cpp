@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace package_bytes;
 
@@ -42,6 +43,7 @@ TEST(CompressFiles, PackageIsReadableByPlainZlib)
     writeFile(folder + "/.hidden.ini", "not taken");
     QDir(folder).mkdir("sub.ini");
     QFile::link(folder + "/other.txt", folder + "/link.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.ini").constData(), 0600), 0);
 
     ASSERT_EQ(shared::ContaArq(folder, "versao.ZIP", "*.ini"), 3);
     const QString packagePath = dir.filePath("versao.ZIP");
@@ -50,15 +52,15 @@ TEST(CompressFiles, PackageIsReadableByPlainZlib)
     const QByteArray bytes = readFile(packagePath);
     const std::vector<Entry> entries = readAll(bytes);
     ASSERT_EQ(entries.size(), 3u);
-    // Name order; names as Windows-1252 bytes.
-    EXPECT_EQ(entries[0].name, QByteArray("Relat\xF3rio.ini"));
-    EXPECT_EQ(entries[0].data, QByteArray("a=1\r\n"));
-    EXPECT_EQ(entries[1].name, QByteArray("big.INI"));
-    EXPECT_EQ(entries[1].data, big);
-    EXPECT_EQ(entries[2].name, QByteArray("empty.ini"));
-    EXPECT_EQ(entries[2].data, QByteArray());
+    // Name order, letter case ignored; names as Windows-1252 bytes.
+    EXPECT_EQ(entries[0].name, QByteArray("big.INI"));
+    EXPECT_EQ(entries[0].data, big);
+    EXPECT_EQ(entries[1].name, QByteArray("empty.ini"));
+    EXPECT_EQ(entries[1].data, QByteArray());
+    EXPECT_EQ(entries[2].name, QByteArray("Relat\xF3rio.ini"));
+    EXPECT_EQ(entries[2].data, QByteArray("a=1\r\n"));
     // Streams are level 9 with a 32 KB window: header 78 DA.
-    EXPECT_EQ(bytes.mid(4 + 4 + 13 + 4, 2), QByteArray("\x78\xDA"));
+    EXPECT_EQ(bytes.mid(4 + 4 + 7 + 4, 2), QByteArray("\x78\xDA"));
 }
 
 TEST(CompressFiles, EmptyFolderGivesAnEmptyPackage)
@@ -87,7 +89,10 @@ TEST(CompressFiles, FailureLeavesSourcesAndOldPackageUntouched)
     QTemporaryDir dir;
     writeFile(dir.filePath("PEDIDO.ZIP"), "older package");
     writeFile(dir.filePath("a.txt"), "stored first");
-    writeFile(dir.filePath("z\u65E5.txt"), "a name Windows-1252 cannot carry");
+    // 2 GB do not fit the size field (a sparse file takes no room).
+    QFile tooBig(dir.filePath("z.bin"));
+    ASSERT_TRUE(tooBig.open(QIODevice::WriteOnly) && tooBig.resize(qint64(1) << 31));
+    tooBig.close();
     const QStringList before = visibleAndHidden(dir.path());
 
     const platform::os::Status status = shared::CompressFiles(dir.path(), dir.filePath("PEDIDO.ZIP"), "*.*", true);

@@ -1,6 +1,8 @@
 #include "core/mainwindow/TForm1.h"
 
+#include "core/mainwindow/GridButton.h"
 #include "core/mainwindow/MainWindowLayout.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -9,13 +11,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace core {
 
@@ -23,23 +22,6 @@ namespace {
 
 // Marks what has an action; EnableMainButtons leaves the others off.
 constexpr char WiredProperty[] = "tessoraWired";
-
-void reportError(QWidget* parent, const QString& text)
-{
-    QMessageBox::critical(parent, QStringLiteral("Erro"), text);
-}
-
-template<typename Action>
-void runGuarded(QWidget* parent, const Action& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        reportError(parent, QString::fromUtf8(e.what()));
-    } catch (...) {
-        reportError(parent, QStringLiteral("Erro desconhecido."));
-    }
-}
 
 } // namespace
 
@@ -139,12 +121,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 QToolButton* TForm1::makeButton(const QString& name, const QString& caption, int row, int column)
 {
-    auto* button = new QToolButton(m_gridPanel2);
+    auto* button = new GridButton(m_gridPanel2);
     button->setObjectName(name);
     button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setAutoRaise(false);
     button->setEnabled(false);
     m_grid->addWidget(button, row, column);
     return button;
@@ -173,13 +152,13 @@ void TForm1::wire(QToolButton* button, std::function<void()> action)
 {
     button->setProperty(WiredProperty, true);
     button->setEnabled(true);
-    connect(button, &QToolButton::clicked, this, [this, action = std::move(action)] { runGuarded(this, action); });
+    connect(button, &QToolButton::clicked, this, [action = std::move(action)] { platform::ui::guarded(action); });
 }
 
 void TForm1::wire(QAction* item, std::function<void()> action)
 {
     item->setEnabled(true);
-    connect(item, &QAction::triggered, this, [this, action = std::move(action)] { runGuarded(this, action); });
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { platform::ui::guarded(action); });
 }
 
 void TForm1::EnableMainButtons(QWidget* gridPanel, bool enabled)

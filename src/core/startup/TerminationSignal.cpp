@@ -23,8 +23,10 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(g_pipe[1], &byte, 1) == 1)
+        if (::read(g_pipe[1], &byte, 1) == 1) {
+            m_requested = true;
             emit requested();
+        }
     });
     struct sigaction action {};
     action.sa_handler = &TerminationSignal::handle;

@@ -17,6 +17,9 @@ public:
     explicit TerminationSignal(QObject* parent = nullptr);
     ~TerminationSignal() override;
 
+    // True once a signal came, also when nothing was connected yet to hear it.
+    bool wasRequested() const { return m_requested; }
+
 signals:
     void requested();
 
@@ -24,6 +27,7 @@ private:
     static void handle(int signal);
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_requested = false;
 };
 
 } // namespace core

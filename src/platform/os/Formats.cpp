@@ -263,7 +263,7 @@ QString Formats::formatFloat(QStringView pattern, Money value)
     return format(pattern, fromSigned(value.units(), Money::Places));
 }
 
-QString Formats::formatFloat(QStringView pattern, std::int64_t value)
+QString Formats::formatInteger(QStringView pattern, std::int64_t value)
 {
     return format(pattern, fromSigned(value, 0));
 }

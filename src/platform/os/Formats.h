@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 
@@ -25,7 +26,11 @@ public:
     // Up to three sections "positive;negative;zero". The value is rounded half away from zero
     // to the decimals the pattern shows; a value that rounds to zero carries no minus sign.
     static QString formatFloat(QStringView pattern, Money value);
-    static QString formatFloat(QStringView pattern, std::int64_t value);
+    template<std::signed_integral T>
+    static QString formatFloat(QStringView pattern, T value)
+    {
+        return formatInteger(pattern, static_cast<std::int64_t>(value));
+    }
     // A floating value is taken at its shortest exact decimal text (1.15 is 1.15, not
     // 1.149999...), so it rounds the way it reads.
     static QString formatFloat(QStringView pattern, double value);
@@ -45,6 +50,9 @@ public:
     // digit; blanks around are ignored). Nothing for any other text or an impossible date.
     static std::optional<QDateTime> parseDateTime(QStringView text);
     static std::optional<QDate> parseDate(QStringView text);
+
+private:
+    static QString formatInteger(QStringView pattern, std::int64_t value);
 };
 
 } // namespace platform::os

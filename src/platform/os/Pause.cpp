@@ -70,7 +70,9 @@ void pause(int milliseconds)
     }
     QEventLoop loop;
     QTimer::singleShot(scaled, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    // User input waits until the pause is over, as it did while the original slept: a click
+    // must not start another action in the middle of a sequence of steps.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace platform::os

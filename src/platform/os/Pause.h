@@ -12,7 +12,7 @@ namespace platform::os {
 //   2. otherwise the key "pause/scale" of settings.conf,
 //   3. otherwise 1.
 // A scale of 0 makes every pause return at once. While it waits the pause keeps the Qt event
-// loop running, so windows repaint and timers fire.
+// loop running, so windows repaint and timers fire; user input is held until it ends.
 void pause(int milliseconds);
 
 class PauseScale

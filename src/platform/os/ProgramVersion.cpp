@@ -7,15 +7,20 @@
 #include <cstring>
 #include <functional>
 
+// The marker is the only place the prefix is spelled, so a reader scanning this very file
+// finds the marker and not a separate copy of the prefix. Its name is given to the linker by
+// tessora_embed_version, so every program file carries it.
+extern "C" {
+extern const char tessora_version_marker[];
+[[gnu::used]] const char tessora_version_marker[] = "TESSORA-VERSION:" TESSORA_PROGRAM_VERSION;
+}
+
 namespace platform::os {
 
 namespace {
 
-// The marker is the only place the prefix is spelled, so a reader scanning this very file
-// finds the marker and not a separate copy of the prefix.
-[[gnu::used]] constexpr char Marker[] = "TESSORA-VERSION:" TESSORA_PROGRAM_VERSION;
+const char* const Marker = tessora_version_marker;
 constexpr qsizetype PrefixLength = 16;
-static_assert(sizeof(Marker) > PrefixLength && Marker[PrefixLength - 1] == ':');
 
 // "a.b.c.d": four groups of decimal digits.
 bool isVersion(QByteArrayView text)

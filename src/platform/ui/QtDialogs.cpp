@@ -118,7 +118,10 @@ Answer QtDialogs::show(const ButtonDialog& request)
     dialog.setObjectName(QStringLiteral("ButtonDialog"));
     dialog.setStyleSheet(QStringLiteral("QDialog#ButtonDialog { background: white; }"
                                         "QPushButton { background: #A6CAF0; }"));
+    dialog.setMinimumWidth(360);
     auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(15, 15, 15, 10);
+    layout->setSpacing(15);
     auto* top = new QHBoxLayout;
     const QIcon icon = standardIcon(request.icon);
     if (!icon.isNull()) {
@@ -130,6 +133,8 @@ Answer QtDialogs::show(const ButtonDialog& request)
     auto* text = new QLabel(Dialogs::displayText(request.text));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    text->setMinimumHeight(40);
+    top->addSpacing(10);
     top->addWidget(text, 1);
     layout->addLayout(top);
 
@@ -138,6 +143,7 @@ Answer QtDialogs::show(const ButtonDialog& request)
     for (qsizetype i = 0; i < count; ++i) {
         auto* button = new QPushButton(request.buttonCaptions.value(i));
         button->setObjectName(QStringLiteral("SpdBtn%1").arg(i + 1));
+        button->setMinimumHeight(30);
         if (i < request.glyphFiles.size()) {
             const QIcon glyph(request.glyphFiles[i]);
             if (!glyph.isNull())

@@ -1,10 +1,13 @@
 #include "core/mainwindow/TForm1.h"
 
 #include "core/mainwindow/MainWindowLayout.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using core::TForm1;
 using core::TopBarSizes;
@@ -66,6 +69,17 @@ TEST(TForm1Test, TheTopBarFollowsTheWidthFromItsDesignedHeight)
     form.resize(1001, 600);
     EXPECT_EQ(form.GridPanel2()->parentWidget()->height(), 115);
     EXPECT_EQ(form.GridPanel2()->width(), 300);
+}
+
+TEST(TForm1Test, AFailingActionIsReportedAndTheWindowGoesOn)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    TForm1 form;
+    form.wire(form.btnTitulos(), [] { throw std::runtime_error("relatório indisponível"); });
+    form.btnTitulos()->click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("relatório indisponível")));
+    EXPECT_TRUE(form.btnTitulos()->isEnabled());
 }
 
 } // namespace

@@ -98,7 +98,8 @@ TEST(FormatNumbers, FloatingValuesRoundTheWayTheyRead)
 TEST(FormatNumbers, IntegersAndTheMoneyShortcut)
 {
     EXPECT_EQ(Formats::formatFloat(u"###,##0", std::int64_t(1234567)), QStringLiteral("1.234.567"));
-    EXPECT_EQ(Formats::formatFloat(u"0.00", std::int64_t(-5)), QStringLiteral("-5,00"));
+    EXPECT_EQ(Formats::formatFloat(u"0.00", -5), QStringLiteral("-5,00"));
+    EXPECT_EQ(Formats::formatFloat(u"00000000", qint64(12)), QStringLiteral("00000012"));
     EXPECT_EQ(Formats::formatFloat(u"0", std::numeric_limits<std::int64_t>::min()),
               QStringLiteral("-9223372036854775808"));
     EXPECT_EQ(Formats::money(money("1234.5")), QStringLiteral("1.234,50"));

@@ -12,6 +12,8 @@ TEST(ProgramVersion, ReadsTheVersionCompiledIntoAProgramFile)
     EXPECT_EQ(ProgramVersion::own(), QStringLiteral(TESSORA_PROGRAM_VERSION));
     // This test program carries the marker like every program does.
     EXPECT_EQ(ProgramVersion::ofFile(platform::os::ProgramFolder::programFile()), ProgramVersion::own());
+    // So does a program built the way the three programs are, though it never calls own().
+    EXPECT_EQ(ProgramVersion::ofFile(QStringLiteral(VERSION_MARKER_HELPER)), ProgramVersion::own());
 }
 
 namespace {

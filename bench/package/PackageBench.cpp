@@ -1,0 +1,180 @@
+// File packages against bare zlib on the same bytes: packing a folder against deflating its
+// files in memory, unpacking the package against inflating its streams in memory. The package
+// side also reads and writes the files and flushes its output to disk (which dominates the
+// unpacking's real time on a slow disk; its CPU time shows the rest); the ratios show what that
+// and the format cost over the compression itself.
+#include "platform/os/Pause.h"
+#include "shared/FilePackage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr int fileCount = 16;
+constexpr qsizetype fileSize = 256 * 1024;
+
+// Text shaped like the distributor's data files: repetitive keys, varying numbers.
+QByteArray sampleFile(int index)
+{
+    QByteArray out;
+    quint32 x = 2463534242u + static_cast<quint32>(index);
+    for (int row = 0; out.size() < fileSize; ++row) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out += "{\"CODIGO\":" + QByteArray::number(row) + ",\"PRECO\":\"" + QByteArray::number(x % 100000) + ","
+               + QByteArray::number(x % 100) + "\",\"DESCRICAO\":\"PRODUTO " + QByteArray::number(x % 7919) + "\"}\r\n";
+    }
+    out.truncate(fileSize);
+    return out;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::vector<QByteArray> files;
+    std::vector<QByteArray> streams;
+    qint64 totalBytes = 0;
+
+    Fixture()
+    {
+        QDir(dir.path()).mkpath("src");
+        QDir(dir.path()).mkpath("pkg");
+        QDir(dir.path()).mkpath("out");
+        for (int i = 0; i < fileCount; ++i) {
+            files.push_back(sampleFile(i));
+            QFile f(dir.filePath(QStringLiteral("src/file%1.json").arg(i, 2, 10, QLatin1Char('0'))));
+            f.open(QIODevice::WriteOnly);
+            f.write(files.back());
+            totalBytes += files.back().size();
+        }
+        shared::CompressFiles(dir.filePath("src"), dir.filePath("pkg/carga._zip"), "*.*", false);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QByteArray deflateLevel9(const QByteArray& data, std::vector<unsigned char>& out)
+{
+    z_stream s{};
+    deflateInit2(&s, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    out.resize(deflateBound(&s, static_cast<uLong>(data.size())));
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    const QByteArray result(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(s.total_out));
+    deflateEnd(&s);
+    return result;
+}
+
+void BM_PackFolder(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const platform::os::Status status = shared::CompressFiles(f.dir.filePath("src"), f.dir.filePath("PEDIDO.ZIP"), "*.*", false);
+        if (!status.ok())
+            state.SkipWithError(status.error().toStdString().c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * f.totalBytes);
+}
+
+void BM_RawDeflate(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::vector<unsigned char> out;
+    for (auto _ : state) {
+        for (const QByteArray& file : f.files)
+            benchmark::DoNotOptimize(deflateLevel9(file, out));
+    }
+    state.SetBytesProcessed(state.iterations() * f.totalBytes);
+}
+
+void BM_UnpackPackage(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        shared::UnpackFilePackage(f.dir.filePath("pkg"), "carga._zip", f.dir.filePath("out"));
+    state.SetBytesProcessed(state.iterations() * f.totalBytes);
+}
+
+void BM_RawInflate(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (f.streams.empty()) {
+        std::vector<unsigned char> out;
+        for (const QByteArray& file : f.files)
+            f.streams.push_back(deflateLevel9(file, out));
+    }
+    std::vector<unsigned char> out(fileSize);
+    for (auto _ : state) {
+        for (const QByteArray& stream : f.streams) {
+            uLongf produced = static_cast<uLongf>(out.size());
+            uncompress(out.data(), &produced, reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * f.totalBytes);
+}
+
+BENCHMARK(BM_PackFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio(const char* label, const std::string& ours, const std::string& reference) const
+    {
+        const auto a = m_times.find(ours);
+        const auto b = m_times.find(reference);
+        if (a != m_times.end() && b != m_times.end() && b->second.first > 0 && b->second.second > 0)
+            std::printf("%s: %.2fx the real time, %.2fx the CPU time of bare zlib\n", label,
+                        a->second.first / b->second.first, a->second.second / b->second.second);
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> m_times; // real, CPU
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The unpacker's waits between files are deliberate pauses, not work.
+    platform::os::PauseScale::setOverride(0.0);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("pack", "BM_PackFolder", "BM_RawDeflate");
+    reporter.printRatio("unpack", "BM_UnpackPackage", "BM_RawInflate");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The tessora program itself, started as a user starts it, from a program folder of its own.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A program folder with the program and the files shipped beside it; the lock and the socket
+// of the single instance go to a runtime folder of the test's own.
+class TessoraProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid() && m_runtime.isValid());
+        m_folder = m_dir.filePath(QStringLiteral("pasta do programa"));
+        QDir().mkpath(m_folder);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
+        for (const char* shipped : {"db.XML", "settings.conf"}) {
+            const QString source = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(shipped);
+            if (QFile::exists(source)) {
+                ASSERT_TRUE(QFile::copy(source, file(QLatin1String(shipped))));
+            }
+        }
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+            delete process;
+        }
+    }
+
+    QString file(const QString& relative) const { return QDir(m_folder).filePath(relative); }
+
+    QProcess* start()
+    {
+        auto* process = new QProcess;
+        m_processes.push_back(process);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setWorkingDirectory(m_dir.path());
+        process->start(file(QStringLiteral("tessora")), {});
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    // The main window's creation is over once its last file is written.
+    bool waitUntilUp() const
+    {
+        return waitFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); });
+    }
+
+    static int endInOrder(QProcess* process)
+    {
+        ::kill(pid_t(process->processId()), SIGTERM);
+        EXPECT_TRUE(process->waitForFinished(30000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        return process->exitCode();
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
+    QString m_folder;
+    std::vector<QProcess*> m_processes;
+};
+
+TEST_F(TessoraProgramTest, FirstStartOnAnEmptyFolderAndASecondStartThatEndsAtOnce)
+{
+    QProcess* first = start();
+    ASSERT_TRUE(waitUntilUp());
+
+    EXPECT_EQ(readFile(file(QStringLiteral("TEMPLATES/indice_empty.htm"))),
+              readFile(QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/core/indice_empty_C0DCC0.htm")));
+    EXPECT_EQ(readFile(file(QStringLiteral("Diagnostico.txt"))), "[COMPATIBILIDADE]\r\nZIP=1\r\n");
+    for (const char* folder : {"DB", "IMG", "TEMPLATES", "RETORNOS"})
+        EXPECT_TRUE(QFileInfo(file(QLatin1String(folder))).isDir()) << folder;
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+
+    QProcess* second = start();
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    EXPECT_EQ(endInOrder(first), 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+}
+
+TEST_F(TessoraProgramTest, AMarkerLeftByAKilledRunClearsTheIndexFilesAtTheNextStart)
+{
+    QProcess* killed = start();
+    ASSERT_TRUE(waitUntilUp());
+    killed->kill();
+    killed->waitForFinished();
+    ASSERT_TRUE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+    writeFile(file(QStringLiteral("DB/PRODUTO.NTX")), "index");
+    QFile::remove(file(QStringLiteral("TEMPLATES/indice_empty.htm")));
+
+    QProcess* next = start();
+    ASSERT_TRUE(waitUntilUp());
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("DB/PRODUTO.NTX"))));
+    EXPECT_EQ(endInOrder(next), 0);
+
+    // After an orderly end the index files are left alone.
+    writeFile(file(QStringLiteral("DB/PRODUTO.NTX")), "index");
+    QFile::remove(file(QStringLiteral("TEMPLATES/indice_empty.htm")));
+    QProcess* third = start();
+    ASSERT_TRUE(waitUntilUp());
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("DB/PRODUTO.NTX"))));
+    EXPECT_EQ(endInOrder(third), 0);
+}
+
+TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
+{
+    // The updater arrives with the load and is put in place before it is started.
+    writeFile(file(QStringLiteral("receber/tudo/Sorvanel._zip")),
+              "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$1\")/updater-ran.txt\"\n");
+    writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), "package");
+
+    QProcess* tessora = start();
+    ASSERT_TRUE(tessora->waitForFinished(30000));
+    EXPECT_EQ(tessora->exitCode(), 0);
+
+    ASSERT_TRUE(waitFor([this] { return QFile::exists(file(QStringLiteral("updater-ran.txt"))); }, 10000));
+    EXPECT_EQ(QString::fromUtf8(readFile(file(QStringLiteral("updater-ran.txt")))),
+              QStringLiteral("1|") + QFileInfo(file(QStringLiteral("tessora"))).canonicalFilePath());
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("receber/tudo/Sorvanel._zip"))));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip"))));
+    // Nothing of the normal start ran.
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "exchange/load/JsonRowReader.h"
+
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+using exchange::JsonRow;
+using exchange::JsonRowReader;
+using platform::os::Status;
+
+namespace {
+
+std::vector<JsonRow> readAll(const std::string& text, Status* status = nullptr)
+{
+    std::vector<JsonRow> rows;
+    const Status s = JsonRowReader::readText(text, [&](const JsonRow& row) {
+        rows.push_back(row);
+        return Status();
+    });
+    if (status)
+        *status = s;
+    else
+        EXPECT_TRUE(s.ok()) << s.error().toStdString();
+    return rows;
+}
+
+} // namespace
+
+TEST(JsonRowReader, KeepsMemberOrderAndWrittenText)
+{
+    const auto rows = readAll(R"({"X":{"CAD":[1]},"CAD":[
+        {"Z":"12.50","A":12.50,"M":-0.10,"N":1e3,"I":-99,"B":true,"Q":"D'\u00c1VILA \"S\u00e3o\"","U":null}]})");
+    ASSERT_EQ(rows.size(), 1u);
+    const JsonRow& row = rows[0];
+    ASSERT_EQ(row.size(), 8u);
+    const std::vector<std::pair<std::string, std::optional<std::string>>> expected = {
+        {"Z", "12.50"}, {"A", "12.50"}, {"M", "-0.10"}, {"N", "1e3"}, {"I", "-99"}, {"B", "true"},
+        {"Q", "D'ÁVILA \"São\""}, {"U", std::nullopt}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(row[i].key, expected[i].first);
+        EXPECT_EQ(row[i].value, expected[i].second) << row[i].key;
+    }
+}
+
+TEST(JsonRowReader, EmptyAndMissingRowLists)
+{
+    EXPECT_TRUE(readAll(R"({"CAD":[]})").empty());
+    EXPECT_TRUE(readAll(R"({"OUTRO":[{"A":1}]})").empty());
+}
+
+TEST(JsonRowReader, ReportsBrokenInput)
+{
+    for (const char* text : {"", "[]", "12", R"({"CAD":[1]})", R"({"CAD":[{"A":{"B":1}}]})", R"({"CAD":[{"A":[1]}]})",
+                             R"({"CAD":[{"A":1},)", R"({"CAD":[{"A":1}]} trailing)"}) {
+        SCOPED_TRACE(text);
+        Status status;
+        readAll(text, &status);
+        EXPECT_FALSE(status.ok());
+    }
+}
+
+TEST(JsonRowReader, RowsBeforeAnErrorAreHandedOverAndAHandlerCanStop)
+{
+    Status status;
+    const auto rows = readAll(R"({"CAD":[{"A":1},{"A":2},{"A":)", &status);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(status.ok());
+
+    int seen = 0;
+    const Status stopped = JsonRowReader::readText(R"({"CAD":[{"A":1},{"A":2},{"A":3}]})", [&](const JsonRow&) {
+        return ++seen == 2 ? Status::failure("parou") : Status();
+    });
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(stopped.error(), "parou");
+}
+
+TEST(JsonRowReader, ReadsFilesInBlocks)
+{
+    testing_support::TempProgramFolder folder;
+    std::string text = R"({"CAD":[)";
+    const int count = 20000; // larger than one read block
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + std::string(R"({"CD":)") + std::to_string(i) + R"(,"DS":"Dipirona S\u00f3dica 500mg"})";
+    text += "]}";
+    folder.write("dados.json", QByteArray::fromStdString(text));
+    int rows = 0;
+    std::string last;
+    const Status status = JsonRowReader::readFile(folder.file("dados.json"), [&](const JsonRow& row) {
+        ++rows;
+        last = *row[0].value;
+        return Status();
+    });
+    EXPECT_TRUE(status.ok()) << status.error().toStdString();
+    EXPECT_EQ(rows, count);
+    EXPECT_EQ(last, std::to_string(count - 1));
+    EXPECT_FALSE(JsonRowReader::readFile(folder.file("nada.json"), [](const JsonRow&) { return Status(); }).ok());
+}
