@@ -1,0 +1,71 @@
+#include "core/database/Database.h"
+#include "core/database/DatabaseSettings.h"
+#include "platform/db/Statement.h"
+#include "support/TempDatabase.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DatabaseSettings, PasswordComesFromTheSettingsFile)
+{
+    testing_support::TempProgramFolder folder;
+    EXPECT_EQ(core::AdministratorPassword(), QString());
+    QFile shipped(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    folder.write(QStringLiteral("settings.conf"), shipped.readAll());
+    EXPECT_EQ(core::AdministratorPassword(), QStringLiteral("quillfern"));
+    EXPECT_EQ(core::CreationPassword(), QStringLiteral("QUILLFERN"));
+    const auto params = core::StandardConnectionParams(QStringLiteral("/x/DB/SB1.gdb"));
+    EXPECT_EQ(params.user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(params.password, QStringLiteral("quillfern"));
+    EXPECT_EQ(params.dialect, 3);
+}
+
+TEST(DatabaseSession, StartTransactionIfNeededKeepsAnActiveTransaction)
+{
+    testing_support::TempDatabase db;
+    db.exec("CREATE TABLE T (A INTEGER)");
+    platform::db::Statement insert(db.connection(), db.transaction(), "INSERT INTO T VALUES (1)");
+    insert.execute();
+    core::StartTransactionIfNeeded(db.transaction()); // active: nothing happens to the open work
+    db.transaction().rollbackRetaining();
+    platform::db::Statement count(db.connection(), db.transaction(), "SELECT COUNT(*) FROM T");
+    count.execute();
+    EXPECT_EQ(count.field(0).asInteger(), 0);
+
+    db.transaction().commit();
+    core::StartTransactionIfNeeded(db.transaction());
+    EXPECT_TRUE(db.transaction().isActive());
+}
+
+TEST(DatabaseSession, WorkingSessionReconnectsAndStaysActive)
+{
+    testing_support::TempDatabase temp;
+    const QString file = temp.databasePath();
+    temp.connection().close();
+
+    core::Database database;
+    database.db().setParams(core::StandardConnectionParams(file));
+    database.db().open();
+    database.Sessao().setAutoStart(true);
+    platform::db::Statement ddl(database.db(), database.Sessao(), "CREATE TABLE T (A INTEGER)");
+    ddl.execute();
+
+    core::StartWorkingSession(database.db(), database.Sessao());
+    EXPECT_TRUE(database.db().isOpen());
+    EXPECT_TRUE(database.Sessao().isActive());
+    EXPECT_TRUE(database.Sessao().autoStart());
+    EXPECT_EQ(database.Sessao().defaultAction(), platform::db::EndAction::CommitRetaining);
+    platform::db::Statement count(database.db(), database.Sessao(), "SELECT COUNT(*) FROM T"); // the DDL was committed
+    count.execute();
+    EXPECT_EQ(count.field(0).asInteger(), 0);
+
+    core::CloseDatabase(database.db(), database.Sessao());
+    EXPECT_FALSE(database.db().isOpen());
+    EXPECT_FALSE(database.Sessao().isActive());
+}
+
+} // namespace
