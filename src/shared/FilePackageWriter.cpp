@@ -4,7 +4,6 @@
 #include "platform/os/Paths.h"
 #include "shared/ReplacingFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

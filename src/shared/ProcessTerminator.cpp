@@ -1,8 +1,8 @@
 #include "shared/ProcessTerminator.h"
 
+#include "platform/os/Paths.h"
 #include "platform/os/ProcessList.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdlib>
@@ -12,11 +12,12 @@ namespace shared {
 
 namespace {
 
-// The program file a full path names, as the kernel reports program files: absolute, with
-// symbolic links resolved. A file that is gone keeps its name in its (resolved) folder.
+// The program file a full path names, as the kernel reports program files: found like every
+// path of the system's files (letter case ignored where the file exists), absolute, symbolic
+// links resolved. A file that is gone keeps its name in its (resolved) folder.
 QString canonicalProgramPath(const QString& path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(platform::os::Paths::resolve(path));
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
         return canonical;

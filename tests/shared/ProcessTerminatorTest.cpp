@@ -50,8 +50,9 @@ TEST_F(Terminating, FullPathEndsOnlyThatFilesCopiesBareNameEndsThemAnywhere)
     QProcess* a2 = start(programA());
     QProcess* b = start(programB());
 
-    EXPECT_FALSE(shared::TerminateProcessesByPath(m_a.filePath(m_name.toUpper())));
-    EXPECT_TRUE(shared::TerminateProcessesByPath(programA()));
+    EXPECT_FALSE(shared::TerminateProcessesByPath(m_a.filePath("other")));
+    // Another letter case finds the file on disk, and only its processes end.
+    EXPECT_TRUE(shared::TerminateProcessesByPath(m_a.filePath(m_name.toUpper())));
     EXPECT_TRUE(killed(a1));
     EXPECT_TRUE(killed(a2));
     EXPECT_TRUE(running(b));

@@ -2,11 +2,11 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 namespace platform::os {
 
