@@ -493,7 +493,7 @@ Status Generator::produce(const QString& table, const Emit& sink)
                 row.clear();
                 const int stock = d.chance(12, SStock, p, f) ? 0 : d.pick(5000, SStock, p, f, 1);
                 row.num("COD_PROD", productNumber(p)).num("POSICAO", f).num("QTDE_EST", stock)
-                    .text("SINALESTOQUE", stock == 0 ? "SEM ESTOQUE" : stock < 50 ? "BAIXO" : "DISPONÍVEL");
+                    .text("SINALESTOQUE", stock == 0 ? "SEM ESTQ" : stock < 50 ? "BAIXO" : "DISPONÍVEL");
                 EMIT();
             }
         return {};

@@ -1,0 +1,313 @@
+#include "exchange/load/JsonDataImport.h"
+
+#include "core/routines/TStr.h"
+#include "exchange/load/JsonRowReader.h"
+#include "exchange/load/TableCatalogue.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Formats.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace exchange {
+
+using platform::db::DbError;
+using platform::db::Statement;
+using platform::os::Status;
+
+namespace {
+
+const QString ReceivedFolder = QStringLiteral("receber\\tudo");
+const QString ProgramsTable = QStringLiteral("PROGRAMAS");
+const QString ProgramsKey = QStringLiteral("CODIGO");
+const std::string DeletedMark = "-99";
+
+QString importingText(const TableMapping& mapping)
+{
+    return core::TStr::formatTemplate(QStringLiteral("Importando \"{0}\"."), {core::TStr::decodeAccentCodes(mapping.label)});
+}
+
+bool isDuplicateKey(const DbError& error)
+{
+    return error.hasGdsCode(platform::db::gds::uniqueKeyViolation) || error.hasGdsCode(platform::db::gds::duplicateValue);
+}
+
+// The data file of a table: "<FILE>.json" in receber/tudo, whatever its letter case.
+QString findDataFile(const QString& folder, const QString& base)
+{
+    for (const QString& name : platform::os::Paths::list(folder, base + QStringLiteral(".json")))
+        if (name.compare(base + QStringLiteral(".json"), Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(name);
+    return {};
+}
+
+// After a table was imported its file is kept as "<name>._json", replacing an older one.
+void markImported(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString done = info.dir().filePath(info.completeBaseName() + QStringLiteral("._json"));
+    for (const QString& old : platform::os::Paths::list(info.dir().path(), info.completeBaseName() + QStringLiteral("._json")))
+        QFile::remove(info.dir().filePath(old));
+    QFile::rename(path, done);
+    platform::os::pause(50);
+}
+
+// One table's rows: the column list comes from the first row, the insert is prepared once and
+// every row's values are bound to it.
+class TableLoad
+{
+public:
+    TableLoad(platform::db::Connection& connection, platform::db::Transaction& transaction, const TableMapping& mapping,
+              std::vector<CatalogueColumn> catalogue, TableImportOutcome& outcome)
+        : m_connection(connection), m_transaction(transaction), m_mapping(mapping), m_catalogue(std::move(catalogue)),
+          m_outcome(outcome), m_deleteKey(mapping.deleteKey.toStdString())
+    {
+    }
+
+    Status add(const JsonRow& row)
+    {
+        ++m_outcome.rowsRead;
+        if (!m_insert) {
+            if (Status s = begin(row); !s)
+                return s;
+        }
+        if (const auto* mark = findKey(row, m_deleteKey, std::nullopt); mark && mark->value == DeletedMark) {
+            ++m_outcome.rowsLeftOut;
+            return {};
+        }
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            const JsonField* field = findKey(row, m_keys[i], m_positions[i]);
+            if (!field)
+                return Status::failure(QStringLiteral("o registro %1 não tem a chave \"%2\"")
+                                           .arg(m_outcome.rowsRead).arg(QString::fromStdString(m_keys[i])));
+            if (field->value)
+                m_insert->params().at(int(i)).setString(QString::fromUtf8(field->value->data(), qsizetype(field->value->size())));
+            else
+                m_insert->params().at(int(i)).setNull();
+        }
+        if (m_programCode && codeExists())
+            return ++m_outcome.rowsLeftOut, Status();
+        try {
+            m_insert->execute();
+        } catch (const DbError& error) {
+            if (!isDuplicateKey(error))
+                throw;
+            // The engine undid the failed insert alone. A row that repeats one already there
+            // word for word is the same row sent twice; a key with other values is a conflict.
+            if (!sameRowExists())
+                return Status::failure(QStringLiteral("o registro %1 repete a chave de outro com valores diferentes (%2)")
+                                           .arg(m_outcome.rowsRead).arg(error.message()));
+            ++m_outcome.rowsRepeated;
+            return {};
+        }
+        ++m_outcome.rowsInserted;
+        return {};
+    }
+
+private:
+    // The first row decides which mapped columns are imported: those whose key it has and that
+    // the table has. The table is emptied only now, when rows have arrived.
+    Status begin(const JsonRow& first)
+    {
+        QStringList columns, values;
+        for (const auto& [column, key] : m_mapping.columns) {
+            const CatalogueColumn* info = TableCatalogue::find(m_catalogue, column);
+            const std::string k = key.toStdString();
+            const JsonField* field = findKey(first, k, std::nullopt);
+            if (!info || !field)
+                continue;
+            values << TableCatalogue::textParameter(QStringLiteral("V%1").arg(m_keys.size()), *info);
+            columns << TableCatalogue::quoted(info->name);
+            m_columns.push_back(info);
+            m_keys.push_back(k);
+            m_positions.push_back(std::size_t(field - first.data()));
+        }
+        if (m_keys.empty())
+            return Status::failure(QStringLiteral("o primeiro registro não tem nenhuma chave do mapeamento"));
+        const QString table = TableCatalogue::quoted(m_mapping.table);
+
+        if (m_mapping.table == ProgramsTable) {
+            const auto code = std::find_if(m_columns.begin(), m_columns.end(), [](const CatalogueColumn* c) { return c->name == ProgramsKey; });
+            if (code == m_columns.end())
+                return Status::failure(QStringLiteral("o mapeamento de PROGRAMAS não traz a coluna CODIGO"));
+            m_programCode = std::size_t(code - m_columns.begin());
+            m_codeQuery = std::make_unique<Statement>(m_connection, m_transaction,
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 = %3)")
+                    .arg(table, TableCatalogue::quoted(ProgramsKey), TableCatalogue::textParameter(QStringLiteral("CODIGO"), **code)));
+        } else {
+            Statement(m_connection, m_transaction, QStringLiteral("DELETE FROM %1").arg(table)).execute();
+        }
+        m_insert = std::make_unique<Statement>(m_connection, m_transaction,
+                                               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), values.join(',')));
+        m_insert->prepare();
+        return {};
+    }
+
+    // Rows of one file nearly always write their keys in the same order: look where the first
+    // row had the key before searching the whole row.
+    static const JsonField* findKey(const JsonRow& row, const std::string& key, std::optional<std::size_t> hint)
+    {
+        if (hint && *hint < row.size() && row[*hint].key == key)
+            return &row[*hint];
+        for (const JsonField& field : row)
+            if (field.key == key)
+                return &field;
+        return nullptr;
+    }
+
+    bool codeExists()
+    {
+        m_codeQuery->param(QStringLiteral("CODIGO")).setValue(m_insert->params().at(int(*m_programCode)).value());
+        m_codeQuery->execute();
+        const bool exists = m_codeQuery->field(0).asInt64() > 0;
+        m_codeQuery->close();
+        return exists;
+    }
+
+    bool sameRowExists()
+    {
+        if (!m_sameRow) {
+            QStringList conditions;
+            for (std::size_t i = 0; i < m_columns.size(); ++i)
+                conditions << QStringLiteral("(%1 IS NOT DISTINCT FROM %2)")
+                                  .arg(TableCatalogue::quoted(m_columns[i]->name),
+                                       TableCatalogue::textParameter(QStringLiteral("V%1").arg(i), *m_columns[i]));
+            m_sameRow = std::make_unique<Statement>(m_connection, m_transaction,
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(TableCatalogue::quoted(m_mapping.table), conditions.join(QStringLiteral(" AND "))));
+        }
+        for (int i = 0; i < m_insert->params().count(); ++i)
+            m_sameRow->params().at(i).setValue(m_insert->params().at(i).value());
+        m_sameRow->execute();
+        const bool same = m_sameRow->field(0).asInt64() > 0;
+        m_sameRow->close();
+        return same;
+    }
+
+    platform::db::Connection& m_connection;
+    platform::db::Transaction& m_transaction;
+    const TableMapping& m_mapping;
+    std::vector<CatalogueColumn> m_catalogue;
+    TableImportOutcome& m_outcome;
+    std::string m_deleteKey;
+    std::vector<const CatalogueColumn*> m_columns;
+    std::vector<std::string> m_keys;
+    std::vector<std::size_t> m_positions;
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<Statement> m_sameRow;
+    std::unique_ptr<Statement> m_codeQuery;
+    std::optional<std::size_t> m_programCode;
+};
+
+} // namespace
+
+bool ImportReport::hasFailures() const
+{
+    return std::any_of(tables.begin(), tables.end(), [](const TableImportOutcome& t) { return !t.imported; });
+}
+
+std::vector<QString> ImportReport::failureMessages() const
+{
+    std::vector<QString> messages;
+    for (const auto& table : tables)
+        if (!table.imported)
+            messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao importar: {0};\rContador de registros: {1}\rMotivo: {2}"),
+                                                          {table.table, QString::number(table.rowsRead), table.error}));
+    return messages;
+}
+
+JsonDataImport::JsonDataImport(platform::db::Connection& connection, platform::db::Transaction& transaction)
+    : m_connection(connection), m_transaction(transaction)
+{
+}
+
+ImportReport JsonDataImport::run()
+{
+    ImportReport report;
+    const QString folder = platform::os::Paths::resolve(ReceivedFolder);
+    report.filesPresent = !platform::os::Paths::list(folder, QStringLiteral("*.json")).isEmpty();
+    if (!report.filesPresent)
+        return report;
+    const QString mappingPath = platform::os::Paths::resolve(QStringLiteral("CONF.json"));
+    if (!QFileInfo::exists(mappingPath))
+        return report; // nothing to import, as without a mapping nothing is known
+    const auto mapping = LoadMapping::read(mappingPath);
+    if (!mapping) {
+        report.mappingError = mapping.error();
+        return report;
+    }
+    auto& panel = platform::ui::WaitPanel::current();
+    bool shown = false;
+    for (const TableMapping& table : mapping->tables) {
+        const QString path = findDataFile(folder, table.file);
+        if (path.isEmpty())
+            continue;
+        if (!shown)
+            panel.show(QStringLiteral("IMPORTAÇÃO DE DADOS"), importingText(table));
+        else
+            panel.setText(importingText(table));
+        shown = true;
+        report.tables.push_back(importTable(table, path));
+    }
+    if (m_transaction.isActive())
+        m_transaction.commitRetaining();
+    if (shown)
+        panel.hide();
+    return report;
+}
+
+TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, const QString& path)
+{
+    TableImportOutcome outcome;
+    outcome.table = mapping.table;
+    outcome.file = path;
+    auto& panel = platform::ui::WaitPanel::current();
+    try {
+        auto catalogue = TableCatalogue::columns(m_connection, m_transaction, mapping.table);
+        if (catalogue.empty()) {
+            outcome.error = QStringLiteral("a tabela %1 não existe no banco de dados").arg(mapping.table);
+            return outcome;
+        }
+        platform::db::SavepointGuard savepoint(m_transaction);
+        TableLoad load(m_connection, m_transaction, mapping, std::move(catalogue), outcome);
+        const Status read = JsonRowReader::readFile(path, [&](const JsonRow& row) {
+            Status added = load.add(row);
+            if (added && m_progressInterval > 0 && outcome.rowsRead % m_progressInterval == 0)
+                panel.setText(importingText(mapping) + QLatin1Char('\r') +
+                              platform::os::Formats::formatFloat(u"###,###,##0", outcome.rowsRead) + QStringLiteral(" registros"));
+            return added;
+        });
+        if (!read) {
+            outcome.error = read.error();
+            return outcome; // the guard goes back to the savepoint
+        }
+        savepoint.release();
+        outcome.imported = true;
+    } catch (const DbError& error) {
+        outcome.error = error.message();
+        return outcome;
+    }
+    markImported(path);
+    return outcome;
+}
+
+bool importJsonData(platform::db::Connection& connection, platform::db::Transaction& transaction)
+{
+    const ImportReport report = JsonDataImport(connection, transaction).run();
+    if (!report.mappingError.isEmpty())
+        platform::ui::error(report.mappingError);
+    for (const QString& message : report.failureMessages())
+        platform::ui::error(message);
+    return report.filesPresent;
+}
+
+} // namespace exchange

@@ -1,0 +1,59 @@
+#include "exchange/load/TableCatalogue.h"
+
+#include "platform/db/Statement.h"
+
+namespace exchange {
+
+namespace {
+// RDB$FIELD_TYPE values of the text types.
+constexpr int FieldTypeChar = 14;
+constexpr int FieldTypeVarchar = 37;
+// Long enough for any number, date or timestamp written as text.
+constexpr int NonTextParameterLength = 64;
+} // namespace
+
+std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& connection,
+                                                     platform::db::Transaction& transaction, const QString& table)
+{
+    platform::db::Statement query(connection, transaction,
+                                  QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) NAME, F.RDB$FIELD_TYPE FIELD_TYPE, "
+                                                 "COALESCE(F.RDB$CHARACTER_LENGTH, 0) CHARS "
+                                                 "FROM RDB$RELATION_FIELDS RF "
+                                                 "JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
+                                                 "WHERE (RF.RDB$RELATION_NAME = :TABELA) "
+                                                 "ORDER BY RF.RDB$FIELD_POSITION"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    std::vector<CatalogueColumn> result;
+    for (query.execute(); !query.eof(); query.next()) {
+        CatalogueColumn column;
+        column.name = query.field(0).asString();
+        const int type = query.field(1).asInteger();
+        column.text = type == FieldTypeChar || type == FieldTypeVarchar;
+        column.charLength = query.field(2).asInteger();
+        result.push_back(std::move(column));
+    }
+    return result;
+}
+
+const CatalogueColumn* TableCatalogue::find(const std::vector<CatalogueColumn>& columns, const QString& name)
+{
+    for (const auto& column : columns)
+        if (column.name == name)
+            return &column;
+    return nullptr;
+}
+
+QString TableCatalogue::quoted(const QString& identifier)
+{
+    QString text = identifier;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString TableCatalogue::textParameter(const QString& name, const CatalogueColumn& column)
+{
+    const int length = column.text && column.charLength > 0 ? column.charLength : NonTextParameterLength;
+    return QStringLiteral("CAST(:%1 AS VARCHAR(%2) CHARACTER SET UTF8)").arg(name).arg(length);
+}
+
+} // namespace exchange

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace platform::db {
+class Connection;
+class Transaction;
+}
+
+namespace exchange {
+
+// The columns of a table as the system catalogue gives them, so that names taken from the
+// mapping file reach SQL only when the database really has them (exact spelling).
+struct CatalogueColumn
+{
+    QString name;
+    bool text = false;  // CHAR or VARCHAR
+    int charLength = 0; // characters a text column holds
+};
+
+class TableCatalogue
+{
+public:
+    // Empty when the database has no table of that exact name.
+    static std::vector<CatalogueColumn> columns(platform::db::Connection& connection,
+                                                platform::db::Transaction& transaction, const QString& table);
+    static const CatalogueColumn* find(const std::vector<CatalogueColumn>& columns, const QString& name);
+
+    // An identifier for SQL text: double-quoted, so that it means exactly the catalogue's name.
+    static QString quoted(const QString& identifier);
+    // A bound text parameter that the engine converts into the column's type, as a literal of
+    // the same text would be converted: "12.50" into NUMERIC, "2026-01-31" into DATE.
+    static QString textParameter(const QString& name, const CatalogueColumn& column);
+};
+
+} // namespace exchange

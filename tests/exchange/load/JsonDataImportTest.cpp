@@ -1,0 +1,196 @@
+#include "exchange/load/JsonDataImport.h"
+
+#include "platform/db/Statement.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/WaitPanel.h"
+#include "support/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+using exchange::ImportReport;
+using exchange::JsonDataImport;
+using platform::db::Statement;
+
+namespace {
+
+class JsonDataImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.exec(R"(
+            CREATE TABLE CLIENTE (COD_CLI INTEGER NOT NULL, RAZAO VARCHAR(60), OBS VARCHAR(20), LIMITE NUMERIC(18,2),
+                                  DTALVARA DATE, CONSTRAINT PK_CLIENTE PRIMARY KEY (COD_CLI));
+            CREATE TABLE LINHA (CDLINHA INTEGER NOT NULL, NOME VARCHAR(10), CONSTRAINT PK_LINHA PRIMARY KEY (CDLINHA));
+            CREATE TABLE PROGRAMAS (CODIGO INTEGER NOT NULL, DESCRICAO VARCHAR(40), DIRPEDIDO VARCHAR(100),
+                                    CONSTRAINT PK_PROGRAMAS PRIMARY KEY (CODIGO));
+            INSERT INTO LINHA VALUES (9, 'ANTIGA');
+            INSERT INTO PROGRAMAS VALUES (1, 'PADRAO LOCAL', 'C:\MEU');
+            INSERT INTO PROGRAMAS VALUES (5, 'OUTRO', NULL);
+        )");
+        writeConf(R"({"VERSAO":"1.0.0.0","CONF":[
+            {"CLIENTE":[{"FILE":"CLIENTES","CHAVEDEL":"CDCLI","INFIMPORT":"Clientes e Condi#231;#245;es",
+                         "COD_CLI":"CDCLI","RAZAO":"RZ","OBS":"OB","LIMITE":"LIM","DTALVARA":"DTA","NAO_EXISTE":"RZ"}]},
+            {"LINHA":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"Linhas","CDLINHA":"CD","NOME":"NM"}]},
+            {"PROGRAMAS":[{"FILE":"PROGRAMAS","CHAVEDEL":"CDP","INFIMPORT":"Programas","CODIGO":"CDP","DESCRICAO":"DS"}]}]})");
+    }
+
+    void writeConf(const char* text) { db.folder().write("CONF.json", text); }
+    void writeData(const QString& file, const QByteArray& text) { db.folder().write("receber/tudo/" + file, text); }
+
+    QStringList rows(const QString& sql)
+    {
+        Statement query(db.connection(), db.transaction(), sql);
+        QStringList result;
+        for (query.execute(); !query.eof(); query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
+            result << fields.join('|');
+        }
+        return result;
+    }
+
+    ImportReport run() { return JsonDataImport(db.connection(), db.transaction()).run(); }
+
+    testing_support::TempDatabase db;
+    platform::ui::RecordingWaitPanel panel;
+};
+
+} // namespace
+
+TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
+{
+    writeData("clientes.json", R"({"CAD":[
+        {"CDCLI":1,"RZ":"DROGARIA \"SÃO JOÃO\" D'ÁVILA","OB":12.50,"LIM":"1500.5","DTA":"2026-03-31"},
+        {"CDCLI":-99,"RZ":"APAGAR","OB":"x","LIM":0,"DTA":null},
+        {"LIM":-0.10,"DTA":null,"CDCLI":2,"RZ":"FARMÁCIA Ç","OB":"1e3"}]})");
+    const ImportReport report = run();
+    EXPECT_TRUE(report.filesPresent);
+    ASSERT_EQ(report.tables.size(), 1u);
+    const auto& outcome = report.tables[0];
+    EXPECT_TRUE(outcome.imported) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.rowsRead, 3);
+    EXPECT_EQ(outcome.rowsInserted, 2);
+    EXPECT_EQ(outcome.rowsLeftOut, 1);
+    // Member order differs in the third row; number texts keep their written form.
+    EXPECT_EQ(rows("SELECT COD_CLI, RAZAO, OBS, CAST(LIMITE AS VARCHAR(20)), CAST(DTALVARA AS VARCHAR(10)) FROM CLIENTE ORDER BY 1"),
+              QStringList({"1|DROGARIA \"SÃO JOÃO\" D'ÁVILA|12.50|1500.50|2026-03-31", "2|FARMÁCIA Ç|1e3|-0.10|<null>"}));
+    EXPECT_FALSE(db.folder().exists("receber/tudo/clientes.json"));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/clientes._json"));
+    EXPECT_EQ(panel.title(), "IMPORTAÇÃO DE DADOS");
+    EXPECT_TRUE(panel.texts().contains("Importando \"Clientes e Condições\"."));
+    EXPECT_FALSE(panel.isVisible());
+}
+
+// The table that fails goes back to what it held; the others are committed; its file stays for
+// the next load and the failure is told.
+TEST_F(JsonDataImportTest, AFailingTableIsRolledBackWhileTheOthersCommit)
+{
+    const std::vector<std::pair<const char*, const char*>> failures = {
+        {"value too long", R"({"CAD":[{"CD":1,"NM":"CURTO"},{"CD":2,"NM":"LONGO DEMAIS PARA A COLUNA"}]})"},
+        {"not a number", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":"dois","NM":"B"}]})"},
+        {"broken file", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":)"},
+        {"key missing later", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2}]})"},
+        {"same key, other values", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":1,"NM":"B"}]})"},
+    };
+    for (const auto& [what, data] : failures) {
+        SCOPED_TRACE(what);
+        writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO","OB":"","LIM":1,"DTA":null}]})");
+        writeData("LINHA.json", data);
+        const ImportReport report = run();
+        ASSERT_EQ(report.tables.size(), 2u);
+        EXPECT_TRUE(report.tables[0].imported);
+        EXPECT_FALSE(report.tables[1].imported);
+        EXPECT_FALSE(report.tables[1].error.isEmpty());
+        ASSERT_TRUE(report.hasFailures());
+        EXPECT_TRUE(report.failureMessages().front().startsWith("Falha ao importar: LINHA;\rContador de registros: "))
+            << report.failureMessages().front().toStdString();
+        EXPECT_EQ(rows("SELECT CDLINHA, NOME FROM LINHA"), QStringList({"9|ANTIGA"}));
+        EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+        EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA.json"));
+        EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES._json"));
+        EXPECT_FALSE(db.transaction().isActive() && rows("SELECT COUNT(*) FROM LINHA") != QStringList({"1"}));
+    }
+    // Committed: a second connection sees the customer.
+    platform::db::Connection other;
+    other.open(db.params());
+    platform::db::Transaction otherTransaction(other);
+    Statement query(other, otherTransaction, "SELECT COUNT(*) FROM CLIENTE");
+    query.execute();
+    EXPECT_EQ(query.field(0).asInteger(), 1);
+}
+
+TEST_F(JsonDataImportTest, ARowSentTwiceIsInsertedOnce)
+{
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":1,"NM":"A"}]})");
+    const ImportReport report = run();
+    ASSERT_TRUE(report.tables[0].imported) << report.tables[0].error.toStdString();
+    EXPECT_EQ(report.tables[0].rowsInserted, 2);
+    EXPECT_EQ(report.tables[0].rowsRepeated, 1);
+    EXPECT_EQ(rows("SELECT CDLINHA, NOME FROM LINHA ORDER BY 1"), QStringList({"1|A", "2|B"}));
+}
+
+TEST_F(JsonDataImportTest, ProgramsOnlyGainNewCodes)
+{
+    writeData("PROGRAMAS.json", R"({"CAD":[{"CDP":1,"DS":"PADRAO DO SERVIDOR"},{"CDP":2,"DS":"NOVO"},{"CDP":2,"DS":"NOVO"}]})");
+    const ImportReport report = run();
+    ASSERT_TRUE(report.tables[0].imported) << report.tables[0].error.toStdString();
+    EXPECT_EQ(rows("SELECT CODIGO, DESCRICAO, DIRPEDIDO FROM PROGRAMAS ORDER BY 1"),
+              QStringList({"1|PADRAO LOCAL|C:\\MEU", "2|NOVO|<null>", "5|OUTRO|<null>"}));
+}
+
+// The first row decides the columns: a key it lacks leaves that column out for the whole table.
+TEST_F(JsonDataImportTest, ColumnsComeFromTheFirstRow)
+{
+    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":1,"RZ":"A"},{"CDCLI":2,"RZ":"B","OB":"ignorado"}]})");
+    const ImportReport report = run();
+    ASSERT_TRUE(report.tables[0].imported) << report.tables[0].error.toStdString();
+    EXPECT_EQ(rows("SELECT COD_CLI, RAZAO, OBS FROM CLIENTE ORDER BY 1"), QStringList({"1|A|<null>", "2|B|<null>"}));
+}
+
+TEST_F(JsonDataImportTest, AnEmptyFileLeavesTheTableAlone)
+{
+    writeData("LINHA.json", R"({"CAD":[]})");
+    const ImportReport report = run();
+    ASSERT_TRUE(report.tables[0].imported);
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA._json"));
+}
+
+TEST_F(JsonDataImportTest, NothingReceivedOrNoMapping)
+{
+    EXPECT_FALSE(run().filesPresent);
+
+    writeData("OUTRA.json", R"({"CAD":[{"A":1}]})"); // a file no mapping names stays as it is
+    ImportReport report = run();
+    EXPECT_TRUE(report.filesPresent);
+    EXPECT_TRUE(report.tables.empty());
+    EXPECT_TRUE(db.folder().exists("receber/tudo/OUTRA.json"));
+
+    QFile::remove(db.folder().file("CONF.json"));
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    report = run();
+    EXPECT_TRUE(report.filesPresent);
+    EXPECT_TRUE(report.mappingError.isEmpty());
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+
+    writeConf("{broken");
+    platform::ui::ScriptedDialogs dialogs;
+    EXPECT_TRUE(exchange::importJsonData(db.connection(), db.transaction()));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+// Names from the mapping reach SQL only when the catalogue has them: a table the database does
+// not have is a failure of that table, not SQL built from the file.
+TEST_F(JsonDataImportTest, TableNamesAreCheckedAgainstTheCatalogue)
+{
+    writeConf(R"({"CONF":[{"LINHA; DROP TABLE CLIENTE":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]},
+                          {"linha":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]}]})");
+    writeData("LINHA.json", R"({"CAD":[{"CD":1}]})");
+    platform::ui::ScriptedDialogs dialogs;
+    EXPECT_TRUE(exchange::importJsonData(db.connection(), db.transaction()));
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+}
