@@ -4,6 +4,7 @@
 #include "core/mainwindow/CrashMarker.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
+#include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/TerminationSignal.h"
 #include "core/startup/Tfrmsplash.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     if (!creation.run())
         return 1;
     core::TForm1 form;
-    form.setMainColour(QColor(QStringLiteral("#") + creation.mainColourText().remove(u'$').remove(u'#')));
+    form.setMainColour(core::toQColor(core::colorFromText(creation.mainColourText())));
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);

@@ -1,5 +1,6 @@
 #include "core/mainwindow/CrashMarker.h"
 
+#include "core/routines/DeleteOldFiles.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
@@ -11,10 +12,8 @@ using platform::os::Paths;
 
 platform::os::Status CrashMarker::arm()
 {
-    if (Paths::exists(FileName)) {
-        for (const QString& index : Paths::listPaths(IndexFiles))
-            QFile::remove(index);
-    }
+    if (Paths::exists(FileName))
+        deleteOldFiles(0, IndexFiles.toString());
     return platform::os::AtomicFile::write(Paths::resolve(FileName), QByteArrayView());
 }
 
