@@ -291,7 +291,11 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
     const Value* v = &value;
     Value converted;
     const bool direct = (c.kind == ColumnKind::Text && std::holds_alternative<QString>(value))
-                     || (c.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value));
+                     || (c.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value))
+                     || (c.kind == ColumnKind::Scaled && std::holds_alternative<Money>(value))
+                     || (c.kind == ColumnKind::Timestamp && std::holds_alternative<QDateTime>(value))
+                     || (c.kind == ColumnKind::Date && std::holds_alternative<QDate>(value))
+                     || (c.kind == ColumnKind::Double && std::holds_alternative<double>(value));
     if (!direct) {
         converted = convert::toColumn(value, c);
         v = &converted;
@@ -320,7 +324,11 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
         std::int64_t raw = 0;
         if (c.kind == ColumnKind::Scaled) {
             const auto scaled = std::get<Money>(*v).toScaled(-c.scale, Rounding::HalfAwayFromZero);
-            raw = scaled.value_or(0);
+            if (!scaled)
+                throw layerError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                                                "numeric value is out of range"),
+                                 gds::arithmeticException, -802);
+            raw = *scaled;
         } else {
             raw = std::get<std::int64_t>(*v);
         }

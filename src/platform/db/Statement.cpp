@@ -101,6 +101,7 @@ void Statement::prepare()
 void Statement::unprepare()
 {
     close();
+    m_executed = false;
     if (m_statement) {
         try {
             m_statement->free(m_status.get());
@@ -141,15 +142,22 @@ void Statement::execute()
     if (m_type == StatementType::Select) {
         m_cursor = m_statement->openCursor(&status, transaction, inMeta, inData, m_output->metadata(), 0);
         m_transaction.addClient(this);
-        m_rowsAffected = 0;
+        m_executed = false;
         next();
         return;
     }
     const bool hasOutput = m_output->count() > 0;
     m_statement->execute(&status, transaction, inMeta, inData, hasOutput ? m_output->metadata() : nullptr,
                          hasOutput ? m_output->data() : nullptr);
-    m_rowsAffected = static_cast<std::int64_t>(m_statement->getAffectedRecords(&status));
+    m_executed = true;
     fetchRow(hasOutput);
+}
+
+std::int64_t Statement::rowsAffected()
+{
+    if (!m_executed || !m_statement)
+        return 0;
+    return static_cast<std::int64_t>(m_statement->getAffectedRecords(m_status.get()));
 }
 
 bool Statement::next()

@@ -70,8 +70,9 @@ public:
     bool eof() const { return m_eof; }
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
-    // Rows inserted, updated or deleted by the last execute.
-    std::int64_t rowsAffected() const { return m_rowsAffected; }
+    // Rows inserted, updated or deleted by the last execute (asked of the engine on demand, so
+    // that executing stays one call).
+    std::int64_t rowsAffected();
 
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     const Field& field(int i) const { return m_fields[static_cast<std::size_t>(i)]; }
@@ -100,7 +101,7 @@ private:
     std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
-    std::int64_t m_rowsAffected = 0;
+    bool m_executed = false;
 };
 
 } // namespace platform::db

@@ -197,6 +197,11 @@ TEST_F(StatementTest, OnePreparedInsertRunsManyTimes)
     count.execute();
     EXPECT_EQ(count.fieldByName("N").asInteger(), 500);
     EXPECT_EQ(count.fieldByName("S").asInt64(), 500 * 499 / 2);
+
+    Statement update(m_db.connection(), m_db.transaction(), "UPDATE T SET S = 'x' WHERE A >= :FROM");
+    update.param("FROM").setInteger(200);
+    update.execute();
+    EXPECT_EQ(update.rowsAffected(), 300);
 }
 
 TEST_F(StatementTest, SelectableAndExecutableProcedures)
