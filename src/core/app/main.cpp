@@ -21,9 +21,9 @@
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
-#include <QTimer>
 
 #include <memory>
 
@@ -36,8 +36,7 @@ platform::os::Status startDetached(const QString& program, const QStringList& ar
 }
 
 // The main window from its creation to its destruction; the database closes with it.
-int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termination,
-                  std::unique_ptr<core::Tfrmsplash> splash)
+int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmsplash> splash)
 {
     core::MainWindowCreation creation;
     if (!creation.run()) {
@@ -45,6 +44,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
         core::CrashMarker::clear();
         return 1;
     }
+    // From here on the end of the session closes the program in order. The database engine,
+    // loaded by now, installs handlers of its own that would shut it down under the open
+    // window; these take their place.
+    core::TerminationSignal termination;
     core::TForm1 form;
     form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
     const QString version = core::MainCaption::dottedVersion();
@@ -55,8 +58,6 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
-    if (termination.wasRequested())
-        QTimer::singleShot(0, &form, &QWidget::close);
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
@@ -90,13 +91,12 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The embedded database engine keeps its lock files in a shared folder by default, which
-    // the first user to use it owns; this user's own runtime folder works for every user.
+    // The embedded database engine keeps its lock files in a folder shared by every program
+    // that uses it, which the first user to run it owns, and two copies of the engine working at
+    // once in one lock folder end each other's connections. Each program folder (one copy each)
+    // gets a lock folder of its own in this user's runtime folder.
     if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(instance.runtimeFolder() + QStringLiteral("/firebird")));
-
-    // From here on the end of the session closes the program in order.
-    core::TerminationSignal termination;
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(instance.runtimeFolder()).filePath(instance.key() + QStringLiteral("-firebird"))));
 
     for (const QString& failure : core::UpdaterReplacement::run())
         qWarning("Tessora: updater not replaced: %s", qPrintable(failure));
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     platform::os::pause(300);
 
-    const int code = runMainWindow(instance, termination, std::move(splash));
+    const int code = runMainWindow(instance, std::move(splash));
 
     // Any other copy started from this program file ends with this one.
     shared::TerminateProcessesByPath(self, [] {});

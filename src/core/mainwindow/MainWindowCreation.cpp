@@ -53,6 +53,9 @@ bool MainWindowCreation::openDatabase()
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
 
+    // The upgrade opens and closes the connection many times and needs a transaction for each
+    // step; it runs with automatic start, as every later user of `Sessao` does.
+    d.Sessao().setAutoStart(true);
     // A failed upgrade is shown and the start goes on with the database as it is.
     const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
                                           DatabaseFolder(), password);

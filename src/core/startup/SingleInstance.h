@@ -36,6 +36,7 @@ public:
     QString lockFilePath() const;
     // The folder of the lock and the socket (known once acquire() ran): private to this user.
     QString runtimeFolder() const { return m_folder; }
+    QString key() const { return m_key; }
     QString serverPath() const;
 
 signals:
