@@ -1,0 +1,162 @@
+#include "exchange/load/PriceColumnDecoder.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "core/routines/TStr.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Money.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace exchange {
+
+using platform::db::DbError;
+using platform::db::Statement;
+using platform::os::Money;
+using platform::os::Status;
+
+namespace {
+
+// A failure of one row, told with the statements of its table.
+struct RowFailure
+{
+    QString text;
+};
+
+// The deciphered text is the working text of the cipher: "0" in front of the number the server
+// enciphered, which writes its decimals with ".".
+std::optional<QString> numberText(const QString& deciphered)
+{
+    if (deciphered.size() < 2 || deciphered.front() != QLatin1Char('0'))
+        return std::nullopt;
+    return deciphered.mid(1);
+}
+
+} // namespace
+
+const std::vector<EncipheredTable>& PriceColumnDecoder::tables()
+{
+    static const std::vector<EncipheredTable> list = {
+        {"EXCECOES_PROD_FIL", "TMP_EXCECOES_PROD_FIL", {"COD_FIL", "ID_COND", "COD_PROD"}, {"CPRECO", "CDESCONTO"}, {"PRECO", "DESCONTO"}},
+        {"PRODUTO_PRECO_PRAZO", "TMP_PRODUTO_PRECO_PRAZO", {"CD_PROD", "ID_PRAZO"}, {"CPRECO"}, {"PRECO"}},
+        {"PRECO_TABELA", "TMP_PRECO_TABELA", {"TBL", "COD_PRODUTO", "COD_FIL"}, {"CPRECO"}, {"PRECO"}},
+        {"PRECO_CONDICAO", "TMP_PRECO_CONDICAO", {"COD_COND", "COD_PRODUTO", "ST_CONFIG"}, {"CPRECO"}, {"PRECO"}},
+        {"COND_PROD", "TMP_COND_PROD", {"COD_COND", "COD_PRODUTO", "ST_CONFIG"}, {"CDESCONTO"}, {"DESCONTO"}},
+        {"COND_FORN", "TMP_COND_FORN", {"COD_COND", "COD_FORN"}, {"CDESCONTO"}, {"DESCONTO"}},
+        {"COND_GRUPO", "TMP_COND_GRUPO", {"COD_COND", "COD_GRUPO"}, {"CDESCONTO"}, {"DESCONTO"}},
+        {"KIT_PROMOCAO_PRODUTO", "TMP_KIT_PROMOCAO_PRODUTO", {"CD_COND", "CD_KIT", "CD_PROD", "BONIFICADO"},
+         {"CPERC_DESC", "CPRECO_PARTIDA", "CPERCENT_PRECO"}, {"PERC_DESC", "PRECO_PARTIDA", "PERCENT_PRECO"}},
+        {"PROGRESSIVO", "TMP_PROGRESSIVO", {"COD_FAT", "COD_PROD"}, {"CDESC1", "CDESC2", "CDESC3", "CDESC4", "CDESC5"},
+         {"DESC1", "DESC2", "DESC3", "DESC4", "DESC5"}},
+        {"INFO_ST_N", "TMP_INFO_ST_N", {"UFF", "UFC", "NF_CLI", "CD_PRODUTO", "ID_TRIBUTACAO"},
+         {"CPRECO_IVA", "CPRECO_PMC", "CPRECO_FP"}, {"PRECO_IVA", "PRECO_PMC", "PRECO_FP"}},
+        {"PRODUTO", "TMP_PRODUTO", {"COD_PROD"}, {"CPRECO"}, {"PRECO"}},
+        {"DESC_PROD_CLI", "TMP_DESC_PROD_CLI", {"CD_CLI", "CD_PROD"}, {"CDESCONTO"}, {"DESCONTO"}},
+        {"LIMITE_PROD_VENDA", "TMP_LIMITE_PROD_VENDA", {"CD_CLI", "CD_FIL", "CD_COND", "CD_PROD"}, {"CQTD_MIN", "CQTD_MAX"},
+         {"QTD_MIN", "QTD_MAX"}, true},
+    };
+    return list;
+}
+
+PriceColumnDecoder::PriceColumnDecoder(platform::db::Connection& connection, platform::db::Transaction& transaction,
+                                       const core::PriceCipher& cipher)
+    : m_connection(connection), m_transaction(transaction), m_cipher(cipher)
+{
+}
+
+Status PriceColumnDecoder::decipherTmpPriceColumns(const QString& cpt)
+{
+    m_rowsDecoded = 0;
+    for (const QString& name : cpt.split(QLatin1Char(';'))) {
+        for (const EncipheredTable& table : tables()) {
+            if (table.cptName != name)
+                continue;
+            if (Status s = decodeTable(table); !s)
+                return s;
+        }
+    }
+    return {};
+}
+
+Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
+{
+    QStringList selected = table.keyColumns;
+    for (const QString& column : table.cipherColumns)
+        selected << QStringLiteral("TRIM(%1) %1").arg(column);
+    const QString selectSql = QStringLiteral("SELECT RDB$DB_KEY DB_KEY,%1 FROM %2 WHERE (COALESCE(UPDATED,0)=0)")
+                                  .arg(selected.join(QLatin1Char(',')), table.table);
+    // The update of a row sets the columns it deciphered; rows differ in which ones they have.
+    const auto updateSql = [&](unsigned mask) {
+        QStringList sets;
+        for (int i = 0; i < table.plainColumns.size(); ++i)
+            if (mask & (1u << i))
+                sets << QStringLiteral("%1=:%1").arg(table.plainColumns[i]);
+        sets << QStringLiteral("UPDATED=1");
+        return QStringLiteral("UPDATE %1 SET %2 WHERE (RDB$DB_KEY=:DB_KEY)").arg(table.table, sets.join(QLatin1Char(',')));
+    };
+    const unsigned allColumns = (1u << table.plainColumns.size()) - 1;
+    QString currentUpdate = updateSql(allColumns);
+
+    try {
+        platform::db::SavepointGuard savepoint(m_transaction);
+        Statement select(m_connection, m_transaction, selectSql);
+        std::map<unsigned, std::unique_ptr<Statement>> updates;
+        const int keyCount = int(table.keyColumns.size());
+        for (select.execute(); !select.eof(); select.next()) {
+            unsigned mask = 0;
+            std::vector<platform::db::Value> values(std::size_t(table.plainColumns.size()));
+            for (int i = 0; i < table.cipherColumns.size(); ++i) {
+                const auto& field = select.field(1 + keyCount + i);
+                if (field.isNull())
+                    continue;
+                const auto plain = m_cipher.decipherPriceText(field.asString(), core::DecipherMode::SkipServerPrefix);
+                const auto number = plain ? numberText(*plain) : std::nullopt;
+                bool ok = number.has_value();
+                if (ok && table.quantities) {
+                    const qlonglong quantity = number->toLongLong(&ok);
+                    if (ok)
+                        values[std::size_t(i)] = std::int64_t(-quantity);
+                } else if (ok) {
+                    const auto amount = Money::parsePlain(*number);
+                    ok = amount.has_value();
+                    if (ok)
+                        values[std::size_t(i)] = -*amount;
+                }
+                if (!ok) {
+                    QStringList key;
+                    for (int k = 0; k < keyCount; ++k)
+                        key << table.keyColumns[k] + QLatin1Char('=') + select.field(1 + k).asString();
+                    throw RowFailure{QStringLiteral("%1 ilegível no registro %2%3")
+                                         .arg(table.cipherColumns[i], key.join(QLatin1Char(',')),
+                                              plain ? QString() : QStringLiteral(" (%1)").arg(plain.error()))};
+                }
+                mask |= 1u << i;
+            }
+            if (mask == 0)
+                continue; // nothing enciphered in this row: it stays as received
+            auto& update = updates[mask];
+            if (!update) {
+                update = std::make_unique<Statement>(m_connection, m_transaction, updateSql(mask));
+            }
+            currentUpdate = update->sql();
+            for (int i = 0; i < table.plainColumns.size(); ++i)
+                if (mask & (1u << i))
+                    update->param(table.plainColumns[i]).setValue(values[std::size_t(i)]);
+            update->param(QStringLiteral("DB_KEY")).setBytes(select.field(0).asBytes());
+            update->execute();
+            ++m_rowsDecoded;
+        }
+        savepoint.release();
+    } catch (const RowFailure& failure) {
+        return Status::failure(core::TStr::formatTemplate(QStringLiteral("Erro tabela {0};\rSelectSQL: {1};\r ModifySQL: {2};\r MsgErro:{3};"),
+                                                          {table.cptName, selectSql, currentUpdate, failure.text}));
+    } catch (const DbError& error) {
+        return Status::failure(core::TStr::formatTemplate(QStringLiteral("Erro tabela {0};\rSelectSQL: {1};\r ModifySQL: {2};\r MsgErro:{3};"),
+                                                          {table.cptName, selectSql, currentUpdate, error.message()}));
+    }
+    return {};
+}
+
+} // namespace exchange
