@@ -56,6 +56,14 @@ TEST(Paths, ExactSpellingWinsWhenSeveralExist)
     EXPECT_EQ(Paths::resolve(u"DADOS.TXT"), folder.file("DADOS.TXT"));
     // No exact spelling: the first in name order.
     EXPECT_EQ(Paths::resolve(u"dAdOs.TxT"), folder.file("DADOS.TXT"));
+
+    // A link is an entry of its own, whether or not it leads anywhere.
+    folder.write("LINK.TXT", "d");
+    ASSERT_TRUE(QFile::link(folder.file("nowhere"), folder.file("link.txt")));
+    EXPECT_EQ(Paths::resolve(u"link.txt"), folder.file("link.txt"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "link.txt"), QStringLiteral("link.txt"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "Link.Txt"), QStringLiteral("LINK.TXT"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "other.txt"), QString());
 }
 
 TEST(Paths, MissingComponentsTakeTheCanonicalSpelling)
