@@ -180,9 +180,10 @@ bool Paths::matchesMask(QStringView name, QStringView mask)
 
 QStringList Paths::list(QStringView folder, QStringView mask, ListOptions options)
 {
-    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::System;
+    QDir::Filters filters = QDir::NoDotAndDotDot;
+    // Special files (pipes, sockets, dangling links) come with the files, never with folders.
     if (options.files)
-        filters |= QDir::Files;
+        filters |= QDir::Files | QDir::System;
     if (options.folders)
         filters |= QDir::Dirs;
     if (options.hidden)
