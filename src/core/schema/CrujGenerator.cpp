@@ -1,0 +1,97 @@
+#include "core/schema/CrujGenerator.h"
+
+#include "core/schema/SchemaScript.h"
+#include "platform/db/Statement.h"
+
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+using platform::db::Statement;
+
+QString databaseCharacterSet(platform::db::Connection& db, platform::db::Transaction& transaction)
+{
+    Statement query(db, transaction, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+    query.execute();
+    return query.eof() ? QString() : query.field(0).asString();
+}
+
+std::optional<int> optionalInt(const platform::db::Field& field)
+{
+    return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
+}
+
+} // namespace
+
+std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                       const QString& table)
+{
+    const QString name = table.trimmed().toUpper();
+    CrujTable result;
+    result.name = name;
+
+    Statement keys(db, transaction,
+                   QStringLiteral("SELECT TRIM(C.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS A, RDB$INDICES B, "
+                                  "RDB$INDEX_SEGMENTS C WHERE A.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND "
+                                  "A.RDB$RELATION_NAME = :TABELA AND A.RDB$INDEX_NAME = B.RDB$INDEX_NAME AND "
+                                  "C.RDB$INDEX_NAME = B.RDB$INDEX_NAME AND B.RDB$UNIQUE_FLAG = 1 "
+                                  "ORDER BY C.RDB$FIELD_POSITION"));
+    keys.param(QStringLiteral("TABELA")).setString(name);
+    for (keys.execute(); !keys.eof(); keys.next())
+        result.keys.append(keys.field(0).asString());
+
+    const QString defaultCharacterSet = databaseCharacterSet(db, transaction);
+    Statement columns(db, transaction,
+                      QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, "
+                                     "F.RDB$FIELD_SUB_TYPE AS SUBTIPO, F.RDB$FIELD_PRECISION AS PRECISAO, "
+                                     "COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, F.RDB$FIELD_LENGTH AS TAMANHO, "
+                                     "F.RDB$CHARACTER_LENGTH AS CARACTERES, TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO, "
+                                     "IIF(F.RDB$COMPUTED_BLR IS NULL AND F.RDB$DIMENSIONS IS NULL, 0, 1) AS FORA "
+                                     "FROM RDB$RELATION_FIELDS RF "
+                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                     "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                                     "WHERE RF.RDB$RELATION_NAME = :TABELA ORDER BY RF.RDB$FIELD_POSITION"));
+    columns.param(QStringLiteral("TABELA")).setString(name);
+    bool anyColumn = false;
+    for (columns.execute(); !columns.eof(); columns.next()) {
+        anyColumn = true;
+        if (columns.fieldByName(QStringLiteral("FORA")).asInteger() != 0)
+            continue;
+        CatalogueFieldType field;
+        field.fieldType = columns.fieldByName(QStringLiteral("TIPO")).asInteger();
+        field.subType = optionalInt(columns.fieldByName(QStringLiteral("SUBTIPO")));
+        field.precision = optionalInt(columns.fieldByName(QStringLiteral("PRECISAO")));
+        field.scale = columns.fieldByName(QStringLiteral("ESCALA")).asInteger();
+        field.length = columns.fieldByName(QStringLiteral("TAMANHO")).asInteger();
+        field.characterLength = optionalInt(columns.fieldByName(QStringLiteral("CARACTERES")));
+        const QString characterSet = columns.fieldByName(QStringLiteral("CONJUNTO")).asString();
+        if (!characterSet.isEmpty() && characterSet != defaultCharacterSet)
+            field.characterSet = characterSet;
+        const QString column = columns.fieldByName(QStringLiteral("NOME")).asString();
+        const auto type = parameterType(field);
+        if (!type)
+            throw std::runtime_error(QStringLiteral("%1.%2: %3").arg(name, column, type.error()).toStdString());
+        result.columns.append({column, *type});
+    }
+    if (!anyColumn)
+        return std::nullopt;
+    return result;
+}
+
+bool generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
+                           const QString& table, const QString& restriction, CrujMode mode)
+{
+    const std::optional<CrujTable> description = readCrujTable(db, transaction, table);
+    if (!description || description->keys.isEmpty() || description->columns.isEmpty())
+        return false;
+    const auto script = crujScript(*description, restriction, mode);
+    if (!script)
+        throw std::runtime_error(script.error().toStdString());
+    runSchemaScript(db, transaction, *script, QStringLiteral("^"), true);
+    transaction.commitRetaining();
+    return true;
+}
+
+} // namespace core

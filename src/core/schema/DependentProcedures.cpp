@@ -1,0 +1,117 @@
+#include "core/schema/DependentProcedures.h"
+
+#include "core/schema/ColumnType.h"
+#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Statement.h"
+
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+using platform::db::Statement;
+
+std::optional<int> optionalInt(const platform::db::Field& field)
+{
+    return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
+}
+
+struct ParameterText
+{
+    QString asDefined;   // as the procedure declares it (domain, TYPE OF, TYPE OF COLUMN)
+    QString resolved;    // with the type written out, so that it refers to no column
+};
+
+QString header(const QString& name, const QStringList& inputs, const QStringList& outputs)
+{
+    QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quotedIdentifier(name);
+    if (!inputs.isEmpty())
+        text += QStringLiteral(" (") + inputs.join(QStringLiteral(", ")) + u')';
+    if (!outputs.isEmpty())
+        text += QStringLiteral(" RETURNS (") + outputs.join(QStringLiteral(", ")) + u')';
+    return text + QStringLiteral(" AS ");
+}
+
+} // namespace
+
+std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                               const QString& name)
+{
+    Statement procedure(db, transaction,
+                        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE AS FONTE, RDB$PROCEDURE_TYPE AS TIPO, "
+                                       "RDB$ENGINE_NAME AS MOTOR FROM RDB$PROCEDURES "
+                                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL"));
+    procedure.param(QStringLiteral("NOME")).setString(name);
+    procedure.execute();
+    if (procedure.eof() || procedure.fieldByName(QStringLiteral("FONTE")).isNull()
+        || !procedure.fieldByName(QStringLiteral("MOTOR")).isNull())
+        return std::nullopt;
+    const QString source = procedure.fieldByName(QStringLiteral("FONTE")).asString();
+    const bool selectable = procedure.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+    procedure.close();
+
+    Statement parameters(db, transaction,
+                         QStringLiteral("SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
+                                        "TRIM(PP.RDB$FIELD_SOURCE) AS DOMINIO, PP.RDB$DEFAULT_SOURCE AS PADRAO, "
+                                        "COALESCE(PP.RDB$NULL_FLAG, 0) AS NAO_NULO, "
+                                        "COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) AS MECANISMO, "
+                                        "TRIM(PP.RDB$RELATION_NAME) AS TABELA, TRIM(PP.RDB$FIELD_NAME) AS CAMPO, "
+                                        "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
+                                        "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
+                                        "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
+                                        "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
+                                        "FROM RDB$PROCEDURE_PARAMETERS PP "
+                                        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
+                                        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                                        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
+                                        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"));
+    parameters.param(QStringLiteral("NOME")).setString(name);
+    QStringList inputsDefined, inputsResolved, outputsDefined, outputsResolved;
+    for (parameters.execute(); !parameters.eof(); parameters.next()) {
+        auto text = [&](const char* column) { return parameters.fieldByName(QLatin1String(column)).asString(); };
+        CatalogueFieldType field;
+        field.fieldType = parameters.fieldByName(QStringLiteral("TIPO")).asInteger();
+        field.subType = optionalInt(parameters.fieldByName(QStringLiteral("SUBTIPO")));
+        field.precision = optionalInt(parameters.fieldByName(QStringLiteral("PRECISAO")));
+        field.scale = parameters.fieldByName(QStringLiteral("ESCALA")).asInteger();
+        field.length = parameters.fieldByName(QStringLiteral("TAMANHO")).asInteger();
+        field.characterLength = optionalInt(parameters.fieldByName(QStringLiteral("CARACTERES")));
+        // Written out always: the parameter then does not depend on the database's default.
+        field.characterSet = text("CONJUNTO");
+        const auto type = parameterType(field);
+        if (!type)
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(name, type.error()).toStdString());
+
+        const QString domain = text("DOMINIO");
+        const bool typeOf = parameters.fieldByName(QStringLiteral("MECANISMO")).asInteger() == 1;
+        QString declared;
+        if (!text("TABELA").isEmpty() && !text("CAMPO").isEmpty())
+            declared = QStringLiteral("TYPE OF COLUMN ") + quotedIdentifier(text("TABELA")) + u'.'
+                       + quotedIdentifier(text("CAMPO"));
+        else if (!domain.startsWith(QLatin1String("RDB$")))
+            declared = (typeOf ? QStringLiteral("TYPE OF ") : QString()) + quotedIdentifier(domain);
+        else
+            declared = type->declaration();
+
+        QString suffix;
+        if (parameters.fieldByName(QStringLiteral("NAO_NULO")).asInteger() != 0)
+            suffix += QStringLiteral(" NOT NULL");
+        const bool output = parameters.fieldByName(QStringLiteral("SAIDA")).asInteger() == 1;
+        if (!output && !parameters.fieldByName(QStringLiteral("PADRAO")).isNull())
+            suffix += u' ' + text("PADRAO").trimmed();
+
+        const QString parameter = quotedIdentifier(text("NOME")) + u' ';
+        (output ? outputsDefined : inputsDefined).append(parameter + declared + suffix);
+        (output ? outputsResolved : inputsResolved).append(parameter + type->declaration() + suffix);
+    }
+
+    ProcedureText result;
+    result.name = name;
+    result.definition = header(name, inputsDefined, outputsDefined) + source;
+    result.placeholder = header(name, inputsResolved, outputsResolved)
+                         + (selectable ? QStringLiteral("BEGIN SUSPEND; END") : QStringLiteral("BEGIN END"));
+    return result;
+}
+
+} // namespace core

@@ -1,0 +1,84 @@
+#include "core/schema/OneShotScript.h"
+
+#include "core/schema/SchemaScript.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOneShot, "tessora.schema.alter")
+
+using platform::os::Paths;
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString()).toStdString());
+    // Scripts are written in UTF-8; an older one in the system code page is read as such.
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? platform::os::CodePage::decode(bytes) : text;
+}
+
+} // namespace
+
+void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& password,
+                      const std::function<void()>& cleanReceiveFolders)
+{
+    const QString scriptPath = Paths::resolve(QStringLiteral("ALTER.CFG"));
+    const QString databasePath = Paths::resolve(QStringLiteral("DB\\SB1.GDB"));
+    if (!QFile::exists(scriptPath) || !QFile::exists(databasePath))
+        return;
+
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
+    bool movedAside = false;
+    try {
+        if (db.isOpen())
+            db.close();
+        db.open({databasePath, QStringLiteral("sysdba"), password, 1});
+        if (cleanReceiveFolders)
+            cleanReceiveFolders();
+        const QString text = readText(scriptPath);
+        // Moved aside before it runs, so that it runs at most once whatever happens.
+        if (!QFile::rename(scriptPath, keptPath))
+            throw std::runtime_error(QStringLiteral("Não foi possível mover %1").arg(scriptPath).toStdString());
+        movedAside = true;
+        runSchemaScript(db, sessao, text, QStringLiteral("^"), false);
+        sessao.commitRetaining();
+        QFile::remove(keptPath);
+    } catch (const std::exception& error) {
+        try {
+            if (sessao.isActive())
+                sessao.rollback();
+        } catch (const std::exception&) {
+            // The connection is closed below either way.
+        }
+        const QString text = errorText(error);
+        qCWarning(lcOneShot).noquote() << "ALTER.CFG failed:" << text << "- kept as" << (movedAside ? keptPath : scriptPath);
+        if (movedAside)
+            (void)platform::os::AtomicFile::write(keptPath + QStringLiteral(".log"), text.toUtf8() + "\r\n");
+    }
+    try {
+        if (db.isOpen())
+            db.close();
+    } catch (const std::exception& error) {
+        qCWarning(lcOneShot).noquote() << "closing after ALTER.CFG:" << errorText(error);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,81 @@
+#include "core/schema/SchemaCatalogue.h"
+
+#include "platform/db/Statement.h"
+
+namespace core {
+
+using platform::db::Statement;
+
+SchemaCatalogue::SchemaCatalogue(platform::db::Connection& db, platform::db::Transaction& transaction)
+    : m_db(db), m_transaction(transaction)
+{
+}
+
+bool SchemaCatalogue::relationExists(const QString& table) const
+{
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME MTABELA FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME = :TABELA"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.execute();
+    return !query.eof();
+}
+
+bool SchemaCatalogue::fieldExists(const QString& table, const QString& field) const
+{
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$FIELD_NAME = :CAMPO AND RDB$RELATION_NAME = :TABELA"));
+    query.param(QStringLiteral("CAMPO")).setString(field);
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.execute();
+    return !query.eof();
+}
+
+bool SchemaCatalogue::indexExists(const QString& table, const QString& index) const
+{
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT RDB$INDEX_NAME FROM \r\nRDB$INDICES I \r\nWHERE I.RDB$RELATION_NAME = :tabela "
+                                   "\r\nAND I.RDB$INDEX_NAME = :indice"));
+    query.param(QStringLiteral("tabela")).setString(table);
+    query.param(QStringLiteral("indice")).setString(index);
+    query.execute();
+    return !query.eof();
+}
+
+bool SchemaCatalogue::modificationRecorded(const QString& table, int id) const
+{
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT 1 AS TEM_MODIFICACAO FROM GRAVA_MODIFICACAO "
+                                   "WHERE NOME_TABELA = :TB AND ID_MODIFICACAO = :ID"));
+    query.param(QStringLiteral("TB")).setString(table);
+    query.param(QStringLiteral("ID")).setInteger(id);
+    query.execute();
+    return !query.eof();
+}
+
+void SchemaCatalogue::recordModification(const QString& table, int id) const
+{
+    Statement insert(m_db, m_transaction,
+                     QStringLiteral("INSERT INTO GRAVA_MODIFICACAO(NOME_TABELA, ID_MODIFICACAO) VALUES (:TB, :ID)"));
+    insert.param(QStringLiteral("TB")).setString(table);
+    insert.param(QStringLiteral("ID")).setInteger(id);
+    insert.execute();
+}
+
+QStringList SchemaCatalogue::proceduresUsingField(const QString& table, const QString& field) const
+{
+    // Dependent type 5 is a procedure.
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) AS NOME FROM RDB$DEPENDENCIES "
+                                   "WHERE RDB$DEPENDED_ON_NAME = :TABELA AND RDB$FIELD_NAME = :CAMPO "
+                                   "AND RDB$DEPENDENT_TYPE = 5"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.param(QStringLiteral("CAMPO")).setString(field);
+    QStringList names;
+    for (query.execute(); !query.eof(); query.next())
+        names.append(query.field(0).asString());
+    return names;
+}
+
+} // namespace core

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+class Connection;
+class Transaction;
+}
+
+namespace core {
+
+// What the upgrade asks the system catalogue. Names are passed as bound values; catalogue names
+// are upper case, so callers pass them that way.
+class SchemaCatalogue
+{
+public:
+    SchemaCatalogue(platform::db::Connection& db, platform::db::Transaction& transaction);
+
+    // A table or view of that name.
+    bool relationExists(const QString& table) const;
+    bool fieldExists(const QString& table, const QString& field) const;
+    bool indexExists(const QString& table, const QString& index) const;
+    bool modificationRecorded(const QString& table, int id) const;
+    void recordModification(const QString& table, int id) const;
+    // Procedures whose compiled body or parameters use the field.
+    QStringList proceduresUsingField(const QString& table, const QString& field) const;
+
+private:
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_transaction;
+};
+
+} // namespace core

@@ -1,0 +1,338 @@
+#include "core/schema/SchemaUpgrade.h"
+
+#include "core/schema/CrujGenerator.h"
+#include "core/schema/DependentProcedures.h"
+#include "core/schema/SchemaCatalogue.h"
+#include "core/schema/SchemaScript.h"
+#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+using platform::db::Statement;
+using platform::os::Paths;
+using platform::os::Status;
+
+constexpr int SectionPauseMs = 1000;
+
+// A section's failure with the text the user is shown.
+class SectionFailure : public std::runtime_error
+{
+public:
+    explicit SectionFailure(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// Runs `work`, turning any failure into the section's message: prefix + the name of the entry
+// being applied + "): " + the error's text.
+template<typename Work>
+void withinEntry(const QString& prefix, const QString& entry, Work&& work)
+{
+    try {
+        work();
+    } catch (const SectionFailure&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SectionFailure(prefix + entry + QStringLiteral("): ") + errorText(error));
+    }
+}
+
+const QString TablesError = QStringLiteral("Erro criando Tabelas(");
+const QString AlterationsError = QStringLiteral("Erro criando Alteraões(");
+const QString ProceduresError = QStringLiteral("Erro criando Procedures(");
+
+void runStatement(platform::db::Connection& db, platform::db::Transaction& transaction, const QString& sql)
+{
+    Statement statement(db, transaction, sql);
+    statement.execute();
+}
+
+} // namespace
+
+SchemaUpgrade::SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, QString password)
+    : m_db(db), m_sessao(sessao), m_password(std::move(password))
+{
+}
+
+void SchemaUpgrade::commitIfActive()
+{
+    if (m_sessao.isActive())
+        m_sessao.commit();
+}
+
+void SchemaUpgrade::collectRestrictions(const SchemaFile& file)
+{
+    m_restrictions.clear();
+    for (const SchemaSection& section : file.sections)
+        if (const auto* tables = std::get_if<TablesSection>(&section))
+            for (const TableDefinition& table : tables->tables)
+                if (!table.restriction.isEmpty())
+                    m_restrictions.insert(table.name.trimmed().toUpper(), table.restriction);
+}
+
+void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const QString& databaseFolder)
+{
+    try {
+        for (const QString& name : section.names) {
+            const QString folder = Paths::resolve(databaseFolder);
+            if (!QDir().mkpath(folder))
+                throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder).toStdString());
+            const QString path = Paths::resolve(folder + u'/' + name + QStringLiteral(".gdb"));
+            if (!QFileInfo::exists(path)) {
+                if (m_db.isOpen())
+                    m_db.close();
+                // The creation takes the password in upper case.
+                m_db.create({path, QStringLiteral("SYSDBA"), m_password.toUpper(), 3}, m_createOptions);
+                m_db.close();
+            }
+            if (m_db.isOpen())
+                m_db.close();
+            m_db.open({path, QStringLiteral("sysdba"), m_password, 3});
+        }
+    } catch (const std::exception& error) {
+        throw SectionFailure(QStringLiteral("Erro criando Banco de dados: ") + errorText(error));
+    }
+}
+
+void SchemaUpgrade::generateProcedures(const QString& table)
+{
+    const QString restriction = m_restrictions.value(table);
+    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert}) {
+        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode))
+            m_emptiedProcedures.remove(crujProcedureName(table, mode));
+        m_sessao.commitRetaining();
+    }
+}
+
+void SchemaUpgrade::applyTablesSection(const TablesSection& section)
+{
+    const SchemaCatalogue catalogue(m_db, m_sessao);
+    for (const TableDefinition& table : section.tables) {
+        const QString name = table.name.trimmed().toUpper();
+        withinEntry(TablesError, name, [&] {
+            if (!table.problem.isEmpty())
+                throw std::runtime_error(table.problem.toStdString());
+            const bool exists = catalogue.relationExists(name);
+            for (const TableStep& step : table.steps) {
+                if (const auto* creation = std::get_if<TableCreation>(&step)) {
+                    if (exists)
+                        continue;
+                    runSchemaScript(m_db, m_sessao, creation->statements, QStringLiteral(";"), false);
+                    m_sessao.commitRetaining();
+                } else {
+                    for (const TableIndex& index : std::get<TableIndexes>(step).indexes) {
+                        if (catalogue.indexExists(name, index.name.trimmed().toUpper()))
+                            continue;
+                        runSchemaScript(m_db, m_sessao, index.statement, QStringLiteral(";"), false);
+                        m_sessao.commitRetaining();
+                    }
+                }
+            }
+            m_sessao.commitRetaining();
+        });
+    }
+    for (const TableDefinition& table : section.tables) {
+        if (!table.generatesProcedures)
+            continue;
+        const QString name = table.name.trimmed().toUpper();
+        withinEntry(TablesError, name, [&] { generateProcedures(name); });
+    }
+    commitIfActive();
+}
+
+void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const FieldModification& modification)
+{
+    const SchemaCatalogue catalogue(m_db, m_sessao);
+    const QString tableName = table.name.trimmed().toUpper();
+    const QString field = modification.field.toUpper();
+    // Recorded under the table's name as the file writes it.
+    if (catalogue.modificationRecorded(table.name, modification.id) || !catalogue.fieldExists(tableName, field))
+        return;
+
+    // Firebird refuses to change a column that a procedure uses: the procedures give up their
+    // bodies for the change and get them back afterwards.
+    QList<ProcedureText> dependents;
+    for (const QString& procedure : catalogue.proceduresUsingField(tableName, field))
+        if (auto text = readProcedureText(m_db, m_sessao, procedure))
+            dependents.append(*text);
+    for (const ProcedureText& dependent : dependents) {
+        runStatement(m_db, m_sessao, dependent.placeholder);
+        m_sessao.commitRetaining();
+    }
+
+    auto restoreDependents = [&] {
+        for (const ProcedureText& dependent : dependents) {
+            try {
+                runStatement(m_db, m_sessao, dependent.definition);
+                m_sessao.commitRetaining();
+            } catch (const std::exception& error) {
+                if (m_sessao.isActive())
+                    m_sessao.rollbackRetaining();
+                m_emptiedProcedures.insert(dependent.name, errorText(error));
+            }
+        }
+    };
+
+    try {
+        // The change and its record are committed together: either both are there or neither.
+        runSchemaScript(m_db, m_sessao, modification.statement, QStringLiteral(";"), false);
+        catalogue.recordModification(table.name, modification.id);
+        m_sessao.commitRetaining();
+    } catch (...) {
+        if (m_sessao.isActive())
+            m_sessao.rollbackRetaining();
+        restoreDependents();
+        throw;
+    }
+    restoreDependents();
+}
+
+void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
+{
+    platform::os::pause(SectionPauseMs);
+    const SchemaCatalogue catalogue(m_db, m_sessao);
+    for (const TableAlteration& table : section.tables) {
+        const QString name = table.name.trimmed().toUpper();
+        withinEntry(AlterationsError, name, [&] {
+            if (!table.problem.isEmpty())
+                throw std::runtime_error(table.problem.toStdString());
+            if (!catalogue.relationExists(name))
+                return;
+            for (const AlterationStep& step : table.steps) {
+                if (const auto* addition = std::get_if<FieldAddition>(&step)) {
+                    if (catalogue.fieldExists(name, addition->field.toUpper()))
+                        continue;
+                    runSchemaScript(m_db, m_sessao, addition->statement, QStringLiteral(";"), false);
+                    m_sessao.commitRetaining();
+                } else {
+                    applyFieldModification(table, std::get<FieldModification>(step));
+                }
+            }
+            m_sessao.commitRetaining();
+        });
+    }
+    for (const TableAlteration& table : section.tables) {
+        if (!table.generatesProcedures)
+            continue;
+        const QString name = table.name.trimmed().toUpper();
+        withinEntry(AlterationsError, name, [&] { generateProcedures(name); });
+    }
+    commitIfActive();
+}
+
+void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
+{
+    const SchemaCatalogue catalogue(m_db, m_sessao);
+    for (const ProcedureDefinition& procedure : section.procedures) {
+        const QString name = procedure.name.trimmed().toUpper();
+        withinEntry(ProceduresError, name, [&] {
+            if (!procedure.problem.isEmpty())
+                throw std::runtime_error(procedure.problem.toStdString());
+            if (catalogue.relationExists(name))
+                return;
+            for (const QString& script : procedure.scripts) {
+                runSchemaScript(m_db, m_sessao, script, QStringLiteral("^"), true);
+                m_sessao.commitRetaining();
+            }
+            m_emptiedProcedures.remove(name);
+        });
+    }
+    commitIfActive();
+}
+
+void SchemaUpgrade::reactivateIndexes()
+{
+    commitIfActive();
+    struct Index { QString name; bool inactive; };
+    QList<Index> indexes;
+    {
+        Statement query(m_db, m_sessao,
+                        QStringLiteral("SELECT DISTINCT A.RDB$INDEX_NAME PK,B.RDB$INDEX_INACTIVE TIPO FROM "
+                                       "RDB$RELATION_CONSTRAINTS A JOIN RDB$INDICES B ON(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"
+                                       "JOIN RDB$INDEX_SEGMENTS C ON(C.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"
+                                       "WHERE(A.RDB$CONSTRAINT_TYPE='PRIMARY KEY')"));
+        for (query.execute(); !query.eof(); query.next())
+            indexes.append({query.field(0).asString().trimmed().toUpper(), query.field(1).asInteger() != 0});
+    }
+    try {
+        for (const Index& index : indexes) {
+            if (index.inactive)
+                runStatement(m_db, m_sessao, QStringLiteral("ALTER INDEX ") + quotedIdentifier(index.name) + QStringLiteral(" ACTIVE"));
+            runStatement(m_db, m_sessao, QStringLiteral("SET STATISTICS INDEX ") + quotedIdentifier(index.name));
+        }
+    } catch (...) {
+        if (m_sessao.isActive())
+            m_sessao.commitRetaining();
+        throw;
+    }
+    if (m_sessao.isActive())
+        m_sessao.commitRetaining();
+}
+
+Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QString& databaseFolder)
+{
+    const auto file = readSchemaFile(schemaFilePath);
+    if (!file)
+        return Status::failure(file.error());
+    collectRestrictions(*file);
+    m_emptiedProcedures.clear();
+    try {
+        for (const SchemaSection& section : file->sections) {
+            std::visit([&](const auto& s) {
+                using S = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<S, DatabaseSection>)
+                    applyDatabaseSection(s, databaseFolder);
+                else if constexpr (std::is_same_v<S, TablesSection>)
+                    applyTablesSection(s);
+                else if constexpr (std::is_same_v<S, AlterationsSection>)
+                    applyAlterationsSection(s);
+                else
+                    applyProceduresSection(s);
+            }, section);
+            platform::os::pause(SectionPauseMs);
+        }
+        reactivateIndexes();
+        platform::os::pause(SectionPauseMs);
+
+        // The connection ends open with the standard parameters (those of the database section
+        // already; anything else is opened again with them).
+        commitIfActive();
+        auto params = m_db.params();
+        if (!m_db.isOpen() || params.user != QLatin1String("sysdba") || params.password != m_password || params.dialect != 3) {
+            params.user = QStringLiteral("sysdba");
+            params.password = m_password;
+            params.dialect = 3;
+            if (m_db.isOpen())
+                m_db.close();
+            m_db.open(params);
+        }
+    } catch (const std::exception& error) {
+        return Status::failure(errorText(error));
+    }
+
+    if (!m_emptiedProcedures.isEmpty()) {
+        QStringList lines;
+        for (auto it = m_emptiedProcedures.cbegin(); it != m_emptiedProcedures.cend(); ++it)
+            lines.append(QStringLiteral("Procedure %1 ficou sem corpo após a modificação de campo: %2").arg(it.key(), it.value()));
+        return Status::failure(lines.join(u'\r'));
+    }
+    return {};
+}
+
+Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,
+                       const QString& databaseFolder, const QString& password)
+{
+    return SchemaUpgrade(db, sessao, password).upgradeDatabase(schemaFilePath, databaseFolder);
+}
+
+} // namespace core

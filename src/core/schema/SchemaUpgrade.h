@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/schema/SchemaFile.h"
+#include "platform/db/Connection.h"
+#include "platform/os/Result.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+namespace platform::db {
+class Transaction;
+}
+
+namespace core {
+
+// Brings the local database up to the schema file at every start: creates the database when it
+// is missing, the tables, indexes and fields that are missing, applies each field modification
+// once (recorded in GRAVA_MODIFICACAO), regenerates the CRUJ_/CRUJ2_ procedures, runs every
+// procedure text again, and reactivates and re-measures the primary-key indexes.
+// Nothing else uses the connection meanwhile.
+class SchemaUpgrade
+{
+public:
+    SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, QString password);
+
+    // How a missing database is created (page size 16384, WIN1252, forced writes by default);
+    // tests switch forced writes off.
+    void setCreateOptions(const platform::db::CreateOptions& options) { m_createOptions = options; }
+
+    // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
+    // committed) and comes back as the text to show; the connection is then left as it is.
+    platform::os::Status upgradeDatabase(const QString& schemaFilePath, const QString& databaseFolder);
+
+    // The sections and the index step; each raises an exception carrying the text to show.
+    void applyDatabaseSection(const DatabaseSection& section, const QString& databaseFolder);
+    void applyTablesSection(const TablesSection& section);
+    void applyAlterationsSection(const AlterationsSection& section);
+    void applyProceduresSection(const ProceduresSection& section);
+    void reactivateIndexes();
+
+private:
+    void commitIfActive();
+    void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
+    void generateProcedures(const QString& table);
+    void runProcedureText(const QString& name, const QString& text);
+    void collectRestrictions(const SchemaFile& file);
+
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_sessao;
+    QString m_password;
+    platform::db::CreateOptions m_createOptions;
+    // Each table's own update restriction, by upper-case table name.
+    QHash<QString, QString> m_restrictions;
+    // Procedures that a field modification left with an empty body because their text no
+    // longer compiles; a later definition (generation or the procedures section) clears them.
+    QMap<QString, QString> m_emptiedProcedures;
+};
+
+// UpgradeDatabase on `db` and `sessao` with the database password setting.
+platform::os::Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao,
+                                     const QString& schemaFilePath, const QString& databaseFolder,
+                                     const QString& password);
+
+} // namespace core
