@@ -95,8 +95,10 @@ public:
             else
                 m_insert->params().at(int(i)).setNull();
         }
-        if (m_programCode && codeExists())
-            return ++m_outcome.rowsLeftOut, Status();
+        if (m_programCode && codeExists()) {
+            ++m_outcome.rowsLeftOut; // the user's own settings of that program stay
+            return {};
+        }
         try {
             m_insert->execute();
         } catch (const DbError& error) {
