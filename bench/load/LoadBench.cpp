@@ -12,9 +12,11 @@
 //
 //   bench_load [--scale F] [--folder DIR]   (scale 1 = full size; DIR keeps the generated load)
 #include "core/cipher/PriceCipher.h"
+#include "core/schema/SchemaFile.h"
 #include "exchange/load/JsonDataImport.h"
 #include "exchange/load/JsonRowReader.h"
 #include "exchange/load/LoadMapping.h"
+#include "exchange/load/PriceColumnDecoder.h"
 #include "exchange/load/TableCatalogue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Script.h"
@@ -31,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <firebird/Interface.h>
 
 #include <cstdio>
@@ -69,27 +70,23 @@ void resetHighWater()
 // The CREATE TABLE and CREATE INDEX texts of the shipped schema file for the given tables.
 QString schemaScript(const QStringList& tables)
 {
-    QFile file(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
-    if (!file.open(QIODevice::ReadOnly))
-        fail("db.XML não encontrado");
-    QXmlStreamReader xml(&file);
-    QString script, table;
-    int depth = 0;
-    bool inTables = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (depth == 2)
-                inTables = xml.name() == QLatin1String("tabelas");
-            else if (inTables && depth == 3)
-                table = xml.attributes().value(QLatin1String("name")).toString();
-            else if (inTables && tables.contains(table) && ((depth == 4 && xml.name() == QLatin1String("sql")) || depth == 5))
-                script += xml.readElementText().trimmed() + QStringLiteral(";\n"), --depth;
-        } else if (xml.isEndElement()) {
-            --depth;
-        }
-    }
+    const auto schema = core::readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
+    if (!schema)
+        fail(schema.error());
+    QString script;
+    for (const auto& section : schema->sections)
+        if (const auto* tablesSection = std::get_if<core::TablesSection>(&section))
+            for (const auto& table : tablesSection->tables) {
+                if (!tables.contains(table.name))
+                    continue;
+                for (const auto& step : table.steps) {
+                    if (const auto* creation = std::get_if<core::TableCreation>(&step))
+                        script += creation->statements.trimmed() + QStringLiteral(";\n");
+                    else
+                        for (const auto& index : std::get<core::TableIndexes>(step).indexes)
+                            script += index.statement.trimmed() + QStringLiteral(";\n");
+                }
+            }
     return script;
 }
 
@@ -234,13 +231,14 @@ int main(int argc, char** argv)
     for (const auto& t : mapping->tables)
         tables << t.table;
 
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto cipherTables = core::PriceCipherTables::fromSettings(settings);
+    if (!cipherTables)
+        fail(cipherTables.error());
+    const core::PriceCipher cipher(std::move(cipherTables).value());
+
     // The load, as the server would send it (not timed).
     if (!QFile::exists(load + "/PRODUTO.json")) {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto cipherTables = core::PriceCipherTables::fromSettings(settings);
-        if (!cipherTables)
-            fail(cipherTables.error());
-        const core::PriceCipher cipher(std::move(cipherTables).value());
         tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(scale));
         writer.setCipher(&cipher, tools::DemoLoadWriter::defaultEncipheredTables());
         if (Status s = writer.write(load); !s)
@@ -271,6 +269,8 @@ int main(int argc, char** argv)
     std::int64_t ourRows = 0, bareRows = 0;
     double ourSeconds = 1e30, bareSeconds = 1e30;
     long peakGrowthKb = 0;
+    double decodeSeconds = 0;
+    std::int64_t decodedRows = 0;
     std::vector<BareTable> bare;
     for (int round = 0; round < rounds; ++round) {
         {
@@ -295,6 +295,20 @@ int main(int argc, char** argv)
                     fail(QStringLiteral("%1: %2").arg(t.table, t.error));
                 ourRows += t.rowsInserted;
                 largestTable = std::max(largestTable, t.rowsInserted);
+            }
+            if (round == 0) {
+                // The decoding that follows an import, on the rows that arrived enciphered.
+                platform::db::Statement cpt(db.connection, *db.transaction, "SELECT CPT FROM PARAM_PE");
+                cpt.execute();
+                const QString cptText = cpt.field(0).asString();
+                cpt.close();
+                exchange::PriceColumnDecoder decoder(db.connection, *db.transaction, cipher);
+                QElapsedTimer decodeTimer;
+                decodeTimer.start();
+                if (Status s = decoder.decipherTmpPriceColumns(cptText); !s)
+                    fail(s.error());
+                decodeSeconds = decodeTimer.nsecsElapsed() / 1e9;
+                decodedRows = decoder.rowsDecoded();
             }
             db.connection.close();
             QFile::remove(path);
@@ -324,6 +338,8 @@ int main(int argc, char** argv)
                 100.0 * (ourSeconds / bareSeconds - 1.0));
     std::printf("(best of %d alternating rounds each)\n", rounds);
     std::printf("peak resident memory growth during the import: %.1f MB (files: %.1f MB)\n", peakGrowthKb / 1024.0, bytes / 1e6);
+    std::printf("DecipherTmpPriceColumns: %lld rows in %.2f s (%.0f rows/s)\n", static_cast<long long>(decodedRows), decodeSeconds,
+                decodedRows / decodeSeconds);
     if (ourRows != bareRows)
         fail("the two sides inserted different row counts");
     return 0;
