@@ -145,6 +145,15 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
     }
 }
 
+TEST(SchemaUpgrade, databaseNameStaysInsideTheDatabaseFolder)
+{
+    UpgradeFixture f(UpgradeFixture::Empty);
+    const auto status = f.upgrade("<r><banco><sql name='../SB1'/></banco></r>");
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().startsWith("Erro criando Banco de dados: ")) << status.error().toStdString();
+    EXPECT_FALSE(f.folder().exists("SB1.gdb"));
+}
+
 TEST(SchemaUpgrade, unreadableSchemaFileLeavesTheDatabaseAlone)
 {
     UpgradeFixture f;
