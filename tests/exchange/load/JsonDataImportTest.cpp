@@ -127,6 +127,18 @@ TEST_F(JsonDataImportTest, AFailingTableIsRolledBackWhileTheOthersCommit)
     EXPECT_EQ(query.field(0).asInteger(), 1);
 }
 
+// A table that cannot be emptied (a row another table refers to) keeps its rows.
+TEST_F(JsonDataImportTest, ATableThatCannotBeEmptiedKeepsItsRows)
+{
+    db.exec("CREATE TABLE USA_LINHA (CDLINHA INTEGER REFERENCES LINHA (CDLINHA)); INSERT INTO USA_LINHA VALUES (9);");
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    const ImportReport report = run();
+    ASSERT_EQ(report.tables.size(), 1u);
+    EXPECT_FALSE(report.tables[0].imported);
+    EXPECT_TRUE(report.failureMessages().front().startsWith("Falha ao limpar tabela: LINHA;\rMotivo: "));
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+}
+
 TEST_F(JsonDataImportTest, ARowSentTwiceIsInsertedOnce)
 {
     writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":1,"NM":"A"}]})");
