@@ -270,6 +270,7 @@ int main(int argc, char** argv)
     double ourSeconds = 1e30, bareSeconds = 1e30;
     long peakGrowthKb = 0;
     double decodeSeconds = 0;
+    QString tableCounts;
     std::int64_t decodedRows = 0;
     std::vector<BareTable> bare;
     for (int round = 0; round < rounds; ++round) {
@@ -297,6 +298,13 @@ int main(int argc, char** argv)
                 largestTable = std::max(largestTable, t.rowsInserted);
             }
             if (round == 0) {
+                // The tables as the import left them, counted in the database.
+                for (const auto& t : report.tables) {
+                    platform::db::Statement count(db.connection, *db.transaction, "SELECT COUNT(*) FROM " + exchange::TableCatalogue::quoted(t.table));
+                    count.execute();
+                    tableCounts += QStringLiteral("  %1 %2 rows (file: %3 read, %4 left out)\n")
+                                       .arg(t.table, -26).arg(count.field(0).asInt64(), 8).arg(t.rowsRead).arg(t.rowsLeftOut);
+                }
                 // The decoding that follows an import, on the rows that arrived enciphered.
                 platform::db::Statement cpt(db.connection, *db.transaction, "SELECT CPT FROM PARAM_PE");
                 cpt.execute();
@@ -331,6 +339,7 @@ int main(int argc, char** argv)
     std::printf("load: %lld rows in %lld tables, %.1f MB of JSON (largest table %lld rows)\n",
                 static_cast<long long>(ourRows), static_cast<long long>(mapping->tables.size()), bytes / 1e6,
                 static_cast<long long>(largestTable));
+    std::printf("%s", qPrintable(tableCounts));
     std::printf("ImportJsonData     : %9.0f rows/s (%.2f s)\n", ourRows / ourSeconds, ourSeconds);
     std::printf("bare OO API insert : %9.0f rows/s (%.2f s)\n", bareRows / bareSeconds, bareSeconds);
     std::printf("(reading the files alone: %.2f s)\n", parseSeconds);
