@@ -51,7 +51,12 @@ protected:
         return result;
     }
 
-    ImportReport run() { return JsonDataImport(db.connection(), db.transaction()).run(); }
+    ImportReport run(int progressInterval = 10000)
+    {
+        JsonDataImport import(db.connection(), db.transaction());
+        import.setProgressInterval(progressInterval);
+        return import.run();
+    }
 
     testing_support::TempDatabase db;
     platform::ui::RecordingWaitPanel panel;
@@ -65,7 +70,7 @@ TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
         {"CDCLI":1,"RZ":"DROGARIA \"SÃO JOÃO\" D'ÁVILA","OB":12.50,"LIM":"1500.5","DTA":"2026-03-31"},
         {"CDCLI":-99,"RZ":"APAGAR","OB":"x","LIM":0,"DTA":null},
         {"LIM":-0.10,"DTA":null,"CDCLI":2,"RZ":"FARMÁCIA Ç","OB":"1e3"}]})");
-    const ImportReport report = run();
+    const ImportReport report = run(2);
     EXPECT_TRUE(report.filesPresent);
     ASSERT_EQ(report.tables.size(), 1u);
     const auto& outcome = report.tables[0];
@@ -80,6 +85,7 @@ TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
     EXPECT_TRUE(db.folder().exists("receber/tudo/clientes._json"));
     EXPECT_EQ(panel.title(), "IMPORTAÇÃO DE DADOS");
     EXPECT_TRUE(panel.texts().contains("Importando \"Clientes e Condições\"."));
+    EXPECT_TRUE(panel.texts().contains("Importando \"Clientes e Condições\".\r2 registros"));
     EXPECT_FALSE(panel.isVisible());
 }
 
@@ -119,6 +125,18 @@ TEST_F(JsonDataImportTest, AFailingTableIsRolledBackWhileTheOthersCommit)
     Statement query(other, otherTransaction, "SELECT COUNT(*) FROM CLIENTE");
     query.execute();
     EXPECT_EQ(query.field(0).asInteger(), 1);
+}
+
+// A table that cannot be emptied (a row another table refers to) keeps its rows.
+TEST_F(JsonDataImportTest, ATableThatCannotBeEmptiedKeepsItsRows)
+{
+    db.exec("CREATE TABLE USA_LINHA (CDLINHA INTEGER REFERENCES LINHA (CDLINHA)); INSERT INTO USA_LINHA VALUES (9);");
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    const ImportReport report = run();
+    ASSERT_EQ(report.tables.size(), 1u);
+    EXPECT_FALSE(report.tables[0].imported);
+    EXPECT_TRUE(report.failureMessages().front().startsWith("Falha ao limpar tabela: LINHA;\rMotivo: "));
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
 }
 
 TEST_F(JsonDataImportTest, ARowSentTwiceIsInsertedOnce)
