@@ -21,17 +21,18 @@ protected:
         db.exec(R"(
             CREATE TABLE CLIENTE (COD_CLI INTEGER NOT NULL, RAZAO VARCHAR(60), OBS VARCHAR(20), LIMITE NUMERIC(18,2),
                                   DTALVARA DATE, CONSTRAINT PK_CLIENTE PRIMARY KEY (COD_CLI));
-            CREATE TABLE LINHA (CDLINHA INTEGER NOT NULL, NOME VARCHAR(10), CONSTRAINT PK_LINHA PRIMARY KEY (CDLINHA));
+            CREATE TABLE LINHA (CDLINHA INTEGER NOT NULL, NOME VARCHAR(10), NOTA BLOB SUB_TYPE TEXT,
+                                CONSTRAINT PK_LINHA PRIMARY KEY (CDLINHA));
             CREATE TABLE PROGRAMAS (CODIGO INTEGER NOT NULL, DESCRICAO VARCHAR(40), DIRPEDIDO VARCHAR(100),
                                     CONSTRAINT PK_PROGRAMAS PRIMARY KEY (CODIGO));
-            INSERT INTO LINHA VALUES (9, 'ANTIGA');
+            INSERT INTO LINHA VALUES (9, 'ANTIGA', NULL);
             INSERT INTO PROGRAMAS VALUES (1, 'PADRAO LOCAL', 'C:\MEU');
             INSERT INTO PROGRAMAS VALUES (5, 'OUTRO', NULL);
         )");
         writeConf(R"({"VERSAO":"1.0.0.0","CONF":[
             {"CLIENTE":[{"FILE":"CLIENTES","CHAVEDEL":"CDCLI","INFIMPORT":"Clientes e Condi#231;#245;es",
                          "COD_CLI":"CDCLI","RAZAO":"RZ","OBS":"OB","LIMITE":"LIM","DTALVARA":"DTA","NAO_EXISTE":"RZ"}]},
-            {"LINHA":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"Linhas","CDLINHA":"CD","NOME":"NM"}]},
+            {"LINHA":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"Linhas","CDLINHA":"CD","NOME":"NM","NOTA":"NT"}]},
             {"PROGRAMAS":[{"FILE":"PROGRAMAS","CHAVEDEL":"CDP","INFIMPORT":"Programas","CODIGO":"CDP","DESCRICAO":"DS"}]}]})");
     }
 
@@ -141,12 +142,14 @@ TEST_F(JsonDataImportTest, ATableThatCannotBeEmptiedKeepsItsRows)
 
 TEST_F(JsonDataImportTest, ARowSentTwiceIsInsertedOnce)
 {
-    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":1,"NM":"A"}]})");
+    const std::string note(3000, 'x'); // a text column without a length of its own
+    writeData("LINHA.json", QByteArray::fromStdString(R"({"CAD":[{"CD":1,"NM":"A","NT":")" + note +
+                                                      R"("},{"CD":2,"NM":"B","NT":null},{"CD":1,"NM":"A","NT":")" + note + R"("}]})"));
     const ImportReport report = run();
     ASSERT_TRUE(report.tables[0].imported) << report.tables[0].error.toStdString();
     EXPECT_EQ(report.tables[0].rowsInserted, 2);
     EXPECT_EQ(report.tables[0].rowsRepeated, 1);
-    EXPECT_EQ(rows("SELECT CDLINHA, NOME FROM LINHA ORDER BY 1"), QStringList({"1|A", "2|B"}));
+    EXPECT_EQ(rows("SELECT CDLINHA, NOME, CHAR_LENGTH(NOTA) FROM LINHA ORDER BY 1"), QStringList({"1|A|3000", "2|B|<null>"}));
 }
 
 TEST_F(JsonDataImportTest, ProgramsOnlyGainNewCodes)
