@@ -1,11 +1,11 @@
 #include "shared/PackageFolderSink.h"
 
+#include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "shared/FilePackageError.h"
 #include "shared/PackageEntryName.h"
 #include "shared/ReplacingFile.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -30,15 +30,8 @@ Kind kindOf(const QString& path)
 // first); `name` itself when nothing matches. Links are found, not followed.
 QString existingName(const QString& folder, const QString& name)
 {
-    if (kindOf(folder + QLatin1Char('/') + name) != Kind::Missing)
-        return name;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                       QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return name;
+    const QString found = platform::os::Paths::findEntry(folder, name);
+    return found.isEmpty() ? name : found;
 }
 
 QString cannotCreate(const QString& path)

@@ -53,7 +53,9 @@ bool TerminateProcessesByPath(const QString& path, const std::function<void()>& 
 {
     if (path.isEmpty())
         return false;
-    const bool fullPath = path.contains(QLatin1Char('/'));
+    // The system writes its paths the Windows way too ("IMG\\promo\\Sorvanel.exe"): any folder
+    // separator makes it a path, resolved like every other path of the system's files.
+    const bool fullPath = path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
     const QString wanted = fullPath ? canonicalProgramPath(path) : path;
     const qint64 ownPid = ::getpid();
 

@@ -18,7 +18,11 @@ QString temporaryName(const QString& target)
 {
     const QFileInfo info(target);
     const quint64 random = QRandomGenerator::system()->generate64();
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')
+    // Only the start of the name: a target whose name is near the file system's limit of 255
+    // bytes must still get a temporary name that fits.
+    const QString name = info.fileName();
+    const qsizetype kept = name.size() > 32 && name.at(31).isHighSurrogate() ? 31 : 32;
+    return info.absolutePath() + QLatin1String("/.") + name.left(kept) + QLatin1Char('.')
            + QString::number(random, 36);
 }
 

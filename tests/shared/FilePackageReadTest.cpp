@@ -99,6 +99,8 @@ TEST_F(Unpacking, EntryNamesAreConfinedToTheDestination)
     QFile::link(path("outside"), path("out/link"));
     writeFile(path("outside/victim.txt"), "untouched");
     QFile::link(path("outside/victim.txt"), path("out/victim.txt"));
+    // As long as a file name may be: its temporary name while unpacking must fit too.
+    const QByteArray longName = QByteArray(251, 'n') + ".txt";
 
     const struct {
         QByteArray name;
@@ -122,6 +124,7 @@ TEST_F(Unpacking, EntryNamesAreConfinedToTheDestination)
         {"receber\\pedido\\ok.txt", "Receber/Pedido/ok.txt"},
         {"Receber/Pedido/ok2.txt", "Receber/Pedido/ok2.txt"},
         {"victim.txt", "victim.txt"},
+        {longName, longName.constData()},
     };
     for (const auto& c : cases) {
         unpack(package({entry(c.name, "payload"), entry("after.txt", c.name)}));
@@ -130,7 +133,7 @@ TEST_F(Unpacking, EntryNamesAreConfinedToTheDestination)
             EXPECT_EQ(readFile(path("out/") + c.writes), QByteArray("payload")) << c.name.toStdString();
         }
     }
-    EXPECT_EQ(outFiles(), QStringList({"Receber", "after.txt", "link", "victim.txt"}));
+    EXPECT_EQ(outFiles(), QStringList({"Receber", "after.txt", "link", QString::fromLatin1(longName), "victim.txt"}));
     EXPECT_EQ(outFiles("out/Receber/Pedido"), QStringList({"ok.txt", "ok2.txt"}));
     EXPECT_EQ(outFiles("outside"), QStringList({"victim.txt"}));
     EXPECT_EQ(readFile(path("outside/victim.txt")), QByteArray("untouched"));

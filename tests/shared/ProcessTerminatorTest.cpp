@@ -1,5 +1,7 @@
 #include "shared/ProcessTerminator.h"
+#include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -106,4 +108,20 @@ TEST_F(Terminating, OwnProcessEndsLastAfterEveryOtherCopy)
         EXPECT_TRUE(killed(after)) << c.mode;
         EXPECT_TRUE(c.fullPath ? running(elsewhere) : killed(elsewhere)) << c.mode;
     }
+}
+
+// The system writes paths the Windows way: a path with "\" names a file below the program
+// folder, never a bare name that no program file could carry.
+TEST_F(Terminating, BackslashPathIsAPathBelowTheProgramFolder)
+{
+    testing_support::TempProgramFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("IMG/promo"));
+    const QString program = folder.file("IMG/promo/" + m_name);
+    ASSERT_TRUE(QFile::copy(TERMINATOR_HELPER, program));
+    QProcess* inFolder = start(program);
+    QProcess* elsewhere = start(programA());
+
+    EXPECT_TRUE(shared::TerminateProcessesByPath("img\\PROMO\\" + m_name));
+    EXPECT_TRUE(killed(inFolder));
+    EXPECT_TRUE(running(elsewhere));
 }

@@ -31,8 +31,7 @@ Database::~Database()
 
 void StartTransactionIfNeeded(Transaction& transaction)
 {
-    if (!transaction.isActive())
-        transaction.start();
+    transaction.startIfNeeded();
 }
 
 std::unique_ptr<platform::db::DataSet> CreateIBDataSet(Connection& connection, Transaction& transaction)

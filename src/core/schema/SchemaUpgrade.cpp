@@ -84,6 +84,9 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
 {
     try {
         for (const QString& name : section.names) {
+            // The schema file comes with version packages: its database name stays a bare name.
+            if (name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..") || name == QLatin1String("."))
+                throw std::runtime_error(QStringLiteral("Nome de banco inválido: %1").arg(name).toStdString());
             const QString folder = Paths::resolve(databaseFolder);
             if (!QDir().mkpath(folder))
                 throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder).toStdString());

@@ -95,8 +95,10 @@ public:
             else
                 m_insert->params().at(int(i)).setNull();
         }
-        if (m_programCode && codeExists())
-            return ++m_outcome.rowsLeftOut, Status();
+        if (m_programCode && codeExists()) {
+            ++m_outcome.rowsLeftOut; // the user's own settings of that program stay
+            return {};
+        }
         try {
             m_insert->execute();
         } catch (const DbError& error) {
@@ -145,7 +147,12 @@ private:
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 = %3)")
                     .arg(table, TableCatalogue::quoted(ProgramsKey), TableCatalogue::textParameter(QStringLiteral("CODIGO"), **code)));
         } else {
-            Statement(m_connection, m_transaction, QStringLiteral("DELETE FROM %1").arg(table)).execute();
+            try {
+                Statement(m_connection, m_transaction, QStringLiteral("DELETE FROM %1").arg(table)).execute();
+            } catch (const DbError& error) {
+                m_outcome.clearingFailed = true;
+                return Status::failure(error.message());
+            }
         }
         m_insert = std::make_unique<Statement>(m_connection, m_transaction,
                                                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), values.join(',')));
@@ -219,7 +226,11 @@ std::vector<QString> ImportReport::failureMessages() const
 {
     std::vector<QString> messages;
     for (const auto& table : tables)
-        if (!table.imported)
+        if (table.imported)
+            continue;
+        else if (table.clearingFailed)
+            messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao limpar tabela: {0};\rMotivo: {1}"), {table.table, table.error}));
+        else
             messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao importar: {0};\rContador de registros: {1}\rMotivo: {2}"),
                                                           {table.table, QString::number(table.rowsRead), table.error}));
     return messages;

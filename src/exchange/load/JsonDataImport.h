@@ -25,6 +25,7 @@ struct TableImportOutcome
     std::int64_t rowsLeftOut = 0;  // CHAVEDEL "-99", and PROGRAMAS codes already there
     std::int64_t rowsRepeated = 0; // identical to a row already inserted (same key, same values)
     QString error;             // why the table was rolled back; empty when imported
+    bool clearingFailed = false; // the failure was emptying the table
 };
 
 struct ImportReport

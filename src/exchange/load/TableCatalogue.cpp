@@ -8,6 +8,9 @@ namespace {
 // RDB$FIELD_TYPE values of the text types.
 constexpr int FieldTypeChar = 14;
 constexpr int FieldTypeVarchar = 37;
+constexpr int FieldTypeBlob = 261;
+// The longest text a parameter can carry in UTF8 (32,765 bytes).
+constexpr int BlobParameterLength = 8191;
 // Long enough for any number, date or timestamp written as text.
 constexpr int NonTextParameterLength = 64;
 } // namespace
@@ -29,7 +32,8 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
         column.name = query.field(0).asString();
         const int type = query.field(1).asInteger();
         column.text = type == FieldTypeChar || type == FieldTypeVarchar;
-        column.charLength = query.field(2).asInteger();
+        column.charLength = type == FieldTypeBlob ? BlobParameterLength : query.field(2).asInteger();
+        column.text = column.text || type == FieldTypeBlob;
         result.push_back(std::move(column));
     }
     return result;

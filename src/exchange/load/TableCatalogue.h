@@ -16,8 +16,8 @@ namespace exchange {
 struct CatalogueColumn
 {
     QString name;
-    bool text = false;  // CHAR or VARCHAR
-    int charLength = 0; // characters a text column holds
+    bool text = false;  // CHAR, VARCHAR or BLOB
+    int charLength = 0; // characters a text column holds (for a BLOB: the most a parameter carries)
 };
 
 class TableCatalogue

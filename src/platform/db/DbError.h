@@ -46,6 +46,7 @@ inline constexpr long foreignKeyViolation = 335544466;
 inline constexpr long stringTruncation = 335544914;
 inline constexpr long numericOutOfRange = 335544916;
 inline constexpr long userException = 335544517;        // exception raised by a procedure
+inline constexpr long transliterationFailed = 335544565; // a character the column's set lacks
 } // namespace gds
 
 } // namespace platform::db

@@ -39,7 +39,6 @@ public:
     const Param* find(const QString& name) const;
     // Raises DbError for a name the text does not use.
     Param& byName(const QString& name);
-    Param& operator[](const QString& name) { return byName(name); }
     // Sets every parameter to null.
     void clear();
 

@@ -26,7 +26,8 @@ protected:
     virtual ~TransactionClient() = default;
 };
 
-// A read committed (record versions, no wait) read-write transaction on one connection.
+// A read committed (record versions, no wait) read-write transaction on one connection, which
+// must outlive it (as it must outlive its statements and datasets).
 class Transaction
 {
 public:
@@ -38,6 +39,12 @@ public:
     Connection& connection() const { return m_connection; }
 
     void start();
+    // Starts the transaction when it is not active; does nothing otherwise.
+    void startIfNeeded()
+    {
+        if (!isActive())
+            start();
+    }
     bool isActive() const { return m_handle != nullptr; }
     void commit();
     void commitRetaining();

@@ -147,9 +147,9 @@ std::int64_t toInt64(const Value& v)
             return i;
         }
         std::int64_t operator()(const QByteArray& b) const { return (*this)(QString::fromUtf8(b)); }
-        std::int64_t operator()(const QDate& d) const { return d.isValid() ? d.toJulianDay() - 2415019 : 0; }
+        std::int64_t operator()(const QDate& d) const { throw notA(QStringLiteral("integer"), d.toString(dateFormat)); }
         std::int64_t operator()(const QTime& t) const { throw notA(QStringLiteral("integer"), t.toString(timeFormat)); }
-        std::int64_t operator()(const QDateTime& dt) const { return (*this)(dt.date()); }
+        std::int64_t operator()(const QDateTime& dt) const { throw notA(QStringLiteral("integer"), dt.toString(dateTimeFormat)); }
     };
     return std::visit(Visitor{}, v);
 }
@@ -185,9 +185,9 @@ double toDouble(const Value& v)
             return d;
         }
         double operator()(const QByteArray& b) const { return (*this)(QString::fromUtf8(b)); }
-        double operator()(const QDate& d) const { return static_cast<double>(toInt64(Value{d})); }
-        double operator()(const QTime& t) const { return t.msecsSinceStartOfDay() / 86400000.0; }
-        double operator()(const QDateTime& dt) const { return (*this)(dt.date()) + (*this)(dt.time()); }
+        double operator()(const QDate& d) const { throw notA(QStringLiteral("floating point"), d.toString(dateFormat)); }
+        double operator()(const QTime& t) const { throw notA(QStringLiteral("floating point"), t.toString(timeFormat)); }
+        double operator()(const QDateTime& dt) const { throw notA(QStringLiteral("floating point"), dt.toString(dateTimeFormat)); }
     };
     return std::visit(Visitor{}, v);
 }
@@ -219,7 +219,7 @@ Money toMoney(const Value& v)
             return *m;
         }
         Money operator()(const QByteArray& b) const { return (*this)(QString::fromUtf8(b)); }
-        Money operator()(const QDate& d) const { return Money::fromInteger(toInt64(Value{d})); }
+        Money operator()(const QDate& d) const { throw notA(QStringLiteral("numeric"), d.toString(dateFormat)); }
         Money operator()(const QTime& t) const { throw notA(QStringLiteral("numeric"), t.toString(timeFormat)); }
         Money operator()(const QDateTime& dt) const { throw notA(QStringLiteral("numeric"), dt.toString(dateTimeFormat)); }
     };

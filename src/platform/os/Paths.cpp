@@ -25,22 +25,6 @@ bool nameLess(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// The entry of folder whose name matches wanted in any case; the exact spelling wins.
-QString findEntry(const QString& folder, const QString& wanted)
-{
-    const QString exact = folder + Separator + wanted;
-    if (QFileInfo::exists(exact))
-        return wanted;
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), nameLess);
-    for (const QString& name : std::as_const(names)) {
-        if (sameName(name, wanted))
-            return name;
-    }
-    return {};
-}
-
 // Canonical spelling of the component at index of a path relative to the program folder, when
 // the components up to it name one of the standard folders (or one of their parents).
 QString canonicalSpelling(const QStringList& relative, qsizetype index)
@@ -121,7 +105,7 @@ QString Paths::resolve(QStringView path)
     for (qsizetype i = 0; i < all.size(); ++i) {
         QString name;
         if (!missing) {
-            name = findEntry(resolved.isEmpty() ? Separator : resolved, all[i]);
+            name = Paths::findEntry(resolved.isEmpty() ? Separator : resolved, all[i]);
             missing = name.isEmpty();
         }
         if (missing)
@@ -129,6 +113,21 @@ QString Paths::resolve(QStringView path)
         resolved += Separator + name;
     }
     return resolved.isEmpty() ? Separator : resolved;
+}
+
+QString Paths::findEntry(const QString& folder, const QString& name)
+{
+    const QFileInfo exact(folder + Separator + name);
+    if (exact.exists() || exact.isSymLink())
+        return name;
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                               | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), nameLess);
+    for (const QString& entry : std::as_const(names)) {
+        if (sameName(entry, name))
+            return entry;
+    }
+    return {};
 }
 
 bool Paths::exists(QStringView path)
@@ -181,9 +180,10 @@ bool Paths::matchesMask(QStringView name, QStringView mask)
 
 QStringList Paths::list(QStringView folder, QStringView mask, ListOptions options)
 {
-    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::System;
+    QDir::Filters filters = QDir::NoDotAndDotDot;
+    // Special files (pipes, sockets, dangling links) come with the files, never with folders.
     if (options.files)
-        filters |= QDir::Files;
+        filters |= QDir::Files | QDir::System;
     if (options.folders)
         filters |= QDir::Dirs;
     if (options.hidden)

@@ -33,6 +33,10 @@ public:
     static QString resolve(QStringView path);
     static bool exists(QStringView path);
     static bool isFolder(QStringView path);
+    // The name under which `name` exists in `folder` (a path on disk), letter case ignored: the
+    // exact spelling when it exists (a symbolic link counts, whether or not it leads anywhere),
+    // else the first match in name order; empty when there is none.
+    static QString findEntry(const QString& folder, const QString& name);
 
     // The folders the system creates in the program folder, in their canonical spelling.
     static const QStringList& standardFolders();

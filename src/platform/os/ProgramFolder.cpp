@@ -15,7 +15,16 @@ QString& overridePath()
 
 QString ProgramFolder::programFile()
 {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    // Taken once. When the program file is replaced or deleted while we run (an update), the
+    // kernel names it "<path> (deleted)"; the program and its folder are still where they were.
+    static const QString file = [] {
+        QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        const QLatin1String deleted(" (deleted)");
+        if (target.endsWith(deleted) && !QFileInfo::exists(target))
+            target.chop(deleted.size());
+        return target;
+    }();
+    return file;
 }
 
 QString ProgramFolder::path()

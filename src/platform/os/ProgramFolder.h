@@ -11,7 +11,8 @@ class ProgramFolder
 public:
     // Absolute path without a trailing separator.
     static QString path();
-    // Absolute path of the running program file (resolved from /proc/self/exe).
+    // Absolute path of the running program file (resolved from /proc/self/exe), also after the
+    // file was replaced on disk.
     static QString programFile();
     // An empty path goes back to the running program's own folder.
     static void setOverride(const QString& folder);

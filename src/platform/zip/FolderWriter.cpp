@@ -1,5 +1,7 @@
 #include "platform/zip/FolderWriter.h"
 
+#include "platform/os/Paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -12,13 +14,25 @@ namespace platform::zip {
 using platform::os::Result;
 using platform::os::Status;
 
+namespace {
+
+// The path of `name` in `folder`: an entry that exists under another letter case is that entry
+// (archives made on Windows spell names as they like), anything else is created as written.
+QString childPath(const QString& folder, const QString& name)
+{
+    const QString existing = platform::os::Paths::findEntry(folder, name);
+    return folder + QLatin1Char('/') + (existing.isEmpty() ? name : existing);
+}
+
+} // namespace
+
 FolderWriter::FolderWriter(QString targetFolder) : m_target(QDir::cleanPath(std::move(targetFolder))) {}
 
 Result<QString> FolderWriter::folderPath(const QStringList& components, bool create) const
 {
     QString path = m_target;
     for (const QString& component : components) {
-        path += QLatin1Char('/') + component;
+        path = childPath(path, component);
         const QFileInfo info(path);
         if (info.isSymLink())
             return Result<QString>::failure(QStringLiteral("%1 é um link simbólico").arg(path));
@@ -45,7 +59,7 @@ Result<FolderWriter::PendingFile> FolderWriter::startFile(const QStringList& com
     const auto folder = folderPath(components.mid(0, components.size() - 1), true);
     if (!folder)
         return R::failure(folder.error());
-    const QString finalPath = *folder + QLatin1Char('/') + components.last();
+    const QString finalPath = childPath(*folder, components.last());
     const QFileInfo existing(finalPath);
     if (existing.isDir() && !existing.isSymLink())
         return R::failure(QStringLiteral("%1 é uma pasta").arg(finalPath));

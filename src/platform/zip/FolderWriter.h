@@ -15,6 +15,7 @@ namespace platform::zip {
 // Writes files and folders below one target folder and nowhere else. Names are confined
 // already (see confinedEntryPath); what is checked here is the disk: no component on the way may
 // be a symbolic link, because a link planted in the target folder would carry the write outside.
+// A file or folder that exists under another letter case is that one, not a second beside it.
 // A file's bytes go to a temporary name in its own folder and are renamed into place when
 // complete, so a reader never sees half a file and a failed write leaves the old file intact.
 class FolderWriter

@@ -13,15 +13,19 @@ TEST(DatabaseSettings, PasswordComesFromTheSettingsFile)
 {
     testing_support::TempProgramFolder folder;
     EXPECT_EQ(core::AdministratorPassword(), QString());
+    folder.write(QStringLiteral("settings.conf"), QStringLiteral("[database]\npassword=s3gredo\n").toUtf8());
+    EXPECT_EQ(core::AdministratorPassword(), QStringLiteral("s3gredo"));
+    EXPECT_EQ(core::CreationPassword(), QStringLiteral("S3GREDO"));
+    const auto params = core::StandardConnectionParams(QStringLiteral("/x/DB/SB1.gdb"));
+    EXPECT_EQ(params.user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(params.password, QStringLiteral("s3gredo"));
+    EXPECT_EQ(params.dialect, 3);
+
+    // The shipped settings file carries the deployment's password.
     QFile shipped(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     folder.write(QStringLiteral("settings.conf"), shipped.readAll());
-    EXPECT_EQ(core::AdministratorPassword(), QStringLiteral("quillfern"));
-    EXPECT_EQ(core::CreationPassword(), QStringLiteral("QUILLFERN"));
-    const auto params = core::StandardConnectionParams(QStringLiteral("/x/DB/SB1.gdb"));
-    EXPECT_EQ(params.user, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(params.password, QStringLiteral("quillfern"));
-    EXPECT_EQ(params.dialect, 3);
+    EXPECT_FALSE(core::AdministratorPassword().isEmpty());
 }
 
 TEST(DatabaseSession, StartTransactionIfNeededKeepsAnActiveTransaction)

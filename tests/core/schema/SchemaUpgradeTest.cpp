@@ -70,7 +70,7 @@ Metadata metadata(UpgradeFixture& f)
 
 TEST(SchemaUpgrade, createsTheShippedDatabaseFromNothing)
 {
-    UpgradeFixture f;
+    UpgradeFixture f(UpgradeFixture::Empty);
     const auto status = f.upgrade(shippedSchema());
     ASSERT_TRUE(status.ok()) << status.error().toStdString();
     EXPECT_TRUE(f.folder().exists("DB/SB1.gdb"));
@@ -122,7 +122,7 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
          "<r><banco><sql name='SB1'/></banco><tabelas><A name='a'><sql>CREATE TABLE A (K INTEGER)</sql></A>"
          "<B name='b'><sql>CREATE TABLE B (K VARCHAR(2) DEFAULT 'x)</sql></B></tabelas></r>",
          "Erro criando Tabelas(B): Instrução inválida"},
-        {"failing statement",
+        {"failing procedure statement",
          "<r><banco><sql name='SB1'/></banco><tabelas><A name='A'><sql>CREATE TABLE A (K INTEGER)</sql></A></tabelas>"
          "<procedures><P name='sp_x'><sql>CREATE OR ALTER PROCEDURE SP_X AS BEGIN SELECT 1 FROM NADA; END^</sql></P></procedures></r>",
          "Erro criando Procedures(SP_X): "},
@@ -143,6 +143,15 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
             EXPECT_EQ(f.count("SELECT COUNT(*) FROM GRAVA_MODIFICACAO"), 0) << c.name;
         }
     }
+}
+
+TEST(SchemaUpgrade, databaseNameStaysInsideTheDatabaseFolder)
+{
+    UpgradeFixture f(UpgradeFixture::Empty);
+    const auto status = f.upgrade("<r><banco><sql name='../SB1'/></banco></r>");
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().startsWith("Erro criando Banco de dados: ")) << status.error().toStdString();
+    EXPECT_FALSE(f.folder().exists("SB1.gdb"));
 }
 
 TEST(SchemaUpgrade, unreadableSchemaFileLeavesTheDatabaseAlone)

@@ -2,6 +2,8 @@
 
 #include "SchemaTables.h"
 #include "core/cipher/PriceCipher.h"
+#include "exchange/load/JsonRowReader.h"
+#include "exchange/load/PriceColumnDecoder.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/WaitPanel.h"
@@ -12,8 +14,11 @@
 
 #include <QFile>
 
+#include <map>
+
 // A small demo load, as the server would send it, imported into a fresh database with the
-// shipped schema file and mapping: every table ends with exactly the rows that were sent.
+// shipped schema file and mapping: every table ends with exactly the rows that were sent, and the
+// enciphered prices decode to the prices of the same load sent in the clear.
 TEST(DemoLoadImport, EveryTableHoldsTheRowsSent)
 {
     testing_support::TempDatabase db;
@@ -45,4 +50,32 @@ TEST(DemoLoadImport, EveryTableHoldsTheRowsSent)
                                  "SELECT COUNT(*) FROM CLIENTE WHERE RAZAO LIKE '%Ã%' OR RAZAO LIKE '%\"%' OR RAZAO LIKE '%''%'");
     text.execute();
     EXPECT_GT(text.field(0).asInt64(), 0);
+
+    // Decoding, as the load routine runs it with the directive CPT of the load.
+    platform::db::Statement cpt(db.connection(), db.transaction(), "SELECT CPT FROM PARAM_PE");
+    cpt.execute();
+    const QString cptText = cpt.field(0).asString();
+    cpt.close();
+    EXPECT_TRUE(cptText.contains("PRODUTO"));
+    exchange::PriceColumnDecoder decoder(db.connection(), db.transaction(), cipher);
+    const auto decoded = decoder.decipherTmpPriceColumns(cptText);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    EXPECT_GT(decoder.rowsDecoded(), writer.rowCounts().at("TMP_PRODUTO"));
+    ASSERT_TRUE(decoder.decipherTmpPriceColumns(cptText).ok());
+    EXPECT_EQ(decoder.rowsDecoded(), 0);
+
+    tools::DemoLoadWriter plainWriter(*mapping, tools::DemoLoadSize::scaled(0.01));
+    ASSERT_TRUE(plainWriter.write(db.folder().file("plain")).ok());
+    std::map<std::string, platform::os::Money> sent;
+    exchange::JsonRowReader::readFile(db.folder().file("plain/TMP_PRODUTO.json"), [&](const exchange::JsonRow& row) {
+        sent[*row[0].value] = *platform::os::Money::parsePlain(QString::fromStdString(*row[1].value));
+        return platform::os::Status();
+    });
+    platform::db::Statement prices(db.connection(), db.transaction(), "SELECT COD_PROD, PRECO, UPDATED FROM TMP_PRODUTO");
+    int compared = 0;
+    for (prices.execute(); !prices.eof(); prices.next(), ++compared) {
+        EXPECT_EQ(prices.field(1).asMoney(), sent.at(std::to_string(prices.field(0).asInteger())));
+        EXPECT_EQ(prices.field(2).asInteger(), 1);
+    }
+    EXPECT_EQ(compared, int(sent.size()));
 }

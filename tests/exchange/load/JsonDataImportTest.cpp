@@ -21,17 +21,18 @@ protected:
         db.exec(R"(
             CREATE TABLE CLIENTE (COD_CLI INTEGER NOT NULL, RAZAO VARCHAR(60), OBS VARCHAR(20), LIMITE NUMERIC(18,2),
                                   DTALVARA DATE, CONSTRAINT PK_CLIENTE PRIMARY KEY (COD_CLI));
-            CREATE TABLE LINHA (CDLINHA INTEGER NOT NULL, NOME VARCHAR(10), CONSTRAINT PK_LINHA PRIMARY KEY (CDLINHA));
+            CREATE TABLE LINHA (CDLINHA INTEGER NOT NULL, NOME VARCHAR(10), NOTA BLOB SUB_TYPE TEXT,
+                                CONSTRAINT PK_LINHA PRIMARY KEY (CDLINHA));
             CREATE TABLE PROGRAMAS (CODIGO INTEGER NOT NULL, DESCRICAO VARCHAR(40), DIRPEDIDO VARCHAR(100),
                                     CONSTRAINT PK_PROGRAMAS PRIMARY KEY (CODIGO));
-            INSERT INTO LINHA VALUES (9, 'ANTIGA');
+            INSERT INTO LINHA VALUES (9, 'ANTIGA', NULL);
             INSERT INTO PROGRAMAS VALUES (1, 'PADRAO LOCAL', 'C:\MEU');
             INSERT INTO PROGRAMAS VALUES (5, 'OUTRO', NULL);
         )");
         writeConf(R"({"VERSAO":"1.0.0.0","CONF":[
             {"CLIENTE":[{"FILE":"CLIENTES","CHAVEDEL":"CDCLI","INFIMPORT":"Clientes e Condi#231;#245;es",
                          "COD_CLI":"CDCLI","RAZAO":"RZ","OBS":"OB","LIMITE":"LIM","DTALVARA":"DTA","NAO_EXISTE":"RZ"}]},
-            {"LINHA":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"Linhas","CDLINHA":"CD","NOME":"NM"}]},
+            {"LINHA":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"Linhas","CDLINHA":"CD","NOME":"NM","NOTA":"NT"}]},
             {"PROGRAMAS":[{"FILE":"PROGRAMAS","CHAVEDEL":"CDP","INFIMPORT":"Programas","CODIGO":"CDP","DESCRICAO":"DS"}]}]})");
     }
 
@@ -51,7 +52,12 @@ protected:
         return result;
     }
 
-    ImportReport run() { return JsonDataImport(db.connection(), db.transaction()).run(); }
+    ImportReport run(int progressInterval = 10000)
+    {
+        JsonDataImport import(db.connection(), db.transaction());
+        import.setProgressInterval(progressInterval);
+        return import.run();
+    }
 
     testing_support::TempDatabase db;
     platform::ui::RecordingWaitPanel panel;
@@ -65,7 +71,7 @@ TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
         {"CDCLI":1,"RZ":"DROGARIA \"SÃO JOÃO\" D'ÁVILA","OB":12.50,"LIM":"1500.5","DTA":"2026-03-31"},
         {"CDCLI":-99,"RZ":"APAGAR","OB":"x","LIM":0,"DTA":null},
         {"LIM":-0.10,"DTA":null,"CDCLI":2,"RZ":"FARMÁCIA Ç","OB":"1e3"}]})");
-    const ImportReport report = run();
+    const ImportReport report = run(2);
     EXPECT_TRUE(report.filesPresent);
     ASSERT_EQ(report.tables.size(), 1u);
     const auto& outcome = report.tables[0];
@@ -80,6 +86,7 @@ TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
     EXPECT_TRUE(db.folder().exists("receber/tudo/clientes._json"));
     EXPECT_EQ(panel.title(), "IMPORTAÇÃO DE DADOS");
     EXPECT_TRUE(panel.texts().contains("Importando \"Clientes e Condições\"."));
+    EXPECT_TRUE(panel.texts().contains("Importando \"Clientes e Condições\".\r2 registros"));
     EXPECT_FALSE(panel.isVisible());
 }
 
@@ -121,14 +128,28 @@ TEST_F(JsonDataImportTest, AFailingTableIsRolledBackWhileTheOthersCommit)
     EXPECT_EQ(query.field(0).asInteger(), 1);
 }
 
+// A table that cannot be emptied (a row another table refers to) keeps its rows.
+TEST_F(JsonDataImportTest, ATableThatCannotBeEmptiedKeepsItsRows)
+{
+    db.exec("CREATE TABLE USA_LINHA (CDLINHA INTEGER REFERENCES LINHA (CDLINHA)); INSERT INTO USA_LINHA VALUES (9);");
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    const ImportReport report = run();
+    ASSERT_EQ(report.tables.size(), 1u);
+    EXPECT_FALSE(report.tables[0].imported);
+    EXPECT_TRUE(report.failureMessages().front().startsWith("Falha ao limpar tabela: LINHA;\rMotivo: "));
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+}
+
 TEST_F(JsonDataImportTest, ARowSentTwiceIsInsertedOnce)
 {
-    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":1,"NM":"A"}]})");
+    const std::string note(3000, 'x'); // a text column without a length of its own
+    writeData("LINHA.json", QByteArray::fromStdString(R"({"CAD":[{"CD":1,"NM":"A","NT":")" + note +
+                                                      R"("},{"CD":2,"NM":"B","NT":null},{"CD":1,"NM":"A","NT":")" + note + R"("}]})"));
     const ImportReport report = run();
     ASSERT_TRUE(report.tables[0].imported) << report.tables[0].error.toStdString();
     EXPECT_EQ(report.tables[0].rowsInserted, 2);
     EXPECT_EQ(report.tables[0].rowsRepeated, 1);
-    EXPECT_EQ(rows("SELECT CDLINHA, NOME FROM LINHA ORDER BY 1"), QStringList({"1|A", "2|B"}));
+    EXPECT_EQ(rows("SELECT CDLINHA, NOME, CHAR_LENGTH(NOTA) FROM LINHA ORDER BY 1"), QStringList({"1|A|3000", "2|B|<null>"}));
 }
 
 TEST_F(JsonDataImportTest, ProgramsOnlyGainNewCodes)

@@ -1,37 +1,32 @@
 #include "SchemaTables.h"
 
+#include "core/schema/SchemaFile.h"
 #include "exchange/load/LoadMapping.h"
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QXmlStreamReader>
-
 void createSchemaTables(testing_support::TempDatabase& database, const QStringList& tables)
 {
-    QFile file(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
+    const auto schema = core::readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
+    ASSERT_TRUE(schema.ok()) << schema.error().toStdString();
     QString script;
-    QString table;
-    int depth = 0;
-    bool inTables = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (depth == 2)
-                inTables = xml.name() == QLatin1String("tabelas");
-            else if (inTables && depth == 3)
-                table = xml.attributes().value(QLatin1String("name")).toString();
-            else if (inTables && tables.contains(table) && ((depth == 4 && xml.name() == QLatin1String("sql")) || depth == 5))
-                script += xml.readElementText().trimmed() + QStringLiteral(";\n"), --depth;
-        } else if (xml.isEndElement()) {
-            --depth;
+    for (const auto& section : schema->sections) {
+        const auto* tablesSection = std::get_if<core::TablesSection>(&section);
+        if (!tablesSection)
+            continue;
+        for (const auto& table : tablesSection->tables) {
+            if (!tables.contains(table.name))
+                continue;
+            for (const auto& step : table.steps) {
+                if (const auto* creation = std::get_if<core::TableCreation>(&step))
+                    script += creation->statements.trimmed() + QStringLiteral(";\n");
+                else
+                    for (const auto& index : std::get<core::TableIndexes>(step).indexes)
+                        script += index.statement.trimmed() + QStringLiteral(";\n");
+            }
         }
     }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     database.exec(script);
 }
 

@@ -55,6 +55,21 @@ TEST_F(StatementTest, TextLongerThanTheColumnIsATruncationError)
     }
 }
 
+TEST_F(StatementTest, ACharacterWin1252LacksIsRefused)
+{
+    m_db.exec("CREATE TABLE T (V VARCHAR(5))");
+    Statement insert(m_db.connection(), m_db.transaction(), "INSERT INTO T (V) VALUES (:V)");
+    insert.param("V").setString(QStringLiteral("a\u03A9b")); // Greek omega
+    try {
+        insert.execute();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasGdsCode(gds::transliterationFailed)) << e.message().toStdString();
+    }
+    insert.param("V").setString(QStringLiteral("\u20AC 1,5")); // the euro sign is in WIN1252
+    insert.execute();
+}
+
 TEST_F(StatementTest, MoneyRoundTripsExactlyThroughNumericColumns)
 {
     m_db.exec("CREATE TABLE M (K INTEGER, A NUMERIC(18,4), B NUMERIC(15,2))");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using platform::os::ListOptions;
 using platform::os::Paths;
@@ -56,6 +57,14 @@ TEST(Paths, ExactSpellingWinsWhenSeveralExist)
     EXPECT_EQ(Paths::resolve(u"DADOS.TXT"), folder.file("DADOS.TXT"));
     // No exact spelling: the first in name order.
     EXPECT_EQ(Paths::resolve(u"dAdOs.TxT"), folder.file("DADOS.TXT"));
+
+    // A link is an entry of its own, whether or not it leads anywhere.
+    folder.write("LINK.TXT", "d");
+    ASSERT_TRUE(QFile::link(folder.file("nowhere"), folder.file("link.txt")));
+    EXPECT_EQ(Paths::resolve(u"link.txt"), folder.file("link.txt"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "link.txt"), QStringLiteral("link.txt"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "Link.Txt"), QStringLiteral("LINK.TXT"));
+    EXPECT_EQ(Paths::findEntry(folder.path(), "other.txt"), QString());
 }
 
 TEST(Paths, MissingComponentsTakeTheCanonicalSpelling)
@@ -132,13 +141,16 @@ TEST(Paths, ListingsAreSortedAndFiltered)
     TempProgramFolder folder;
     for (const char* name : {"DB/b.NTX", "DB/A.ntx", "DB/c.ntx", "DB/d.fdb", "DB/.e.ntx", "DB/Sub.NTX/x"})
         folder.write(name, "x");
+    // A pipe is no folder.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("DB/pipe.ntx")).constData(), 0600), 0);
 
-    EXPECT_EQ(Paths::list(u"db", u"*.NTX"), (QStringList{"A.ntx", "b.NTX", "c.ntx"}));
+    EXPECT_EQ(Paths::list(u"db", u"*.NTX"), (QStringList{"A.ntx", "b.NTX", "c.ntx", "pipe.ntx"}));
     EXPECT_EQ(Paths::list(u"db", u"*.NTX", ListOptions{true, true, true}),
-              (QStringList{".e.ntx", "A.ntx", "b.NTX", "c.ntx", "Sub.NTX"}));
+              (QStringList{".e.ntx", "A.ntx", "b.NTX", "c.ntx", "pipe.ntx", "Sub.NTX"}));
     EXPECT_EQ(Paths::list(u"db", u"*", ListOptions{false, true, false}), (QStringList{"Sub.NTX"}));
     EXPECT_EQ(Paths::listPaths(u"Db\\*.ntx"),
-              (QStringList{folder.file("DB/A.ntx"), folder.file("DB/b.NTX"), folder.file("DB/c.ntx")}));
+              (QStringList{folder.file("DB/A.ntx"), folder.file("DB/b.NTX"), folder.file("DB/c.ntx"),
+                           folder.file("DB/pipe.ntx")}));
     EXPECT_TRUE(Paths::list(u"naoexiste", u"*.*").isEmpty());
     EXPECT_TRUE(Paths::listPaths(u"").isEmpty());
 }

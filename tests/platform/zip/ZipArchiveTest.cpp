@@ -103,6 +103,30 @@ TEST_F(ZipArchiveTest, FilesAddedUnderBareNamesAndExtractedOverExistingOnes)
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no temporary left
 }
 
+// Archives made on Windows spell names in any letter case: what exists is replaced, not doubled.
+TEST_F(ZipArchiveTest, ExistingFoldersAndFilesAreFoundWhateverTheirCase)
+{
+    writeFile(path("out/receber/tudo/paramusu.ini"), "old");
+    writeFile(path("out/TEMPLATES/logo.jpg"), "old");
+    makeArchive(path("files.zip"), {
+        {"Receber/Tudo/ParamUsu.ini", "new ini"},
+        {"templates\\LOGO.JPG", "new logo"},
+        {"templates/Novo.htm", "new page"},
+        {"Outra/x.txt", "x"},
+    });
+    const auto report = extractZip(path("files.zip"), path("out"), FolderNames::Keep);
+    ASSERT_TRUE(report) << report.error().toStdString();
+    EXPECT_TRUE(report->skipped.isEmpty());
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Outra", "TEMPLATES", "receber"}));
+    EXPECT_EQ(QDir(path("out/receber/tudo")).entryList(QDir::Files | QDir::Hidden), QStringList{"paramusu.ini"});
+    EXPECT_EQ(readFile(path("out/receber/tudo/paramusu.ini")), "new ini");
+    EXPECT_EQ(QDir(path("out/TEMPLATES")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Novo.htm", "logo.jpg"}));
+    EXPECT_EQ(readFile(path("out/TEMPLATES/logo.jpg")), "new logo");
+    EXPECT_EQ(readFile(path("out/Outra/x.txt")), "x");
+}
+
 TEST_F(ZipArchiveTest, HostileEntriesAreSkippedAndTheOthersWritten)
 {
     makeArchive(path("hostile.zip"), {

@@ -1,0 +1,65 @@
+#include "core/schema/OneShotScript.h"
+
+#include "SchemaTestSupport.h"
+#include "platform/os/Paths.h"
+
+#include <gtest/gtest.h>
+
+using platform::os::ListOptions;
+using platform::os::Paths;
+using schema_test::UpgradeFixture;
+
+namespace {
+
+int tableCount(UpgradeFixture& f, const char* table)
+{
+    if (!f.db().isOpen())
+        f.db().open();
+    return f.count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(table));
+}
+
+} // namespace
+
+TEST(OneShotScript, runsOnceAndIsRemoved)
+{
+    UpgradeFixture f;
+    f.folder().write("ALTER.CFG", "CREATE TABLE NOVA (A INTEGER)^\r\nCREATE TABLE OUTRA (B INTEGER)^");
+    int cleaned = 0;
+    core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, [&] { ++cleaned; });
+    EXPECT_EQ(cleaned, 1);
+    EXPECT_FALSE(f.db().isOpen());
+    EXPECT_TRUE(Paths::list(f.folder().path(), QStringLiteral("ALTER*")).isEmpty());
+    EXPECT_EQ(tableCount(f, "NOVA"), 1);
+    EXPECT_EQ(tableCount(f, "OUTRA"), 1);
+}
+
+TEST(OneShotScript, failingScriptIsRolledBackAndKeptAsideWithItsError)
+{
+    const struct { const char* name; QByteArray script; } cases[] = {
+        {"failing statement", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NAO_EXISTE VALUES (1)^"},
+        {"unclosed literal", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES ('x)^"},
+    };
+    for (const auto& c : cases) {
+        UpgradeFixture f;
+        f.folder().write("ALTER.CFG", c.script);
+        core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, {});
+        EXPECT_FALSE(f.db().isOpen()) << c.name;
+        EXPECT_FALSE(f.folder().exists("ALTER.CFG")) << c.name; // it does not run again
+        const QStringList kept = Paths::list(f.folder().path(), QStringLiteral("ALTER.CFG.*.falhou"));
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        EXPECT_EQ(f.folder().read(kept.first()), c.script) << c.name;
+        const QByteArray log = f.folder().read(kept.first() + ".log");
+        EXPECT_FALSE(log.trimmed().isEmpty()) << c.name;
+        EXPECT_EQ(tableCount(f, "NOVA"), 0) << c.name;
+    }
+}
+
+TEST(OneShotScript, waitsWhileThereIsNoDatabase)
+{
+    UpgradeFixture f(UpgradeFixture::Empty);
+    f.folder().write("ALTER.CFG", "CREATE TABLE NOVA (A INTEGER)^");
+    bool cleaned = false;
+    core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, [&] { cleaned = true; });
+    EXPECT_FALSE(cleaned);
+    EXPECT_EQ(f.folder().read("ALTER.CFG"), "CREATE TABLE NOVA (A INTEGER)^");
+}
