@@ -38,16 +38,14 @@ platform::os::Status startDetached(const QString& program, const QStringList& ar
 // The main window from its creation to its destruction; the database closes with it.
 int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmsplash> splash)
 {
+    // From here on the end of the session closes the program in order.
+    core::TerminationSignal termination;
     core::MainWindowCreation creation;
     if (!creation.run()) {
         // The database was never opened, so its files are as the last run left them.
         core::CrashMarker::clear();
         return 1;
     }
-    // From here on the end of the session closes the program in order. The database engine,
-    // loaded by now, installs handlers of its own that would shut it down under the open
-    // window; these take their place.
-    core::TerminationSignal termination;
     core::TForm1 form;
     form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
     const QString version = core::MainCaption::dottedVersion();
