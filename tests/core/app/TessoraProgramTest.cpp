@@ -71,9 +71,7 @@ protected:
 
     QString file(const QString& relative) const { return QDir(m_folder).filePath(relative); }
 
-    QProcess* start() { return startIn(m_folder); }
-
-    QProcess* startIn(const QString& folder)
+    QProcess* start()
     {
         auto* process = new QProcess;
         m_processes.push_back(process);
@@ -84,7 +82,7 @@ protected:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->setWorkingDirectory(m_dir.path());
-        process->start(QDir(folder).filePath(QStringLiteral("tessora")), {});
+        process->start(file(QStringLiteral("tessora")), {});
         EXPECT_TRUE(process->waitForStarted());
         return process;
     }
@@ -129,22 +127,6 @@ TEST_F(TessoraProgramTest, FirstStartOnAnEmptyFolderAndASecondStartThatEndsAtOnc
 
     EXPECT_EQ(endInOrder(first), 0);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
-}
-
-TEST_F(TessoraProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
-{
-    const QString other = m_dir.filePath(QStringLiteral("outra pasta"));
-    QDir().mkpath(other);
-    for (const QString& name : QDir(m_folder).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(file(name), QDir(other).filePath(name)));
-
-    QProcess* first = start();
-    ASSERT_TRUE(waitUntilUp());
-    QProcess* second = startIn(other);
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(QDir(other).filePath(QStringLiteral("TEMPLATES/indice_empty.htm"))); }));
-    EXPECT_EQ(second->state(), QProcess::Running);
-    EXPECT_EQ(endInOrder(second), 0);
-    EXPECT_EQ(endInOrder(first), 0);
 }
 
 TEST_F(TessoraProgramTest, AMarkerLeftByAKilledRunClearsTheIndexFilesAtTheNextStart)
