@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QScreen>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -62,7 +63,13 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form.setGeometry(screen->availableGeometry());
     form.showMaximized();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    if (termination.wasRequested()) {
+        // The database engine has begun its own shutdown on the same signal, and detaching under
+        // it can hang the process. Every change is committed already, so the process ends here.
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace
