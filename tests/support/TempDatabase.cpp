@@ -1,6 +1,7 @@
 #include "support/TempDatabase.h"
 
 #include "platform/db/Script.h"
+#include "platform/db/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,23 @@ void TempDatabase::exec(const QString& script)
     runner.execute();
     if (m_transaction.isActive())
         m_transaction.commitRetaining();
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+QStringList TempDatabase::rows(const QString& sql)
+{
+    platform::db::Statement query(m_connection, m_transaction, sql);
+    QStringList result;
+    for (query.execute(); !query.eof(); query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
 }
 
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace testing_support {
 
@@ -27,6 +28,9 @@ public:
 
     // Runs a ";"-terminated script (SET TERM allowed) and commits it: for setting tables up.
     void exec(const QString& script);
+    // The rows of a query in the shared transaction, each as its fields joined by "|" (null as
+    // "<null>"): compact to compare with what a test expects.
+    QStringList rows(const QString& sql);
 
 private:
     TempProgramFolder m_folder;

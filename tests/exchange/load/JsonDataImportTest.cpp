@@ -39,18 +39,7 @@ protected:
     void writeConf(const char* text) { db.folder().write("CONF.json", text); }
     void writeData(const QString& file, const QByteArray& text) { db.folder().write("receber/tudo/" + file, text); }
 
-    QStringList rows(const QString& sql)
-    {
-        Statement query(db.connection(), db.transaction(), sql);
-        QStringList result;
-        for (query.execute(); !query.eof(); query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.fieldCount(); ++i)
-                fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
-            result << fields.join('|');
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return db.rows(sql); }
 
     ImportReport run(int progressInterval = 10000)
     {

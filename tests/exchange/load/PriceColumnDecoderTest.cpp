@@ -40,18 +40,7 @@ protected:
         statement.execute();
     }
 
-    QStringList rows(const QString& sql)
-    {
-        Statement query(db.connection(), db.transaction(), sql);
-        QStringList result;
-        for (query.execute(); !query.eof(); query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.fieldCount(); ++i)
-                fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
-            result << fields.join('|');
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return db.rows(sql); }
 
     platform::os::Status decode(const QString& cpt) { return PriceColumnDecoder(db.connection(), db.transaction(), cipher).decipherTmpPriceColumns(cpt); }
 
