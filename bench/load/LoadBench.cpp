@@ -73,21 +73,7 @@ QString schemaScript(const QStringList& tables)
     const auto schema = core::readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
     if (!schema)
         fail(schema.error());
-    QString script;
-    for (const auto& section : schema->sections)
-        if (const auto* tablesSection = std::get_if<core::TablesSection>(&section))
-            for (const auto& table : tablesSection->tables) {
-                if (!tables.contains(table.name))
-                    continue;
-                for (const auto& step : table.steps) {
-                    if (const auto* creation = std::get_if<core::TableCreation>(&step))
-                        script += creation->statements.trimmed() + QStringLiteral(";\n");
-                    else
-                        for (const auto& index : std::get<core::TableIndexes>(step).indexes)
-                            script += index.statement.trimmed() + QStringLiteral(";\n");
-                }
-            }
-    return script;
+    return core::tableCreationScript(*schema, tables);
 }
 
 struct Database

@@ -258,4 +258,26 @@ Result<SchemaFile> readSchemaFile(const QString& path)
     return parseSchemaFile(file.readAll());
 }
 
+QString tableCreationScript(const SchemaFile& schema, const QStringList& tables)
+{
+    QString script;
+    for (const auto& section : schema.sections) {
+        const auto* tablesSection = std::get_if<TablesSection>(&section);
+        if (!tablesSection)
+            continue;
+        for (const auto& table : tablesSection->tables) {
+            if (!tables.contains(table.name))
+                continue;
+            for (const auto& step : table.steps) {
+                if (const auto* creation = std::get_if<TableCreation>(&step))
+                    script += creation->statements.trimmed() + QStringLiteral(";\n");
+                else
+                    for (const auto& index : std::get<TableIndexes>(step).indexes)
+                        script += index.statement.trimmed() + QStringLiteral(";\n");
+            }
+        }
+    }
+    return script;
+}
+
 } // namespace core

@@ -97,4 +97,8 @@ struct SchemaFile
 platform::os::Result<SchemaFile> parseSchemaFile(const QByteArray& xml);
 platform::os::Result<SchemaFile> readSchemaFile(const QString& path);
 
+// The CREATE TABLE and CREATE INDEX statements of the named tables, in file order, each ended by
+// ";" and a line break: just those tables, without the upgrade's generated procedures.
+QString tableCreationScript(const SchemaFile& schema, const QStringList& tables);
+
 } // namespace core

@@ -10,24 +10,7 @@ void createSchemaTables(testing_support::TempDatabase& database, const QStringLi
 {
     const auto schema = core::readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
     ASSERT_TRUE(schema.ok()) << schema.error().toStdString();
-    QString script;
-    for (const auto& section : schema->sections) {
-        const auto* tablesSection = std::get_if<core::TablesSection>(&section);
-        if (!tablesSection)
-            continue;
-        for (const auto& table : tablesSection->tables) {
-            if (!tables.contains(table.name))
-                continue;
-            for (const auto& step : table.steps) {
-                if (const auto* creation = std::get_if<core::TableCreation>(&step))
-                    script += creation->statements.trimmed() + QStringLiteral(";\n");
-                else
-                    for (const auto& index : std::get<core::TableIndexes>(step).indexes)
-                        script += index.statement.trimmed() + QStringLiteral(";\n");
-            }
-        }
-    }
-    database.exec(script);
+    database.exec(core::tableCreationScript(*schema, tables));
 }
 
 QStringList loadTableNames()
