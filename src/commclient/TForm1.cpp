@@ -116,7 +116,7 @@ void TForm1::addLine(const QString& line)
     Memo1->appendPlainText(line);
     // The session's lines also go to the standard error, where whoever started the program can
     // keep them.
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }
 
