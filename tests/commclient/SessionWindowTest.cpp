@@ -62,7 +62,7 @@ TEST_F(SessionWindowTest, ClosingTheWindowAbortsAStalledDownload)
     ASSERT_TRUE(form.startupOk());
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, &form, [&] {
-        if (server.log().contains(QLatin1String("stalling")))
+        if (form.memoText().contains(QLatin1String("->Recebendo")) && server.log().contains(QLatin1String("stalling")))
             form.close();
     });
     closer.start(20);
