@@ -24,10 +24,12 @@ TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietl
     TempProgramFolder folder;
     ship(folder, "db.XML");
     ship(folder, "settings.conf");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_CONVERT_LIBRARY), folder.file(QStringLiteral("Convert.so"))));
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation creation;
         ASSERT_TRUE(creation.run());
+        EXPECT_TRUE(creation.convertDll().isLoaded());
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 
         EXPECT_TRUE(creation.database().db().isOpen());
