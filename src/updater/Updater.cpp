@@ -145,32 +145,29 @@ void Updater::unpackLoadPackage(bool marksUpdate)
         m_updated = true;
 }
 
-// The package is read from a working copy beside it, with the program file backed up first.
-void Updater::prepareVersion(const QString& package, const QString& workingCopy)
+// The package is copied to a working copy beside it, the program file backed up, and the
+// working copy read into the program folder.
+void Updater::unpackVersion(const QString& package, const QString& workingCopy, const QStringList& copyingLines,
+                            const QString& copiedLine)
 {
+    m_log.status(QStringLiteral("Verificando versão..."));
+    for (const QString& line : copyingLines)
+        m_log.add(line);
     m_openPackages << package;
-    m_workingCopy = workingCopy;
     if (const platform::os::Status copied = platform::os::copyFileReplacing(package, workingCopy); !copied)
         throw UpdateError(copied.error());
-}
-
-void Updater::installVersionFromTudo()
-{
-    const QString package = Paths::resolve(u"receber\\tudo\\versaoatu._zip");
-    const QString workingCopy = Paths::resolve(u"receber\\tudo\\versaoatu1._zip");
-    m_log.status(QStringLiteral("Verificando versão..."));
-    m_log.add(QStringLiteral("encontrou o arquivo versaoatu._zip no diretório \"\\receber\\tudo\""));
-    m_log.add(QStringLiteral("Copiando arquivo \"versaoatu._zip\" com o nome \"versaoatu1._zip\" no dri. \"\\receber\\tudo\\\"..."));
-    prepareVersion(package, workingCopy);
-    m_log.add(QStringLiteral("Arquivo foi copiado no dri. \"\\receber\\tudo\\\" com o nome \"versaoatu1._zip\""));
+    m_workingCopy = workingCopy;
+    m_log.add(copiedLine);
     m_log.add(QStringLiteral("Chamando a procedure \"DecompressFiles\"..."));
     m_log.add(QStringLiteral("Parametros passados para a procedure: \"%1\"; \"%2\"").arg(workingCopy, programFolder()));
     if (const platform::os::Status backedUp = ProgramFileBackup::make(); !backedUp)
         throw UpdateError(backedUp.error());
     DecompressFiles(workingCopy, programFolder(), m_log, &m_programFileReplaced);
-    NormalizeLoadFileNames();
-    m_log.add(QStringLiteral("Rotina de descompressão OK."));
-    m_log.add(QStringLiteral("Vrificando a existencia do arquivo \"versaoatu1._zip\" para deletar..."));
+}
+
+// The version counts as installed once its working copy and then the package are gone.
+void Updater::finishVersion(const QString& package, const QString& workingCopy)
+{
     if (!QFile::remove(workingCopy))
         return;
     m_workingCopy.clear();
@@ -182,20 +179,28 @@ void Updater::installVersionFromTudo()
     m_updated = true;
 }
 
+void Updater::installVersionFromTudo()
+{
+    const QString package = Paths::resolve(u"receber\\tudo\\versaoatu._zip");
+    const QString workingCopy = Paths::resolve(u"receber\\tudo\\versaoatu1._zip");
+    unpackVersion(package, workingCopy,
+                  {QStringLiteral("encontrou o arquivo versaoatu._zip no diretório \"\\receber\\tudo\""),
+                   QStringLiteral("Copiando arquivo \"versaoatu._zip\" com o nome \"versaoatu1._zip\" no dri. \"\\receber\\tudo\\\"...")},
+                  QStringLiteral("Arquivo foi copiado no dri. \"\\receber\\tudo\\\" com o nome \"versaoatu1._zip\""));
+    NormalizeLoadFileNames();
+    m_log.add(QStringLiteral("Rotina de descompressão OK."));
+    m_log.add(QStringLiteral("Vrificando a existencia do arquivo \"versaoatu1._zip\" para deletar..."));
+    finishVersion(package, workingCopy);
+}
+
 void Updater::installVersionFromPedido()
 {
     const QString package = Paths::resolve(u"receber\\pedido\\versaoatu._zip");
     const QString workingCopy = Paths::resolve(u"receber\\pedido\\versaoatu1._zip");
-    m_log.status(QStringLiteral("Verificando versão..."));
-    m_log.add(QStringLiteral("encontrou o arquivo versaoatu._zip no diretório \"\\receber\\pedido\""));
-    m_log.add(QStringLiteral("Copiando arquivo \"versaoatu._zip\" com o nome \"versaoatu1._zip\" no dri. \"\\receber\\pedido\\\""));
-    prepareVersion(package, workingCopy);
-    m_log.add(QStringLiteral("Arquivo foi copiado no dir.(\"\\receber\\pedido\\\") com o nome \"versaoatu1._zip\""));
-    m_log.add(QStringLiteral("Chamando a procedure \"DecompressFiles\"..."));
-    m_log.add(QStringLiteral("Parametros passados para a procedure: \"%1\"; \"%2\"").arg(workingCopy, programFolder()));
-    if (const platform::os::Status backedUp = ProgramFileBackup::make(); !backedUp)
-        throw UpdateError(backedUp.error());
-    DecompressFiles(workingCopy, programFolder(), m_log, &m_programFileReplaced);
+    unpackVersion(package, workingCopy,
+                  {QStringLiteral("encontrou o arquivo versaoatu._zip no diretório \"\\receber\\pedido\""),
+                   QStringLiteral("Copiando arquivo \"versaoatu._zip\" com o nome \"versaoatu1._zip\" no dri. \"\\receber\\pedido\\\"")},
+                  QStringLiteral("Arquivo foi copiado no dir.(\"\\receber\\pedido\\\") com o nome \"versaoatu1._zip\""));
     pause(300);
     // The version package may bring a load of its own.
     unpackLoadPackage(false);
@@ -205,15 +210,7 @@ void Updater::installVersionFromPedido()
     pause(100);
     m_log.add(QStringLiteral("Rotina de descompressão OK."));
     m_log.add(QStringLiteral("Verificando a existencia do arquivo \"versaoatu1._zip\" para deletar..."));
-    if (!QFile::remove(workingCopy))
-        return;
-    m_workingCopy.clear();
-    m_log.add(QStringLiteral("Deletou o arquivo \"versaoatu1._zip\"."));
-    m_log.add(QStringLiteral("Preparando para deletar o arquivo de origem \"versaoatu._zip\"..."));
-    QFile::remove(package);
-    m_openPackages.removeLast();
-    m_log.add(QStringLiteral("Arquivo \"versaoatu._zip\" deletado."));
-    m_updated = true;
+    finishVersion(package, workingCopy);
 }
 
 // The report templates go into TEMPLATES, never over ones already there.

@@ -41,7 +41,9 @@ private:
     void unpackLoadPackage(bool marksUpdate);
     void installVersionFromTudo();
     void installVersionFromPedido();
-    void prepareVersion(const QString& package, const QString& workingCopy);
+    void unpackVersion(const QString& package, const QString& workingCopy, const QStringList& copyingLines,
+                       const QString& copiedLine);
+    void finishVersion(const QString& package, const QString& workingCopy);
     void moveTemplates();
     void restartTessora();
     bool startTessora();

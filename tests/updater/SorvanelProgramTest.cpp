@@ -3,6 +3,7 @@
 // Tessora then runs is read from the version marker of the running process's program file.
 
 #include "ExpectedLog.h"
+#include "ImmutableFile.h"
 #include "platform/os/ProgramVersion.h"
 #include "shared/PackageBytes.h"
 #include "shared/ProcessTerminator.h"
@@ -17,11 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,21 +36,6 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000)
         QThread::msleep(20);
     }
     return true;
-}
-
-bool setImmutable(const QString& path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // The built Tessora and a copy of it that differs only in its version marker ("TESSORA-VERSION:"

@@ -1,6 +1,7 @@
 // The updater's run in a program folder of the test's own, with the start of Tessora recorded.
 
 #include "ExpectedLog.h"
+#include "ImmutableFile.h"
 #include "shared/PackageBytes.h"
 #include "support/TempProgramFolder.h"
 #include "updater/LoadFileCleanup.h"
@@ -16,10 +17,6 @@
 #include <functional>
 #include <ostream>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,22 +37,6 @@ QByteArray damaged(QByteArray bytes)
 {
     bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
     return bytes;
-}
-
-// Sets or clears the immutable flag, which makes a file impossible to replace even for root.
-bool setImmutable(const QString& path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 struct Start
@@ -174,6 +155,7 @@ struct FailureRow
     std::function<void(const TempProgramFolder&)> arrange;
     const char* packageAside;       // the package renamed with ".bad"
     const char* errorStart;         // the start of the error's log line
+    const char* keptFile = nullptr; // a file of another run that stays
 };
 
 void PrintTo(const FailureRow& row, std::ostream* out)
@@ -206,6 +188,9 @@ TEST_P(UpdaterFailureTest, LeavesTessoraOnTheOldVersion)
     EXPECT_EQ(m_log.last(), QStringLiteral("Tessora inicializado."));
     EXPECT_FALSE(logHas(QStringLiteral("Houve atualização.")));
     EXPECT_EQ(m_folder.read(QStringLiteral("log_Sorvanel.log")).count("\r\n"), m_log.size());
+    if (GetParam().keptFile) {
+        EXPECT_TRUE(m_folder.exists(QLatin1String(GetParam().keptFile)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                        // Another run's working copy in the other folder is not this run's to remove.
                        f.write(QStringLiteral("receber/pedido/versaoatu1._zip"), "someone else's");
                    },
-                   "receber/tudo/versaoatu._zip", "Erro lendo o pacote"},
+                   "receber/tudo/versaoatu._zip", "Erro lendo o pacote", "receber/pedido/versaoatu1._zip"},
         FailureRow{"TruncatedInPedido",
                    [](const TempProgramFolder& f) {
                        f.write(QStringLiteral("receber/pedido/versaoatu._zip"), versionPackage(newProgram).left(30));
