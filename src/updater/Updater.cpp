@@ -5,7 +5,6 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
-#include "shared/FilePackageError.h"
 #include "shared/ProcessTerminator.h"
 #include "updater/DecompressFiles.h"
 #include "updater/LoadFileCleanup.h"
