@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace core {
@@ -163,11 +164,19 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
         return;
 
     // Firebird refuses to change a column that a procedure uses: the procedures give up their
-    // bodies for the change and get them back afterwards.
+    // bodies for the change and get them back afterwards. The table's own generated procedures
+    // are generated again from the changed table instead (their old text would name a renamed
+    // column).
     QList<ProcedureText> dependents;
-    for (const QString& procedure : catalogue.proceduresUsingField(tableName, field))
-        if (auto text = readProcedureText(m_db, m_sessao, procedure))
+    QList<CrujMode> generated;
+    for (const QString& procedure : catalogue.proceduresUsingField(tableName, field)) {
+        if (auto text = readProcedureText(m_db, m_sessao, procedure)) {
             dependents.append(*text);
+            for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
+                if (procedure == crujProcedureName(tableName, mode))
+                    generated.append(mode);
+        }
+    }
     for (const ProcedureText& dependent : dependents) {
         runStatement(m_db, m_sessao, dependent.placeholder);
         m_sessao.commitRetaining();
@@ -176,7 +185,14 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
     auto restoreDependents = [&] {
         for (const ProcedureText& dependent : dependents) {
             try {
-                runStatement(m_db, m_sessao, dependent.definition);
+                const auto mode = std::find_if(generated.cbegin(), generated.cend(), [&](CrujMode m) {
+                    return dependent.name == crujProcedureName(tableName, m);
+                });
+                if (mode != generated.cend()) {
+                    if (!generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode))
+                        throw std::runtime_error("a tabela ficou sem chave primária");
+                } else
+                    runStatement(m_db, m_sessao, dependent.definition);
                 m_sessao.commitRetaining();
             } catch (const std::exception& error) {
                 if (m_sessao.isActive())

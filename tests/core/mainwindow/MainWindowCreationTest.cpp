@@ -84,6 +84,37 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
               QStringLiteral("Tessora - Versão 1.0.0.0.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"));
 }
 
+TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+    }
+    // The next version renames a column; the table's element asks for nothing else.
+    QByteArray schema = folder.read(QStringLiteral("db.XML"));
+    ASSERT_TRUE(schema.contains("<alteracoes>"));
+    schema.replace("<alteracoes>", "<alteracoes><GRUPO name=\"GRUPO\"><modificacoes><campo name=\"DESCRICAO\" id=\"1\">"
+                                   "<sql>ALTER TABLE GRUPO ALTER DESCRICAO TO NOME_GRUPO</sql></campo></modificacoes></GRUPO>");
+    folder.write(QStringLiteral("db.XML"), schema);
+
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    core::Database& d = next.database();
+    auto scalar = [&](const char* sql) {
+        platform::db::Statement query(d.db(), d.Sessao(), QString::fromUtf8(sql));
+        query.execute();
+        return query.eof() ? QString() : query.field(0).asString();
+    };
+    EXPECT_EQ(scalar("SELECT RET_CRUJ FROM CRUJ_GRUPO(1, 7, 'Genéricos')"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT RET_CRUJ FROM CRUJ2_GRUPO(1, 8, 'Similares')"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT NOME_GRUPO FROM GRUPO WHERE COD_GRUPO = 7"), QStringLiteral("Genéricos"));
+}
+
 TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
 {
     TempProgramFolder folder;
