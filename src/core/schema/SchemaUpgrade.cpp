@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace core {
@@ -127,12 +128,22 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
             if (!table.problem.isEmpty())
                 throw std::runtime_error(table.problem.toStdString());
             const bool exists = catalogue.relationExists(name);
+            // What the database held before this table's creation began: a creation that fails
+            // half-way is undone back to it, so that the next start makes the table whole.
+            std::optional<QStringList> before;
             for (const TableStep& step : table.steps) {
                 if (const auto* creation = std::get_if<TableCreation>(&step)) {
                     if (exists)
                         continue;
-                    runSchemaScript(m_db, m_sessao, creation->statements, QStringLiteral(";"), false);
-                    m_sessao.commitRetaining();
+                    if (!before)
+                        before = catalogue.ownObjectDrops();
+                    try {
+                        runSchemaScript(m_db, m_sessao, creation->statements, QStringLiteral(";"), false);
+                        m_sessao.commitRetaining();
+                    } catch (const std::exception& error) {
+                        undoCreation(*before, errorText(error));
+                        throw;
+                    }
                 } else {
                     for (const TableIndex& index : std::get<TableIndexes>(step).indexes) {
                         if (catalogue.indexExists(name, index.name.trimmed().toUpper()))
@@ -152,6 +163,43 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
         withinEntry(TablesError, name, [&] { generateProcedures(name); });
     }
     commitIfActive();
+}
+
+void SchemaUpgrade::undoCreation(const QStringList& before, const QString& failure)
+{
+    if (m_sessao.isActive())
+        m_sessao.rollbackRetaining();
+    // Each statement of the creation was committed on its own (the engine shows a new table to
+    // later statements only then): what they made is dropped again, dependent objects first,
+    // passing again over what another new object still held.
+    QStringList created;
+    for (const QString& drop : SchemaCatalogue(m_db, m_sessao).ownObjectDrops())
+        if (!before.contains(drop))
+            created.append(drop);
+    QString lastError;
+    for (bool progress = true; progress && !created.isEmpty();) {
+        progress = false;
+        for (auto it = created.begin(); it != created.end();) {
+            try {
+                runStatement(m_db, m_sessao, *it);
+                m_sessao.commitRetaining();
+                it = created.erase(it);
+                progress = true;
+            } catch (const std::exception& error) {
+                if (m_sessao.isActive())
+                    m_sessao.rollbackRetaining();
+                lastError = errorText(error);
+                ++it;
+            }
+        }
+        // A trigger or sequence of a dropped table went with it.
+        const QStringList remaining = SchemaCatalogue(m_db, m_sessao).ownObjectDrops();
+        created.removeIf([&](const QString& drop) { return !remaining.contains(drop); });
+    }
+    if (!created.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1\rNão foi possível desfazer a criação (%2): %3")
+                                     .arg(failure, created.join(QStringLiteral(", ")), lastError)
+                                     .toStdString());
 }
 
 void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const FieldModification& modification)
