@@ -36,6 +36,8 @@ bool MainWindowCreation::run()
 {
     for (const QString& failure : StartFiles::prepare())
         platform::ui::error(failure);
+    // A missing library leaves the conversions unbound; each caller reports it when it needs one.
+    m_convertDll.load();
     if (!openDatabase())
         return false;
     platform::ui::guarded([this] { readDirectives(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cipher/PriceCipher.h"
+#include "core/convertdll/ConvertDll.h"
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 
@@ -32,6 +33,8 @@ public:
     const TDiretivas& directives() const { return m_directives; }
     // The price cipher, when its tables could be built.
     const std::optional<PriceCipher>& priceCipher() const { return m_priceCipher; }
+    // The conversion library of the program folder; unbound when it is missing.
+    const ConvertDll& convertDll() const { return m_convertDll; }
 
     static QString databaseFailureMessage(const QString& error);
 
@@ -44,6 +47,7 @@ private:
     Database m_database;
     TDiretivas m_directives;
     std::optional<PriceCipher> m_priceCipher;
+    ConvertDll m_convertDll;
 };
 
 } // namespace core

@@ -25,13 +25,31 @@ struct RowFailure
     QString text;
 };
 
-// The deciphered text is the working text of the cipher: "0" in front of the number the server
-// enciphered, which writes its decimals with ".".
-std::optional<QString> numberText(const QString& deciphered)
+// The number a deciphered text writes, with "." as the decimal point. The cipher puts a "0" in
+// front of the number it enciphers; some servers encipher the number alone, so "0-12.34" and
+// "-12.34" both stand for -12.34. Anything but an optional sign, digits and at most one point
+// with digits after it is refused.
+std::optional<QString> numberText(const QString& deciphered, bool wholeNumber)
 {
-    if (deciphered.size() < 2 || deciphered.front() != QLatin1Char('0'))
+    QStringView text = deciphered;
+    if (text.size() > 1 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('-') || text[1] == QLatin1Char('+')))
+        text = text.mid(1);
+    qsizetype i = !text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+')) ? 1 : 0;
+    qsizetype digits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+        ++digits;
+    if (digits == 0)
         return std::nullopt;
-    return deciphered.mid(1);
+    if (i < text.size() && text[i] == QLatin1Char('.') && !wholeNumber) {
+        qsizetype decimals = 0;
+        for (++i; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+            ++decimals;
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    return text.toString();
 }
 
 } // namespace
@@ -112,7 +130,7 @@ Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
                 if (field.isNull())
                     continue;
                 const auto plain = m_cipher.decipherPriceText(field.asString(), core::DecipherMode::SkipServerPrefix);
-                const auto number = plain ? numberText(*plain) : std::nullopt;
+                const auto number = plain ? numberText(*plain, table.quantities) : std::nullopt;
                 bool ok = number.has_value();
                 if (ok && table.quantities) {
                     const qlonglong quantity = number->toLongLong(&ok);
@@ -122,7 +140,7 @@ Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
                     const auto amount = Money::parsePlain(*number);
                     ok = amount.has_value();
                     if (ok)
-                        values[std::size_t(i)] = -*amount;
+                        values[std::size_t(i)] = platform::os::Decimal::fromMoney(-*amount);
                 }
                 if (!ok) {
                     QStringList key;

@@ -6,7 +6,7 @@
 
 namespace platform::db::fb {
 
-using platform::os::Money;
+using platform::os::Decimal;
 using platform::os::Rounding;
 
 namespace {
@@ -232,10 +232,7 @@ Value Message::read(std::size_t i, const BlobContext& blobs) const
                                                         : load<std::int64_t>(p);
         if (c.scale >= 0)
             return raw;
-        const auto m = Money::fromScaled(raw, -c.scale, Rounding::HalfAwayFromZero);
-        if (!m)
-            throw layerError(QStringLiteral("numeric value is out of range"), gds::numericOutOfRange, -802);
-        return *m;
+        return Decimal::fromScaled(raw, -c.scale);
     }
     case SQL_FLOAT:
         return static_cast<double>(load<float>(p));
@@ -292,7 +289,7 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
     Value converted;
     const bool direct = (c.kind == ColumnKind::Text && std::holds_alternative<QString>(value))
                      || (c.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value))
-                     || (c.kind == ColumnKind::Scaled && std::holds_alternative<Money>(value))
+                     || (c.kind == ColumnKind::Scaled && std::holds_alternative<Decimal>(value))
                      || (c.kind == ColumnKind::Timestamp && std::holds_alternative<QDateTime>(value))
                      || (c.kind == ColumnKind::Date && std::holds_alternative<QDate>(value))
                      || (c.kind == ColumnKind::Double && std::holds_alternative<double>(value));
@@ -323,12 +320,12 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
     case SQL_INT64: {
         std::int64_t raw = 0;
         if (c.kind == ColumnKind::Scaled) {
-            const auto scaled = std::get<Money>(*v).toScaled(-c.scale, Rounding::HalfAwayFromZero);
+            const auto scaled = std::get<Decimal>(*v).rescaled(-c.scale, Rounding::HalfAwayFromZero);
             if (!scaled)
                 throw layerError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
                                                 "numeric value is out of range"),
                                  gds::arithmeticException, -802);
-            raw = *scaled;
+            raw = scaled->raw();
         } else {
             raw = std::get<std::int64_t>(*v);
         }

@@ -2,11 +2,16 @@
 
 #include "platform/db/FbApi.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace platform::db {
 
+using platform::os::Decimal;
 using platform::os::Money;
 using platform::os::Rounding;
 
@@ -64,10 +69,10 @@ DbError overflow()
                           gds::arithmeticException, -802);
 }
 
-QString moneyText(Money m)
+QString decimalText(Decimal m)
 {
-    QString s = m.toPlainString(Money::Places);
-    while (s.endsWith(QLatin1Char('0')))
+    QString s = m.toPlainString();
+    while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
@@ -94,6 +99,23 @@ const QString dateFormat = QStringLiteral("dd/MM/yyyy");
 const QString timeFormat = QStringLiteral("HH:mm:ss");
 const QString dateTimeFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
+// A number text with as many of its decimals as 64 bits hold at its size (at most 18): nothing
+// is lost before a column decides its own scale.
+Decimal mostDecimals(const QString& text, bool brazilian)
+{
+    const auto parse = [&](int scale) { return brazilian ? Decimal::parseBrazilian(text, scale) : Decimal::parsePlain(text, scale); };
+    if (!parse(0)) {
+        bool number = false;
+        (brazilian ? QString(text).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')) : text).toDouble(&number);
+        if (number)
+            throw overflow();
+        throw notA(QStringLiteral("numeric"), text);
+    }
+    for (int scale = Decimal::MaxScale;; --scale)
+        if (const auto m = parse(scale))
+            return *m;
+}
+
 QDateTime parseDateTime(const QString& raw)
 {
     const QString text = raw.trimmed();
@@ -119,7 +141,7 @@ QString toString(const Value& v)
         QString operator()(bool b) const { return b ? QStringLiteral("True") : QStringLiteral("False"); }
         QString operator()(std::int64_t i) const { return QString::number(i); }
         QString operator()(double d) const { return doubleText(d); }
-        QString operator()(Money m) const { return moneyText(m); }
+        QString operator()(Decimal m) const { return decimalText(m); }
         QString operator()(const QString& s) const { return s; }
         QString operator()(const QByteArray& b) const { return QString::fromUtf8(b); }
         QString operator()(const QDate& d) const { return d.toString(dateFormat); }
@@ -137,7 +159,7 @@ std::int64_t toInt64(const Value& v)
         std::int64_t operator()(bool b) const { return b ? 1 : 0; }
         std::int64_t operator()(std::int64_t i) const { return i; }
         std::int64_t operator()(double d) const { return roundToInt64(d); }
-        std::int64_t operator()(Money m) const { return m.rounded(0, Rounding::HalfAwayFromZero).units() / Money::Scale; }
+        std::int64_t operator()(Decimal m) const { return m.toInteger(Rounding::HalfAwayFromZero); }
         std::int64_t operator()(const QString& s) const
         {
             bool ok = false;
@@ -170,7 +192,7 @@ double toDouble(const Value& v)
         double operator()(bool b) const { return b ? 1 : 0; }
         double operator()(std::int64_t i) const { return static_cast<double>(i); }
         double operator()(double d) const { return d; }
-        double operator()(Money m) const { return static_cast<double>(m.units()) / Money::Scale; }
+        double operator()(Decimal m) const { return m.toDouble(); }
         double operator()(const QString& s) const
         {
             QString text = s.trimmed();
@@ -192,38 +214,40 @@ double toDouble(const Value& v)
     return std::visit(Visitor{}, v);
 }
 
-Money toMoney(const Value& v)
+Decimal toDecimal(const Value& v)
 {
     struct Visitor
     {
-        Money operator()(std::monostate) const { return {}; }
-        Money operator()(bool b) const { return Money::fromInteger(b ? 1 : 0); }
-        Money operator()(std::int64_t i) const { return Money::fromInteger(i); }
-        Money operator()(double d) const
+        Decimal operator()(std::monostate) const { return {}; }
+        Decimal operator()(bool b) const { return Decimal::fromInteger(b ? 1 : 0); }
+        Decimal operator()(std::int64_t i) const { return Decimal::fromInteger(i); }
+        Decimal operator()(double d) const
         {
             if (!std::isfinite(d))
                 throw overflow();
-            // The caller chose a double; its decimal form to four places is what it means.
-            const auto m = Money::parsePlain(QString::number(d, 'f', Money::Places));
-            if (!m)
-                throw overflow();
-            return *m;
+            // The shortest text that reads back as the same double is what the caller means.
+            return mostDecimals(QString::number(d, 'f', QLocale::FloatingPointShortest), false);
         }
-        Money operator()(Money m) const { return m; }
-        Money operator()(const QString& s) const
+        Decimal operator()(Decimal m) const { return m; }
+        Decimal operator()(const QString& s) const
         {
             const QString text = s.trimmed();
-            const auto m = text.contains(QLatin1Char(',')) ? Money::parseBrazilian(text) : Money::parsePlain(text);
-            if (!m)
-                throw notA(QStringLiteral("numeric"), s);
-            return *m;
+            return mostDecimals(text, text.contains(QLatin1Char(',')));
         }
-        Money operator()(const QByteArray& b) const { return (*this)(QString::fromUtf8(b)); }
-        Money operator()(const QDate& d) const { throw notA(QStringLiteral("numeric"), d.toString(dateFormat)); }
-        Money operator()(const QTime& t) const { throw notA(QStringLiteral("numeric"), t.toString(timeFormat)); }
-        Money operator()(const QDateTime& dt) const { throw notA(QStringLiteral("numeric"), dt.toString(dateTimeFormat)); }
+        Decimal operator()(const QByteArray& b) const { return (*this)(QString::fromUtf8(b)); }
+        Decimal operator()(const QDate& d) const { throw notA(QStringLiteral("numeric"), d.toString(dateFormat)); }
+        Decimal operator()(const QTime& t) const { throw notA(QStringLiteral("numeric"), t.toString(timeFormat)); }
+        Decimal operator()(const QDateTime& dt) const { throw notA(QStringLiteral("numeric"), dt.toString(dateTimeFormat)); }
     };
     return std::visit(Visitor{}, v);
+}
+
+Money toMoney(const Value& v)
+{
+    const auto m = toDecimal(v).toMoney(Rounding::HalfAwayFromZero);
+    if (!m)
+        throw overflow();
+    return *m;
 }
 
 QDateTime toDateTime(const Value& v)
@@ -247,7 +271,7 @@ QDateTime toDateTime(const Value& v)
         QDateTime operator()(bool b) const { throw notA(QStringLiteral("date"), toString(Value{b})); }
         QDateTime operator()(std::int64_t i) const { throw notA(QStringLiteral("date"), QString::number(i)); }
         QDateTime operator()(double d) const { throw notA(QStringLiteral("date"), doubleText(d)); }
-        QDateTime operator()(Money m) const { throw notA(QStringLiteral("date"), moneyText(m)); }
+        QDateTime operator()(Decimal m) const { throw notA(QStringLiteral("date"), decimalText(m)); }
     };
     return std::visit(Visitor{}, v);
 }
@@ -321,14 +345,23 @@ Value toColumn(const Value& v, const ColumnInfo& column)
         return i;
     }
     case ColumnKind::Scaled: {
-        const Money m = toMoney(v);
-        const auto raw = m.toScaled(-column.scale, Rounding::HalfAwayFromZero);
+        const int scale = -column.scale;
+        std::optional<Decimal> m;
+        if (const auto* s = std::get_if<QString>(&v)) {
+            // Straight to the column's scale, so that a long text is rounded once.
+            const QString text = s->trimmed();
+            m = text.contains(QLatin1Char(',')) ? Decimal::parseBrazilian(text, scale) : Decimal::parsePlain(text, scale);
+            if (!m)
+                toDecimal(v); // tells a text that is no number apart from one that is too large
+        } else {
+            m = toDecimal(v).rescaled(scale, Rounding::HalfAwayFromZero);
+        }
         const std::int64_t limit = column.sqlType == SQL_SHORT ? 32767
                                  : column.sqlType == SQL_LONG  ? 2147483647
                                                                : std::numeric_limits<std::int64_t>::max();
-        if (!raw || *raw > limit || *raw < -limit - 1)
+        if (!m || m->raw() > limit || m->raw() < -limit - 1)
             throw overflow();
-        return m;
+        return *m;
     }
     case ColumnKind::Double:
         return toDouble(v);
@@ -367,7 +400,7 @@ bool sameValue(const Value& a, const Value& b, bool caseInsensitive)
             bool operator()(bool x) const { return x == toBool(other); }
             bool operator()(std::int64_t x) const { return x == toInt64(other); }
             bool operator()(double x) const { return x == toDouble(other); }
-            bool operator()(Money x) const { return x == toMoney(other); }
+            bool operator()(Decimal x) const { return x == toDecimal(other); }
             bool operator()(const QString& x) const
             {
                 return x.compare(toString(other), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;

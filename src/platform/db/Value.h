@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/Decimal.h"
 #include "platform/os/Money.h"
 
 #include <QByteArray>
@@ -14,8 +15,9 @@
 namespace platform::db {
 
 // One value as it travels between the program and the database. std::monostate is SQL NULL.
-// NUMERIC/DECIMAL columns travel as Money (exact), text blobs as QString, binary ones as QByteArray.
-using Value = std::variant<std::monostate, bool, std::int64_t, double, platform::os::Money, QString,
+// NUMERIC/DECIMAL columns travel as Decimal (the column's exact scaled integer, any scale), text
+// blobs as QString, binary ones as QByteArray.
+using Value = std::variant<std::monostate, bool, std::int64_t, double, platform::os::Decimal, QString,
                            QByteArray, QDate, QTime, QDateTime>;
 
 // What a column holds, as far as the program is concerned.
@@ -48,7 +50,10 @@ QString toString(const Value& v);
 std::int64_t toInt64(const Value& v);
 int toInt(const Value& v);
 double toDouble(const Value& v);
+// A value with more than four decimals rounds half away from zero; one outside Money's range
+// raises DbError.
 platform::os::Money toMoney(const Value& v);
+platform::os::Decimal toDecimal(const Value& v);
 QDate toDate(const Value& v);
 QTime toTime(const Value& v);
 QDateTime toDateTime(const Value& v);
@@ -72,6 +77,7 @@ public:
     std::int64_t asInt64() const { return convert::toInt64(v()); }
     double asDouble() const { return convert::toDouble(v()); }
     platform::os::Money asMoney() const { return convert::toMoney(v()); }
+    platform::os::Decimal asDecimal() const { return convert::toDecimal(v()); }
     QDate asDate() const { return convert::toDate(v()); }
     QTime asTime() const { return convert::toTime(v()); }
     QDateTime asDateTime() const { return convert::toDateTime(v()); }
@@ -91,7 +97,8 @@ public:
     void setString(const QString& s) { d().assign(Value{s}); }
     void setInteger(std::int64_t i) { d().assign(Value{i}); }
     void setDouble(double x) { d().assign(Value{x}); }
-    void setMoney(platform::os::Money m) { d().assign(Value{m}); }
+    void setMoney(platform::os::Money m) { d().assign(Value{platform::os::Decimal::fromMoney(m)}); }
+    void setDecimal(platform::os::Decimal x) { d().assign(Value{x}); }
     void setDate(const QDate& date) { d().assign(date.isValid() ? Value{date} : Value{}); }
     void setTime(const QTime& time) { d().assign(time.isValid() ? Value{time} : Value{}); }
     void setDateTime(const QDateTime& dt) { d().assign(dt.isValid() ? Value{dt} : Value{}); }

@@ -14,6 +14,9 @@ inline constexpr QStringView Vandrel = u"vandrel";
 inline constexpr QStringView Sorvanel = u"sorvanel";
 // The copy of Tessora's program file the updater keeps to fall back on.
 inline constexpr QStringView TessoraBackup = u"_tessora";
+// Our conversion libraries, loaded by their full path from the program folder.
+inline constexpr QStringView ConvertLibrary = u"Convert.so";
+inline constexpr QStringView BrevantoLibrary = u"Brevanto.so";
 
 // Names that arrive from the server keep the names the server gives them.
 // A new updater received with a load or with a return (a plain copy of the program file).

@@ -52,7 +52,7 @@ TEST(CrujGenerator, upsertsInsertsAndDeletesRowsOfEveryColumnType)
 
     const QList<std::pair<QString, platform::db::Value>> row = {
         {"K1", std::int64_t(7)}, {"K2", QStringLiteral("日本")}, {"S", std::int64_t(3)},
-        {"BI", std::int64_t(9007199254740993)}, {"N", Money::fromUnits(199900)}, {"DC", Money::fromUnits(12345)},
+        {"BI", std::int64_t(9007199254740993)}, {"N", platform::os::Decimal::fromMoney(Money::fromUnits(199900))}, {"DC", platform::os::Decimal::fromMoney(Money::fromUnits(12345))},
         {"F", 1.5}, {"D", 0.1}, {"CH", QStringLiteral("SP")}, {"V", QStringLiteral("Farmácia")},
         {"U", QStringLiteral("ação€")}, {"DT", QDate(2026, 12, 16)}, {"TM", QTime(13, 45, 10)},
         {"TS", QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10))}, {"BO", true},

@@ -32,6 +32,18 @@ protected:
     // As the server sends it: five characters in front of the cipher text.
     QString serverText(const QString& plain) { return QStringLiteral("SRV01") + *cipher.encipherPriceText(plain); }
 
+    // A server that enciphers the number alone, without the cipher's leading "0".
+    QString serverTextWithoutZero(const QString& plain)
+    {
+        const auto& t = cipher.tables();
+        const QString key = t.keySymbols().left(3);
+        const int k[3] = {t.plainIndex(key[0]), t.plainIndex(key[1]), t.plainIndex(key[2])};
+        QString text = QStringLiteral("SRV01") + t.symbolCode(k[2]);
+        for (qsizetype p = 0; p < plain.size(); ++p)
+            text += t.cell(t.plainIndex(plain[p]), k[p % 3]);
+        return text + t.symbolCode(k[1]) + t.symbolCode(k[0]);
+    }
+
     void insert(const QString& sql, const QStringList& cipherTexts)
     {
         Statement statement(db.connection(), db.transaction(), sql);
@@ -104,4 +116,29 @@ TEST_F(PriceColumnDecoderTest, ADamagedTextStopsWithTheTableAndItsStatements)
     EXPECT_EQ(rows("SELECT UPDATED FROM TMP_COND_PROD"), QStringList({"1"}));
     EXPECT_EQ(rows("SELECT COD_PROD, UPDATED FROM TMP_PRODUTO ORDER BY 1"), QStringList({"1|<null>", "2|<null>"}));
     EXPECT_EQ(rows("SELECT UPDATED FROM TMP_LIMITE_PROD_VENDA"), QStringList({"<null>"}));
+}
+
+// The number may come with or without the cipher's leading "0"; anything else that is not a
+// plain number is refused.
+TEST_F(PriceColumnDecoderTest, AcceptsTheNumberWithOrWithoutTheLeadingZero)
+{
+    insert("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO, CPRECO) VALUES (1, 0, :C0)", {serverTextWithoutZero("-12.34")});
+    insert("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO, CPRECO) VALUES (2, 0, :C0)", {serverText("-12.34")});
+    insert("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO, CPRECO) VALUES (3, 0, :C0)", {serverTextWithoutZero("7")});
+    insert("INSERT INTO TMP_LIMITE_PROD_VENDA (CD_CLI, CD_FIL, CD_COND, CD_PROD, CQTD_MIN, CQTD_MAX) VALUES (1, 1, 1, 1, :C0, :C1)",
+           {serverTextWithoutZero("-10"), serverText("-120")});
+    ASSERT_TRUE(decode("PRODUTO;LIMITE_PROD_VENDA").ok());
+    EXPECT_EQ(rows("SELECT COD_PROD, CAST(PRECO AS VARCHAR(20)) FROM TMP_PRODUTO ORDER BY 1"),
+              QStringList({"1|12.3400", "2|12.3400", "3|-7.0000"}));
+    EXPECT_EQ(rows("SELECT QTD_MIN, QTD_MAX FROM TMP_LIMITE_PROD_VENDA"), QStringList({"10|120"}));
+
+    for (const char* bad : {"-", "0-", "--1", "1.", ".5", "1.2.3", "00-5", "1-"}) {
+        SCOPED_TRACE(bad);
+        db.exec("DELETE FROM TMP_PRODUTO;");
+        insert("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO, CPRECO) VALUES (1, 0, :C0)", {serverTextWithoutZero(QString::fromLatin1(bad))});
+        EXPECT_FALSE(decode("PRODUTO").ok());
+    }
+    db.exec("DELETE FROM TMP_LIMITE_PROD_VENDA;");
+    insert("INSERT INTO TMP_LIMITE_PROD_VENDA (CD_CLI, CD_FIL, CD_COND, CD_PROD, CQTD_MIN) VALUES (1, 1, 1, 1, :C0)", {serverText("-1.5")});
+    EXPECT_FALSE(decode("LIMITE_PROD_VENDA").ok());
 }

@@ -179,3 +179,22 @@ TEST_F(DataSetTest, EditOnAnEmptyResultInsertsAndRefreshReadsTheRowAgain)
 }
 
 } // namespace
+
+// A row edited in a dataset writes its other NUMERIC values back as they were read, whatever
+// their scale: a rate of six decimals and an amount beyond money's range stay exact.
+TEST(DataSetNumericTest, EditingARowKeepsEveryDigitOfItsNumericColumns)
+{
+    testing_support::TempDatabase db;
+    db.exec("CREATE TABLE R (K INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), TAXA NUMERIC(18,6), TOTAL NUMERIC(18,2));"
+            "INSERT INTO R VALUES (1, 'A', 1.234567, 987654321098765.43);");
+    DataSet ds(db.connection(), db.transaction());
+    ds.setSelectSql("SELECT K, NOME, TAXA, TOTAL FROM R");
+    ds.setModifySql("UPDATE R SET NOME = :NOME, TAXA = :TAXA, TOTAL = :TOTAL WHERE K = :OLD_K");
+    ds.open();
+    EXPECT_EQ(ds.fieldByName("TAXA").asDecimal().toPlainString(), QStringLiteral("1.234567"));
+    ds.edit();
+    ds.fieldByName("NOME").setString(QStringLiteral("B"));
+    ds.post();
+    EXPECT_EQ(db.rows("SELECT NOME, CAST(TAXA AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM R"),
+              QStringList({"B|1.234567|987654321098765.43"}));
+}

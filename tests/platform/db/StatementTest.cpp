@@ -116,6 +116,63 @@ TEST_F(StatementTest, MoneyWithMoreDecimalsThanTheColumnRoundsHalfAwayFromZero)
     EXPECT_EQ(select.fieldByName("B").asMoney(), *Money::parsePlain(QStringLiteral("2.35")));
 }
 
+// A NUMERIC/DECIMAL value is the column's exact scaled integer, whatever its scale and size:
+// nothing is cut to money's four decimals, nothing large fails the fetch.
+TEST_F(StatementTest, NumericValuesKeepEveryDigitOfTheColumn)
+{
+    m_db.exec("CREATE TABLE D (K INTEGER, S6 NUMERIC(18,6), S2 NUMERIC(18,2), S0 NUMERIC(18,0), S18 NUMERIC(18,18), S9 NUMERIC(9,3));"
+              "INSERT INTO D VALUES (1, 1.234567, 92233720368547758.07, 9223372036854775807, 0.123456789012345678, 123456.789);"
+              "INSERT INTO D VALUES (2, -0.000001, -92233720368547758.08, -9223372036854775808, -0.999999999999999999, -0.001);");
+    Statement select(m_db.connection(), m_db.transaction(), "SELECT S6, S2, S0, S18, S9 FROM D ORDER BY K");
+    select.execute();
+    const QStringList first = {"1.234567", "92233720368547758.07", "9223372036854775807", "0.123456789012345678", "123456.789"};
+    const QStringList second = {"-0.000001", "-92233720368547758.08", "-9223372036854775808", "-0.999999999999999999", "-0.001"};
+    for (const QStringList& expected : {first, second}) {
+        ASSERT_FALSE(select.eof());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(select.field(i).asDecimal().toPlainString(), expected[i]);
+        select.next();
+    }
+    select.close();
+    select.execute();
+    EXPECT_EQ(select.field(0).asString(), QStringLiteral("1,234567"));
+    EXPECT_EQ(select.field(0).asMoney().units(), 12346); // money asks for four places: rounded
+    EXPECT_THROW(select.field(1).asMoney(), DbError);   // beyond money's range: said, not wrapped
+    select.close();
+
+    // Written back as read, through the same columns: not one digit changes.
+    Statement copy(m_db.connection(), m_db.transaction(), "INSERT INTO D (K, S6, S2, S0, S18, S9) VALUES (:K, :S6, :S2, :S0, :S18, :S9)");
+    Statement source(m_db.connection(), m_db.transaction(), "SELECT K, S6, S2, S0, S18, S9 FROM D ORDER BY K");
+    std::vector<std::vector<platform::db::Value>> read;
+    for (source.execute(); !source.eof(); source.next())
+        read.push_back({source.field(0).value(), source.field(1).value(), source.field(2).value(), source.field(3).value(),
+                        source.field(4).value(), source.field(5).value()});
+    source.close();
+    for (const auto& row : read) {
+        copy.param("K").setInteger(std::get<std::int64_t>(row[0]) + 10);
+        for (int i = 1; i < 6; ++i)
+            copy.params().at(i).setValue(row[std::size_t(i)]);
+        copy.execute();
+    }
+    EXPECT_EQ(m_db.rows("SELECT COUNT(*) FROM D A JOIN D B ON B.K = A.K + 10 WHERE A.S6 = B.S6 AND A.S2 = B.S2 AND A.S0 = B.S0 "
+                        "AND A.S18 = B.S18 AND A.S9 = B.S9"),
+              QStringList({"2"}));
+
+    // Text and money given to a column with more decimals keep theirs; more than it holds round.
+    copy.param("K").setInteger(30);
+    copy.param("S6").setString(QStringLiteral("1.2345675"));
+    copy.param("S2").setString(QStringLiteral("1,5"));
+    copy.param("S0").setMoney(*Money::parsePlain(QStringLiteral("2.5")));
+    copy.param("S18").setDouble(0.1);
+    copy.param("S9").setNull();
+    copy.execute();
+    EXPECT_EQ(m_db.rows("SELECT CAST(S6 AS VARCHAR(30)), CAST(S2 AS VARCHAR(30)), CAST(S0 AS VARCHAR(30)), CAST(S18 AS VARCHAR(30)) "
+                        "FROM D WHERE K = 30"),
+              QStringList({"1.234568|1.50|3|0.100000000000000000"}));
+    copy.param("S9").setString(QStringLiteral("2147483.648"));
+    EXPECT_THROW(copy.execute(), DbError);
+}
+
 TEST_F(StatementTest, NullsReadAsEmptyZeroAndInvalid)
 {
     m_db.exec("CREATE TABLE N (S VARCHAR(10), I INTEGER, M NUMERIC(15,2), D DATE, TS TIMESTAMP, B BLOB, F DOUBLE PRECISION);"
