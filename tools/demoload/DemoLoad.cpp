@@ -596,7 +596,8 @@ Status Generator::produce(const QString& table, const Emit& sink)
     if (table == "PARAM_PE") {
         row.clear();
         QStringList cpt = m_enciphered;
-        row.text("USUARIO", "1001").text("NOME_USUARIO", "JOSÉ D'ÁVILA - REPRESENTANTE \"CENTRO-OESTE\"");
+        row.text("USUARIO", "1001").text("NOME_USUARIO", "JOSÉ D'ÁVILA - REPRESENTANTE \"CENTRO-OESTE\"")
+            .text("NM_DISTRIB", "DISTRIBUIDORA SÃO LUCAS");
         static const std::vector<std::pair<const char*, const char*>> directives = {
             {"ALERTA_ALVARA", "S"}, {"ACESSAOUTRODESCPADRAO", "N"}, {"EXIBE_VALIDADE_PRODUTO", "S"}, {"PERMITE_ITEM_KIT_AVULSO", "N"},
             {"RECALCULA_PRECO_PRAZO", "N"}, {"BLK_PED_INF_MIN", "S"}, {"CARGA_ANTIGA", "N"}, {"TIPO_ARREDONDAMENTO", "R"},

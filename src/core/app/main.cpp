@@ -63,6 +63,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form.setGeometry(screen->availableGeometry());
     form.showMaximized();
+    // The window takes the focus as it comes up, also where no window manager hands it over.
+    form.activateWindow();
     const int code = QApplication::exec();
     if (termination.wasRequested()) {
         // The database engine has begun its own shutdown on the same signal, and detaching under
@@ -77,8 +79,9 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // No display name: the windowing system would add it to every caption, which the program
+    // writes whole itself.
     QApplication::setApplicationName(QStringLiteral("Tessora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessora"));
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
     const QString self = platform::os::ProgramFolder::programFile();

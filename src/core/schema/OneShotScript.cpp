@@ -47,6 +47,10 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
     bool movedAside = false;
+    // At this point of the start the session's automatic start is still off; the script starts
+    // the work it needs (also again after a COMMIT of its own).
+    const bool autoStart = sessao.autoStart();
+    sessao.setAutoStart(true);
     try {
         if (db.isOpen())
             db.close();
@@ -79,6 +83,7 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     } catch (const std::exception& error) {
         qCWarning(lcOneShot).noquote() << "closing after ALTER.CFG:" << errorText(error);
     }
+    sessao.setAutoStart(autoStart);
 }
 
 } // namespace core

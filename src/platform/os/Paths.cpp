@@ -171,6 +171,17 @@ Status Paths::makeStandardFolders()
     return {};
 }
 
+bool Paths::isBareName(QStringView name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    }
+    return true;
+}
+
 bool Paths::matchesMask(QStringView name, QStringView mask)
 {
     if (mask == u"*.*")

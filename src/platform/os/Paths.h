@@ -44,6 +44,11 @@ public:
     static Result<QString> makeFolder(QStringView path);
     static Status makeStandardFolders();
 
+    // True for a name that stays in the folder it is used in: not empty, no "\" or "/", no drive
+    // or stream (":"), not "." or "..", no control character. Names that come from outside
+    // (server data, settings) are checked with it before they become part of a path.
+    static bool isBareName(QStringView name);
+
     // True when a name matches a mask of "*" and "?" in any letter case; "*.*" matches every name.
     static bool matchesMask(QStringView name, QStringView mask);
     // Names of the entries of a folder that match the mask, sorted by name (letter case ignored).

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -93,6 +94,39 @@ protected:
         return waitFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); });
     }
 
+    // The main window's caption as the X server has it, with the program started on a display of
+    // its own and ended by a session signal once the caption is there.
+    QString captionOnADisplay()
+    {
+        QProcess xvfb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        env.insert(QStringLiteral("TESSORA"), file(QStringLiteral("tessora")));
+        xvfb.setProcessEnvironment(env);
+        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb.setWorkingDirectory(m_dir.path());
+        xvfb.start(QStringLiteral("xvfb-run"),
+                   {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral(R"(
+"$TESSORA" & pid=$!
+i=0
+while [ $i -lt 600 ]; do
+  caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
+  [ -n "$caption" ] && break
+  sleep 0.1; i=$((i + 1))
+done
+printf '%s' "$caption"
+kill -TERM $pid
+wait $pid
+)")});
+        EXPECT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
+        EXPECT_TRUE(xvfb.waitForFinished(120000));
+        EXPECT_EQ(xvfb.exitCode(), 0) << xvfb.readAllStandardError().toStdString();
+        return QString::fromUtf8(xvfb.readAllStandardOutput());
+    }
+
     static int endInOrder(QProcess* process)
     {
         ::kill(pid_t(process->processId()), SIGTERM);
@@ -151,6 +185,23 @@ TEST_F(TessoraProgramTest, AMarkerLeftByAKilledRunClearsTheIndexFilesAtTheNextSt
     ASSERT_TRUE(waitUntilUp());
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("DB/PRODUTO.NTX"))));
     EXPECT_EQ(endInOrder(third), 0);
+}
+
+TEST_F(TessoraProgramTest, AOneShotScriptOfAVersionRunsAndTheCaptionNamesDistributorAndUser)
+{
+    QProcess* first = start();
+    ASSERT_TRUE(waitUntilUp());
+    ASSERT_EQ(endInOrder(first), 0);
+
+    writeFile(file(QStringLiteral("ALTER.CFG")),
+              "INSERT INTO PARAM_PE (USUARIO, NOME_USUARIO, NM_DISTRIB) VALUES ('0042', 'JO\xc3\x83O', 'DISTRIBUIDORA')^\r\n");
+    const QString caption = captionOnADisplay();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^"Tessora - Versão \d+\.\d+\.\d+\.\d+\.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"$)"))
+                    .match(caption)
+                    .hasMatch())
+        << caption.toStdString();
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("ALTER.CFG"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
 }
 
 TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)

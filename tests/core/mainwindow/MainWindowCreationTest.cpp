@@ -1,6 +1,9 @@
 #include "core/mainwindow/MainWindowCreation.h"
 
+#include "core/mainwindow/MainCaption.h"
+
 #include "platform/db/Statement.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -50,6 +53,35 @@ TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietl
     MainWindowCreation again;
     EXPECT_TRUE(again.run());
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesDistributorAndUser)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+        core::Database& d = first.database();
+        EXPECT_EQ(core::MainCaption::text(QStringLiteral("1.0.0.0."), core::MainCaption::readUser(d.db(), d.Sessao())),
+                  QStringLiteral("Tessora - Versão 1.0.0.0.  ->    ->  Usuário:  - "));
+    }
+    // A version package delivers a script for the existing database; it commits in the middle.
+    folder.write(QStringLiteral("ALTER.CFG"),
+                 "INSERT INTO PARAM_PE (USUARIO, NOME_USUARIO, NM_DISTRIB) VALUES ('0042', 'JO\xc3\x83O', 'DISTRIBUIDORA')^\r\n"
+                 "COMMIT^\r\n"
+                 "UPDATE PARAM_PE SET COR_TELA_PRINCIPAL = '$FFFFFF'^\r\n");
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("ALTER.CFG")));
+    EXPECT_TRUE(platform::os::Paths::list(folder.path(), QStringLiteral("ALTER.CFG.*")).isEmpty());
+    EXPECT_EQ(next.directives().COR_TELA_PRINCIPAL, QStringLiteral("$FFFFFF"));
+    core::Database& d = next.database();
+    EXPECT_EQ(core::MainCaption::text(QStringLiteral("1.0.0.0."), core::MainCaption::readUser(d.db(), d.Sessao())),
+              QStringLiteral("Tessora - Versão 1.0.0.0.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"));
 }
 
 TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)

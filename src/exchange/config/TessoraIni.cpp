@@ -1,0 +1,87 @@
+#include "exchange/config/TessoraIni.h"
+
+#include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
+
+#include <QFileInfo>
+
+namespace exchange {
+
+using platform::os::LineFile;
+using platform::os::Paths;
+using platform::os::Result;
+using platform::os::Status;
+
+bool isValidUserCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > 10)
+        return false;
+    for (QChar c : code) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+QString normalizeUserCode(const QString& typed)
+{
+    const QString code = typed.trimmed().toUpper();
+    return isValidUserCode(code) ? code : QString();
+}
+
+QString TessoraIni::path()
+{
+    return Paths::resolve(u"tessora.ini");
+}
+
+Result<QStringList> TessoraIni::read()
+{
+    return LineFile::read(path());
+}
+
+Status TessoraIni::write(const QString& port, const QString& address, const QString& userCode)
+{
+    return LineFile::write(path(), {port, address, userCode});
+}
+
+Status TessoraIni::storeUserCode(const QString& userCode)
+{
+    QStringList lines = {QStringLiteral("3000"), QStringLiteral("127.0.0.1")};
+    if (QFileInfo(path()).isFile()) {
+        auto read = TessoraIni::read();
+        if (!read)
+            return Status::failure(read.error());
+        lines = std::move(read).value();
+    }
+    if (lines.size() > 2)
+        lines[2] = userCode;
+    else
+        lines.append(userCode);
+    return LineFile::write(path(), lines);
+}
+
+Status ApplyReceivedEndpoint()
+{
+    const QString source = Paths::resolve(u"Receber\\tudo\\paramconex2.ini");
+    if (!QFileInfo(source).isFile())
+        return {};
+    auto read = LineFile::read(source);
+    if (!read)
+        return Status::failure(read.error());
+    const QStringList& l = read.value();
+    if (l.size() < 5 || l[1] == u"0")
+        return {};
+    const bool byN = l[0] == u"N" && l[2] != u"0";
+    const bool byS = l[0] == u"S" && l[3] != u"0";
+    if (!byN && !byS)
+        return {};
+    // A code the distributor could not have given never reaches the file: the one there stays.
+    QString code = normalizeUserCode(l[4]);
+    if (code.isEmpty()) {
+        if (auto current = TessoraIni::read(); current && current->size() > 2)
+            code = current->at(2);
+    }
+    return TessoraIni::write(l[1], byN ? l[2] : l[3], code);
+}
+
+} // namespace exchange

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/os/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace exchange {
+
+// The user code the distributor gives: letters and digits only, at most 10, upper case. It goes
+// into `tessora.ini`, Vandrel's command line and the login, so nothing else may pass.
+bool isValidUserCode(const QString& code);
+// Trimmed and upper case; empty when what remains is not a valid code.
+QString normalizeUserCode(const QString& typed);
+
+// `tessora.ini` of the program folder: line 0 the server port, line 1 the server address, line 2
+// the user code.
+struct TessoraIni
+{
+    static QString path();
+    static platform::os::Result<QStringList> read();
+    static platform::os::Status write(const QString& port, const QString& address, const QString& userCode);
+
+    // The access dialog's OK: the code replaces line 2, or is appended when the file has two
+    // lines or fewer; a missing file is created with the standard endpoint.
+    static platform::os::Status storeUserCode(const QString& userCode);
+};
+
+// `ApplyReceivedEndpoint`: `Receber\tudo\paramconex2.ini` (selector, port, address for "N",
+// address for "S", user code) into `tessora.ini` when it names a usable endpoint. A file with
+// fewer than five lines changes nothing.
+platform::os::Status ApplyReceivedEndpoint();
+
+} // namespace exchange

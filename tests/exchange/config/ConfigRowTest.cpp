@@ -1,0 +1,152 @@
+#include "exchange/config/ConfigRow.h"
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/config/TessoraIni.h"
+
+#include "../load/SchemaTables.h"
+#include "support/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+using exchange::ConfigRow;
+using exchange::TConfigCon;
+using testing_support::TempDatabase;
+using testing_support::TempProgramFolder;
+
+class ConfigRowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        createSchemaTables(m_db, {QStringLiteral("CONFIG"), QStringLiteral("LAYOUT_CORRENTE"), QStringLiteral("PROGRAMAS")});
+    }
+
+    QStringList config()
+    {
+        return m_db.rows("SELECT ID_CONFIG, USUARIO, CARGATOTAL, PROGRAMA, IP, PORTA, MOSTRADESC, ESTOQUE_FL, ID_PRODCOND, "
+                         "ID_CLICOND FROM CONFIG");
+    }
+
+    TempDatabase m_db;
+    ConfigRow m_row{m_db.connection(), m_db.transaction()};
+};
+
+TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardProgram)
+{
+    int asked = 0;
+    auto ask = [&] { ++asked; return QStringLiteral(" ab12 "); };
+    bool firstRunCheck = true;
+    TConfigCon record;
+
+    EXPECT_EQ(m_row.EnsureConfigRow(record, true, firstRunCheck, ask), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(firstRunCheck);
+    EXPECT_EQ(record.userCode, QStringLiteral("AB12"));
+    EXPECT_EQ(record.CARGATOTAL, QStringLiteral("S"));
+    EXPECT_EQ(config(), QStringList{"1|AB12|S|1|<null>|<null>|<null>|<null>|<null>|<null>"});
+    EXPECT_EQ(m_db.rows("SELECT DTULTPACK FROM CONFIG").value(0), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+
+    // The next run finds the code: nothing is asked.
+    firstRunCheck = true;
+    EXPECT_EQ(m_row.EnsureConfigRow(record, true, firstRunCheck, ask), 0);
+    EXPECT_EQ(asked, 1);
+
+    record = {};
+    m_row.ReadConfigRow(record);
+    EXPECT_EQ(record.userCode, QStringLiteral("AB12"));
+    EXPECT_EQ(record.PROGRAMA, 1);
+}
+
+TEST_F(ConfigRowTest, ACodeThatIsNotLettersAndDigitsIsNotStoredSoTheNextRunAsksAgain)
+{
+    for (const QString& typed : {QStringLiteral("A B"), QStringLiteral("1;DROP"), QStringLiteral("12345678901"), QString()}) {
+        bool firstRunCheck = true;
+        TConfigCon record;
+        EXPECT_EQ(m_row.EnsureConfigRow(record, true, firstRunCheck, [&] { return typed; }), 1) << typed.toStdString();
+        EXPECT_EQ(record.userCode, QString()) << typed.toStdString();
+    }
+}
+
+TEST_F(ConfigRowTest, EndpointAndUserParametersReachTheRow)
+{
+    ASSERT_TRUE(m_row.insertIfMissing(QStringLiteral("7")));
+    const TempProgramFolder& folder = m_db.folder();
+
+    folder.write("tessora.ini", "porta\r\n 10.1.1.1 \r\n7\r\n");
+    ASSERT_TRUE(m_row.storeEndpoint());
+    folder.write("receber/tudo/paramusu.ini", "S\r\nx\r\ny\r\nN\r\n3\r\n");
+    m_row.ApplyUserParamsFile(folder.file("receber/tudo/paramusu.ini"));
+    EXPECT_EQ(config(), QStringList{"1|7|S|1|10.1.1.1|3000|S|N|N|N"});
+
+    folder.write("tessora.ini", "3001\r\nsync.example\r\n");
+    ASSERT_TRUE(m_row.storeEndpoint());
+    folder.write("receber/pedido/paramusu.ini", "N\r\nx\r\ny\r\nS\r\n3\r\n4\r\n");
+    m_row.ApplyUserParamsFile(folder.file("receber/pedido/paramusu.ini"));
+    EXPECT_EQ(config(), QStringList{"1|7|S|1|sync.example|3001|N|S|3|4"});
+
+    // Too short a file changes nothing.
+    folder.write("receber/pedido/paramusu.ini", "S\r\nx\r\ny\r\n");
+    m_row.ApplyUserParamsFile(folder.file("receber/pedido/paramusu.ini"));
+    EXPECT_EQ(config(), QStringList{"1|7|S|1|sync.example|3001|N|S|3|4"});
+}
+
+TEST_F(ConfigRowTest, ProgramPathsAreTrimmedAndEndInABackslash)
+{
+    m_db.exec("INSERT INTO PROGRAMAS (CODIGO, DESCRICAO, DIRPEDIDO, ARQPEDIDO, DIRRETORNO, DIRDICIONA, ARQDICIONA, DLLFUNC, "
+              "DIRPRECO) VALUES (2, 'G', ' C:\\PED ', ' *.PED ', '', 'DIC', 'D.TXT', 'gobrix', ' P ');"
+              "INSERT INTO PROGRAMAS (CODIGO, DESCRICAO, DIRPEDIDO, ARQPEDIDO) VALUES (3, 'X', 'enviar', '..\\tessora');");
+    ASSERT_TRUE(m_row.insertIfMissing(QStringLiteral("7")));
+    m_row.setPrograma(2);
+
+    exchange::PathConfig paths;
+    EXPECT_FALSE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+    EXPECT_EQ(paths.PROGRAMA, 2);
+    EXPECT_EQ(paths.DIRPEDIDO, QStringLiteral("C:\\PED\\"));
+    EXPECT_EQ(paths.ARQPEDIDO, QStringLiteral("*.PED"));
+    EXPECT_EQ(paths.DIRRETORNO, QString());
+    EXPECT_EQ(paths.DLLFUNC, QStringLiteral("GOBRIX"));
+    EXPECT_EQ(paths.DIRPRECO, QStringLiteral(" P "));
+    m_db.folder().write("DIC/x", "");
+    EXPECT_TRUE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+
+    // A program without its row keeps the settings loaded before.
+    m_row.setPrograma(9);
+    EXPECT_TRUE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+    EXPECT_EQ(paths.DLLFUNC, QStringLiteral("GOBRIX"));
+
+    // A file name that would lead out of its folder names no file at all.
+    m_row.setPrograma(3);
+    exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths);
+    EXPECT_EQ(paths.pendingOrderFile(), QString());
+    EXPECT_EQ(paths.orderFiles(), QString());
+}
+
+TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
+{
+    struct Case { const char* paramconex2; const char* expected; };
+    const Case cases[] = {
+        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3001\r\n10.0.0.5\r\n77\r\n"},
+        {"S\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3001\r\n10.0.0.9\r\n77\r\n"},
+        {"S\r\n0\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"N\r\n3001\r\n0\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"N\r\n3001\r\n10.0.0.5\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n7 -x\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempProgramFolder folder;
+        folder.write("tessora.ini", "3000\r\n127.0.0.1\r\nOLD\r\n");
+        folder.write("receber/tudo/paramconex2.ini", c.paramconex2);
+        ASSERT_TRUE(exchange::ApplyReceivedEndpoint());
+        EXPECT_EQ(folder.read("tessora.ini"), QByteArray(c.expected)) << c.paramconex2;
+    }
+
+    TempProgramFolder folder;
+    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("AB1")));
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3000\r\n127.0.0.1\r\nAB1\r\n"));
+    folder.write("tessora.ini", "3002\r\nhost\r\n");
+    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("CD2")));
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nCD2\r\n"));
+    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("EF3")));
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nEF3\r\n"));
+}

@@ -1,0 +1,118 @@
+#include "LoopbackHttp.h"
+#include "platform/html/BrowserView.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::html::BrowserView;
+
+namespace {
+
+// Runs the event loop until the condition holds or 20 seconds have passed.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+struct Load
+{
+    bool done = false;
+    bool ok = false;
+};
+
+Load load(BrowserView& view, const QUrl& url)
+{
+    Load result;
+    const auto connection = QObject::connect(&view, &BrowserView::loadCompleted, [&](const QUrl&, bool ok) {
+        result.done = true;
+        result.ok = ok;
+    });
+    view.navigate(url);
+    EXPECT_TRUE(waitFor([&] { return result.done; })) << url.toString().toStdString();
+    QObject::disconnect(connection);
+    return result;
+}
+
+QString title(BrowserView& view, const QString& expectedOneOf1, const QString& expectedOneOf2)
+{
+    waitFor([&] { return view.title() == expectedOneOf1 || view.title() == expectedOneOf2; });
+    return view.title();
+}
+
+// The load's own outcome decides, never the words on the page.
+TEST(BrowserViewTest, SuccessAndFailureComeFromTheLoadNotFromThePageText)
+{
+    LoopbackHttp http;
+    http.serve(QStringLiteral("/promo.htm"), {200, "<html><body>ERRO? Nao: ERROR e NOT FOUND sao promocoes</body></html>"});
+    http.serve(QStringLiteral("/gone.htm"), {404, "<html><body>Tudo certo</body></html>"});
+    http.serve(QStringLiteral("/broken.htm"), {500, "<html><body>ok</body></html>"});
+    BrowserView view;
+    view.resize(300, 200);
+    view.show();
+
+    EXPECT_TRUE(load(view, http.url(QStringLiteral("/promo.htm?usuario=1001"))).ok);
+    EXPECT_FALSE(load(view, http.url(QStringLiteral("/gone.htm"))).ok);
+    EXPECT_FALSE(load(view, http.url(QStringLiteral("/broken.htm"))).ok);
+    // Nobody listens on this port any more.
+    QUrl closed;
+    {
+        LoopbackHttp gone;
+        closed = gone.url(QStringLiteral("/x.htm"));
+    }
+    EXPECT_FALSE(load(view, closed).ok);
+    EXPECT_TRUE(http.requests().contains(QStringLiteral("/promo.htm?usuario=1001")));
+}
+
+TEST(BrowserViewTest, AWebPageCannotReachLocalFiles)
+{
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(image.save(secret));
+    const QByteArray imagePage = "<html><head><title>wait</title></head><body><img src=\"" +
+                                 QUrl::fromLocalFile(secret).toEncoded() +
+                                 "\" onload=\"document.title='loaded'\" onerror=\"document.title='refused'\"></body></html>";
+
+    LoopbackHttp http;
+    http.serve(QStringLiteral("/img.htm"), {200, imagePage});
+    BrowserView view;
+    view.resize(300, 200);
+    view.show();
+
+    ASSERT_TRUE(load(view, http.url(QStringLiteral("/img.htm"))).ok);
+    EXPECT_EQ(title(view, QStringLiteral("loaded"), QStringLiteral("refused")), QStringLiteral("refused"));
+
+    // The same page kept locally shows its local image.
+    const QString local = dir.filePath(QStringLiteral("img.htm"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(imagePage);
+    file.close();
+    ASSERT_TRUE(load(view, QUrl::fromLocalFile(local)).ok);
+    EXPECT_EQ(title(view, QStringLiteral("loaded"), QStringLiteral("refused")), QStringLiteral("loaded"));
+
+    // A web page that sends the view to a local file stays where it is.
+    ASSERT_TRUE(load(view, http.url(QStringLiteral("/img.htm"))).ok);
+    view.page()->runJavaScript(QStringLiteral("window.location.href = '%1';").arg(QUrl::fromLocalFile(local).toString()));
+    waitFor([] { return false; }, 1500); // the time a navigation would take
+    EXPECT_TRUE(view.url().scheme() == QStringLiteral("http")) << view.url().toString().toStdString();
+}
+
+} // namespace
