@@ -6,14 +6,10 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // ctest hands a test only the first variable of its environment list, so the test
-    // programs set the rest themselves: pauses off, the web engine without its sandbox.
-    if (!qEnvironmentVariableIsSet("TESSORA_PAUSE_SCALE"))
-        qputenv("TESSORA_PAUSE_SCALE", "0");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // ctest hands a test only the first variable of its environment list: pauses are switched
+    // off here.
     if (!qEnvironmentVariableIsSet("TESSORA_PAUSE_SCALE"))
         qputenv("TESSORA_PAUSE_SCALE", "0");
     // The web engine's sandbox refuses to run as root (test machines often are).
