@@ -96,6 +96,8 @@ public:
 
     // UnitList (unit mode): products with a quantity in the order and their sales unit.
     const std::vector<UnitListRow>& unitList() const { return m_unitList; }
+    // The rows leaving the product list add and remove entries (the selected product's rules).
+    std::vector<UnitListRow>& unitList() { return m_unitList; }
     bool unitListHas(const QString& code) const;
 
     // Runs the query. `text` is the search box's text as typed; `wideSearchPending` is the F4
