@@ -4,6 +4,7 @@
 #include "core/schema/ProcedureCatalogue.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
+#include "orders/products/QueryProducts.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Dialogs.h"
 
@@ -109,20 +110,7 @@ Money TierLoader::tierST(Money price, Money discount, const ProductRow& taxes, M
     if (m_directives.TIPO_ST != QLatin1String("C"))
         return tierOwnST;
     Closing closing{*m_calcST};
-    auto& p = m_calcST->params();
-    p.byName("PRECO_VENDA").setMoney(price);
-    p.byName("DESCONTO").setMoney(discount);
-    p.byName("PRECO_IVA").setMoney(taxes.PRECO_IVA);
-    p.byName("PRECO_PMC").setMoney(taxes.PRECO_PMC);
-    p.byName("PRECO_FP").setMoney(taxes.PRECO_FP);
-    p.byName("ALIQUOTAICMSRET").setMoney(taxes.ALIQUOTAICMSRET);
-    p.byName("BASEICMSRET").setMoney(taxes.BASEICMSRET);
-    p.byName("BASEICMSNOR").setMoney(taxes.BASEICMSNOR);
-    p.byName("REDUTORBASEICMSRET").setMoney(taxes.REDUTORBASEICMSRET);
-    p.byName("ALIQUOTAICMS").setMoney(taxes.ALIQUOTAICMS);
-    p.byName("ID_TRIBUTACAO").setMoney(Money::fromInteger(taxes.ID_TRIBUTACAO));
-    p.byName("ID_TRIBUTACAO_SUB").setMoney(taxes.ID_TRIBUTACAO_SUB);
-    p.byName("ST_DEF").setMoney(tierOwnST);
+    bindCalculaST(m_calcST->params(), price, discount, taxes, tierOwnST);
     m_calcST->execute();
     if (m_calcST->eof() || m_calcST->field(0).isNull())
         return Money();
