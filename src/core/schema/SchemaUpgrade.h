@@ -43,7 +43,6 @@ private:
     void commitIfActive();
     void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
     void generateProcedures(const QString& table);
-    void runProcedureText(const QString& name, const QString& text);
     void collectRestrictions(const SchemaFile& file);
 
     platform::db::Connection& m_db;
