@@ -50,8 +50,10 @@ public:
 class ProductSearch
 {
 public:
-    ProductSearch(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
-                  ProductSearchView& view);
+    ProductSearch(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives);
+
+    // The window's side; set before the first search.
+    void setView(ProductSearchView& view) { m_view = &view; }
 
     // The header check with its message (true when complete) and the header the query prices for.
     std::function<bool()> validateHeader;
@@ -86,7 +88,7 @@ private:
     bool runQuery(int kind, const QString& text);
     void afterQuery();
 
-    ProductSearchView& m_view;
+    ProductSearchView* m_view = nullptr;
     const core::TDiretivas& m_directives;
     ProductRowStore m_store;
     QueryProducts m_query;

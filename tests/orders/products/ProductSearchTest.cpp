@@ -53,11 +53,12 @@ struct Fixture
     ProductDatabase& data = ProductDatabase::shared();
     core::TDiretivas directives = data.directives();
     FakeView view;
-    ProductSearch search{data.db(), data.sessao(), directives, view};
+    ProductSearch search{data.db(), data.sessao(), directives};
     int selectedRows = 0;
 
     Fixture()
     {
+        search.setView(view);
         search.validateHeader = [] { return true; };
         search.header = [this] { return data.header(); };
         search.orderHasItems = [] { return false; };
