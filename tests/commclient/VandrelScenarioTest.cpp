@@ -142,7 +142,7 @@ protected:
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
-            EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
         // Nothing went out and nothing was packed or deleted: the orders wait for the next exchange.
@@ -282,7 +282,7 @@ TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
                           {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
     configure(server);
     EXPECT_EQ(runVandrel(), 0);
-    EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
     EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
     EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
 }
