@@ -1,5 +1,7 @@
 #include "orders/products/QueryProducts.h"
 
+#include "orders/products/TextRules.h"
+
 #include "core/schema/ProcedureCatalogue.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
@@ -37,25 +39,10 @@ enum Col {
 
 static_assert(QTDE8 == 27 && DESC8 == 35 && VLST5 == 40);
 
-bool isSOrO(const QString& value)
-{
-    return value == QLatin1String("S") || value == QLatin1String("O");
-}
-
 // Every occurrence of two consecutive spaces taken out, left to right without overlap.
 QString withoutDoubleSpaces(QString text)
 {
     return text.replace(QLatin1String("  "), QString());
-}
-
-// The letters a to z in upper case, every other character as it is.
-QString upperAsciiLetters(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
 }
 
 // The term price: price × factor kept to four places (ties to even), truncated to cents.

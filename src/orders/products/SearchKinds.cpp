@@ -1,5 +1,7 @@
 #include "orders/products/SearchKinds.h"
 
+#include "orders/products/TextRules.h"
+
 #include <algorithm>
 
 namespace orders {
@@ -8,9 +10,7 @@ QChar searchBoxKey(QChar key)
 {
     if (key == QLatin1Char('%'))
         return QChar();
-    if (key >= QLatin1Char('a') && key <= QLatin1Char('z'))
-        return QChar(key.unicode() - 'a' + 'A');
-    return key;
+    return upperAsciiLetters(QString(key)).at(0);
 }
 
 QString searchBoxText(const QString& text)

@@ -1,24 +1,13 @@
 #include "orders/products/SupplierList.h"
 
+#include "orders/products/TextRules.h"
+
 #include "core/schema/ProcedureCatalogue.h"
 #include "platform/db/Statement.h"
 
 #include <algorithm>
 
 namespace orders {
-
-namespace {
-
-QString upperAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
-
-} // namespace
 
 void SupplierList::load(platform::db::Connection& db, platform::db::Transaction& sessao, int customer, int branch,
                         int condition, int term)
@@ -49,7 +38,7 @@ void SupplierList::setRows(std::vector<SupplierRow> rows)
 
 void SupplierList::filter(const QString& text)
 {
-    m_filter = text.trimmed().isEmpty() ? QString() : upperAscii(text);
+    m_filter = text.trimmed().isEmpty() ? QString() : upperAsciiLetters(text);
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "orders/productsui/ProductGridModel.h"
 
 #include "orders/products/ProductGridKeys.h"
+#include "orders/products/TextRules.h"
 #include "platform/os/Formats.h"
 
 #include <QFont>
@@ -14,11 +15,6 @@ const QColor ProductGridModel::InfoBk = QColor(0xFF, 0xFF, 0xE1);
 const QColor ProductGridModel::Light3D = QColor(0xE3, 0xE3, 0xE3);
 
 namespace {
-
-bool isSOrO(const QString& value)
-{
-    return value == QLatin1String("S") || value == QLatin1String("O");
-}
 
 bool same(const QString& field, const char* name)
 {
