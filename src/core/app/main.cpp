@@ -11,6 +11,7 @@
 #include "core/startup/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
+#include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -57,6 +58,10 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    form.wire(form.btnCriarPedidos(), [&form, &creation] {
+        core::Database& d = creation.database();
+        orders::TFrmPedidos::ShowOrder(d.db(), d.Sessao(), creation.directives(), -1, &form);
+    });
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
