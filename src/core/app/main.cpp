@@ -11,6 +11,8 @@
 #include "core/startup/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
+#include "exchange/loadroutine/LoadRoutine.h"
+#include "exchange/windows/Tfrmconfigini.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
@@ -56,6 +58,21 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         form.setWindowTitle(core::MainCaption::text(version, core::MainCaption::readUser(d.db(), d.Sessao())));
     });
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
+
+    // What the exchange keeps for the run: the installation's settings and the first-run check.
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    exchange::LoadRoutineHooks loadHooks;
+    loadHooks.setButtonsEnabled = [&form](bool enabled) { core::TForm1::EnableMainButtons(form.GridPanel2(), enabled); };
+    loadHooks.askUserCode = &exchange::Tfrmconfigini::ask;
+    loadHooks.directivesReloaded = [&form, &creation] {
+        form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
+    };
+    core::Database& database = creation.database();
+    exchange::LoadRoutine loadRoutine({database.db(), database.Sessao(), config, firstRunCheck, creation.directives(),
+                                       creation.priceCipher() ? &*creation.priceCipher() : nullptr},
+                                      loadHooks);
+    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] { (void)loadRoutine.run(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
     form.wire(form.btnCriarPedidos(), [&form, &creation] {
