@@ -1,5 +1,6 @@
 #include "orders/window/TFrmPedidos.h"
 
+#include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "core/routines/TStr.h"
 #include "orders/CustomerSearch.h"
