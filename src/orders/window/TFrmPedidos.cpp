@@ -111,20 +111,21 @@ TFrmPedidos* TFrmPedidos::instance()
     return currentInstance;
 }
 
-void TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
+bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
                             const core::TDiretivas& directives, int number, QWidget* mainWindow)
 {
     if (currentInstance)
-        return;
+        return false;
     TFrmPedidos window(db, sessao, directives, mainWindow);
     if (mainWindow)
         window.setWindowIcon(mainWindow->windowIcon());
     if (!window.openOrder(number))
-        return;
+        return false;
     window.setWindowState(Qt::WindowMaximized);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.exec();
+    return window.session().ExportRequested;
 }
 
 // --- building -------------------------------------------------------------------------------------------

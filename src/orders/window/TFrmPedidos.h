@@ -43,8 +43,9 @@ public:
     ~TFrmPedidos() override;
 
     // Opens order `number` (-1: a new one) modally, as the main window's "Criar Pedido" and the
-    // order manager's edit do. The window is gone when it returns.
-    static void ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
+    // order manager's edit do. The window is gone when it returns; true when "Exportar" closed
+    // it (the order manager opens then).
+    static bool ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
                           const core::TDiretivas& directives, int number, QWidget* mainWindow = nullptr);
     // The open instance, for the dialogs of the orders (none while no order is open).
     static TFrmPedidos* instance();
