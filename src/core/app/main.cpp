@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdlib>
