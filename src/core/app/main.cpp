@@ -21,9 +21,12 @@
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
 #include "exchange/windows/TFrmPrograms.h"
+#include "exchange/loadage/LoadAge.h"
+#include "orders/managerui/TFrmConsultaPedido.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
+#include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -38,8 +41,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdlib>
@@ -129,6 +134,13 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     connectHooks.extractArchive = extractArchive;
     connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
     connectHooks.window = &form;
+    // The order manager: one at a time, freed when it closes; an exchange closes it.
+    QPointer<orders::TFrmConsultaPedido> orderManager;
+    connectHooks.orderManagerOpen = [&orderManager] { return !orderManager.isNull(); };
+    connectHooks.closeOrderManager = [&orderManager] {
+        if (orderManager)
+            orderManager->close();
+    };
     exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
     loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
     exchange::ProgramSettings programSettings(database.db(), database.Sessao());
@@ -140,6 +152,32 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
             exchange::GetFileVersionDotted(platform::os::Paths::resolve(platform::os::ProgramFiles::ConvertLibrary)), &form);
         settingsWindow.exec();
     });
+    const auto connectForLoad = [&workflow, &firstRunCheck] {
+        workflow.setPreselectedItem(exchange::SolicitarCarga);
+        workflow.RunConnectWorkflow(-1);
+        firstRunCheck = true;
+    };
+    form.wire(form.btnGerenciaPedidos(), [&] {
+        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
+            connectForLoad();
+            return;
+        }
+        if (orderManager) {
+            orderManager->showMaximized();
+            orderManager->raise();
+            return;
+        }
+        exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+        orders::OrderManagerContext managerContext{
+            database.db(), database.Sessao(), creation.directives(), config, paths,
+            [&form, &database, &creation](int order) {
+                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form);
+            },
+            [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
+            [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
+        orderManager = new orders::TFrmConsultaPedido(std::move(managerContext));
+        orderManager->showMaximized();
+    });
     form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
         workflow.RunConnectWorkflow(-1);
         firstRunCheck = true;
@@ -148,6 +186,14 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
+    form.wire(form.btnCriarPedidos(), [&] {
+        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
+            connectForLoad();
+            return;
+        }
+        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form))
+            form.btnGerenciaPedidos()->click();
+    });
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
