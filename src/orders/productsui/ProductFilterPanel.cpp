@@ -57,7 +57,7 @@ FilterRadioLayout layoutFilterRadios(int panelWidth, int panelHeight, const QStr
     return out;
 }
 
-ProductFilterPanel::ProductFilterPanel(const core::TDiretivas& directives, QWidget* parent)
+ProductFilterPanel::ProductFilterPanel(const core::TDiretivas& directives, QWidget* parent, bool withKitsButton)
     : QWidget(parent), m_directives(directives)
 {
     setObjectName(QStringLiteral("panRadiosFiltro"));
@@ -77,7 +77,7 @@ ProductFilterPanel::ProductFilterPanel(const core::TDiretivas& directives, QWidg
         radio->installEventFilter(this);
         m_radios.append(radio);
     }
-    if (directives.USA_KIT == QLatin1String("S") || directives.USA_KIT == QLatin1String("O")) {
+    if (withKitsButton && (directives.USA_KIT == QLatin1String("S") || directives.USA_KIT == QLatin1String("O"))) {
         m_kits = new QToolButton(this);
         m_kits->setObjectName(QStringLiteral("btnKits"));
         m_kits->setText(QStringLiteral("Kits"));

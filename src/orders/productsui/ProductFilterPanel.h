@@ -44,7 +44,8 @@ class ProductFilterPanel : public QWidget
 {
     Q_OBJECT
 public:
-    ProductFilterPanel(const core::TDiretivas& directives, QWidget* parent = nullptr);
+    // `withKitsButton` false: the window places the Kits button itself.
+    ProductFilterPanel(const core::TDiretivas& directives, QWidget* parent = nullptr, bool withKitsButton = true);
 
     QRadioButton* radio(int kind) const;
     QToolButton* kitsButton() const { return m_kits; }

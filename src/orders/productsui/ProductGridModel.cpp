@@ -23,7 +23,7 @@ bool same(const QString& field, const char* name)
 
 } // namespace
 
-QList<ProductGridColumn> productGridColumns(const core::TDiretivas& d)
+QList<ProductGridColumn> defaultProductGridColumns(const core::TDiretivas& d)
 {
     const auto R = Qt::AlignRight;
     const auto L = Qt::AlignLeft;
@@ -54,7 +54,7 @@ QList<ProductGridColumn> productGridColumns(const core::TDiretivas& d)
 }
 
 ProductGridModel::ProductGridModel(ProductRowStore& store, const core::TDiretivas& directives, QObject* parent)
-    : QAbstractTableModel(parent), m_store(store), m_directives(directives), m_columns(productGridColumns(directives))
+    : QAbstractTableModel(parent), m_store(store), m_directives(directives), m_columns(defaultProductGridColumns(directives))
 {
     m_store.onReset = [this] {
         beginResetModel();

@@ -22,7 +22,7 @@ struct ProductGridColumn
 };
 
 // The columns of dbGridProdutos in their order, as the directives shape them.
-QList<ProductGridColumn> productGridColumns(const core::TDiretivas& directives);
+QList<ProductGridColumn> defaultProductGridColumns(const core::TDiretivas& directives);
 
 // The product grid (dbGridProdutos) as a model over the product list: texts in the program's
 // formats, the highlight colours, sorting by column and the quantity column as the only

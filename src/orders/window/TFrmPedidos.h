@@ -27,6 +27,9 @@ class Transaction;
 namespace orders {
 
 class HeaderLookup;
+class ProductFilterPanel;
+class ProductSearch;
+class ProductSearchWidgets;
 class TfrmMascaraTransp;
 class Tfrmobservacao;
 
@@ -53,6 +56,9 @@ public:
     // Runs the show steps for `number`; false when the window must close again.
     bool openOrder(int number);
     OrderSession& session() { return *m_session; }
+    // The product search (search box, filter radios, product panel and grid).
+    ProductSearch& productSearch() { return *m_productSearch; }
+    ProductSearchWidgets& productWidgets() { return *m_productWidgets; }
 
     // The header check before a search or commit: true when something is missing (reported,
     // and the focus on it).
@@ -106,8 +112,12 @@ private:
     void exportClicked();
     void leaveClicked();
     void runGuarded(const std::function<void()>& work);
+    void wireProductSearch();
 
     std::unique_ptr<OrderSession> m_session;
+    std::unique_ptr<ProductSearch> m_productSearch;
+    std::unique_ptr<ProductSearchWidgets> m_productWidgets;
+    ProductFilterPanel* m_filterRadios = nullptr;
     LabelPrefixes m_prefixes;
     QStringList m_datePrefixes;
     bool m_closed = false;

@@ -3,6 +3,8 @@
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/OrderDialogs.h"
 #include "orders/window/TFrmPedidos.h"
+#include "orders/products/ProductSearch.h"
+#include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QAbstractItemView>
@@ -234,3 +236,43 @@ TEST_F(TFrmPedidosTest, Screenshot)
 }
 
 } // namespace
+
+// With the header filled, a text typed into the search box and Enter open the product panel on
+// the priced products of the demo load, with the grid in the focus.
+TEST_F(TFrmPedidosTest, TheSearchBoxFindsProductsIntoTheProductGrid)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    settle();
+    auto* customer = w->lookup(HeaderRow::Customer);
+    QTest::keyClick(customer, Qt::Key_Down);
+    QTest::keyClick(customer, Qt::Key_Return);
+    settle();
+    auto* branch = w->lookup(HeaderRow::Branch);
+    pickFromList(branch);
+    QTest::keyClick(branch, Qt::Key_Return);
+    settle();
+    auto* condition = w->lookup(HeaderRow::Condition);
+    pickFromList(condition);
+    QTest::keyClick(condition, Qt::Key_Return);
+    settle();
+    QTest::keyClick(w->lookup(HeaderRow::Term), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(w->EdConsulta()->hasFocus());
+
+    QTest::keyClicks(w->EdConsulta(), "dip%");
+    EXPECT_EQ(w->EdConsulta()->text(), QStringLiteral("DIP"));
+    QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(w->PinsereProd()->isVisible()) << dialogs.texts().join(u'\n').toStdString();
+    const auto& store = w->productSearch().store();
+    ASSERT_GT(store.count(), 0);
+    for (int i = 0; i < store.count(); ++i) {
+        EXPECT_TRUE(store.row(i).DESCRICAO.startsWith(QStringLiteral("DIP")));
+        EXPECT_GT(store.row(i).PRECO, platform::os::Money());
+    }
+    EXPECT_EQ(w->dbGridProdutos()->model()->rowCount(), store.count());
+    EXPECT_TRUE(w->dbGridProdutos()->hasFocus());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
