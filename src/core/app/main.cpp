@@ -5,6 +5,7 @@
 #include "core/mainwindow/MainCaption.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
+#include "core/reportwindows/MainWindowReports.h"
 #include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/TerminationSignal.h"
@@ -18,12 +19,14 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
+#include "exchange/config/ConfigRow.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -57,6 +60,14 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    core::Database& database = creation.database();
+    core::MainWindowReports reports(form, {database.db(), database.Sessao(), [&creation]() -> const core::TDiretivas& { return creation.directives(); },
+                                           [&database] {
+                                               exchange::TConfigCon config;
+                                               platform::ui::guarded([&] { exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config); });
+                                               return config.userCode;
+                                           },
+                                           {}});
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
@@ -65,6 +76,7 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
+    QTimer::singleShot(0, &form, [&reports] { reports.atFirstShow(); });
     const int code = QApplication::exec();
     if (termination.wasRequested()) {
         // The database engine has begun its own shutdown on the same signal, and detaching under
@@ -78,6 +90,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
 
 int main(int argc, char** argv)
 {
+    // The page views need the shared graphics context, asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // No display name: the windowing system would add it to every caption, which the program
     // writes whole itself.

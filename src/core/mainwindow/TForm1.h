@@ -9,6 +9,7 @@ class QAction;
 class QFrame;
 class QGridLayout;
 class QMenu;
+class QStackedLayout;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
@@ -38,6 +39,13 @@ public:
     QTextBrowser* HTMLViewer1() const { return m_htmlViewer1; }
     // The places where the page views go (logo beside the buttons, promotional page below).
     QWidget* logoArea() const { return m_logoArea; }
+    // Puts the promotional view (HTMLViewerWeb) behind the report viewer, in the same place, and
+    // the logo view (HTMLViewerLogo) beside the buttons.
+    void setPageViews(QWidget* web, QWidget* logo);
+    void bringReportViewerToFront();
+    void bringWebViewToFront();
+    // tmrGetImagens: every 10 minutes from the first show on (pagesRefreshDue).
+    QTimer* tmrGetImagens() const { return m_tmrGetImagens; }
     // Menu items by name ("Clientes1", "GerarDicionario1", "Imprimir1", ...).
     QAction* menuItem(const QString& name) const;
 
@@ -84,6 +92,8 @@ private:
     QFrame* m_panel2 = nullptr;
     QWidget* m_logoArea = nullptr;
     QTextBrowser* m_htmlViewer1 = nullptr;
+    QStackedLayout* m_reportStack = nullptr;
+    QWidget* m_htmlViewerWeb = nullptr;
     QToolButton* m_btnCriarPedidos = nullptr;
     QToolButton* m_btnConectar = nullptr;
     QToolButton* m_btnConfig = nullptr;
