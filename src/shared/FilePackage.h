@@ -4,6 +4,7 @@
 #include "shared/FilePackageError.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace shared {
 
@@ -18,9 +19,11 @@ namespace shared {
 // in name order. The package itself is never taken, even when it lies in `folder`. The package
 // is written under a temporary name beside it and renamed into place only when complete; with
 // `deleteSources` the packed files are deleted after that. On failure nothing is left behind,
-// no source is deleted and an existing package of that name stays as it was.
+// no source is deleted and an existing package of that name stays as it was. Files that match
+// one of `excludedMasks` are left out too.
 platform::os::Status CompressFiles(const QString& folder, const QString& packagePath,
-                                   const QString& mask, bool deleteSources);
+                                   const QString& mask, bool deleteSources,
+                                   const QStringList& excludedMasks = {});
 
 // The number of files CompressFiles would take from `folder` with `mask`, leaving out the file
 // named `packageName`. Throws FilePackageError when the folder cannot be listed.

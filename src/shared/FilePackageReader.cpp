@@ -141,6 +141,7 @@ void readFilePackage(QIODevice& package, FilePackageSink& sink)
     const qint32 count = input.readInt32();
     if (count < 0)
         throw FilePackageError(QStringLiteral("número de arquivos inválido (%1)").arg(count));
+    sink.countRead(count);
 
     for (qint32 entry = 1; entry <= count; ++entry) {
         const qint32 nameLength = input.readInt32();

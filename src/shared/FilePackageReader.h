@@ -11,6 +11,8 @@ class FilePackageSink
 {
 public:
     virtual ~FilePackageSink() = default;
+    // Once the number of entries was read, before the first one.
+    virtual void countRead(qint32 /*count*/) {}
     // Before an entry's data, with its name as stored. False: the entry's stream is still
     // checked and read past, but nothing of it reaches the sink.
     virtual bool beginEntry(const QByteArray& rawName) = 0;

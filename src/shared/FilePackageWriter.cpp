@@ -26,13 +26,18 @@ bool isPlainFile(const QString& path)
 
 // The plain files of `folder` matching `mask`, in name order, without `excludedName`. Links and
 // special files (a pipe would block the reading) are not taken.
-QStringList listSources(const QString& folder, const QString& mask, const QString& excludedName)
+QStringList listSources(const QString& folder, const QString& mask, const QString& excludedName,
+                        const QStringList& excludedMasks = {})
 {
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable())
         throw FilePackageError(QStringLiteral("a pasta %1 não existe ou não pode ser lida").arg(folder));
     QStringList names = platform::os::Paths::list(folder, mask);
     names.removeIf([&](const QString& name) {
+        for (const QString& excluded : excludedMasks) {
+            if (platform::os::Paths::matchesMask(name, excluded))
+                return true;
+        }
         return name == excludedName || !isPlainFile(folder + QLatin1Char('/') + name);
     });
     return names;
@@ -118,7 +123,7 @@ int ContaArq(const QString& folder, const QString& packageName, const QString& m
 }
 
 platform::os::Status CompressFiles(const QString& folder, const QString& packagePath,
-                                   const QString& mask, bool deleteSources)
+                                   const QString& mask, bool deleteSources, const QStringList& excludedMasks)
 {
     try {
         const QString sourceFolder = platform::os::Paths::resolve(folder);
@@ -127,7 +132,7 @@ platform::os::Status CompressFiles(const QString& folder, const QString& package
         // folder is an ordinary source.
         const bool packageInFolder =
             QFileInfo(package.absolutePath()).canonicalFilePath() == QFileInfo(sourceFolder).canonicalFilePath();
-        const QStringList names = listSources(sourceFolder, mask, packageInFolder ? package.fileName() : QString());
+        const QStringList names = listSources(sourceFolder, mask, packageInFolder ? package.fileName() : QString(), excludedMasks);
 
         ReplacingFile out(package.absoluteFilePath());
         writeInt32(out, static_cast<qint32>(names.size()));

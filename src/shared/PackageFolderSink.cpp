@@ -56,8 +56,10 @@ bool PackageFolderSink::beginEntry(const QByteArray& rawName)
     const std::optional<QString> target = outputPath(*parts);
     if (!target)
         return false;
+    m_currentTarget = *target;
+    creatingOutput(m_currentTarget);
     m_current = std::make_unique<ReplacingFile>(*target);
-    platform::os::pause(m_pauseMilliseconds);
+    outputCreated(m_currentTarget);
     return true;
 }
 
@@ -70,6 +72,20 @@ void PackageFolderSink::endEntry()
 {
     m_current->commit();
     m_current.reset();
+    outputDone(m_currentTarget);
+}
+
+void PackageFolderSink::creatingOutput(const QString&)
+{
+}
+
+void PackageFolderSink::outputCreated(const QString&)
+{
+    platform::os::pause(m_pauseMilliseconds);
+}
+
+void PackageFolderSink::outputDone(const QString&)
+{
 }
 
 std::optional<QString> PackageFolderSink::outputPath(const QStringList& parts) const

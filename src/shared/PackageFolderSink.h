@@ -27,12 +27,22 @@ public:
     void writeEntryData(const char* data, qsizetype length) override;
     void endEntry() override;
 
+protected:
+    // Around each accepted entry, with the path of its output file: before the output file is
+    // created, right after it was (by default the pause given), and after it went into place.
+    virtual void creatingOutput(const QString& target);
+    virtual void outputCreated(const QString& target);
+    virtual void outputDone(const QString& target);
+    // The output file being written, from its creation until it goes into place.
+    ReplacingFile& currentOutput() { return *m_current; }
+
 private:
     std::optional<QString> outputPath(const QStringList& parts) const;
 
     QString m_destFolder;
     int m_pauseMilliseconds;
     std::unique_ptr<ReplacingFile> m_current;
+    QString m_currentTarget;
 };
 
 } // namespace shared

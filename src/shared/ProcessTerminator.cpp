@@ -49,26 +49,33 @@ QStringView fileNameOf(const QString& path)
 
 } // namespace
 
-bool TerminateProcessesByPath(const QString& path, const std::function<void()>& endOwnProcess)
+std::vector<qint64> ProcessesByPath(const QString& path)
 {
+    std::vector<qint64> found;
     if (path.isEmpty())
-        return false;
+        return found;
     // The system writes its paths the Windows way too ("IMG\\promo\\Sorvanel.exe"): any folder
     // separator makes it a path, resolved like every other path of the system's files.
     const bool fullPath = path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
     const QString wanted = fullPath ? canonicalProgramPath(path) : path;
-    const qint64 ownPid = ::getpid();
-
-    bool ended = false;
-    bool endOwn = false;
     for (const platform::os::RunningProcess& process : platform::os::listProcesses()) {
         const bool matches = fullPath ? process.programFile == wanted
                                       : sameNameIgnoringCase(fileNameOf(process.programFile), wanted);
-        if (!matches)
-            continue;
-        if (process.pid == ownPid)
+        if (matches)
+            found.push_back(process.pid);
+    }
+    return found;
+}
+
+bool TerminateProcessesByPath(const QString& path, const std::function<void()>& endOwnProcess)
+{
+    const qint64 ownPid = ::getpid();
+    bool ended = false;
+    bool endOwn = false;
+    for (const qint64 pid : ProcessesByPath(path)) {
+        if (pid == ownPid)
             endOwn = true;
-        else if (platform::os::endProcess(process.pid))
+        else if (platform::os::endProcess(pid))
             ended = true;
     }
     if (endOwn) {

@@ -3,8 +3,13 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace shared {
+
+// The running processes started from the program file `path`, matched as below, in order of
+// process id.
+std::vector<qint64> ProcessesByPath(const QString& path);
 
 // Ends every running process started from the program file `path`, the caller included.
 // A path (it holds a "/" or a "\"; a relative one lies below the program folder) is first found

@@ -60,6 +60,12 @@ void ReplacingFile::write(const char* data, qint64 length)
         throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
 }
 
+void ReplacingFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    if (!m_file.setPermissions(permissions))
+        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+}
+
 void ReplacingFile::commit()
 {
     if (!m_file.flush() || ::fdatasync(m_file.handle()) != 0)

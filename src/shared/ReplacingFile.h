@@ -18,6 +18,8 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     void write(const char* data, qint64 length);
+    // The mode the file will have in place (a new file gets the process's default).
+    void setPermissions(QFileDevice::Permissions permissions);
     // Flushes to disk and renames into place.
     void commit();
 

@@ -1,10 +1,10 @@
 #include "core/startup/UpdaterReplacement.h"
 
+#include "platform/os/FileCopy.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace core {
 
@@ -24,27 +24,10 @@ const QStringList& UpdaterReplacement::sources()
 
 Status UpdaterReplacement::installCopy(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    }
-    if (in.error() != QFileDevice::NoError)
-        return Status::failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
     const auto runnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                           | QFileDevice::ExeOther;
-    if (!out.setPermissions(runnable))
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    if (!out.commit())
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    return {};
+    return platform::os::copyFileReplacing(source, target, runnable);
 }
 
 QStringList UpdaterReplacement::run()

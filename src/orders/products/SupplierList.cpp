@@ -71,7 +71,7 @@ void SupplierList::rebuild()
 {
     m_view.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_filter.isEmpty() || upperAscii(m_rows[i].DESCRICAO).contains(m_filter))
+        if (m_filter.isEmpty() || m_rows[i].DESCRICAO.toUpper().contains(m_filter))
             m_view.push_back(i);
 }
 

@@ -29,7 +29,7 @@ public:
     void setRows(std::vector<SupplierRow> rows);
 
     // FilterSuppliers: blank text removes the filter; otherwise the rows whose name contains
-    // the text, letters a to z compared without regard to case (other characters as they are).
+    // the typed text with its letters a to z in upper case, the names wholly in upper case.
     void filter(const QString& text);
     // Sorts by a column ("COD_FORN" or "DESCRICAO"); false for another name.
     bool sortBy(const QString& column, bool descending);

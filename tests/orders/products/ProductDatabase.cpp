@@ -9,12 +9,36 @@
 #include "platform/ui/WaitPanel.h"
 #include "tools/demoload/DemoLoad.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace products_test {
+
+namespace {
+
+// The built database is kept between test programs, under a name made from everything that
+// shapes it, so that each program pays for the schema and the load once per change.
+QString cachedDatabasePath()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const char* file : {"deploy/db.XML", "deploy/CONF.json", "tools/demoload/DemoLoad.cpp",
+                             "tests/orders/products/ProductDatabase.cpp"}) {
+        QFile f(QStringLiteral(TESSORA_SOURCE_DIR "/") + file);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(f.readAll());
+    }
+    return QDir::temp().filePath(QStringLiteral("tessora-products-%1-%2.gdb")
+                                     .arg(QString::number(getuid()), QString::fromLatin1(hash.result().toHex().left(16))));
+}
+
+} // namespace
 
 ProductDatabase& ProductDatabase::shared()
 {
@@ -25,6 +49,19 @@ ProductDatabase& ProductDatabase::shared()
 ProductDatabase::ProductDatabase()
 {
     const auto& folder = m_database.folder();
+    const QString cached = cachedDatabasePath();
+    if (QFile::exists(cached)) {
+        if (sessao().isActive())
+            sessao().rollback();
+        db().close();
+        QFile::remove(m_database.databasePath());
+        if (!QFile::copy(cached, m_database.databasePath()))
+            throw std::runtime_error("cannot copy the cached database");
+        QFile::setPermissions(m_database.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        db().open(m_database.params());
+        sessao().startIfNeeded();
+        return;
+    }
     const auto copy = [&](const char* name) {
         if (!QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + name, folder.file(name)))
             throw std::runtime_error(std::string("cannot copy ") + name);
@@ -58,6 +95,13 @@ ProductDatabase::ProductDatabase()
         INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (900002, 'CX', 12, 'N');
         INSERT INTO PRODUTO (COD_PROD) VALUES (900003);
     )");
+    if (sessao().isActive())
+        sessao().commit();
+    db().close();
+    const QString temporary = cached + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    if (QFile::copy(m_database.databasePath(), temporary) && !QFile::rename(temporary, cached))
+        QFile::remove(temporary);
+    db().open(m_database.params());
     sessao().startIfNeeded();
 }
 

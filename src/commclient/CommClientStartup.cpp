@@ -1,0 +1,217 @@
+#include "commclient/CommClientStartup.h"
+
+#include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/ProgramVersion.h"
+#include "platform/os/Settings.h"
+
+#include <QFile>
+
+namespace commclient {
+
+using platform::os::LineFile;
+using platform::os::Paths;
+using platform::os::Status;
+
+namespace {
+
+int digitOrZero(const QString& text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return 0;
+    const QChar c = text.at(at);
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll());
+}
+
+// A host name or address as it may go to the resolver: no blanks, no control characters.
+bool isPlausibleHost(const QString& host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    for (const QChar c : host) {
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+platform::net::TlsOptions tlsOptionsFromSettings(Status& status)
+{
+    platform::os::Settings settings;
+    platform::net::TlsOptions options;
+    const QString ca = settings.text(QStringLiteral("net/caFile")).trimmed();
+    if (!ca.isEmpty())
+        options.caFile = ca.startsWith(u'/') ? ca : Paths::resolve(ca);
+    const QString minimum = settings.text(QStringLiteral("net/minTlsVersion")).trimmed();
+    if (!minimum.isEmpty()) {
+        if (const auto version = platform::net::parseTlsVersion(minimum))
+            options.minimumVersion = *version;
+        else
+            status = Status::failure(QStringLiteral("Versão mínima de TLS inválida em settings.conf: %1").arg(minimum));
+    }
+    options.connectTimeoutMs = int(std::clamp<qint64>(settings.integer(QStringLiteral("net/connectTimeoutMs"), 30000), 1, 600000));
+    return options;
+}
+
+} // namespace
+
+int packageModeFromDiagnostico(const QString& text, int current)
+{
+    const qsizetype at = text.indexOf(QLatin1String("ZIP"));
+    return at < 0 ? current : digitOrZero(text, at + 4);
+}
+
+int packageModeFromParamUsu(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("ZIP="));
+    return at < 0 ? 1 : digitOrZero(text, at + 4);
+}
+
+std::array<int, 6> ReadVersionControl()
+{
+    std::array<int, 6> versions{};
+    const auto lines = LineFile::read(Paths::resolve(u"ControleVersao.ini"));
+    if (!lines || lines->size() < 6)
+        return {};
+    for (int i = 0; i < 6; ++i) {
+        QString digits = lines->at(i);
+        digits.remove(u'.');
+        bool ok = false;
+        versions[size_t(i)] = digits.trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    return versions;
+}
+
+QString userCodeFromArguments(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("-c"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return {};
+    const QString value = arguments.at(at + 1).trimmed();
+    return value.startsWith(u'-') ? QString() : value;
+}
+
+QString userCodeProblem(const QString& code)
+{
+    if (code.isEmpty())
+        return QStringLiteral("Código do usuário não informado (-c). A conexão não será feita.");
+    for (const QChar c : code) {
+        if (c.unicode() < 0x20 || c == u'|' || c.unicode() == 0x7F)
+            return QStringLiteral("Código do usuário inválido: %1").arg(code);
+    }
+    return {};
+}
+
+CommClientStartup::CommClientStartup(QStringList arguments) : m_arguments(std::move(arguments)) {}
+
+Status CommClientStartup::run(CommClientState& state)
+{
+    state.PackageMode = 1;
+    if (const QString diagnostico = Paths::resolve(u"Diagnostico.txt"); QFile::exists(diagnostico))
+        state.PackageMode = packageModeFromDiagnostico(readText(diagnostico), state.PackageMode);
+
+    if (const QString stale = Paths::resolve(u"receber\\pedido\\cargaJSON._zip"); QFile::exists(stale) && !QFile::remove(stale))
+        return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(stale));
+
+    if (const QString paramUsu = Paths::resolve(u"receber\\tudo\\paramusu.ini"); QFile::exists(paramUsu))
+        state.PackageMode = packageModeFromParamUsu(readText(paramUsu));
+
+    if (Paths::exists(u"Enviar\\TESSPED.PED")) {
+        QFile marker(Paths::resolve(u"Enviar\\ped.ok"));
+        if (!marker.open(QIODevice::WriteOnly))
+            return Status::failure(QStringLiteral("Não foi possível gravar %1: %2").arg(marker.fileName(), marker.errorString()));
+    }
+
+    state.versions = ReadVersionControl();
+
+    const QString layout = Paths::resolve(u"CurrentLayout.txt");
+    const QString requestFile = Paths::resolve(u"versaotessora.ini");
+    if (QFile::exists(layout) && QFile::exists(requestFile)) {
+        const auto layoutLines = LineFile::read(layout);
+        auto requestLines = LineFile::read(requestFile);
+        if (!layoutLines || !requestLines)
+            return Status::failure(layoutLines ? requestLines.error() : layoutLines.error());
+        QStringList lines = requestLines.value();
+        if (lines.isEmpty())
+            lines << QString();
+        lines[0] = layoutLines->value(0);
+        if (Status saved = LineFile::write(requestFile, lines); !saved)
+            return saved;
+        if (!QFile::remove(layout))
+            return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(layout));
+    }
+
+    for (const QStringView folder : {u"enviar", u"receber", u"receber\\tudo", u"receber\\pedido"}) {
+        if (auto made = Paths::makeFolder(folder); !made)
+            return Status::failure(made.error());
+    }
+
+    if (Status written = LineFile::write(Paths::resolve(u"versaodisc.ini"), {platform::os::ProgramVersion::own()}); !written)
+        return written;
+
+    return applyEndpoint(state);
+}
+
+Status CommClientStartup::applyEndpoint(CommClientState& state)
+{
+    const QString iniPath = Paths::resolve(u"tessora.ini");
+    if (!QFile::exists(iniPath)) {
+        // No user of its own: the user code comes from Tessora on the command line.
+        if (Status written = LineFile::write(iniPath, {QStringLiteral("3000"), QStringLiteral("127.0.0.1"), QString()}); !written)
+            return written;
+    }
+    auto read = LineFile::read(iniPath);
+    if (!read)
+        return Status::failure(read.error());
+    QStringList ini = read.value();
+    const QString received = Paths::resolve(u"receber\\tudo\\conexao.ini");
+    if (QFile::exists(received)) {
+        const auto conexao = LineFile::read(received);
+        if (!conexao)
+            return Status::failure(conexao.error());
+        if (conexao->size() < 2)
+            return Status::failure(QStringLiteral("%1 não tem a porta e o endereço do servidor").arg(received));
+        while (ini.size() < 3)
+            ini << QString();
+        ini[0] = conexao->at(0);
+        ini[1] = conexao->at(1);
+        if (Status saved = LineFile::write(iniPath, ini); !saved)
+            return saved;
+        if (!QFile::remove(received))
+            return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(received));
+    }
+    if (ini.size() < 2)
+        return Status::failure(QStringLiteral("%1 não tem a porta e o endereço do servidor").arg(iniPath));
+    bool ok = false;
+    const uint port = ini.at(0).trimmed().toUInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return Status::failure(QStringLiteral("Porta do servidor inválida em tessora.ini: \"%1\"").arg(ini.at(0)));
+    const QString host = ini.at(1).trimmed();
+    if (!isPlausibleHost(host))
+        return Status::failure(QStringLiteral("Endereço do servidor inválido em tessora.ini: \"%1\"").arg(ini.at(1)));
+    state.host = host;
+    state.port = quint16(port);
+
+    Status settings;
+    state.tls = tlsOptionsFromSettings(settings);
+    if (!settings)
+        return settings;
+    state.readTimeoutMs = int(std::clamp<qint64>(platform::os::Settings().integer(QStringLiteral("net/readTimeoutMs"), 999999), 1, 24 * 3600 * 1000));
+
+    state.UserCode = userCodeFromArguments(m_arguments);
+    if (const QString problem = userCodeProblem(state.UserCode); !problem.isEmpty())
+        return Status::failure(problem);
+    return {};
+}
+
+} // namespace commclient

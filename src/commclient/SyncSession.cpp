@@ -1,0 +1,340 @@
+#include "commclient/SyncSession.h"
+
+#include "commclient/ExchangeFiles.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <nlohmann/json.hpp>
+
+namespace commclient {
+
+using platform::os::CodePage;
+using platform::os::LineFile;
+using platform::os::Paths;
+using platform::os::Status;
+
+namespace {
+
+constexpr qint64 uploadBlock = 20480;
+constexpr int maxFileCount = 100000;
+
+QString firstLine(QStringView path)
+{
+    const auto lines = LineFile::read(Paths::resolve(path));
+    return lines ? lines->value(0) : QString();
+}
+
+std::optional<int> parseCount(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.size() > 6)
+        return std::nullopt;
+    for (const char c : t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    const int n = t.toInt();
+    return n <= maxFileCount ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+QString dateMarker()
+{
+    if (!Paths::exists(u"DtCargaUsu.ini"))
+        return QStringLiteral("_DTCGUSU");
+    QString line = firstLine(u"DtCargaUsu.ini");
+    if (const qsizetype at = line.indexOf(QLatin1String("XX")); at >= 0)
+        line.replace(at, 2, QStringLiteral("_DTCGUSU"));
+    return line;
+}
+
+QString requestKind()
+{
+    if (!Paths::exists(u"versaotessora.ini"))
+        return QStringLiteral("TUDO");
+    const auto lines = LineFile::read(Paths::resolve(u"versaotessora.ini"));
+    return lines ? lines->value(4).trimmed() : QStringLiteral("TUDO");
+}
+
+QString plainLoginLine(const QString& marker, const QString& userCode, int version)
+{
+    return QStringLiteral("USUARIO_N_") + marker + QLatin1Char('_') + userCode.leftJustified(8, u' ')
+        + QStringLiteral("-v") + QStringLiteral("%1").arg(version, 8, 10, QLatin1Char('0'));
+}
+
+QByteArray jsonLoginLine(const QString& userCode, const QString& marker, int version, const QString& splitCode)
+{
+    QString date = marker;
+    if (const qsizetype at = date.indexOf(QLatin1String("_DTCGUSU")); at >= 0)
+        date.remove(at, 8);
+    if (date.trimmed().isEmpty())
+        date = QStringLiteral("NULL");
+    nlohmann::ordered_json member;
+    member["USU"] = userCode.toStdString();
+    member["DTC"] = date.toStdString();
+    member["VSSC"] = std::to_string(version);
+    member["JDSC"] = splitCode.toStdString();
+    nlohmann::ordered_json line;
+    line["CMDJ"] = nlohmann::ordered_json::array({member});
+    // Escaped to ASCII: the line travels in the system's single-byte code page.
+    return QByteArray::fromStdString(line.dump(-1, ' ', true));
+}
+
+std::optional<qint64> parseSizeLine(const QByteArray& line)
+{
+    if (line.isEmpty() || line.size() > 12)
+        return std::nullopt;
+    for (const char c : line) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    const qint64 size = line.toLongLong();
+    return size <= maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
+}
+
+SyncSession::SyncSession(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
+{
+    m_client.setIdleHook([this] { return m_view.keepWaiting(); });
+}
+
+QByteArray SyncSession::encode(const QString& text) const { return CodePage::encode(text); }
+
+SyncSession::Outcome SyncSession::btnConnectClick()
+{
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    m_client.setReadTimeout(m_state.readTimeoutMs);
+    const Status connected = m_client.connect(m_state.host, m_state.port, m_state.tls);
+    if (!connected) {
+        ++m_state.retryCount;
+        m_view.setLight(Light::Yellow);
+        m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
+        m_view.addLine(QStringLiteral("->Falha na conexão: ") + connected.error());
+        if (!m_view.keepWaiting()) {
+            m_view.closeWindow();
+            return Outcome::Finished;
+        }
+        m_view.scheduleRetry();
+        return Outcome::Retry;
+    }
+    m_view.setLight(Light::Lime);
+    m_view.setStatus(QStringLiteral("Conectado"));
+
+    const auto greeting = m_client.readLine();
+    bool number = false;
+    if (greeting) {
+        m_view.addLine(CodePage::decode(*greeting));
+        m_state.SessionNumber = greeting->trimmed().toInt(&number);
+    }
+    if (!number) {
+        m_client.disconnect();
+        m_view.setLight(Light::Red);
+        m_view.setStatus(QStringLiteral("Desconectado"));
+        if (!m_view.keepWaiting()) {
+            m_view.closeWindow();
+            return Outcome::Finished;
+        }
+        return Outcome::Stopped;
+    }
+    platform::os::pause(500);
+
+    // After a refused login or a failed download nothing more happens: the outgoing files stay
+    // as they are for the next exchange.
+    if (login() && DownloadFiles(requestKind(), QStringLiteral("JSON")) && !m_quit) {
+        const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
+        if (!packed)
+            m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+        UploadFiles();
+    }
+    if (!m_quit)
+        QuitSession();
+    return Outcome::Finished;
+}
+
+bool SyncSession::login()
+{
+    const int version = m_state.versions[1];
+    QByteArray line;
+    if (Paths::exists(u"SeparaCarga.sc"))
+        line = jsonLoginLine(m_state.UserCode, dateMarker(), version, firstLine(u"SeparaCarga.sc"));
+    else
+        line = encode(plainLoginLine(dateMarker(), m_state.UserCode, m_state.PackageMode <= 0 ? 150 : version));
+    const auto fail = [this] {
+        m_view.setLight(Light::Red);
+        QuitSession();
+        return false;
+    };
+    if (!m_client.writeLine(line))
+        return fail();
+    const auto reply = m_client.readLine();
+    if (!reply)
+        return fail();
+    m_view.addLine(CodePage::decode(*reply));
+    m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
+    if (reply->trimmed() == "NAO AUTENTICADO")
+        return fail();
+    return true;
+}
+
+Status SyncSession::receiveFile(const QString& folder, const QString& name, qint64 size)
+{
+    const auto progress = [this](qint64 done, qint64 total) {
+        m_view.setProgress(done, total);
+    };
+    if (!isBareName(name) || name.endsWith(QLatin1String(".part"), Qt::CaseInsensitive)) {
+        m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + name);
+        const Status read = m_client.readBytes(size, [](QByteArrayView) { return Status(); }, progress);
+        m_view.setProgress(0, 0);
+        return read;
+    }
+    // The file takes its own name only once it is whole: a cut leaves the old file as it was.
+    QFile part(folder + QLatin1Char('/') + name + QStringLiteral(".part"));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Status::failure(QStringLiteral("%1: %2").arg(part.fileName(), part.errorString()));
+    auto removePart = qScopeGuard([&part] { part.remove(); });
+    const Status read = m_client.readBytes(size, [&part](QByteArrayView block) {
+        return part.write(block.data(), block.size()) == block.size() ? Status() : Status::failure(part.errorString());
+    }, progress);
+    m_view.setProgress(0, 0);
+    if (!read)
+        return read;
+    if (!part.flush())
+        return Status::failure(part.errorString());
+    part.close();
+    const QString found = Paths::findEntry(folder, name);
+    const QString target = folder + QLatin1Char('/') + (found.isEmpty() ? name : found);
+    if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return Status::failure(QStringLiteral("%1 não gravado").arg(target));
+    removePart.dismiss();
+    return {};
+}
+
+bool SyncSession::DownloadFiles(const QString& kind, const QString& format)
+{
+    if (!m_client.isConnected())
+        return false;
+    m_client.setReadTimeout(m_state.readTimeoutMs);
+    const bool orderResults = kind == QLatin1String("PEDIDO");
+    const auto failed = [this](const QString& why) {
+        m_view.addLine(QStringLiteral("->DESCONECTADO"));
+        if (!why.isEmpty())
+            m_view.addLine(QStringLiteral("->") + why);
+        QuitSession();
+        return false;
+    };
+    if (Status sent = m_client.writeLine(encode(m_state.UserCode + QStringLiteral("|RECEBER") + kind + QLatin1Char(' ') + format)); !sent)
+        return failed(sent.error());
+    if (Status marker = m_client.waitFor("ARQUIVO"); !marker)
+        return failed(marker.error());
+    auto rest = m_client.readLine();
+    auto countLine = rest ? m_client.readLine() : rest;
+    if (!countLine)
+        return failed(countLine.error());
+    const auto count = parseCount(*countLine);
+    if (!count)
+        return failed(QStringLiteral("número de arquivos inválido: ") + CodePage::decode(*countLine));
+    m_view.addLine(QStringLiteral("->Aguarde preparacao de arquivos..."));
+    const auto folder = Paths::makeFolder(orderResults ? u"receber\\pedido" : u"receber\\tudo");
+    if (!folder)
+        return failed(folder.error());
+    for (int i = 0; i < *count; ++i) {
+        if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
+            return failed(marker.error());
+        rest = m_client.readLine();
+        auto nameLine = rest ? m_client.readLine() : rest;
+        if (!nameLine)
+            return failed(nameLine.error());
+        const QString name = CodePage::decode(*nameLine);
+        m_view.addLine(QStringLiteral("->Recebendo - ") + name);
+        auto sizeLine = m_client.readLine();
+        if (sizeLine && sizeLine->isEmpty())
+            sizeLine = m_client.readLine();
+        if (!sizeLine)
+            return failed(sizeLine.error());
+        const auto size = parseSizeLine(*sizeLine);
+        if (!size)
+            return failed(QStringLiteral("tamanho inválido: ") + CodePage::decode(*sizeLine));
+        if (Status received = receiveFile(*folder, name, *size); !received)
+            return failed(received.error());
+        m_view.addLine(QStringLiteral("->Recebido - ") + name);
+    }
+    if (orderResults) {
+        if (*count > 0) {
+            if (const auto last = m_client.readLine())
+                m_view.addLine(CodePage::decode(*last));
+        }
+        QuitSession();
+    }
+    return true;
+}
+
+bool SyncSession::UploadFiles()
+{
+    if (!m_client.isConnected())
+        return false;
+    const QString enviar = Paths::resolve(u"enviar");
+    const QStringList names = Paths::list(enviar, u"*.zip");
+    const auto failed = [this](const QString& why) {
+        m_view.addLine(QStringLiteral("->Desconectado"));
+        if (!why.isEmpty())
+            m_view.addLine(QStringLiteral("->") + why);
+        QuitSession();
+        return false;
+    };
+    if (Status s = m_client.writeLine(encode(m_state.UserCode + QStringLiteral("|ENVIAR"))); !s)
+        return failed(s.error());
+    if (Status s = m_client.writeLine(QByteArray::number(names.size())); !s)
+        return failed(s.error());
+    for (const QString& name : names) {
+        m_view.addLine(QStringLiteral("->Enviando - ") + name);
+        QFile file(enviar + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("%1: %2").arg(name, file.errorString()));
+        const qint64 size = file.size();
+        if (Status s = m_client.writeLine(encode(name)); !s)
+            return failed(s.error());
+        if (Status s = m_client.writeLine(QByteArray::number(size)); !s)
+            return failed(s.error());
+        qint64 sent = 0;
+        while (sent < size) {
+            const QByteArray block = file.read(std::min(uploadBlock, size - sent));
+            if (block.isEmpty())
+                return failed(QStringLiteral("%1: %2").arg(name, file.errorString()));
+            if (Status s = m_client.write(block); !s)
+                return failed(s.error());
+            sent += block.size();
+        }
+        file.close();
+        m_view.addLine(QStringLiteral("->Enviado - ") + name);
+        file.remove();
+    }
+    if (names.isEmpty()) {
+        QuitSession();
+        return true;
+    }
+    m_view.addLine(QStringLiteral("->Aguarde processamento..."));
+    return DownloadFiles(QStringLiteral("PEDIDO"), QString());
+}
+
+void SyncSession::QuitSession()
+{
+    if (m_quit)
+        return;
+    m_quit = true;
+    if (m_client.isConnected()) {
+        if (m_client.writeLine(QByteArray::number(m_state.SessionNumber) + "QUIT"))
+            m_client.writeLine(encode(m_state.UserCode));
+    }
+    m_client.disconnect();
+    m_view.setStatus(QStringLiteral("Desconectado"));
+    m_view.setLight(Light::Red);
+    m_view.closeWindow();
+}
+
+} // namespace commclient

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "commclient/CommClientStartup.h"
+#include "platform/net/LineClient.h"
+
+#include <QString>
+
+namespace commclient {
+
+enum class Light { Red, Lime, Yellow };
+
+// What the session shows and asks of its window.
+class SessionView
+{
+public:
+    virtual ~SessionView() = default;
+    virtual void addLine(const QString& line) = 0;          // Memo1
+    virtual void setStatus(const QString& text) = 0;        // Label5
+    virtual void setLight(Light light) = 0;                 // ledConnected
+    virtual void setProgress(qint64 position, qint64 maximum) = 0;
+    // Runs while a network call waits: keeps the window alive. False once the user closes it.
+    virtual bool keepWaiting() = 0;
+    virtual void scheduleRetry() = 0;                       // Timer2 armed again
+    virtual void closeWindow() = 0;
+};
+
+// The login line of the plain form and of the JSON form.
+QString plainLoginLine(const QString& dateMarker, const QString& userCode, int version);
+QByteArray jsonLoginLine(const QString& userCode, const QString& dateMarker, int version, const QString& splitCode);
+// The date marker of DtCargaUsu.ini ("_DTCGUSU" when the file is missing).
+QString dateMarker();
+// The request kind of versaotessora.ini ("TUDO" when the file is missing).
+QString requestKind();
+// A size line: digits only, at most maxDownloadSize.
+std::optional<qint64> parseSizeLine(const QByteArray& line);
+inline constexpr qint64 maxDownloadSize = qint64(4) * 1024 * 1024 * 1024;
+
+// One exchange with the synchronisation server, step by step as the window's timer starts it.
+class SyncSession
+{
+public:
+    enum class Outcome { Retry, Stopped, Finished };
+
+    SyncSession(CommClientState& state, SessionView& view);
+
+    // The connect step and, when connected, the whole session.
+    Outcome btnConnectClick();
+    bool isBusy() const { return m_busy; }
+
+private:
+    bool login();
+    bool DownloadFiles(const QString& kind, const QString& format);
+    bool UploadFiles();
+    void QuitSession();
+    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size);
+    QByteArray encode(const QString& text) const;
+
+    CommClientState& m_state;
+    SessionView& m_view;
+    platform::net::LineClient m_client;
+    bool m_busy = false;
+    bool m_quit = false;
+};
+
+} // namespace commclient

@@ -1,0 +1,27 @@
+// Vandrel's program entry: one exchange with the synchronisation server, then the end.
+
+#include "commclient/TForm1.h"
+#include "platform/crash/CrashReports.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/ProgramVersion.h"
+#include "shared/ProcessTerminator.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Discador Kestrum"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Discador Kestrum"));
+    platform::crash::installCrashReports(QStringLiteral("vandrel"), platform::os::ProgramVersion::own());
+    const QString self = platform::os::ProgramFolder::programFile();
+    int code = 0;
+    {
+        commclient::TForm1 form(QApplication::arguments().mid(1));
+        form.show();
+        code = QApplication::exec();
+    }
+    // Nothing of Vandrel outlives its window: any other copy of this program file ends too.
+    shared::TerminateProcessesByPath(self, [] {});
+    return code;
+}

@@ -1,0 +1,282 @@
+#include "orders/productsui/ProductGridModel.h"
+
+#include "orders/products/ProductGridKeys.h"
+#include "platform/os/Formats.h"
+
+#include <QFont>
+
+namespace orders {
+
+using platform::os::Formats;
+
+const QColor ProductGridModel::BtnFace = QColor(0xF0, 0xF0, 0xF0);
+const QColor ProductGridModel::InfoBk = QColor(0xFF, 0xFF, 0xE1);
+const QColor ProductGridModel::Light3D = QColor(0xE3, 0xE3, 0xE3);
+
+namespace {
+
+bool isSOrO(const QString& value)
+{
+    return value == QLatin1String("S") || value == QLatin1String("O");
+}
+
+bool same(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<ProductGridColumn> productGridColumns(const core::TDiretivas& d)
+{
+    const auto R = Qt::AlignRight;
+    const auto L = Qt::AlignLeft;
+    const bool unitMode = d.TIPO_UNID_PROD == QLatin1String("M");
+    const bool usesST = isSOrO(d.USA_ST);
+    QList<ProductGridColumn> columns = {
+        {"CODIGO", "Código", R, 60, true},
+        {"DESCRICAO_COMPLETA", "Descrição", L, 260, true},
+        {unitMode ? "QTDEPROD" : "CAIXA", unitMode ? "Venda" : "Caixa", L, 40, true},
+        {"FABRICANTE", "Fabricante", L, 93, true},
+        {"PMC", "P.M.C.", R, 40, true},
+        {"PRECO", "Preço", R, 55, d.HIDE_VR == QLatin1String("N")},
+        {"DESCONTO", "% Desc.", R, 44, d.HIDE_DESC == QLatin1String("N")},
+        {"PRECO_FABRICA", "P.F.", R, 40, d.DIF_PRECO_FABRICA == QLatin1String("S")},
+        {"PER_DESC_PRECO_FABRICA", "%Desc.P.F.", R, 55, d.DIF_PRECO_FABRICA == QLatin1String("S")},
+        {"VRUNIT", "Vr.liq.unit.", R, 63, true},
+        {"ST", "", R, 40, usesST},
+        {"VRLIQ", "Vr.liq.+ST", R, 58, usesST},
+    };
+    if (d.EXIBE_PRECO_ESCALA != QLatin1String("N"))
+        columns.append({"MELHOR_PRECO", "Pr. Escala", L, 41, true});
+    if (d.SEPARA_LINHA != QLatin1String("N"))
+        columns.append({"CDLINHA", "Linha", L, 63, true});
+    columns.append({"PRAZO", "Prazo", R, 35, false});
+    columns.append({d.ESTOQUE_FL == QLatin1String("SINAL") ? "ESTOQUET" : "ESTOQUE", "Estoque", L, 54, true});
+    columns.append({"QTDE", "Qtde.", R, 25, true});
+    return columns;
+}
+
+ProductGridModel::ProductGridModel(ProductRowStore& store, const core::TDiretivas& directives, QObject* parent)
+    : QAbstractTableModel(parent), m_store(store), m_directives(directives), m_columns(productGridColumns(directives))
+{
+    m_store.onReset = [this] {
+        beginResetModel();
+        endResetModel();
+    };
+    m_store.onRowChanged = [this](int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    };
+}
+
+ProductGridModel::~ProductGridModel()
+{
+    m_store.onReset = nullptr;
+    m_store.onRowChanged = nullptr;
+}
+
+void ProductGridModel::setColumns(QList<ProductGridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+int ProductGridModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString ProductGridModel::fieldAt(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns[column].field : QString();
+}
+
+void ProductGridModel::setBranchUsesST(bool on)
+{
+    m_branchUsesST = on;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void ProductGridModel::setGridFocused(bool focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+int ProductGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_store.count();
+}
+
+int ProductGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ProductGridModel::display(const ProductRow& row, const QString& field) const
+{
+    const ProductField* f = findProductField(field);
+    if (!f)
+        return {};
+    const QVariant v = f->get(row);
+    switch (f->kind) {
+    case ProductFieldKind::Text:
+        return v.toString();
+    case ProductFieldKind::Integer:
+        return QString::number(v.toInt());
+    case ProductFieldKind::Money:
+        return Formats::formatFloat(f->displayFormat.isEmpty() ? u"0.00" : QStringView(f->displayFormat), v.value<Money>());
+    case ProductFieldKind::OptionalMoney: {
+        const auto m = v.value<std::optional<Money>>();
+        return m ? Formats::formatFloat(f->displayFormat.isEmpty() ? u"0.00" : QStringView(f->displayFormat), *m) : QString();
+    }
+    }
+    return {};
+}
+
+QVariant ProductGridModel::foreground(const ProductRow& row, const QString& field) const
+{
+    const core::TDiretivas& d = m_directives;
+    QColor colour = Qt::black;
+    const bool otherDiscount = row.TIPODESC == QLatin1String("NAO") || row.DESC_OUTRA_COND == QLatin1String("S");
+    if (row.ACHOU == -1)
+        colour = Qt::red;
+    else if (otherDiscount)
+        colour = Qt::blue;
+    if (m_focused) {
+        if (row.ACHOU != -1 && row.PROMO == 1)
+            colour = Qt::blue;
+        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (same(field, "PRECO_FABRICA") || same(field, "PER_DESC_PRECO_FABRICA")))
+            colour = Qt::red;
+        if (d.DESTACA_ESTOQUE_ZERO == QLatin1String("S") && row.ESTOQUE == 0 && same(field, "ESTOQUET"))
+            colour = Qt::red;
+    }
+    return colour;
+}
+
+QVariant ProductGridModel::background(const ProductRow& row, const QString& field) const
+{
+    const core::TDiretivas& d = m_directives;
+    QVariant colour = row.QTDE > 0 ? QVariant(BtnFace) : QVariant();
+    if (!m_focused)
+        return colour;
+    const bool featured = d.DESTACA_PROD_PROMO == QLatin1String("E");
+    if (row.PROMO == -12 && featured)
+        colour = m_linkColour;
+    const bool otherDiscount = row.TIPODESC == QLatin1String("NAO") || row.DESC_OUTRA_COND == QLatin1String("S");
+    if (row.ACHOU != -1 && (row.PROMO == 1 || otherDiscount) && featured && d.CARREGA_PROD_PROMO == QLatin1String("A"))
+        colour = m_linkColour;
+    if (d.EXIBE_PRECO_ESCALA != QLatin1String("N") && row.MELHOR_PRECO && same(field, "MELHOR_PRECO"))
+        colour = m_linkColour;
+    return colour;
+}
+
+QVariant ProductGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_store.count() || index.column() >= m_columns.size())
+        return {};
+    const ProductRow& row = m_store.row(index.row());
+    const QString& field = m_columns[index.column()].field;
+    switch (role) {
+    case Qt::DisplayRole:
+        return display(row, field);
+    case Qt::EditRole:
+        return same(field, "QTDE") ? QVariant(row.QTDE) : display(row, field);
+    case Qt::TextAlignmentRole: {
+        const ProductField* f = findProductField(field);
+        const bool left = !f || f->kind == ProductFieldKind::Text || same(field, "CDLINHA") || same(field, "ESTOQUE");
+        return QVariant::fromValue(Qt::Alignment((left && !same(field, "CODIGO") ? Qt::AlignLeft : Qt::AlignRight) |
+                                                 Qt::AlignVCenter));
+    }
+    case Qt::ForegroundRole:
+        return foreground(row, field);
+    case Qt::BackgroundRole:
+        return background(row, field);
+    case Qt::FontRole:
+        if (m_focused && (same(field, "CDLINHA") || same(field, "FABRICANTE"))) {
+            QFont font;
+            font.setPointSize(8);
+            return font;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return same(field, "DESCRICAO_COMPLETA") ? QVariant(row.DESCRICAO_COMPLETA) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ProductGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ProductGridColumn& c = m_columns[section];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (m_focused && isSOrO(m_directives.USA_ST) && (same(c.field, "ST") || same(c.field, "VRLIQ")))
+            return m_branchUsesST ? (same(c.field, "ST") ? QStringLiteral("ST") : QStringLiteral("Vr.liq.+ST")) : QString();
+        return c.title;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(c.titleAlignment | Qt::AlignVCenter));
+    case Qt::BackgroundRole:
+        return Light3D;
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ProductGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !same(fieldAt(index.column()), "QTDE"))
+        return f;
+    const ProductRow& row = m_store.row(index.row());
+    // In unit mode another unit row of the same product carries the quantity.
+    if (m_directives.TIPO_UNID_PROD == QLatin1String("M") && unitListHas && unitListHas(row.CODIGO) && row.QTDE == 0)
+        return f;
+    return f | Qt::ItemIsEditable;
+}
+
+bool ProductGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    ProductRow& row = m_store.row(index.row());
+    const QString text = value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString::number(value.toLongLong());
+    const QuantityRefusal refusal = quantityRefusal(row, m_directives);
+    if (refusal.refused()) {
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            emit inputRefused(refusal.message, refusal.caption);
+        return false;
+    }
+    const auto quantity = quantityFromText(text);
+    if (!quantity)
+        return false;
+    if (row.QTDE != *quantity) {
+        row.QTDE = *quantity;
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        emit quantityChanged(index.row());
+    }
+    return true;
+}
+
+bool ProductGridModel::sortByColumn(int column, Qt::SortOrder order)
+{
+    const QString field = fieldAt(column);
+    if (field.isEmpty() || same(field, "VRUNIT") || same(field, "VRLIQ") || same(field, "ST") || same(field, "VRUNITEDIT"))
+        return false;
+    ProductRowStore::HooksDetached detached(m_store);
+    return m_store.sortBy(field, order == Qt::AscendingOrder);
+}
+
+} // namespace orders

@@ -1,0 +1,100 @@
+#include "StandinProcess.h"
+
+#include "commclient/TForm1.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using testing_support::StandinProcess;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+class SessionWindowTest : public ::testing::Test
+{
+protected:
+    SessionWindowTest()
+    {
+        QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+        settings.open(QIODevice::ReadOnly);
+        m_settings = settings.readAll();
+    }
+
+    // Runs the event loop until the window has closed (at most 20 s).
+    static bool waitClosed(QWidget& form)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (form.isVisible() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !form.isVisible();
+    }
+
+    TempProgramFolder m_folder;
+    QTemporaryDir m_server;
+    QByteArray m_settings;
+    platform::ui::ScriptedDialogs m_dialogs;
+};
+
+TEST_F(SessionWindowTest, ClosingTheWindowAbortsAStalledDownload)
+{
+    StandinProcess server(m_server.filePath(QStringLiteral("root")), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("stall")});
+    QFile load(m_server.filePath(QStringLiteral("root/TUDO/dados.json")));
+    QDir().mkpath(QFileInfo(load).absolutePath());
+    ASSERT_TRUE(load.open(QIODevice::WriteOnly));
+    load.write(QByteArray(100000, 'x'));
+    load.close();
+    // No read time-out to speak of: only the user ends this wait.
+    m_folder.write(QStringLiteral("settings.conf"), m_settings + "\n[net]\ncaFile=" + server.caFile().toUtf8() + "\n");
+    m_folder.write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n\r\n");
+    m_folder.write(QStringLiteral("enviar/TESSPED.PED"), "orders");
+    m_folder.write(QStringLiteral("receber/tudo/dados.json"), "old");
+
+    commclient::TForm1 form({QStringLiteral("-c"), QStringLiteral("12")});
+    ASSERT_TRUE(form.startupOk());
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &form, [&] {
+        if (form.memoText().contains(QLatin1String("->Recebendo")) && server.log().contains(QLatin1String("stalling")))
+            form.close();
+    });
+    closer.start(20);
+    form.show();
+    ASSERT_TRUE(waitClosed(form)) << form.memoText().toStdString();
+    EXPECT_TRUE(form.memoText().contains(QLatin1String("->Recebendo - dados.json")));
+    EXPECT_TRUE(form.memoText().contains(QLatin1String("->DESCONECTADO")));
+    EXPECT_EQ(form.statusText(), QStringLiteral("Desconectado"));
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/dados.json")), "old");
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/tudo/dados.json.part")));
+    EXPECT_EQ(m_folder.read(QStringLiteral("enviar/TESSPED.PED")), "orders");
+    EXPECT_TRUE(m_folder.exists(QStringLiteral("enviar/ped.ok")));
+}
+
+TEST_F(SessionWindowTest, WithoutAUserTheWindowSaysSoAndNeverConnects)
+{
+    StandinProcess server(m_server.filePath(QStringLiteral("root")), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
+    m_folder.write(QStringLiteral("settings.conf"), m_settings + "\n[net]\ncaFile=" + server.caFile().toUtf8() + "\n");
+    m_folder.write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n1\r\n");
+    commclient::TForm1 form({QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")});
+    EXPECT_FALSE(form.startupOk());
+    ASSERT_EQ(m_dialogs.texts().size(), 1);
+    EXPECT_TRUE(m_dialogs.texts().at(0).contains(QStringLiteral("Código do usuário não informado")));
+    form.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.lightName(), QStringLiteral("red"));
+    EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
+    form.close();
+}
+
+} // namespace

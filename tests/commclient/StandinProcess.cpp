@@ -1,0 +1,73 @@
+#include "StandinProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace testing_support {
+
+const standin::Credential& StandinProcess::authority()
+{
+    static const standin::Credential root = standin::TestCertificates::makeAuthority(QStringLiteral("Test root"));
+    return root;
+}
+
+standin::Credential StandinProcess::serverFor(const QStringList& names, int notBeforeDays, int notAfterDays)
+{
+    return standin::TestCertificates::makeServer(authority(), names, notBeforeDays, notAfterDays);
+}
+
+StandinProcess::StandinProcess(const QString& root, const standin::Credential& server, const QStringList& extraArguments)
+    : m_root(root)
+{
+    QDir().mkpath(root);
+    standin::TestCertificates::save(root + QStringLiteral("/../ca.pem"), authority().certificate);
+    standin::TestCertificates::save(root + QStringLiteral("/../server.pem"), server.certificate);
+    standin::TestCertificates::save(root + QStringLiteral("/../server.key"), server.key);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(STANDIN_PROGRAM),
+                    QStringList{QStringLiteral("--root"), root, QStringLiteral("--cert"), root + QStringLiteral("/../server.pem"),
+                                QStringLiteral("--key"), root + QStringLiteral("/../server.key"), QStringLiteral("--idle"),
+                                QStringLiteral("30")} + extraArguments);
+    QDeadlineTimer deadline(10000);
+    while (m_port == 0 && !deadline.hasExpired() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                m_port = quint16(line.mid(5).toUInt());
+        }
+    }
+}
+
+StandinProcess::~StandinProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString StandinProcess::log() const
+{
+    QFile file(m_root + QStringLiteral("/standin.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool StandinProcess::waitForLog(const QString& text, int count) const
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (log().count(text) >= count)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool StandinProcess::waitForEnd(int milliseconds)
+{
+    return m_process.waitForFinished(milliseconds);
+}
+
+} // namespace testing_support

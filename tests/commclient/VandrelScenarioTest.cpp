@@ -1,0 +1,357 @@
+// Each scenario runs the real vandrel program against the stand-in server in a program folder
+// of its own and looks at what is on disk afterwards, on both sides.
+
+#include "StandinProcess.h"
+
+#include "platform/zip/ZipArchive.h"
+#include "shared/FilePackage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+using testing_support::StandinProcess;
+
+namespace {
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed) % 251);
+    return bytes;
+}
+
+const QByteArray servedLoad = pattern(200000, 1);
+const QByteArray oldLoad = "old load, complete";
+const QByteArray order = "1;000012;pedido do cliente 77\r\n";
+
+enum class Expect {
+    Complete,        // everything went both ways
+    DownloadFailed,  // logged in, the download broke: nothing packed, sent or replaced
+    NoSession,       // the client never got to send a line
+};
+
+class VandrelScenario : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_prog = m_dir.filePath(QStringLiteral("prog"));
+        m_root = m_dir.filePath(QStringLiteral("server/root"));
+        QDir().mkpath(m_prog);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANDREL_PROGRAM), prog(QStringLiteral("vandrel"))));
+        QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        m_settings = settings.readAll();
+
+        // What the server has for this user, and what Tessora left for the exchange.
+        serve(QStringLiteral("TUDO/dados.json"), servedLoad);
+        serve(QStringLiteral("TUDO/paramusu.ini"), "NX20261216\r\nZIP=1\r\n");
+        serve(QStringLiteral("PEDIDO/RETORNO.HTM"), "<html>retorno</html>");
+        write(QStringLiteral("enviar/TESSPED.PED"), order);
+        write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\nTUDO\r\n");
+        write(QStringLiteral("ControleVersao.ini"), "1.0.0.1\r\n1.2.0.15.\r\n1\r\n1\r\n1\r\n1\r\n");
+        write(QStringLiteral("receber/tudo/dados.json"), oldLoad);
+    }
+
+    QString prog(const QString& relative) const { return m_prog + QLatin1Char('/') + relative; }
+    QString root(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    static void writeTo(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void write(const QString& relative, const QByteArray& bytes) { writeTo(prog(relative), bytes); }
+    void serve(const QString& relative, const QByteArray& bytes) { writeTo(root(relative), bytes); }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    // Points the program folder at the stand-in.
+    void configure(const StandinProcess& server, const QByteArray& extraNetSettings = {})
+    {
+        write(QStringLiteral("settings.conf"),
+              m_settings + "\n[net]\ncaFile=" + server.caFile().toUtf8() + "\n" + extraNetSettings);
+        write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n\r\n");
+    }
+
+    // Runs vandrel; when it does not end by itself, stop() says when to end it.
+    int runVandrel(const std::function<bool()>& stop = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        process.setProcessEnvironment(env);
+        process.start(prog(QStringLiteral("vandrel")), {QStringLiteral("-c"), QStringLiteral("12"), QStringLiteral("-pw"),
+                                                        QString(), QStringLiteral("-cg"), QStringLiteral("S")});
+        int code = -1;
+        if (stop) {
+            QDeadlineTimer deadline(20000);
+            while (!stop() && !deadline.hasExpired() && !process.waitForFinished(20)) {
+            }
+            if (process.state() != QProcess::NotRunning) {
+                process.terminate();
+                process.waitForFinished(5000);
+            } else {
+                code = process.exitCode();
+            }
+        } else if (process.waitForFinished(30000)) {
+            code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        } else {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        m_output = QString::fromUtf8(process.readAllStandardError());
+        return code;
+    }
+
+    QStringList filesBelow(const QString& folder) const
+    {
+        QStringList names;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(folder).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    }
+
+    void expectOutcome(Expect expect, const StandinProcess& server)
+    {
+        SCOPED_TRACE(m_output.toStdString());
+        SCOPED_TRACE(server.log().toStdString());
+        const QStringList inbox = filesBelow(root(QStringLiteral("inbox")));
+        for (const QString& f : filesBelow(m_dir.path()))
+            EXPECT_FALSE(f.endsWith(QLatin1String(".part"))) << f.toStdString();
+        if (expect == Expect::Complete) {
+            EXPECT_EQ(inbox, (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+            EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
+            EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
+            EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
+            EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+            return;
+        }
+        // Nothing went out and nothing was packed or deleted: the orders wait for the next exchange.
+        EXPECT_EQ(inbox, QStringList());
+        EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("TESSPED.PED"), QStringLiteral("ped.ok")}));
+        EXPECT_EQ(read(prog(QStringLiteral("enviar/TESSPED.PED"))), order);
+        EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+        EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))));
+        if (expect == Expect::NoSession) {
+            EXPECT_FALSE(server.log().contains(QLatin1String("C: ")));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_prog;
+    QString m_root;
+    QByteArray m_settings;
+    QString m_output;
+};
+
+TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
+{
+    // A load package and an old load file it replaces.
+    QTemporaryDir packageSource;
+    writeTo(packageSource.filePath(QStringLiteral("PRODUTO.json")), "[{\"CODIGO\":1}]");
+    ASSERT_TRUE(shared::CompressFiles(packageSource.path(), root(QStringLiteral("TUDO/carga.zip")), QStringLiteral("*.*"), false));
+    write(QStringLiteral("receber/tudo/CLIENTE.xml"), "old");
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    ASSERT_NE(server.port(), 0);
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    expectOutcome(Expect::Complete, server);
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: USUARIO_N__DTCGUSU_12      -v00012015")));
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: 12|RECEBERTUDO JSON")));
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: 12|RECEBERPEDIDO ")));
+
+    // The orders travel in a file package, the marker is gone.
+    QTemporaryDir unpacked;
+    shared::UnpackFilePackage(root(QStringLiteral("inbox")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
+    EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
+    EXPECT_EQ(QDir(unpacked.path()).entryList(QDir::Files), QStringList{QStringLiteral("TESSPED.PED")});
+
+    // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
+    EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
+    EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
+    EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
+}
+
+TEST_F(VandrelScenario, EachRequestKindLandsInReceberTudo)
+{
+    for (const QString& kind : {QStringLiteral("PARC"), QStringLiteral("FULL")}) {
+        SCOPED_TRACE(kind.toStdString());
+        QDir(root(QStringLiteral("inbox"))).removeRecursively();
+        QFile::remove(root(QStringLiteral("standin.log")));
+        serve(kind + QStringLiteral("/dados.json"), servedLoad);
+        write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\n" + kind.toLatin1() + "\r\n");
+        write(QStringLiteral("enviar/TESSPED.PED"), order);
+        write(QStringLiteral("receber/tudo/dados.json"), oldLoad);
+        StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+        configure(server);
+        EXPECT_EQ(runVandrel(), 0);
+        expectOutcome(Expect::Complete, server);
+        EXPECT_TRUE(server.log().contains(QStringLiteral("C: 12|RECEBER%1 JSON").arg(kind)));
+        QDir(root(kind)).removeRecursively();
+    }
+}
+
+TEST_F(VandrelScenario, JsonLoginWhenTheLoadIsSplit)
+{
+    write(QStringLiteral("SeparaCarga.sc"), "07\r\n");
+    write(QStringLiteral("DtCargaUsu.ini"), "XX16/12/2026\r\n");
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    expectOutcome(Expect::Complete, server);
+    EXPECT_TRUE(server.log().contains(QLatin1String(R"(C: {"CMDJ":[{"USU":"12","DTC":"16/12/2026","VSSC":"12015","JDSC":"07"}]})")))
+        << server.log().toStdString();
+}
+
+TEST_F(VandrelScenario, PackageModeZeroSendsZipArchivesAndKeepsTheMarker)
+{
+    write(QStringLiteral("Diagnostico.txt"), "[COMPATIBILIDADE]\r\nZIP=0\r\n");
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    SCOPED_TRACE(m_output.toStdString());
+    EXPECT_TRUE(server.log().contains(QLatin1String("-v00000150")));
+    const auto entries = platform::zip::listZip(root(QStringLiteral("inbox/PEDIDO.ZIP")));
+    ASSERT_TRUE(entries.ok()) << entries.error().toStdString();
+    ASSERT_EQ(entries->size(), 1);
+    EXPECT_EQ(entries->at(0).name, QStringLiteral("TESSPED.PED"));
+    EXPECT_TRUE(platform::zip::listZip(root(QStringLiteral("inbox/versao.ZIP"))).ok());
+    EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList{QStringLiteral("ped.ok")});
+}
+
+struct FaultCase
+{
+    const char* name;
+    QStringList arguments;
+    Expect expect;
+    QByteArray netSettings;
+};
+
+class VandrelFault : public VandrelScenario, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(VandrelFault, EndsWithTheFilesAsTheyShouldBe)
+{
+    const FaultCase& c = GetParam();
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          c.arguments + QStringList{QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server, c.netSettings);
+    EXPECT_EQ(runVandrel(), 0);
+    expectOutcome(c.expect, server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
+    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::DownloadFailed, {}},
+    FaultCase{"retry_after_dropped_connections", {QStringLiteral("--drop"), QStringLiteral("2")}, Expect::Complete, {}},
+    FaultCase{"one_empty_line_before_the_size", {QStringLiteral("--fault"), QStringLiteral("blank-before-size")}, Expect::Complete, {}},
+    FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed, {}},
+    FaultCase{"bad_size_line", {QStringLiteral("--fault"), QStringLiteral("bad-size")}, Expect::DownloadFailed, {}},
+    FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}},
+    FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n"},
+    FaultCase{"marker_split_across_records", {QStringLiteral("--fault"), QStringLiteral("split-marker")}, Expect::Complete, {}}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
+}
+
+TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("unsafe-name"), QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    SCOPED_TRACE(m_output.toStdString());
+    for (const QString& f : filesBelow(m_dir.path()))
+        EXPECT_FALSE(f.contains(QLatin1String("evil"))) << f.toStdString();
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
+    EXPECT_TRUE(m_output.contains(QLatin1String("->Nome de arquivo recusado - ..\\evil.ini")));
+    EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+}
+
+TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("bad-greeting")});
+    configure(server);
+    // The window stays open until the user closes it; the test closes it once the server is done.
+    runVandrel([&] { return server.log().contains(QLatin1String("session ends")); });
+    EXPECT_EQ(server.log().count(QLatin1String("session begins")), 1);
+    expectOutcome(Expect::NoSession, server);
+}
+
+struct TlsCase
+{
+    const char* name;
+    std::function<standin::Credential()> credential;
+    QStringList arguments;
+    const char* reason;
+};
+
+class VandrelTls : public VandrelScenario, public ::testing::WithParamInterface<TlsCase>
+{
+};
+
+// The client retries every server it cannot trust and never sends it a line.
+TEST_P(VandrelTls, RefusesTheServerAndRetries)
+{
+    const TlsCase& c = GetParam();
+    StandinProcess server(m_root, c.credential(), c.arguments);
+    configure(server);
+    runVandrel([&] { return server.log().count(QLatin1String("handshake failed")) >= 2; });
+    EXPECT_GE(server.log().count(QLatin1String("handshake failed")), 2);
+    EXPECT_TRUE(m_output.contains(QLatin1String(c.reason))) << m_output.toStdString();
+    expectOutcome(Expect::NoSession, server);
+}
+
+std::vector<TlsCase> tlsCases()
+{
+    const auto stranger = [] {
+        return standin::TestCertificates::makeServer(standin::TestCertificates::makeAuthority(QStringLiteral("Stranger")),
+                                                     {QStringLiteral("127.0.0.1")});
+    };
+    const auto wrongName = [] { return StandinProcess::serverFor({QStringLiteral("sync.example.com")}); };
+    const auto expired = [] { return StandinProcess::serverFor({QStringLiteral("127.0.0.1")}, -30, -1); };
+    const auto good = [] { return StandinProcess::serverFor({QStringLiteral("127.0.0.1")}); };
+    return {
+        TlsCase{"unknown_root", stranger, {}, "certificado do servidor recusado"},
+        TlsCase{"wrong_host_name", wrongName, {}, "certificado do servidor recusado"},
+        TlsCase{"expired_certificate", expired, {}, "expired"},
+        TlsCase{"tls10_only_server", good, {QStringLiteral("--tls10")}, "protocol version"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, VandrelTls, ::testing::ValuesIn(tlsCases()),
+    [](const ::testing::TestParamInfo<TlsCase>& param) { return std::string(param.param.name); });
+
+} // namespace

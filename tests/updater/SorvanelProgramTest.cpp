@@ -1,0 +1,231 @@
+// The update loop with the real programs in a program folder of the test's own: Tessora finds a
+// package, hands over to Sorvanel and halts; Sorvanel installs and starts Tessora again. Which
+// Tessora then runs is read from the version marker of the running process's program file.
+
+#include "ExpectedLog.h"
+#include "ImmutableFile.h"
+#include "platform/os/ProgramVersion.h"
+#include "shared/PackageBytes.h"
+#include "shared/ProcessTerminator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using package_bytes::entry;
+using package_bytes::package;
+using package_bytes::readFile;
+using package_bytes::writeFile;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The built Tessora and a copy of it that differs only in its version marker ("TESSORA-VERSION:"
+// and a.b.c.d, ended by a zero byte, once in the file): every digit of the version becomes
+// another one, so the length and everything else stay as built.
+struct Programs
+{
+    QString oldVersion;
+    QString newVersion;
+    QByteArray newTessora;
+};
+
+const Programs& programs()
+{
+    static const Programs built = [] {
+        Programs p;
+        p.oldVersion = platform::os::ProgramVersion::ofFile(QStringLiteral(TESSORA_PROGRAM)).value_or(QString());
+        QByteArray bytes = readFile(QStringLiteral(TESSORA_PROGRAM));
+        const QByteArray marker = "TESSORA-VERSION:" + p.oldVersion.toLatin1() + '\0';
+        const qsizetype at = bytes.indexOf(marker);
+        if (p.oldVersion.isEmpty() || at < 0 || bytes.indexOf(marker, at + 1) >= 0)
+            return p;
+        QByteArray version = p.oldVersion.toLatin1();
+        for (char& c : version) {
+            if (c >= '0' && c <= '9')
+                c = c == '9' ? '8' : '9';
+        }
+        bytes.replace(at + 16, version.size(), version);
+        p.newVersion = QString::fromLatin1(version);
+        p.newTessora = bytes;
+        return p;
+    }();
+    return built;
+}
+
+// A version package with the new Tessora (quickly deflated: any zlib stream will do).
+QByteArray versionPackage(const std::vector<QByteArray>& more = {})
+{
+    std::vector<QByteArray> entries{entry("tessora", programs().newTessora, 1)};
+    entries.insert(entries.end(), more.begin(), more.end());
+    return package(entries);
+}
+
+class SorvanelProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(programs().newVersion.isEmpty()) << "the version marker of " TESSORA_PROGRAM " was not found once";
+        ASSERT_TRUE(m_dir.isValid() && m_runtime.isValid());
+        // A blank in the path: Tessora's path must reach Sorvanel as one argument.
+        QDir().mkpath(m_dir.filePath(QStringLiteral("pasta do programa")));
+        m_folder = QFileInfo(m_dir.filePath(QStringLiteral("pasta do programa"))).canonicalFilePath();
+        for (const char* folder : {"receber/pedido", "receber/tudo"})
+            QDir().mkpath(file(QLatin1String(folder)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SORVANEL_PROGRAM), file(QStringLiteral("sorvanel"))));
+        for (const char* shipped : {"db.XML", "settings.conf"}) {
+            const QString source = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(shipped);
+            if (QFile::exists(source)) {
+                ASSERT_TRUE(QFile::copy(source, file(QLatin1String(shipped))));
+            }
+        }
+    }
+
+    void TearDown() override
+    {
+        setImmutable(file(QStringLiteral("tessora")), false);
+        for (const char* program : {"tessora", "sorvanel"}) {
+            for (const qint64 pid : shared::ProcessesByPath(file(QLatin1String(program))))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    QString file(const QString& relative) const { return m_folder + QLatin1Char('/') + relative; }
+
+    // Starts Tessora as the user does and waits for its hand-over: it halts at once.
+    void startTessoraAndHandOver()
+    {
+        QProcess tessora;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        tessora.setProcessEnvironment(env);
+        tessora.setProcessChannelMode(QProcess::ForwardedChannels);
+        tessora.setWorkingDirectory(m_dir.path());
+        tessora.start(file(QStringLiteral("tessora")), {});
+        ASSERT_TRUE(tessora.waitForFinished(30000));
+        EXPECT_EQ(tessora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tessora.exitCode(), 0);
+        // Nothing of Tessora's normal start ran: it handed over.
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+        ASSERT_TRUE(waitFor([this] {
+            return QFile::exists(file(QStringLiteral("log_Sorvanel.log")))
+                   && shared::ProcessesByPath(file(QStringLiteral("sorvanel"))).empty();
+        })) << "Sorvanel did not end";
+    }
+
+    // The version of the Tessora that Sorvanel started; then it is ended, with `untilUp` once its
+    // main window's creation ran to the end (which takes seconds: the database is created).
+    QString versionOfRestartedTessora(bool untilUp = false)
+    {
+        std::vector<qint64> running;
+        if (!waitFor([&] { return !(running = shared::ProcessesByPath(file(QStringLiteral("tessora")))).empty(); }, 30000))
+            return QStringLiteral("not started");
+        EXPECT_EQ(running.size(), 1u);
+        const QString version = platform::os::ProgramVersion::ofFile(QStringLiteral("/proc/%1/exe").arg(running.front()))
+                                    .value_or(QStringLiteral("unreadable"));
+        if (untilUp) {
+            EXPECT_TRUE(waitFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); }));
+        }
+        ::kill(pid_t(running.front()), untilUp ? SIGTERM : SIGKILL);
+        EXPECT_TRUE(waitFor([this] { return shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty(); }));
+        return version;
+    }
+
+    QString log() const { return QString::fromLatin1(readFile(file(QStringLiteral("log_Sorvanel.log")))); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
+    QString m_folder;
+};
+
+TEST_F(SorvanelProgramTest, AVersionPackageIsInstalledAndTheNewTessoraStarts)
+{
+    writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), versionPackage());
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(true), programs().newVersion);
+    EXPECT_EQ(platform::os::ProgramVersion::ofFile(file(QStringLiteral("tessora"))), programs().newVersion);
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("tessora"))).isExecutable());
+    for (const char* gone : {"_tessora", "receber/pedido/versaoatu._zip", "receber/pedido/versaoatu1._zip"})
+        EXPECT_FALSE(QFile::exists(file(QLatin1String(gone)))) << gone;
+    EXPECT_EQ(readFile(file(QStringLiteral("log_Sorvanel.log"))),
+              versionFromPedidoLog(m_folder, file(QStringLiteral("sorvanel")), file(QStringLiteral("tessora"))));
+}
+
+// The ways an update can fail, each ending with Tessora running on the old version and the
+// package put aside, so that the next start does not hand it over again.
+TEST_F(SorvanelProgramTest, ADamagedPackageLeavesTheOldTessoraRunning)
+{
+    // Damaged after the program file was already replaced: the old one must come back first.
+    QByteArray bytes = versionPackage({entry("LEIAME.txt", "notes")});
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
+    writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), bytes);
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
+    EXPECT_EQ(platform::os::ProgramVersion::ofFile(file(QStringLiteral("tessora"))), programs().oldVersion);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip.bad"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("_tessora"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".")));
+}
+
+TEST_F(SorvanelProgramTest, AProgramFileThatCannotBeReplacedLeavesTheOldTessoraRunning)
+{
+    writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), versionPackage());
+    if (!setImmutable(file(QStringLiteral("tessora")), true))
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip.bad"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote")));
+}
+
+TEST_F(SorvanelProgramTest, WithoutABackupNothingIsInstalled)
+{
+    QDir().mkpath(file(QStringLiteral("_tessora")));
+    writeFile(file(QStringLiteral("_tessora/occupied")), "a folder took the backup's name");
+    writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), versionPackage());
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
+    EXPECT_EQ(platform::os::ProgramVersion::ofFile(file(QStringLiteral("tessora"))), programs().oldVersion);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip.bad"))));
+}
+
+TEST_F(SorvanelProgramTest, ALoadPackageOnlyIsUnpackedAndTheSameTessoraStartsAgain)
+{
+    writeFile(file(QStringLiteral("receber/pedido/cargaJSON._zip")), package({entry("PRODUTO.json", "[]")}));
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("receber/pedido/cargaJSON._zip"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("_tessora"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;")));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Tessora inicializado.\r\n")));
+}
+
+} // namespace
