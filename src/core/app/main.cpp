@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 platform::os::Status startDetached(const QString& program, const QStringList& arguments, const QString& folder)
@@ -53,18 +55,24 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     core::TForm1 form;
     form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
     const QString version = core::MainCaption::dottedVersion();
-    QObject::connect(&form, &core::TForm1::activated, &form, [&form, &creation, version] {
+    const auto updateCaption = [&form, &creation, version] {
         core::Database& d = creation.database();
         form.setWindowTitle(core::MainCaption::text(version, core::MainCaption::readUser(d.db(), d.Sessao())));
-    });
+    };
+    QObject::connect(&form, &core::TForm1::activated, &form, updateCaption);
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
     core::Database& database = creation.database();
     core::MainWindowReports reports(form, {database.db(), database.Sessao(), [&creation]() -> const core::TDiretivas& { return creation.directives(); },
                                            [&database] {
+                                               // Before the first load there may be no row yet: no code then.
                                                exchange::TConfigCon config;
-                                               platform::ui::guarded([&] { exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config); });
+                                               try {
+                                                   exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+                                               } catch (const std::exception& e) {
+                                                   qWarning("Tessora: user code not read: %s", e.what());
+                                               }
                                                return config.userCode;
                                            },
                                            {}});
@@ -76,6 +84,15 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
+    // A session signal that came while the window was made (the views keep events flowing) found
+    // no window to close yet.
+    if (termination.wasRequested()) {
+        form.close();
+        std::_Exit(0);
+    }
+    // The page views may take the activation from the window as it comes up.
+    if (!form.isActiveWindow())
+        updateCaption();
     QTimer::singleShot(0, &form, [&reports] { reports.atFirstShow(); });
     const int code = QApplication::exec();
     if (termination.wasRequested()) {
@@ -90,6 +107,10 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
 
 int main(int argc, char** argv)
 {
+    // The web engine's sandbox cannot run as root and ends the program instead; run so, the
+    // page views go without it (a web page still reaches no local file, see platform/html).
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The page views need the shared graphics context, asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

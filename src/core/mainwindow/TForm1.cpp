@@ -184,6 +184,12 @@ void TForm1::wire(QToolButton* button, std::function<void()> action)
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] { platform::ui::guarded(action); });
 }
 
+void TForm1::enableMenuButton(QToolButton* button)
+{
+    button->setProperty(WiredProperty, true);
+    button->setEnabled(true);
+}
+
 void TForm1::wire(QAction* item, std::function<void()> action)
 {
     item->setEnabled(true);

@@ -54,6 +54,9 @@ public:
     void wire(QToolButton* button, std::function<void()> action);
     void wire(QAction* item, std::function<void()> action);
 
+    // A drop-down button whose menu has items to offer before its own click has an action.
+    void enableMenuButton(QToolButton* button);
+
     // Locks or unlocks the buttons of a grid while the communication client runs. The spare
     // button ("Vago" in its name) keeps its state, and a button that has no action yet stays off.
     static void EnableMainButtons(QWidget* gridPanel, bool enabled);

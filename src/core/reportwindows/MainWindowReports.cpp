@@ -29,8 +29,10 @@ MainWindowReports::MainWindowReports(TForm1& form, Context context) : m_form(for
     m_pages = new MainPages(form, m_context.directives().COR_TELA_PRINCIPAL, m_context.userCode);
     m_pages->atCreation();
     form.wire(form.btnTitulos(), [this] { btnTitulosClick(); });
-    if (QAction* item = form.menuItem(QStringLiteral("Clientes1")))
+    if (QAction* item = form.menuItem(QStringLiteral("Clientes1"))) {
         form.wire(item, [this] { Clientes1Click(); });
+        form.enableMenuButton(form.btnRelatorios());
+    }
     if (QAction* item = form.menuItem(QStringLiteral("Imprimir1")))
         form.wire(item, [this] { Imprimir1Click(); });
 }
