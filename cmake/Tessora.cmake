@@ -14,7 +14,10 @@ endfunction()
 
 # tessora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
 # One GoogleTest program. The tests/support main creates a QApplication (offscreen) when GUI is
-# given and a QCoreApplication otherwise, so Qt classes work in every test.
+# given and a QCoreApplication otherwise, so Qt classes work in every test. The main also sets the
+# test environment (no pauses, offscreen, no web engine sandbox): a list of variables given here as
+# ENVIRONMENT would arrive split by gtest_discover_tests, and programs started by a test inherit
+# what the main sets.
 function(tessora_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -27,8 +30,7 @@ function(tessora_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TESSORA_PAUSE_SCALE=0"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # tessora_add_program(<target> <output name> <sources...>): one of the three programs, built into

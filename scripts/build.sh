@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (Release with debug info, Ninja).
+# Configures and builds everything (programs, tests, benchmarks) with Ninja.
+#   TESSORA_BUILD_DIR   the build folder (default build/)
+#   TESSORA_BUILD_TYPE  the CMake build type (default RelWithDebInfo)
+# Further arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j "$(nproc)"
+dir="${TESSORA_BUILD_DIR:-build}"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${TESSORA_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

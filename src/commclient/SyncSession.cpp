@@ -184,8 +184,14 @@ bool SyncSession::login()
 
 Status SyncSession::receiveFile(const QString& folder, const QString& name, qint64 size)
 {
-    const auto progress = [this](qint64 done, qint64 total) {
-        m_view.setProgress(done, total);
+    // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
+    // cost more than the block.
+    qint64 shown = -1;
+    const auto progress = [this, &shown](qint64 done, qint64 total) {
+        if (shown < 0 || done - shown >= 512 * 1024 || done == total) {
+            shown = done;
+            m_view.setProgress(done, total);
+        }
     };
     if (!isBareName(name) || name.endsWith(QLatin1String(".part"), Qt::CaseInsensitive)) {
         m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + name);

@@ -5,7 +5,6 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
-#include "shared/FilePackageError.h"
 #include "shared/ProcessTerminator.h"
 #include "updater/DecompressFiles.h"
 #include "updater/LoadFileCleanup.h"
@@ -66,7 +65,20 @@ void Updater::run()
         recover(QString::fromStdString(e.what()));
     }
     m_log.save(Paths::resolve(u"log_Sorvanel.log"));
-    ProgramFileBackup::finish();
+    // A backup that could not be put back over a new program file is the only old one left.
+    if (!m_restoreFailed)
+        ProgramFileBackup::finish();
+}
+
+bool Updater::restoreProgramFile()
+{
+    const platform::os::Status restored = ProgramFileBackup::restore();
+    m_log.add(restored ? QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".") : restored.error());
+    if (restored)
+        m_programFileReplaced = false;
+    else
+        m_restoreFailed = true;
+    return restored.ok();
 }
 
 // Tessora halts right after it started the updater; a Tessora still running when the new one
@@ -234,10 +246,7 @@ void Updater::restartTessora()
     m_log.add(QStringLiteral("Preparando pra inicilaizar o \"Tessora\" passando o ParamStr(1)..."));
     if (!startTessora() && m_programFileReplaced && ProgramFileBackup::exists()) {
         // The new program file does not start: the old one does.
-        const platform::os::Status restored = ProgramFileBackup::restore();
-        m_log.add(restored ? QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".") : restored.error());
-        if (restored) {
-            m_programFileReplaced = false;
+        if (restoreProgramFile()) {
             m_log.add(QStringLiteral("Reinicializando o \"Tessora\" na versão anterior..."));
             startTessora();
         }
@@ -263,10 +272,8 @@ void Updater::recover(const QString& error)
     if (!m_workingCopy.isEmpty())
         QFile::remove(m_workingCopy);
     m_log.add(QStringLiteral("Ocorreu o seguinte erro: \"%1\".").arg(error));
-    if (m_programFileReplaced) {
-        const platform::os::Status restored = ProgramFileBackup::restore();
-        m_log.add(restored ? QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".") : restored.error());
-    }
+    if (m_programFileReplaced)
+        restoreProgramFile();
     for (const QString& package : std::as_const(m_openPackages)) {
         if (!QFileInfo::exists(package))
             continue;

@@ -47,6 +47,7 @@ private:
     void moveTemplates();
     void restartTessora();
     bool startTessora();
+    bool restoreProgramFile();
     void recover(const QString& error);
     QString programFolder() const;
 
@@ -61,6 +62,7 @@ private:
     QString m_workingCopy;
     QStringList m_openPackages;
     bool m_programFileReplaced = false;
+    bool m_restoreFailed = false;
 };
 
 } // namespace updater

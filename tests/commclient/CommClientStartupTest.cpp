@@ -1,3 +1,5 @@
+#include "StandinProcess.h"
+
 #include "commclient/CommClientStartup.h"
 #include "commclient/SyncSession.h"
 #include "support/TempProgramFolder.h"
@@ -8,6 +10,7 @@
 
 using commclient::CommClientStartup;
 using commclient::CommClientState;
+using testing_support::StandinProcess;
 using testing_support::TempProgramFolder;
 
 namespace {
@@ -18,9 +21,7 @@ class StartupTest : public ::testing::Test
 protected:
     StartupTest()
     {
-        QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        settings.open(QIODevice::ReadOnly);
-        m_settings = settings.readAll();
+        m_settings = StandinProcess::shippedSettings();
         m_folder.write(QStringLiteral("settings.conf"), m_settings);
     }
 

@@ -22,9 +22,7 @@ class SessionWindowTest : public ::testing::Test
 protected:
     SessionWindowTest()
     {
-        QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        settings.open(QIODevice::ReadOnly);
-        m_settings = settings.readAll();
+        m_settings = StandinProcess::shippedSettings();
     }
 
     // Runs the event loop until the window has closed (at most 20 s).

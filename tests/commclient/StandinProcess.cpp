@@ -13,6 +13,12 @@ const standin::Credential& StandinProcess::authority()
     return root;
 }
 
+QByteArray StandinProcess::shippedSettings()
+{
+    QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+}
+
 standin::Credential StandinProcess::serverFor(const QStringList& names, int notBeforeDays, int notAfterDays)
 {
     return standin::TestCertificates::makeServer(authority(), names, notBeforeDays, notAfterDays);

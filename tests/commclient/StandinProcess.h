@@ -15,6 +15,8 @@ class StandinProcess
 public:
     // The root shared by the tests of one program.
     static const standin::Credential& authority();
+    // deploy/settings.conf as shipped.
+    static QByteArray shippedSettings();
     static standin::Credential serverFor(const QStringList& names, int notBeforeDays = -1, int notAfterDays = 365);
 
     // root: the served folder (TUDO/, PARC/, FULL/, PEDIDO/, inbox/).

@@ -50,9 +50,8 @@ protected:
         m_root = m_dir.filePath(QStringLiteral("server/root"));
         QDir().mkpath(m_prog);
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANDREL_PROGRAM), prog(QStringLiteral("vandrel"))));
-        QFile settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-        m_settings = settings.readAll();
+        m_settings = StandinProcess::shippedSettings();
+        ASSERT_FALSE(m_settings.isEmpty());
 
         // What the server has for this user, and what Tessora left for the exchange.
         serve(QStringLiteral("TUDO/dados.json"), servedLoad);
@@ -248,6 +247,8 @@ struct FaultCase
     QByteArray netSettings;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class VandrelFault : public VandrelScenario, public ::testing::WithParamInterface<FaultCase>
 {
 };
@@ -317,6 +318,8 @@ struct TlsCase
     QStringList arguments;
     const char* reason;
 };
+
+void PrintTo(const TlsCase& c, std::ostream* os) { *os << c.name; }
 
 class VandrelTls : public VandrelScenario, public ::testing::WithParamInterface<TlsCase>
 {

@@ -46,6 +46,7 @@ struct Start
     QString folder;
     QByteArray programBytes; // Tessora's program file as it was at the start
     bool backupPresent = false;
+    QByteArray backupBytes;
 };
 
 class UpdaterTest : public ::testing::Test
@@ -61,16 +62,20 @@ protected:
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     }
 
-    // Runs the updater as Tessora hands over to it; `failingStarts` starts fail before one works.
-    void runUpdater(int failingStarts = 0)
+    // Runs the updater as Tessora hands over to it; `failingStarts` starts fail before one works,
+    // and `atStart` runs as each start is tried.
+    void runUpdater(int failingStarts = 0, const std::function<void()>& atStart = {})
     {
         updater::UpdateLog log;
         log.setStatusListener([this](const QString& text) { m_statuses << text; });
         updater::Updater update(m_folder.file(QStringLiteral("sorvanel")), tessora(), log,
-                                [this, failingStarts](const QString& program, const QStringList& arguments,
-                                                      const QString& folder) -> platform::os::Result<qint64> {
+                                [this, failingStarts, atStart](const QString& program, const QStringList& arguments,
+                                                               const QString& folder) -> platform::os::Result<qint64> {
+                                    if (atStart)
+                                        atStart();
                                     m_starts.push_back({program, arguments, folder, m_folder.read(QStringLiteral("tessora")),
-                                                        m_folder.exists(QStringLiteral("_tessora"))});
+                                                        m_folder.exists(QStringLiteral("_tessora")),
+                                                        m_folder.read(QStringLiteral("_tessora"))});
                                     if (int(m_starts.size()) <= failingStarts)
                                         return platform::os::Result<qint64>::failure(QStringLiteral("Exec format error"));
                                     return qint64(4242);
@@ -103,7 +108,7 @@ TEST_F(UpdaterTest, AVersionPackageReplacesTheProgramFileUnderItsModeAndStartsTe
     EXPECT_EQ(m_starts[0].folder, m_folder.path());
     EXPECT_EQ(m_starts[0].programBytes, newProgram);
     // The old program file is kept until the new one was started.
-    EXPECT_TRUE(m_starts[0].backupPresent);
+    EXPECT_EQ(m_starts[0].backupBytes, oldProgram);
 
     EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), newProgram);
     EXPECT_EQ(QFile::permissions(tessora()), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -267,6 +272,22 @@ TEST_F(UpdaterTest, ANewProgramFileThatDoesNotStartGivesWayToTheOldOne)
                            "Reinicializando o \"Tessora\" na versão anterior...", "Tessora inicializado."}));
 }
 
+TEST_F(UpdaterTest, ABackupThatCannotBePutBackStaysForTheNextTry)
+{
+    m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"), versionPackage(newProgram));
+    bool immutable = false;
+    // The new program file neither starts nor lets the old one be renamed over it.
+    runUpdater(1, [&] { immutable = immutable || setImmutable(tessora(), true); });
+    setImmutable(tessora(), false);
+    if (!immutable)
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+
+    EXPECT_EQ(m_starts.size(), 1u);
+    EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), newProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("_tessora")), oldProgram);
+    EXPECT_TRUE(logHasStart(QStringLiteral("Não foi possível restaurar")));
+}
+
 TEST_F(UpdaterTest, BackupAndProgramFileAtTheEnd)
 {
     // A backup left by an earlier run is replaced by the program file that just ran.
@@ -280,7 +301,7 @@ TEST_F(UpdaterTest, BackupAndProgramFileAtTheEnd)
     EXPECT_TRUE(m_folder.exists(QStringLiteral("receber/pedido/versaoatu._zip")));
     EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/tudo/versaoatu._zip")));
     ASSERT_EQ(m_starts.size(), 1u);
-    EXPECT_TRUE(m_starts[0].backupPresent);
+    EXPECT_EQ(m_starts[0].backupBytes, oldProgram);
     EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), oldProgram);
     EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
 }

@@ -5,6 +5,7 @@
 #include "core/mainwindow/MainCaption.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
+#include "core/reportwindows/MainPages.h"
 #include "core/reportwindows/MainWindowReports.h"
 #include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
@@ -12,6 +13,13 @@
 #include "core/startup/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
+#include "core/mainwindow/PendingArchives.h"
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/connect/AfterExchange.h"
+#include "exchange/connect/ConnectWorkflow.h"
+#include "exchange/loadroutine/LoadRoutine.h"
+#include "exchange/windows/Tfrmconfigini.h"
+#include "exchange/windows/Tfrmesolhaconexao.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -26,7 +34,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -61,21 +71,89 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     };
     QObject::connect(&form, &core::TForm1::activated, &form, updateCaption);
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
+
+    // What the exchange keeps for the run: the installation's settings and the first-run check.
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    exchange::LoadRoutineHooks loadHooks;
+    loadHooks.setButtonsEnabled = [&form](bool enabled) { core::TForm1::EnableMainButtons(form.GridPanel2(), enabled); };
+    loadHooks.askUserCode = &exchange::Tfrmconfigini::ask;
+    loadHooks.directivesReloaded = [&form, &creation] {
+        form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
+    };
+    core::Database& database = creation.database();
+    // Reports and pages; their views go into the window now, before it shows.
+    const auto userCode = [&config, &database] {
+        if (!config.userCode.isEmpty())
+            return config.userCode;
+        // Before the first load routine the record is empty, and there may be no row yet.
+        exchange::TConfigCon row;
+        try {
+            exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(row);
+        } catch (const std::exception& e) {
+            qWarning("Tessora: user code not read: %s", e.what());
+        }
+        return row.userCode;
+    };
+    core::MainWindowReports::Context reportsContext{database.db(), database.Sessao(),
+                                                    [&creation]() -> const core::TDiretivas& { return creation.directives(); }, userCode, {}};
+    reportsContext.promoArchiveUnpacked = &config.promoArchiveUnpacked;
+    core::MainWindowReports reports(form, reportsContext);
+    loadHooks.applyBannerStyle = [&reports] { reports.pages().applyStyle(); };
+    exchange::LoadRoutine loadRoutine({database.db(), database.Sessao(), config, firstRunCheck, creation.directives(),
+                                       creation.priceCipher() ? &*creation.priceCipher() : nullptr},
+                                      loadHooks);
+    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] { (void)loadRoutine.run(); });
+    reports.setBeforeTitles([&loadRoutine, &config, &database] {
+        (void)loadRoutine.run();
+        exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+    });
+
+    // The exchange with the server: the request dialog, Vandrel, and what arrived.
+    exchange::PathConfig paths;
+    QStringList consumedOrderFiles;
+    exchange::ExchangeContext exchangeContext{database.db(),
+                                              database.Sessao(),
+                                              config,
+                                              firstRunCheck,
+                                              creation.directives(),
+                                              creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+                                              creation.convertDll(),
+                                              paths,
+                                              consumedOrderFiles,
+                                              &exchange::Tfrmconfigini::ask};
+    const auto extractArchive = [](const QString& archive, const QString& target) {
+        if (const platform::os::Status extracted = core::PendingArchives::ExtractZipFile(archive, target); !extracted)
+            platform::ui::error(extracted.error());
+    };
+    exchange::AfterExchangeHooks afterHooks;
+    afterHooks.setButtonsEnabled = loadHooks.setButtonsEnabled;
+    afterHooks.runLoadRoutine = [&loadRoutine] { return loadRoutine.run(); };
+    afterHooks.showReturnPage = [&form](const QString& page) {
+        form.setPagesTimerRunning(false);
+        form.bringReportViewerToFront();
+        form.HTMLViewer1()->setSource(QUrl::fromLocalFile(page));
+    };
+    afterHooks.closeMainWindow = [&form] { QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection); };
+    afterHooks.extractArchive = extractArchive;
+    afterHooks.preparePromoImages = [&reports] { reports.pages().prepareImages(); };
+    exchange::Tfrmesolhaconexao requestDialog(&form);
+    exchange::ConnectHooks connectHooks;
+    connectHooks.askRequest = [&requestDialog](int preselected) { return requestDialog.ask(preselected); };
+    connectHooks.setPageTimer = [&form](bool running) { form.setPagesTimerRunning(running); };
+    connectHooks.setButtonsEnabled = loadHooks.setButtonsEnabled;
+    connectHooks.extractArchive = extractArchive;
+    connectHooks.reloadBanner = [&reports] { reports.pages().btnVagoClick(); };
+    connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
+    connectHooks.window = &form;
+    exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
+    loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
+    form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
+        workflow.RunConnectWorkflow(-1);
+        firstRunCheck = true;
+    });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
-    core::Database& database = creation.database();
-    core::MainWindowReports reports(form, {database.db(), database.Sessao(), [&creation]() -> const core::TDiretivas& { return creation.directives(); },
-                                           [&database] {
-                                               // Before the first load there may be no row yet: no code then.
-                                               exchange::TConfigCon config;
-                                               try {
-                                                   exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
-                                               } catch (const std::exception& e) {
-                                                   qWarning("Tessora: user code not read: %s", e.what());
-                                               }
-                                               return config.userCode;
-                                           },
-                                           {}});
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.

@@ -31,6 +31,8 @@ public:
     Database& database() { return m_database; }
     // The program-wide directives: read from PARAM_PE, their defaults when it cannot be read.
     const TDiretivas& directives() const { return m_directives; }
+    // The load routine replaces them after each data import.
+    TDiretivas& directives() { return m_directives; }
     // The price cipher, when its tables could be built.
     const std::optional<PriceCipher>& priceCipher() const { return m_priceCipher; }
     // The conversion library of the program folder; unbound when it is missing.

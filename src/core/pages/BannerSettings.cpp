@@ -59,8 +59,10 @@ platform::os::Status BannerSettings::ReadBannerPaths(const QString& userCodeOfCo
             if (const auto value = text(object[key]); value && !value->isEmpty())
                 *target = *value;
         }
-        if (object.contains("USU"))
+        if (object.contains("USU")) {
             userCode = text(object["USU"]).value_or(QString());
+            userCodeFromFile = true;
+        }
     }
     return {};
 }

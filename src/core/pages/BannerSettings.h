@@ -17,8 +17,8 @@ struct BannerSettings
     QString promoPage;       // page names, used with a web address only
     QString logoPage;
     QString userCode;        // appended to web addresses
+    bool userCodeFromFile = false; // the page settings file named the user code
     QUrl lastLogoAddress;    // the last page the logo view completed
-    bool promoArchiveUnpacked = false; // IMG\PROMO\promo.zip was unpacked in this run
 
     // The local default of the base: the program folder's IMG folder.
     static QString localBase();

@@ -15,8 +15,9 @@
 
 namespace core {
 
-MainPages::MainPages(TForm1& form, QString mainColour, std::function<QString()> userCode)
-    : QObject(&form), m_form(form), m_mainColour(std::move(mainColour)), m_userCode(std::move(userCode))
+MainPages::MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked)
+    : QObject(&form), m_form(form), m_mainColour(std::move(mainColour)), m_userCode(std::move(userCode)),
+      m_promoArchiveUnpacked(promoArchiveUnpacked ? promoArchiveUnpacked : &m_ownFlag)
 {
     m_settings.promoBase = BannerSettings::localBase();
     m_web = new platform::html::BrowserView(&form);
@@ -36,10 +37,8 @@ MainPages::MainPages(TForm1& form, QString mainColour, std::function<QString()> 
 
 void MainPages::readSettings()
 {
-    const bool unpacked = m_settings.promoArchiveUnpacked;
     const QUrl lastLogo = m_settings.lastLogoAddress;
     const auto read = m_settings.ReadBannerPaths(m_userCode ? m_userCode() : QString());
-    m_settings.promoArchiveUnpacked = unpacked;
     m_settings.lastLogoAddress = lastLogo;
     if (!read)
         platform::ui::error(read.error());
@@ -48,13 +47,23 @@ void MainPages::readSettings()
 void MainPages::atCreation()
 {
     readSettings();
-    BannerStyle::ApplyBannerStyle(m_settings, m_mainColour);
+    applyStyle();
+}
+
+void MainPages::applyStyle()
+{
+    BannerStyle::ApplyBannerStyle(m_settings, m_mainColour());
+}
+
+void MainPages::prepareImages()
+{
+    PromoImages::PreparePromoImages(*m_promoArchiveUnpacked);
+    readSettings();
 }
 
 void MainPages::atFirstShow()
 {
-    PromoImages::PreparePromoImages(m_settings.promoArchiveUnpacked);
-    readSettings();
+    prepareImages();
     btnVagoClick();
 }
 
@@ -62,6 +71,9 @@ void MainPages::btnVagoClick()
 {
     platform::os::pause(500);
     m_form.bringWebViewToFront();
+    // The user code of the moment (the first load routine may have brought it since).
+    if (!m_settings.userCodeFromFile && m_userCode)
+        m_settings.userCode = m_userCode();
     const PageAddresses addresses = PageAddresses::of(m_settings);
     if (addresses.refusedBase)
         qWarning("Tessora: the page address %s is not a web address; the local pages are shown", qPrintable(m_settings.promoBase));
@@ -81,7 +93,7 @@ void MainPages::fallBack(platform::html::BrowserView* view, const QUrl& url, boo
         view->navigate(empty);
         break;
     case PageFallback::Action::ShowBlank:
-        view->setHtml(QString::fromLatin1(IndiceEmptyPage::content(m_mainColour)));
+        view->setHtml(QString::fromLatin1(IndiceEmptyPage::content(m_mainColour())));
         break;
     }
 }

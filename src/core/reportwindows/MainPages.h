@@ -21,8 +21,10 @@ class MainPages : public QObject
 {
     Q_OBJECT
 public:
-    // userCode gives the installation's user code when the pages are read.
-    MainPages(TForm1& form, QString mainColour, std::function<QString()> userCode);
+    // mainColour gives the directive COR_TELA_PRINCIPAL, userCode the installation's user code
+    // (unless the page settings name one), promoArchiveUnpacked the run's flag of the unpacked
+    // promotional archive (kept here when null).
+    MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr);
 
     platform::html::BrowserView* HTMLViewerWeb() const { return m_web; }
     platform::html::BrowserView* HTMLViewerLogo() const { return m_logo; }
@@ -34,14 +36,20 @@ public:
     void atFirstShow();
     // btnVagoClick: loads both views from the settings.
     void btnVagoClick();
+    // After an exchange: the received pages into their folders and the settings read again.
+    void prepareImages();
+    // ApplyBannerStyle with the settings and colour of the moment.
+    void applyStyle();
 
 private:
     void readSettings();
     void fallBack(platform::html::BrowserView* view, const QUrl& url, bool ok);
 
     TForm1& m_form;
-    QString m_mainColour;
+    std::function<QString()> m_mainColour;
     std::function<QString()> m_userCode;
+    bool m_ownFlag = false;
+    bool* m_promoArchiveUnpacked;
     BannerSettings m_settings;
     platform::html::BrowserView* m_web;
     platform::html::BrowserView* m_logo;

@@ -26,7 +26,8 @@ MainWindowReports::MainWindowReports(TForm1& form, Context context) : m_form(for
 {
     if (const auto written = TitleTemplates::WriteTitleTemplates(); !written)
         platform::ui::error(written.error());
-    m_pages = new MainPages(form, m_context.directives().COR_TELA_PRINCIPAL, m_context.userCode);
+    m_pages = new MainPages(form, [this] { return m_context.directives().COR_TELA_PRINCIPAL; }, m_context.userCode,
+                            m_context.promoArchiveUnpacked);
     m_pages->atCreation();
     form.wire(form.btnTitulos(), [this] { btnTitulosClick(); });
     if (QAction* item = form.menuItem(QStringLiteral("Clientes1"))) {
@@ -71,7 +72,7 @@ void MainWindowReports::btnTitulosClick()
         cleanUp();
         return;
     }
-    m_form.tmrGetImagens()->stop();
+    m_form.setPagesTimerRunning(false);
     QFile file(path.value());
     if (file.open(QIODevice::ReadOnly))
         viewer->setHtml(platform::os::CodePage::decode(file.readAll()));
@@ -84,7 +85,7 @@ void MainWindowReports::Clientes1Click()
     const auto path = CustomersReport::write(m_context.db, m_context.sessao, m_context.directives().EXIBE_LIMITE, m_context.now().date());
     if (!path)
         throw std::runtime_error(path.error().toStdString());
-    m_form.tmrGetImagens()->stop();
+    m_form.setPagesTimerRunning(false);
     m_pages->HTMLViewerWeb()->navigate(QUrl::fromLocalFile(path.value()));
 }
 

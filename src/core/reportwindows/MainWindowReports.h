@@ -32,6 +32,8 @@ public:
         // Runs before the titles report (the load routine); may be empty.
         std::function<void()> beforeTitles;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // The run's flag of the unpacked promotional archive; the pages keep their own when null.
+        bool* promoArchiveUnpacked = nullptr;
     };
 
     // Writes the title templates, reads the page settings and styles the local pages (the
@@ -39,6 +41,7 @@ public:
     MainWindowReports(TForm1& form, Context context);
 
     MainPages& pages() { return *m_pages; }
+    void setBeforeTitles(std::function<void()> beforeTitles) { m_context.beforeTitles = std::move(beforeTitles); }
 
     void btnTitulosClick();
     void Clientes1Click();

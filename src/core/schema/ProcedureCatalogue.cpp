@@ -75,6 +75,9 @@ QList<ProcedureContract> buildCatalogue()
         // -1 in the first four and NULL in the last: all of them.
         entry(P::SP_CARREGA_TABS_CPT, "SP_CARREGA_TABS_CPT", Executed,
               {"P_FILIAL", "P_CONDICAO", "P_PRODUTO", "P_PRAZO", "P_TABELA"}),
+        // An order's value (of one product line with P_CDLINHA), as the balance and the
+        // instalments take it.
+        entry(P::SP_VALOR_PEDIDO, "SP_VALOR_PEDIDO", Selectable, {"P_ID_PED", "P_CDLINHA"}, 1),
     };
 }
 

@@ -45,6 +45,7 @@ enum class Procedure {
     CORRIGE_IDPEDIDO,
     SP_GERA_PED_FALTAS,
     SP_CARREGA_TABS_CPT,
+    SP_VALOR_PEDIDO,
 };
 
 enum class ProcedureKind {

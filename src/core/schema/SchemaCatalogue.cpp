@@ -1,5 +1,6 @@
 #include "core/schema/SchemaCatalogue.h"
 
+#include "core/schema/SqlIdentifier.h"
 #include "platform/db/Statement.h"
 
 namespace core {
@@ -76,6 +77,26 @@ QStringList SchemaCatalogue::proceduresUsingField(const QString& table, const QS
     for (query.execute(); !query.eof(); query.next())
         names.append(query.field(0).asString());
     return names;
+}
+
+QStringList SchemaCatalogue::ownObjectDrops() const
+{
+    // The first column orders the kinds; objects the engine made for a table (system flags
+    // other than 0) go with it.
+    Statement query(m_db, m_transaction,
+                    QStringLiteral("SELECT 1, 'TRIGGER', TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "UNION ALL SELECT 2, 'PROCEDURE', TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "UNION ALL SELECT IIF(RDB$VIEW_BLR IS NULL, 4, 3), IIF(RDB$VIEW_BLR IS NULL, 'TABLE', 'VIEW'), TRIM(RDB$RELATION_NAME) "
+                                   "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "UNION ALL SELECT 5, 'EXCEPTION', TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "UNION ALL SELECT 6, 'SEQUENCE', TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "UNION ALL SELECT 7, 'DOMAIN', TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
+                                   "ORDER BY 1, 3"));
+    QStringList drops;
+    for (query.execute(); !query.eof(); query.next())
+        drops.append(QStringLiteral("DROP ") + query.field(1).asString() + u' ' + quotedIdentifier(query.field(2).asString()));
+    return drops;
 }
 
 } // namespace core

@@ -26,6 +26,11 @@ public:
     // Procedures whose compiled body or parameters use the field.
     QStringList proceduresUsingField(const QString& table, const QString& field) const;
 
+    // The database's own objects, each as the statement that drops it ("DROP TABLE X",
+    // "DROP SEQUENCE Y", ...), in an order that drops dependent kinds first: triggers, procedures,
+    // views, tables, exceptions, sequences, domains.
+    QStringList ownObjectDrops() const;
+
 private:
     platform::db::Connection& m_db;
     platform::db::Transaction& m_transaction;

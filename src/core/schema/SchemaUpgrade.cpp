@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace core {
@@ -126,12 +128,22 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
             if (!table.problem.isEmpty())
                 throw std::runtime_error(table.problem.toStdString());
             const bool exists = catalogue.relationExists(name);
+            // What the database held before this table's creation began: a creation that fails
+            // half-way is undone back to it, so that the next start makes the table whole.
+            std::optional<QStringList> before;
             for (const TableStep& step : table.steps) {
                 if (const auto* creation = std::get_if<TableCreation>(&step)) {
                     if (exists)
                         continue;
-                    runSchemaScript(m_db, m_sessao, creation->statements, QStringLiteral(";"), false);
-                    m_sessao.commitRetaining();
+                    if (!before)
+                        before = catalogue.ownObjectDrops();
+                    try {
+                        runSchemaScript(m_db, m_sessao, creation->statements, QStringLiteral(";"), false);
+                        m_sessao.commitRetaining();
+                    } catch (const std::exception& error) {
+                        undoCreation(*before, errorText(error));
+                        throw;
+                    }
                 } else {
                     for (const TableIndex& index : std::get<TableIndexes>(step).indexes) {
                         if (catalogue.indexExists(name, index.name.trimmed().toUpper()))
@@ -153,6 +165,43 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
     commitIfActive();
 }
 
+void SchemaUpgrade::undoCreation(const QStringList& before, const QString& failure)
+{
+    if (m_sessao.isActive())
+        m_sessao.rollbackRetaining();
+    // Each statement of the creation was committed on its own (the engine shows a new table to
+    // later statements only then): what they made is dropped again, dependent objects first,
+    // passing again over what another new object still held.
+    QStringList created;
+    for (const QString& drop : SchemaCatalogue(m_db, m_sessao).ownObjectDrops())
+        if (!before.contains(drop))
+            created.append(drop);
+    QString lastError;
+    for (bool progress = true; progress && !created.isEmpty();) {
+        progress = false;
+        for (auto it = created.begin(); it != created.end();) {
+            try {
+                runStatement(m_db, m_sessao, *it);
+                m_sessao.commitRetaining();
+                it = created.erase(it);
+                progress = true;
+            } catch (const std::exception& error) {
+                if (m_sessao.isActive())
+                    m_sessao.rollbackRetaining();
+                lastError = errorText(error);
+                ++it;
+            }
+        }
+        // A trigger or sequence of a dropped table went with it.
+        const QStringList remaining = SchemaCatalogue(m_db, m_sessao).ownObjectDrops();
+        created.removeIf([&](const QString& drop) { return !remaining.contains(drop); });
+    }
+    if (!created.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1\rNão foi possível desfazer a criação (%2): %3")
+                                     .arg(failure, created.join(QStringLiteral(", ")), lastError)
+                                     .toStdString());
+}
+
 void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const FieldModification& modification)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
@@ -163,11 +212,19 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
         return;
 
     // Firebird refuses to change a column that a procedure uses: the procedures give up their
-    // bodies for the change and get them back afterwards.
+    // bodies for the change and get them back afterwards. The table's own generated procedures
+    // are generated again from the changed table instead (their old text would name a renamed
+    // column).
     QList<ProcedureText> dependents;
-    for (const QString& procedure : catalogue.proceduresUsingField(tableName, field))
-        if (auto text = readProcedureText(m_db, m_sessao, procedure))
+    QList<CrujMode> generated;
+    for (const QString& procedure : catalogue.proceduresUsingField(tableName, field)) {
+        if (auto text = readProcedureText(m_db, m_sessao, procedure)) {
             dependents.append(*text);
+            for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
+                if (procedure == crujProcedureName(tableName, mode))
+                    generated.append(mode);
+        }
+    }
     for (const ProcedureText& dependent : dependents) {
         runStatement(m_db, m_sessao, dependent.placeholder);
         m_sessao.commitRetaining();
@@ -176,7 +233,14 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
     auto restoreDependents = [&] {
         for (const ProcedureText& dependent : dependents) {
             try {
-                runStatement(m_db, m_sessao, dependent.definition);
+                const auto mode = std::find_if(generated.cbegin(), generated.cend(), [&](CrujMode m) {
+                    return dependent.name == crujProcedureName(tableName, m);
+                });
+                if (mode != generated.cend()) {
+                    if (!generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode))
+                        throw std::runtime_error("a tabela ficou sem chave primária");
+                } else
+                    runStatement(m_db, m_sessao, dependent.definition);
                 m_sessao.commitRetaining();
             } catch (const std::exception& error) {
                 if (m_sessao.isActive())

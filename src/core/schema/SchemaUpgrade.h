@@ -41,6 +41,9 @@ public:
 
 private:
     void commitIfActive();
+    // Rolls back open work and drops what a failed table creation made (objects not in
+    // `before`); raises when something cannot be dropped.
+    void undoCreation(const QStringList& before, const QString& failure);
     void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
     void generateProcedures(const QString& table);
     void runProcedureText(const QString& name, const QString& text);

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::net {
 
@@ -78,6 +79,11 @@ struct LineClient::Impl
     IdleHook idle;
     QByteArray buffer;
     qsizetype pos = 0;
+    // Counted reads go straight from TLS into this block, not through the line buffer.
+    std::vector<char> block = std::vector<char>(size_t(readChunk));
+    // The idle hook runs at least this often while a call waits, and not much more often
+    // while data flows.
+    QElapsedTimer sinceIdle;
 
     ~Impl() { close(false); }
 
@@ -112,8 +118,11 @@ struct LineClient::Impl
             const int ready = ::poll(&p, 1, int(std::min<qint64>(left, idleSliceMs)));
             if (ready < 0 && errno != EINTR)
                 return Status::failure(QString::fromLocal8Bit(std::strerror(errno)));
-            if (idle && !idle())
-                return Status::failure(QStringLiteral("operação interrompida"));
+            if (idle && (ready == 0 || !sinceIdle.isValid() || sinceIdle.elapsed() >= idleSliceMs)) {
+                sinceIdle.start();
+                if (!idle())
+                    return Status::failure(QStringLiteral("operação interrompida"));
+            }
             if (ready > 0)
                 return {};
         }
@@ -158,7 +167,7 @@ struct LineClient::Impl
         if (!ssl)
             return Status::failure(QStringLiteral("não conectado"));
         if (pos > 0 && pos == buffer.size()) {
-            buffer.clear();
+            buffer.resize(0);  // keeps the allocation for the next read
             pos = 0;
         } else if (pos > readChunk) {
             buffer.remove(0, pos);
@@ -366,17 +375,30 @@ Status LineClient::readBytes(qint64 count, const Sink& sink, const Progress& pro
     if (progress)
         progress(0, count);
     qint64 done = 0;
-    while (done < count) {
-        if (d.available() == 0) {
-            if (Status filled = d.fill(); !filled)
-                return filled;
-        }
-        const qsizetype take = qsizetype(std::min<qint64>(d.available(), count - done));
+    // What the line reads buffered already comes first.
+    if (d.available() > 0) {
+        const qsizetype take = qsizetype(std::min<qint64>(d.available(), count));
         const Status taken = sink(QByteArrayView(d.buffer.constData() + d.pos, take));
         d.pos += take;
         if (!taken)
             return d.fail(taken.error());
         done += take;
+        if (progress)
+            progress(done, count);
+    }
+    while (done < count) {
+        if (!d.ssl)
+            return Status::failure(QStringLiteral("não conectado"));
+        size_t got = 0;
+        const auto want = size_t(std::min<qint64>(qint64(d.block.size()), count - done));
+        const Status read = d.drive([&] { return SSL_read_ex(d.ssl.get(), d.block.data(), want, &got); },
+                                    "leitura", d.readTimeoutMs);
+        if (!read)
+            return d.fail(read.error());
+        const Status taken = sink(QByteArrayView(d.block.data(), qsizetype(got)));
+        if (!taken)
+            return d.fail(taken.error());
+        done += qint64(got);
         if (progress)
             progress(done, count);
     }

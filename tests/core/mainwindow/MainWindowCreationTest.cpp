@@ -84,6 +84,86 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
               QStringLiteral("Tessora - Versão 1.0.0.0.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"));
 }
 
+TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+    }
+    // The next version renames a column; the table's element asks for nothing else.
+    QByteArray schema = folder.read(QStringLiteral("db.XML"));
+    ASSERT_TRUE(schema.contains("<alteracoes>"));
+    schema.replace("<alteracoes>", "<alteracoes><GRUPO name=\"GRUPO\"><modificacoes><campo name=\"DESCRICAO\" id=\"1\">"
+                                   "<sql>ALTER TABLE GRUPO ALTER DESCRICAO TO NOME_GRUPO</sql></campo></modificacoes></GRUPO>");
+    folder.write(QStringLiteral("db.XML"), schema);
+
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    core::Database& d = next.database();
+    auto scalar = [&](const char* sql) {
+        platform::db::Statement query(d.db(), d.Sessao(), QString::fromUtf8(sql));
+        query.execute();
+        return query.eof() ? QString() : query.field(0).asString();
+    };
+    EXPECT_EQ(scalar("SELECT RET_CRUJ FROM CRUJ_GRUPO(1, 7, 'Genéricos')"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT RET_CRUJ FROM CRUJ2_GRUPO(1, 8, 'Similares')"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT NOME_GRUPO FROM GRUPO WHERE COD_GRUPO = 7"), QStringLiteral("Genéricos"));
+}
+
+TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNextStart)
+{
+    TempProgramFolder folder;
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+    }
+    const QByteArray shipped = folder.read(QStringLiteral("db.XML"));
+    ASSERT_TRUE(shipped.contains("</tabelas>"));
+    // A new table of the next version whose third statement fails (the same key twice).
+    auto withNewTable = [&](const char* lastKey) {
+        QByteArray schema = shipped;
+        schema.replace("</tabelas>", QByteArray("<TABELA_NOVA name=\"TABELA_NOVA\">"
+                                                "<sql>CREATE TABLE TABELA_NOVA (A INTEGER NOT NULL PRIMARY KEY); CREATE SEQUENCE GEN_TABELA_NOVA</sql>"
+                                                "<sql>INSERT INTO TABELA_NOVA VALUES (1)</sql>"
+                                                "<sql>INSERT INTO TABELA_NOVA VALUES (")
+                                         + lastKey + ")</sql></TABELA_NOVA></tabelas>");
+        folder.write(QStringLiteral("db.XML"), schema);
+    };
+    auto scalar = [](MainWindowCreation& creation, const char* sql) {
+        core::Database& d = creation.database();
+        platform::db::Statement query(d.db(), d.Sessao(), QString::fromUtf8(sql));
+        query.execute();
+        return query.eof() ? QString() : query.field(0).asString();
+    };
+    const char* const made = "SELECT COUNT(*) FROM RDB$RELATIONS R FULL JOIN RDB$GENERATORS G ON 1 = 0 "
+                             "WHERE R.RDB$RELATION_NAME = 'TABELA_NOVA' OR G.RDB$GENERATOR_NAME = 'GEN_TABELA_NOVA'";
+
+    withNewTable("1");
+    {
+        MainWindowCreation failing;
+        ASSERT_TRUE(failing.run());
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Erro criando Tabelas(TABELA_NOVA): ")))
+            << dialogs.texts().first().toStdString();
+        EXPECT_EQ(scalar(failing, made), QStringLiteral("0"));
+    }
+    dialogs.clear();
+    withNewTable("2");
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(scalar(next, "SELECT COUNT(*) FROM TABELA_NOVA"), QStringLiteral("2"));
+    EXPECT_EQ(scalar(next, made), QStringLiteral("2"));
+}
+
 TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
 {
     TempProgramFolder folder;

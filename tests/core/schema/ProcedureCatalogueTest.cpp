@@ -24,7 +24,7 @@ TEST(ProcedureCatalogue, namesEachProcedureOnceWithSpliceableNames)
             EXPECT_TRUE(isRegularIdentifier(parameter)) << parameter.toStdString();
         EXPECT_GE(contract.requiredCount(), 0);
     }
-    EXPECT_EQ(names.size(), 35);
+    EXPECT_EQ(names.size(), 36);
     EXPECT_EQ(findProcedureContract("sp_filtros"), &procedureContract(Procedure::SP_FILTROS));
     EXPECT_EQ(findProcedureContract("SP_NAO_EXISTE"), nullptr);
 }

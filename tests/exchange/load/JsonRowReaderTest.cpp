@@ -79,8 +79,14 @@ TEST(JsonRowReader, ReadsFilesInBlocks)
     testing_support::TempProgramFolder folder;
     std::string text = R"({"CAD":[)";
     const int count = 20000; // larger than one read block
-    for (int i = 0; i < count; ++i)
-        text += (i ? "," : "") + std::string(R"({"CD":)") + std::to_string(i) + R"(,"DS":"Dipirona S\u00f3dica 500mg"})";
+    for (int i = 0; i < count; ++i) {
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in a chain of temporaries.
+        if (i)
+            text += ',';
+        text += R"({"CD":)";
+        text += std::to_string(i);
+        text += R"(,"DS":"Dipirona S\u00f3dica 500mg"})";
+    }
     text += "]}";
     folder.write("dados.json", QByteArray::fromStdString(text));
     int rows = 0;

@@ -66,6 +66,16 @@ TEST(Settings, ShippedFileHoldsThePauseScale)
     EXPECT_DOUBLE_EQ(shipped.number("pause/scale", -1), 1.0);
 }
 
+// The test mains switch the pauses off for every test and every program a test starts; when
+// that breaks, the suite still passes but each retry loop waits as long as it does for a user.
+TEST(Pause, TestProcessesRunWithoutPauses)
+{
+    EXPECT_EQ(qgetenv("TESSORA_PAUSE_SCALE"), QByteArray("0"));
+    EXPECT_DOUBLE_EQ(PauseScale::current(), 0.0);
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    EXPECT_FALSE(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+}
+
 TEST(Pause, ScaleComesFromEnvironmentThenSettings)
 {
     PauseScaleGuard guard;

@@ -1,0 +1,154 @@
+#include "exchange/loadroutine/LoadRoutine.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "core/database/Database.h"
+#include "core/directives/ReadDirectives.h"
+#include "core/directives/TDiretivas.h"
+#include "exchange/config/TessoraIni.h"
+#include "exchange/load/ImportWaitPanel.h"
+#include "exchange/load/JsonDataImport.h"
+#include "exchange/load/PriceColumnDecoder.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitPanel.h"
+#include "shared/FilePackage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace exchange {
+
+using platform::os::Paths;
+using platform::os::Status;
+
+bool LoadRoutine::s_running = false;
+
+LoadRoutine::LoadRoutine(LoadRoutineContext context, LoadRoutineHooks hooks)
+    : m_context(context), m_hooks(std::move(hooks))
+{
+}
+
+Status LoadRoutine::run()
+{
+    if (s_running)
+        return {};
+    s_running = true;
+    if (m_hooks.setButtonsEnabled)
+        m_hooks.setButtonsEnabled(false);
+    Status done;
+    try {
+        done = steps();
+    } catch (const std::exception& e) {
+        done = Status::failure(QString::fromUtf8(e.what()));
+    }
+    if (!done)
+        platform::ui::error(done.error());
+    if (m_hooks.setButtonsEnabled)
+        m_hooks.setButtonsEnabled(true);
+    s_running = false;
+    return done;
+}
+
+Status LoadRoutine::steps()
+{
+    ConfigRow row(m_context.db, m_context.sessao);
+    row.insertIfMissing();
+    if (Status endpoint = ApplyReceivedEndpoint(); !endpoint)
+        platform::ui::error(endpoint.error());
+    if (Status stored = row.storeEndpoint(); !stored)
+        platform::ui::error(stored.error());
+    core::StartTransactionIfNeeded(m_context.sessao);
+    m_context.sessao.commitRetaining();
+
+    m_context.firstRunCheck = true;
+    row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_hooks.askUserCode);
+    if (!m_context.firstRunCheck && m_hooks.requestFirstLoad)
+        m_hooks.requestFirstLoad();
+
+    unpackLoadPackage();
+    if (Status imported = importData(); !imported)
+        return imported;
+    if (!m_context.config.priceTablesDecoded) {
+        if (Status decoded = decodePriceTables(); !decoded)
+            return decoded;
+    }
+    if (m_hooks.applyBannerStyle)
+        m_hooks.applyBannerStyle();
+    return {};
+}
+
+void LoadRoutine::unpackLoadPackage()
+{
+    const QString folder = Paths::resolve(u"receber\\pedido");
+    const QString name = Paths::findEntry(folder, QStringLiteral("cargaJSON._zip"));
+    if (name.isEmpty())
+        return;
+    try {
+        const auto target = Paths::makeFolder(u"receber\\tudo");
+        if (!target) {
+            platform::ui::error(target.error());
+            return;
+        }
+        shared::UnpackFilePackage(folder, name, target.value());
+    } catch (const std::exception& e) {
+        // The package stays for the updater, which sets a damaged one aside.
+        platform::ui::error(QStringLiteral("Não foi possível descompactar a carga recebida.\r%1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    QFile::remove(folder + u'/' + name);
+}
+
+Status LoadRoutine::importData()
+{
+    JsonDataImport import(m_context.db, m_context.sessao, importProgressOn(platform::ui::WaitPanel::current()));
+    const ImportReport report = import.run();
+    if (!report.mappingError.isEmpty())
+        return Status::failure(report.mappingError);
+    if (report.filesPresent) {
+        m_context.config.priceTablesDecoded = false;
+        auto directives = core::readDirectives(m_context.db, m_context.sessao);
+        if (directives)
+            m_context.directives = std::move(directives).value();
+        else
+            platform::ui::warning(QStringLiteral("Não foi possível ler as diretivas.\r%1").arg(directives.error()));
+        core::StartTransactionIfNeeded(m_context.sessao);
+        platform::db::Statement clear(m_context.db, m_context.sessao, QStringLiteral("DELETE FROM TMP_CONSULTA_PROD"));
+        clear.execute();
+        m_context.sessao.commitRetaining();
+        if (m_hooks.directivesReloaded)
+            m_hooks.directivesReloaded();
+    }
+    if (report.hasFailures()) {
+        QStringList messages;
+        for (const QString& message : report.failureMessages())
+            messages << message;
+        return Status::failure(messages.join(QStringLiteral("\r\r")));
+    }
+    return {};
+}
+
+Status LoadRoutine::decodePriceTables()
+{
+    core::StartTransactionIfNeeded(m_context.sessao);
+    platform::db::Statement load(m_context.db, m_context.sessao,
+                                 QStringLiteral("EXECUTE PROCEDURE SP_CARREGA_TABS_CPT(-1,-1,-1,-1,NULL)"));
+    load.execute();
+    if (m_context.directives.CPT != u"NULL") {
+        if (!m_context.priceCipher)
+            return Status::failure(QStringLiteral("Os preços recebidos não podem ser decodificados: faltam as tabelas de "
+                                                  "cifra em settings.conf."));
+        m_context.config.priceTablesDecoded = true;
+        PriceColumnDecoder decoder(m_context.db, m_context.sessao, *m_context.priceCipher);
+        if (Status decoded = decoder.decipherTmpPriceColumns(m_context.directives.CPT); !decoded) {
+            m_context.config.priceTablesDecoded = false;
+            return decoded;
+        }
+    }
+    // Committed at once: a later roll-back of the shared transaction (a failed order save)
+    // must not take the decoded prices with it while the flag says they are decoded.
+    m_context.sessao.commitRetaining();
+    return {};
+}
+
+} // namespace exchange

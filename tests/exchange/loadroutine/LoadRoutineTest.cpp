@@ -1,0 +1,92 @@
+#include "exchange/loadroutine/LoadRoutine.h"
+
+#include "core/mainwindow/MainWindowCreation.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shared/FilePackage.h"
+#include "support/TempProgramFolder.h"
+#include "tools/demoload/DemoLoad.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testing_support::TempProgramFolder;
+
+namespace {
+
+void ship(const TempProgramFolder& folder, const char* name)
+{
+    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    folder.write(QLatin1String(name), source.readAll());
+}
+
+qint64 count(core::Database& d, const QString& sql)
+{
+    platform::db::Statement s(d.db(), d.Sessao(), sql);
+    s.execute();
+    return s.field(0).asInt64();
+}
+
+} // namespace
+
+// A new installation as the program starts it: the shipped schema, mapping and settings, and a
+// load package received with the first exchange.
+TEST(LoadRoutineTest, ANewInstallationAsksItsCodeImportsTheReceivedLoadAndDecodesItsPrices)
+{
+    TempProgramFolder folder;
+    for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
+        ship(folder, name);
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    ASSERT_TRUE(creation.run());
+    ASSERT_TRUE(creation.priceCipher().has_value());
+
+    // The server's load, packed as it arrives in receber\pedido.
+    const auto mapping = exchange::LoadMapping::read(folder.file("CONF.json"));
+    ASSERT_TRUE(mapping.ok());
+    tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.005));
+    writer.setCipher(&*creation.priceCipher(), tools::DemoLoadWriter::defaultEncipheredTables());
+    ASSERT_TRUE(writer.write(folder.file("load")).ok());
+    ASSERT_TRUE(QDir().mkpath(folder.file("receber/pedido")));
+    ASSERT_TRUE(shared::CompressFiles(folder.file("load"), folder.file("receber/pedido/cargaJSON._zip"), "*.*", true));
+    folder.write("tessora.ini", "3001\r\nsync.example\r\n");
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives = creation.directives();
+    int firstLoads = 0;
+    int buttonsOff = 0;
+    exchange::LoadRoutineHooks hooks;
+    hooks.askUserCode = [] { return QStringLiteral("rep42"); };
+    hooks.requestFirstLoad = [&] { ++firstLoads; };
+    hooks.setButtonsEnabled = [&](bool enabled) { buttonsOff += enabled ? -1 : 1; };
+    core::Database& d = creation.database();
+    exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, directives, &*creation.priceCipher()}, hooks);
+
+    ASSERT_TRUE(routine.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(buttonsOff, 0);
+    EXPECT_EQ(firstLoads, 1);
+    EXPECT_EQ(config.userCode, QStringLiteral("REP42"));
+    EXPECT_FALSE(folder.exists("receber/pedido/cargaJSON._zip"));
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM CONFIG WHERE USUARIO = 'REP42' AND PORTA = 3001 AND IP = 'sync.example'"), 1);
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM PRODUTO"), writer.rowCounts().at("PRODUTO"));
+    EXPECT_NE(directives.CPT, QStringLiteral("NULL"));
+    EXPECT_TRUE(config.priceTablesDecoded);
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM TMP_PRODUTO WHERE UPDATED = 1"), writer.rowCounts().at("TMP_PRODUTO"));
+
+    // The next run has nothing new: the code is known and nothing is decoded again.
+    ASSERT_TRUE(routine.run());
+    EXPECT_EQ(firstLoads, 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+
+    // A damaged package is reported and kept for the updater to set aside; the data stay.
+    folder.write("receber/pedido/cargaJSON._zip", "not a package");
+    EXPECT_TRUE(routine.run());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("Não foi possível descompactar a carga recebida.")));
+    EXPECT_TRUE(folder.exists("receber/pedido/cargaJSON._zip"));
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM PRODUTO"), writer.rowCounts().at("PRODUTO"));
+}

@@ -1,0 +1,121 @@
+#include "DemoOrderFolder.h"
+
+#include "core/directives/ReadDirectives.h"
+#include "platform/db/Statement.h"
+#include "tools/demoload/DemoImport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const Shipped[] = {"db.XML", "CONF.json", "settings.conf"};
+
+QByteArray shipped(const char* name)
+{
+    QFile file(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("cannot read deploy/") + name);
+    return file.readAll();
+}
+
+// The demo database, made once for the shipped files and the demo generator as they are (its
+// name carries their digest) and kept in the build folder for every later test process; a lock
+// lets the first of the processes running at once make it while the others wait.
+QString templateDatabase()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const char* name : Shipped)
+        digest.addData(shipped(name));
+    for (const char* source : {"/tools/demoload/DemoLoad.cpp", "/tools/demoload/DemoImport.cpp"}) {
+        QFile file(QStringLiteral(TESSORA_SOURCE_DIR) + QLatin1String(source));
+        if (file.open(QIODevice::ReadOnly))
+            digest.addData(file.readAll());
+    }
+    const QString folder = QStringLiteral(TESSORA_TEST_BINARY_DIR "/demo-order-database");
+    QDir().mkpath(folder);
+    const QString target = folder + u'/' + QString::fromLatin1(digest.result().toHex()) + QStringLiteral(".gdb");
+    QLockFile lock(folder + QStringLiteral("/.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the demo database folder");
+    if (!QFile::exists(target)) {
+        QTemporaryDir dir;
+        for (const char* name : Shipped) {
+            QFile out(dir.filePath(QLatin1String(name)));
+            if (!out.open(QIODevice::WriteOnly) || out.write(shipped(name)) < 0)
+                throw std::runtime_error("cannot write the template folder");
+        }
+        const auto status = tools::importDemoLoad(dir.path(), 0.01);
+        if (!status)
+            throw std::runtime_error("demo load: " + status.error().toStdString());
+        const QString temporary = target + QStringLiteral(".new");
+        QFile::remove(temporary);
+        if (!QFile::copy(dir.filePath(QStringLiteral("DB/SB1.gdb")), temporary) || !QFile::rename(temporary, target))
+            throw std::runtime_error("cannot keep the demo database");
+    }
+    path = target;
+    return path;
+}
+
+} // namespace
+
+DemoOrderFolder::DemoOrderFolder()
+{
+    const QString source = templateDatabase();
+    for (const char* name : Shipped)
+        m_folder.write(QLatin1String(name), shipped(name));
+    QDir().mkpath(m_folder.file(QStringLiteral("DB")));
+    if (!QFile::copy(source, m_folder.file(QStringLiteral("DB/SB1.gdb"))))
+        throw std::runtime_error("cannot copy the demo database");
+    QFile::setPermissions(m_folder.file(QStringLiteral("DB/SB1.gdb")), QFile::ReadOwner | QFile::WriteOwner);
+    m_database = std::make_unique<core::Database>();
+    core::StartWorkingSession(m_database->db(), m_database->Sessao());
+}
+
+DemoOrderFolder::~DemoOrderFolder()
+{
+    m_database.reset();
+}
+
+core::TDiretivas DemoOrderFolder::directives()
+{
+    auto read = core::readDirectives(db(), sessao());
+    if (!read)
+        throw std::runtime_error(read.error().toStdString());
+    return std::move(read).value();
+}
+
+void DemoOrderFolder::exec(const QString& sql)
+{
+    platform::db::Statement statement(db(), sessao(), sql);
+    statement.execute();
+    sessao().commitRetaining();
+}
+
+QStringList DemoOrderFolder::rows(const QString& sql)
+{
+    platform::db::Statement query(db(), sessao(), sql);
+    QStringList result;
+    for (query.execute(); !query.eof(); query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+QString DemoOrderFolder::scalar(const QString& sql)
+{
+    const QStringList r = rows(sql);
+    return r.isEmpty() ? QString() : r.first().section(u'|', 0, 0);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/database/Database.h"
+#include "core/directives/TDiretivas.h"
+#include "support/TempProgramFolder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A program folder with the shipped deploy files and a database that holds a small demo load,
+// imported once per test program through the real start-up and import (the folder's database
+// is a copy of that one), open as Tessora works on it: one connection, the session running.
+class DemoOrderFolder
+{
+public:
+    DemoOrderFolder();
+    ~DemoOrderFolder();
+
+    const testing_support::TempProgramFolder& folder() const { return m_folder; }
+    core::Database& database() { return *m_database; }
+    platform::db::Connection& db() { return m_database->db(); }
+    platform::db::Transaction& sessao() { return m_database->Sessao(); }
+    // The directives as the load sent them, read the way the main window reads them.
+    core::TDiretivas directives();
+
+    // Runs statements and commits them (for arranging a case).
+    void exec(const QString& sql);
+    // The query's rows, each as its fields joined by "|" (null as "<null>").
+    QStringList rows(const QString& sql);
+    QString scalar(const QString& sql);
+
+private:
+    testing_support::TempProgramFolder m_folder;
+    std::unique_ptr<core::Database> m_database;
+};
