@@ -7,6 +7,7 @@
 #include "core/reports/TitlesReport.h"
 #include "core/reportwindows/MainPages.h"
 #include "core/reportwindows/TfrmClientes.h"
+#include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "platform/html/BrowserView.h"
 #include "platform/os/CodePage.h"

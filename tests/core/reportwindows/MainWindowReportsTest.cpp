@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using testing_support::TempProgramFolder;
@@ -112,14 +113,19 @@ TEST_F(MainWindowReportsTest, RemotePagesCarryTheUserCodeAndFailedOnesGiveWayToT
 
     // Without the empty page on disk: a blank page from memory, and no endless reloading.
     QFile::remove(m_folder.file(QStringLiteral("TEMPLATES/indice_empty.htm")));
-    const qsizetype asked = http.requests().size();
+    // The pages asked of the server (the browser may also ask for an icon).
+    const auto pagesAsked = [&http] {
+        return std::count_if(http.requests().begin(), http.requests().end(),
+                             [](const QString& r) { return r.startsWith(QStringLiteral("/promo/")) || r.startsWith(QStringLiteral("/logo/")); });
+    };
+    const auto asked = pagesAsked();
     int completed = 0;
     QObject::connect(logo(), &platform::html::BrowserView::loadCompleted, [&] { ++completed; });
     m_reports->pages().btnVagoClick();
     ASSERT_TRUE(waitFor([&] { return logo()->completedUrl().scheme() == QStringLiteral("data"); }));
     waitFor([] { return false; }, 1000);
     EXPECT_LE(completed, 3);
-    EXPECT_EQ(http.requests().size(), asked + 2);
+    EXPECT_EQ(pagesAsked(), asked + 2);
 }
 
 TEST_F(MainWindowReportsTest, TheCustomersReportShowsInTheWebViewAndStopsThePageTimer)
