@@ -1,7 +1,7 @@
 #include "core/pages/BannerStyle.h"
 
 #include "core/mainwindow/IndiceEmptyPage.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -22,7 +22,7 @@ QString readPage(const QString& path)
 
 void savePage(const QString& path, const QString& text)
 {
-    if (const auto saved = platform::os::AtomicFile::write(path, platform::os::CodePage::encode(text)); !saved)
+    if (const auto saved = platform::os::ReplacingFile::writeWhole(path, platform::os::CodePage::encode(text)); !saved)
         qWarning("Tessora: %s", qPrintable(saved.error()));
 }
 

@@ -1,7 +1,8 @@
 #include "core/pages/PromoImages.h"
 
 #include "core/mainwindow/PendingArchives.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/FileCopy.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
@@ -20,10 +21,7 @@ namespace {
 // Copies a file over another (replacing it); false when it could not.
 bool copyReplacing(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    return platform::os::AtomicFile::write(to, source.readAll()).ok();
+    return platform::os::copyFileReplacing(from, to).ok();
 }
 
 const platform::os::ListOptions FilesOnly{.files = true, .folders = false, .hidden = false};
@@ -73,7 +71,7 @@ void PromoImages::PreparePromoImages(bool& unpackedThisRun)
     if (!Paths::exists(u"IMG/LOGO/indice.htm") && !logoFiles.isEmpty()) {
         const QString page = QStringLiteral("<html><body><center><img SRC=\"") + logoFiles.first().toHtmlEscaped() +
                              QStringLiteral("\"></center></body></html>\r\n");
-        (void)platform::os::AtomicFile::write(QDir(logo).filePath(QStringLiteral("indice.htm")), platform::os::CodePage::encode(page));
+        (void)platform::os::ReplacingFile::writeWhole(QDir(logo).filePath(QStringLiteral("indice.htm")), platform::os::CodePage::encode(page));
     }
 
     // A received promotional page in the program folder.
