@@ -217,7 +217,12 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         firstRunCheck = true;
     });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
-    QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
+        form.close();
+        // A message box open at the time (the database engine is shutting down too) would keep
+        // the program waiting for a user who has gone: every event loop ends.
+        QCoreApplication::exit(0);
+    });
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
     form.wire(form.btnCriarPedidos(), [&] {
