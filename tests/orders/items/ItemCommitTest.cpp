@@ -110,7 +110,7 @@ TEST_F(ItemCommitTest, EncipheredPriceOfThousandsSurvivesEveryCommitExactly)
     auto s = open(QStringLiteral("TAB1"));
     ItemCommit commit(*s, &*m_cipher);
     const int p = m_products[0];
-    CommitOutcome out = commit.commit({line(p, 2, "1234,56", "3"), line(m_products[1], 0, "5")});
+    CommitOutcome out = commit.commit({line(p, 2, "1234.56", "3"), line(m_products[1], 0, "5")});
     ASSERT_TRUE(out.ok()) << out.error.toStdString();
     EXPECT_EQ(out.written, 1);
     const QString key = s->orderKey();
@@ -122,9 +122,9 @@ TEST_F(ItemCommitTest, EncipheredPriceOfThousandsSurvivesEveryCommitExactly)
     EXPECT_EQ(m_cipher->decipherPriceText(raw[0].section('|', 2, 2), core::DecipherMode::WholeText).value(), "01234,56");
 
     // Re-committed with another quantity (the update way), then unchanged (nothing written).
-    out = commit.commit({line(p, 5, "1234,56", "3")});
+    out = commit.commit({line(p, 5, "1234.56", "3")});
     EXPECT_EQ(out.written, 1);
-    out = commit.commit({line(p, 5, "1234,56", "3")});
+    out = commit.commit({line(p, 5, "1234.56", "3")});
     EXPECT_EQ(out.written, 0);
     EXPECT_EQ(items(key), QStringList{item(p, 5, "UN", "1234,56", "3")});
 
@@ -185,3 +185,4 @@ TEST_F(ItemCommitTest, HeaderChangeRewritesAndAFailingRowKeepsTheRowsBefore)
 }
 
 } // namespace
+
