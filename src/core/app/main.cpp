@@ -5,10 +5,11 @@
 #include "core/mainwindow/MainCaption.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
+#include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/TerminationSignal.h"
-#include "core/startup/Tfrmsplash.h"
+#include "core/mainwindow/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
 #include "core/mainwindow/PendingArchives.h"
@@ -26,6 +27,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
@@ -160,6 +162,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessora"));
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
+    const platform::ui::QtUserInterface ui;
     const QString self = platform::os::ProgramFolder::programFile();
 
     core::SingleInstance instance(self);

@@ -2,6 +2,7 @@
 
 #include "orders/OrderSession.h"
 #include "orders/pricing/ProgressiveTiers.h"
+#include "orders/products/QueryProducts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 
@@ -105,6 +106,27 @@ TierRequest OrderPricing::tierRequest()
     r.condition = m_session.rowValue(HeaderRow::Condition).value_or(0);
     r.term = m_session.rowValue(HeaderRow::Term).value_or(0);
     return r;
+}
+
+void OrderPricing::attach(QueryProducts& query)
+{
+    query.resetTierCache = [this] { m_tiers->resetCache(); };
+    query.loadProgressiveTiers = [this](ProductRow& row) {
+        TierRequest request = tierRequest();
+        request.product = row.CODIGO.toInt();
+        request.stock = row.ESTOQUE;
+        request.startDiscount = row.DESCTOPADR;
+        m_tiers->loadRow(row, request, true, false);
+    };
+}
+
+SelectedProduct::Context OrderPricing::selectedProductContext()
+{
+    SelectedProduct::Context c;
+    c.header = tierRequest();
+    c.branchUsesST = m_session.BranchUsesST;
+    c.orderMinimum = orderMinimum();
+    return c;
 }
 
 OrderPricing::Footer OrderPricing::recalcTotals(const std::vector<TotalsItem>& items)

@@ -2,6 +2,7 @@
 
 #include "orders/pricing/OrderTotals.h"
 #include "orders/pricing/QuantityRules.h"
+#include "orders/pricing/SelectedProduct.h"
 #include "orders/pricing/TierLoader.h"
 
 #include <QString>
@@ -13,7 +14,8 @@
 
 namespace orders {
 class OrderSession;
-}
+class QueryProducts;
+} // namespace orders
 
 namespace orders::pricing {
 
@@ -40,6 +42,13 @@ public:
     // The header part of a tier load (customer, branch, condition, term).
     TierRequest tierRequest();
     TierLoader& tiers() { return *m_tiers; }
+
+    // Gives the product query its tier steps: the best-price load of every row and the emptying
+    // of the tier cache (both used in mode "F" only).
+    void attach(QueryProducts& query);
+    // The selected product's context as far as the session knows it: the header, whether the
+    // branch uses ST and the order minimum (the window adds its panel and column state).
+    SelectedProduct::Context selectedProductContext();
 
     // What RecalcTotals shows: the totals, the labels, the per-line grid in split mode, and
     // whether the instalments are refreshed after it.

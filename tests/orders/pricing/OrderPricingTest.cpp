@@ -2,6 +2,8 @@
 
 #include "orders/OrderSession.h"
 #include "orders/pricing/OrderPricing.h"
+#include "orders/pricing/PriceMath.h"
+#include "orders/products/QueryProducts.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +113,49 @@ TEST(OrderPricing, aSplitOrderTakesTheTermsLineMinimums)
     EXPECT_TRUE(footer.grid->highlighted(1, 2));
     EXPECT_EQ(footer.grid->cell(2, 3), "R$ 52,20");
     EXPECT_FALSE(footer.grid->highlighted(2, 2));
+}
+
+TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
+{
+    PricedOrder o([](core::TDiretivas& d) {
+        d.SEPARA_LINHA = "N";
+        d.TIPO_PROGR = "F";
+        d.TIPO_ST = "F";
+        d.ST_PROGR = "N";
+        d.ITEM_SEM_ESTQ = "S";
+        d.TIPO_UNID_PROD = "N";
+    });
+    const QString code = o.f.scalar("SELECT FIRST 1 P.COD_PROD FROM PRODUTO P WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "TMP_PROGRESSIVO G WHERE G.COD_PROD = P.COD_PROD) ORDER BY P.COD_PROD");
+    o.f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 0 WHERE COD_PROD = %1").arg(code));
+    o.f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2, ST1, ST2) "
+                            "VALUES (1, %1, 6, 12, 4, 9, 0.25, 0.40)")
+                 .arg(code));
+    OrderPricing pricing(*o.session);
+    orders::ProductRowStore store;
+    orders::QueryProducts query(o.f.db(), o.f.sessao(), o.session->directives(), store);
+    orders::ProductQueryHeader header;
+    header.orderId = o.session->orderKey();
+    header.customer = 10001;
+    header.branch = 2;
+    header.condition = 1;
+    header.term = 3;
+    query.setHeader(header);
+    pricing.attach(query);
+    query.run(0, code);
+    ASSERT_EQ(store.count(), 1);
+    const orders::ProductRow& row = store.row(0);
+    // The best price only: 9 % off the price plus the best tier's ST; no slots yet.
+    EXPECT_EQ(row.MELHOR_PRECO, unitValue(row.PRECO, m("9")) + m("0.40"));
+    EXPECT_EQ(row.qtde[0], -1);
+
+    // Selecting the row loads its slots, and the strip shows them.
+    SelectedProduct selected(o.session->directives(), store, nullptr, &pricing.tiers());
+    selected.context = [&] { return pricing.selectedProductContext(); };
+    const auto detail = selected.selectionMoved();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(store.row(0).qtde[1], 12);
+    ASSERT_EQ(detail->strip.columns.size(), 2u);
+    EXPECT_EQ(detail->strip.columns[1].cells[1], "9,00");
+    EXPECT_EQ(detail->princRefWidthFactor, 0.7);
 }
