@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace core {
@@ -14,6 +16,7 @@ class PriceCipher;
 
 namespace orders {
 class OrderSession;
+class ProductRowStore;
 }
 
 namespace orders::items {
@@ -36,6 +39,10 @@ struct TypedLine
     std::optional<int> ID_COND_ITEM;
     QString VENDA = QStringLiteral("UN");
 };
+
+// The product list's rows as the commit takes them: every row, whatever filter the list shows
+// (a filtered-out row with a quantity is still in the order the user typed).
+QList<TypedLine> typedLines(const ProductRowStore& products);
 
 // What a commit did. `error` is the text of the failure that stopped it (shown once, by the
 // caller); the items written before it stay written.
@@ -70,6 +77,9 @@ public:
     // bought. Throws DbError; the caller commits.
     void rewriteTextPrices(bool kitsJustBought);
 
+    // Called after each written row with the number written so far (tests stop the commit there).
+    void setAfterRow(std::function<void(int)> afterRow) { m_afterRow = std::move(afterRow); }
+
     // The item key of the list (CHAVE): order key, product code and kit code run together.
     static QString itemKey(const QString& orderKey, int product, int kit);
 
@@ -78,6 +88,7 @@ private:
 
     OrderSession& m_session;
     const core::PriceCipher* m_cipher;
+    std::function<void(int)> m_afterRow;
 };
 
 } // namespace orders::items
