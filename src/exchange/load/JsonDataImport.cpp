@@ -2,22 +2,25 @@
 
 #include "core/routines/TStr.h"
 #include "exchange/load/JsonRowReader.h"
+#include "exchange/load/ReceivedValue.h"
 #include "exchange/load/TableCatalogue.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitPanel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace exchange {
 
@@ -51,19 +54,26 @@ QString findDataFile(const QString& folder, const QString& base)
     return {};
 }
 
-// After a table was imported its file is kept as "<name>._json", replacing an older one.
-void markImported(const QString& path)
+// Once its table is committed, a data file is kept as "<name>._json", replacing an older one
+// (whatever the letter case of its name). The reason when it cannot be renamed.
+QString markImported(const QString& path)
 {
     const QFileInfo info(path);
-    const QString done = info.dir().filePath(info.completeBaseName() + QStringLiteral("._json"));
-    for (const QString& old : platform::os::Paths::list(info.dir().path(), info.completeBaseName() + QStringLiteral("._json")))
-        QFile::remove(info.dir().filePath(old));
-    QFile::rename(path, done);
+    const QString doneName = info.completeBaseName() + QStringLiteral("._json");
+    for (const QString& old : platform::os::Paths::list(info.dir().path(), doneName))
+        if (old != doneName)
+            QFile::remove(info.dir().filePath(old));
+    const QString done = info.dir().filePath(doneName);
+    // rename(2) replaces an older "._json" in one step.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(done).constData()) != 0)
+        return QStringLiteral("não foi possível renomear %1 para %2: %3")
+            .arg(path, done, QString::fromLocal8Bit(std::strerror(errno)));
     platform::os::pause(50);
+    return {};
 }
 
 // One table's rows: the column list comes from the first row, the insert is prepared once and
-// every row's values are bound to it.
+// every row's values are bound to it in their columns' types.
 class TableLoad
 {
 public:
@@ -81,19 +91,26 @@ public:
             if (Status s = begin(row); !s)
                 return s;
         }
+        if (Status s = checkKeysOnce(row); !s)
+            return s;
         if (const auto* mark = findKey(row, m_deleteKey, std::nullopt); mark && mark->value == DeletedMark) {
             ++m_outcome.rowsLeftOut;
             return {};
         }
+        auto& params = m_insert->params();
         for (std::size_t i = 0; i < m_keys.size(); ++i) {
             const JsonField* field = findKey(row, m_keys[i], m_positions[i]);
             if (!field)
                 return Status::failure(QStringLiteral("o registro %1 não tem a chave \"%2\"")
                                            .arg(m_outcome.rowsRead).arg(QString::fromStdString(m_keys[i])));
-            if (field->value)
-                m_insert->params().at(int(i)).setString(QString::fromUtf8(field->value->data(), qsizetype(field->value->size())));
-            else
-                m_insert->params().at(int(i)).setNull();
+            if (!field->value) {
+                params.at(int(i)).setNull();
+                continue;
+            }
+            platform::db::Value value;
+            if (auto refused = receivedValue(*field->value, m_columns[i], value))
+                return Status::failure(QStringLiteral("registro %1, coluna %2: %3").arg(m_outcome.rowsRead).arg(m_columns[i].column->name, *refused));
+            params.at(int(i)).assign(std::move(value));
         }
         if (m_programCode && codeExists()) {
             ++m_outcome.rowsLeftOut; // the user's own settings of that program stay
@@ -103,7 +120,7 @@ public:
             m_insert->execute();
         } catch (const DbError& error) {
             if (!isDuplicateKey(error))
-                throw;
+                return Status::failure(QStringLiteral("registro %1: %2").arg(m_outcome.rowsRead).arg(error.message()));
             // The engine undid the failed insert alone. A row that repeats one already there
             // word for word is the same row sent twice; a key with other values is a conflict.
             if (!sameRowExists())
@@ -128,9 +145,10 @@ private:
             const JsonField* field = findKey(first, k, std::nullopt);
             if (!info || !field)
                 continue;
-            values << TableCatalogue::textParameter(QStringLiteral("V%1").arg(m_keys.size()), *info);
+            const ReceivedColumn received = ReceivedColumn::of(*info);
+            values << received.parameter(QStringLiteral("V%1").arg(m_keys.size()));
             columns << TableCatalogue::quoted(info->name);
-            m_columns.push_back(info);
+            m_columns.push_back(received);
             m_keys.push_back(k);
             m_positions.push_back(std::size_t(field - first.data()));
         }
@@ -139,13 +157,13 @@ private:
         const QString table = TableCatalogue::quoted(m_mapping.table);
 
         if (m_mapping.table == ProgramsTable) {
-            const auto code = std::find_if(m_columns.begin(), m_columns.end(), [](const CatalogueColumn* c) { return c->name == ProgramsKey; });
+            const auto code = std::find_if(m_columns.begin(), m_columns.end(), [](const ReceivedColumn& c) { return c.column->name == ProgramsKey; });
             if (code == m_columns.end())
                 return Status::failure(QStringLiteral("o mapeamento de PROGRAMAS não traz a coluna CODIGO"));
             m_programCode = std::size_t(code - m_columns.begin());
             m_codeQuery = std::make_unique<Statement>(m_connection, m_transaction,
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 = %3)")
-                    .arg(table, TableCatalogue::quoted(ProgramsKey), TableCatalogue::textParameter(QStringLiteral("CODIGO"), **code)));
+                    .arg(table, TableCatalogue::quoted(ProgramsKey), code->parameter(QStringLiteral("CODIGO"))));
         } else {
             try {
                 Statement(m_connection, m_transaction, QStringLiteral("DELETE FROM %1").arg(table)).execute();
@@ -157,6 +175,31 @@ private:
         m_insert = std::make_unique<Statement>(m_connection, m_transaction,
                                                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), values.join(',')));
         m_insert->prepare();
+        for (const JsonField& field : first)
+            m_layout.push_back(field.key);
+        return checkKeysOnce(first, true);
+    }
+
+    // A key given twice in one row leaves no sure value: the table is refused. Rows of one file
+    // nearly always write the same keys in the same order as the first, which was checked once.
+    Status checkKeysOnce(const JsonRow& row, bool first = false)
+    {
+        if (!first && row.size() == m_layout.size()) {
+            bool same = true;
+            for (std::size_t i = 0; same && i < row.size(); ++i)
+                same = row[i].key == m_layout[i];
+            if (same)
+                return {};
+        }
+        std::vector<std::string_view> keys;
+        keys.reserve(row.size());
+        for (const JsonField& field : row)
+            keys.push_back(field.key);
+        std::sort(keys.begin(), keys.end());
+        const auto repeated = std::adjacent_find(keys.begin(), keys.end());
+        if (repeated != keys.end())
+            return Status::failure(QStringLiteral("o registro %1 traz a chave \"%2\" mais de uma vez")
+                                       .arg(m_outcome.rowsRead).arg(QString::fromUtf8(repeated->data(), qsizetype(repeated->size()))));
         return {};
     }
 
@@ -187,8 +230,7 @@ private:
             QStringList conditions;
             for (std::size_t i = 0; i < m_columns.size(); ++i)
                 conditions << QStringLiteral("(%1 IS NOT DISTINCT FROM %2)")
-                                  .arg(TableCatalogue::quoted(m_columns[i]->name),
-                                       TableCatalogue::textParameter(QStringLiteral("V%1").arg(i), *m_columns[i]));
+                                  .arg(TableCatalogue::quoted(m_columns[i].column->name), m_columns[i].parameter(QStringLiteral("V%1").arg(i)));
             m_sameRow = std::make_unique<Statement>(m_connection, m_transaction,
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(TableCatalogue::quoted(m_mapping.table), conditions.join(QStringLiteral(" AND "))));
         }
@@ -206,9 +248,10 @@ private:
     std::vector<CatalogueColumn> m_catalogue;
     TableImportOutcome& m_outcome;
     std::string m_deleteKey;
-    std::vector<const CatalogueColumn*> m_columns;
+    std::vector<ReceivedColumn> m_columns;
     std::vector<std::string> m_keys;
     std::vector<std::size_t> m_positions;
+    std::vector<std::string> m_layout; // the keys of the first row, in its order
     std::unique_ptr<Statement> m_insert;
     std::unique_ptr<Statement> m_sameRow;
     std::unique_ptr<Statement> m_codeQuery;
@@ -219,14 +262,19 @@ private:
 
 bool ImportReport::hasFailures() const
 {
-    return std::any_of(tables.begin(), tables.end(), [](const TableImportOutcome& t) { return !t.imported; });
+    return !mappingError.isEmpty()
+        || std::any_of(tables.begin(), tables.end(), [](const TableImportOutcome& t) { return !t.imported || !t.fileError.isEmpty(); });
 }
 
 std::vector<QString> ImportReport::failureMessages() const
 {
     std::vector<QString> messages;
+    if (!mappingError.isEmpty())
+        messages.push_back(mappingError);
     for (const auto& table : tables)
-        if (table.imported)
+        if (table.imported && !table.fileError.isEmpty())
+            messages.push_back(core::TStr::formatTemplate(QStringLiteral("Tabela {0} importada;\rMotivo: {1}"), {table.table, table.fileError}));
+        else if (table.imported)
             continue;
         else if (table.clearingFailed)
             messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao limpar tabela: {0};\rMotivo: {1}"), {table.table, table.error}));
@@ -236,9 +284,15 @@ std::vector<QString> ImportReport::failureMessages() const
     return messages;
 }
 
-JsonDataImport::JsonDataImport(platform::db::Connection& connection, platform::db::Transaction& transaction)
-    : m_connection(connection), m_transaction(transaction)
+JsonDataImport::JsonDataImport(platform::db::Connection& connection, platform::db::Transaction& transaction, ImportProgress progress)
+    : m_connection(connection), m_transaction(transaction), m_progress(std::move(progress))
 {
+}
+
+void JsonDataImport::tell(const QString& text) const
+{
+    if (m_progress)
+        m_progress(text);
 }
 
 ImportReport JsonDataImport::run()
@@ -256,23 +310,34 @@ ImportReport JsonDataImport::run()
         report.mappingError = mapping.error();
         return report;
     }
-    auto& panel = platform::ui::WaitPanel::current();
-    bool shown = false;
     for (const TableMapping& table : mapping->tables) {
         const QString path = findDataFile(folder, table.file);
         if (path.isEmpty())
             continue;
-        if (!shown)
-            panel.show(QStringLiteral("IMPORTAÇÃO DE DADOS"), importingText(table));
-        else
-            panel.setText(importingText(table));
-        shown = true;
+        tell(importingText(table));
         report.tables.push_back(importTable(table, path));
     }
-    if (m_transaction.isActive())
-        m_transaction.commitRetaining();
-    if (shown)
-        panel.hide();
+    // The files go only once their rows are committed: until then an end of the program leaves
+    // the whole load in place for the next import.
+    try {
+        if (m_transaction.isActive())
+            m_transaction.commitRetaining();
+    } catch (const DbError& error) {
+        for (auto& table : report.tables)
+            if (table.imported) {
+                table.imported = false;
+                table.error = QStringLiteral("a gravação final falhou: %1").arg(error.message());
+            }
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const DbError&) {
+            // The transaction is gone with the failure; nothing of the import was kept.
+        }
+    }
+    for (auto& table : report.tables)
+        if (table.imported)
+            table.fileError = markImported(table.file);
+    tell(QString());
     return report;
 }
 
@@ -281,7 +346,6 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
     TableImportOutcome outcome;
     outcome.table = mapping.table;
     outcome.file = path;
-    auto& panel = platform::ui::WaitPanel::current();
     try {
         auto catalogue = TableCatalogue::columns(m_connection, m_transaction, mapping.table);
         if (catalogue.empty()) {
@@ -293,8 +357,8 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
         const Status read = JsonRowReader::readFile(path, [&](const JsonRow& row) {
             Status added = load.add(row);
             if (added && m_progressInterval > 0 && outcome.rowsRead % m_progressInterval == 0)
-                panel.setText(importingText(mapping) + QLatin1Char('\r') +
-                              platform::os::Formats::formatFloat(u"###,###,##0", outcome.rowsRead) + QStringLiteral(" registros"));
+                tell(importingText(mapping) + QLatin1Char('\r') +
+                     platform::os::Formats::formatFloat(u"###,###,##0", outcome.rowsRead) + QStringLiteral(" registros"));
             return added;
         });
         if (!read) {
@@ -305,20 +369,13 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
         outcome.imported = true;
     } catch (const DbError& error) {
         outcome.error = error.message();
-        return outcome;
     }
-    markImported(path);
     return outcome;
 }
 
-bool importJsonData(platform::db::Connection& connection, platform::db::Transaction& transaction)
+ImportReport importJsonData(platform::db::Connection& connection, platform::db::Transaction& transaction, const ImportProgress& progress)
 {
-    const ImportReport report = JsonDataImport(connection, transaction).run();
-    if (!report.mappingError.isEmpty())
-        platform::ui::error(report.mappingError);
-    for (const QString& message : report.failureMessages())
-        platform::ui::error(message);
-    return report.filesPresent;
+    return JsonDataImport(connection, transaction, progress).run();
 }
 
 } // namespace exchange

@@ -29,20 +29,21 @@ Result<TableMapping> readElement(const nlohmann::ordered_json& element, std::siz
         return Result<TableMapping>::failure(where + QStringLiteral(": a tabela %1 não tem objeto de mapeamento")
                                                          .arg(QString::fromStdString(tableName)));
     const auto& object = body.front();
-    if (object.size() < 3)
-        return Result<TableMapping>::failure(where + QStringLiteral(": mapeamento incompleto da tabela %1")
-                                                         .arg(QString::fromStdString(tableName)));
-
     TableMapping mapping;
     mapping.table = QString::fromStdString(tableName);
-    std::size_t position = 0;
+    if (!object.contains("FILE") || !object.contains("CHAVEDEL") || !object.contains("INFIMPORT"))
+        return Result<TableMapping>::failure(where + QStringLiteral(": mapeamento incompleto da tabela %1 (FILE, CHAVEDEL e INFIMPORT)")
+                                                         .arg(mapping.table));
+    // FILE, CHAVEDEL and INFIMPORT wherever they stand; every other member maps a column.
     for (const auto& [key, value] : object.items()) {
-        switch (position++) {
-        case 0: mapping.file = text(value); break;
-        case 1: mapping.deleteKey = text(value); break;
-        case 2: mapping.label = text(value); break;
-        default: mapping.columns.emplace_back(QString::fromStdString(key), text(value)); break;
-        }
+        if (key == "FILE")
+            mapping.file = text(value);
+        else if (key == "CHAVEDEL")
+            mapping.deleteKey = text(value);
+        else if (key == "INFIMPORT")
+            mapping.label = text(value);
+        else
+            mapping.columns.emplace_back(QString::fromStdString(key), text(value));
     }
     if (mapping.file.isEmpty())
         return Result<TableMapping>::failure(where + QStringLiteral(": a tabela %1 não tem arquivo").arg(mapping.table));

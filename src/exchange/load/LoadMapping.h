@@ -22,8 +22,8 @@ struct TableMapping
 };
 
 // The mapping file: {"VERSAO": "...", "CONF": [ {"TABLE": [ {"FILE": ..., "CHAVEDEL": ...,
-// "INFIMPORT": ..., "COLUMN": "KEY", ...} ]}, ... ]}. The first three members of a mapping
-// object are taken by position, like the column pairs after them.
+// "INFIMPORT": ..., "COLUMN": "KEY", ...} ]}, ... ]}. FILE, CHAVEDEL and INFIMPORT are taken by
+// name wherever they stand; the other members are the column pairs, in the order of the file.
 struct LoadMapping
 {
     QString version;

@@ -5,10 +5,6 @@
 namespace exchange {
 
 namespace {
-// RDB$FIELD_TYPE values of the text types.
-constexpr int FieldTypeChar = 14;
-constexpr int FieldTypeVarchar = 37;
-constexpr int FieldTypeBlob = 261;
 // The longest text a parameter can carry in UTF8 (32,765 bytes).
 constexpr int BlobParameterLength = 8191;
 // Long enough for any number, date or timestamp written as text.
@@ -20,7 +16,8 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
 {
     platform::db::Statement query(connection, transaction,
                                   QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) NAME, F.RDB$FIELD_TYPE FIELD_TYPE, "
-                                                 "COALESCE(F.RDB$CHARACTER_LENGTH, 0) CHARS "
+                                                 "COALESCE(F.RDB$CHARACTER_LENGTH, 0) CHARS, "
+                                                 "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) SUB_TYPE, COALESCE(F.RDB$FIELD_SCALE, 0) SCALE "
                                                  "FROM RDB$RELATION_FIELDS RF "
                                                  "JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
                                                  "WHERE (RF.RDB$RELATION_NAME = :TABELA) "
@@ -31,9 +28,12 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
         CatalogueColumn column;
         column.name = query.field(0).asString();
         const int type = query.field(1).asInteger();
-        column.text = type == FieldTypeChar || type == FieldTypeVarchar;
-        column.charLength = type == FieldTypeBlob ? BlobParameterLength : query.field(2).asInteger();
-        column.text = column.text || type == FieldTypeBlob;
+        column.text = type == FieldType::Char || type == FieldType::Varchar;
+        column.charLength = type == FieldType::Blob ? BlobParameterLength : query.field(2).asInteger();
+        column.fieldType = type;
+        column.subType = query.field(3).asInteger();
+        column.scale = -query.field(4).asInteger();
+        column.text = column.text || type == FieldType::Blob;
         result.push_back(std::move(column));
     }
     return result;

@@ -11,6 +11,21 @@ class Transaction;
 
 namespace exchange {
 
+// RDB$FIELD_TYPE values of the system catalogue.
+namespace FieldType {
+constexpr int Smallint = 7;
+constexpr int Integer = 8;
+constexpr int Float = 10;
+constexpr int Date = 12;
+constexpr int Time = 13;
+constexpr int Char = 14;
+constexpr int Bigint = 16;
+constexpr int Double = 27;
+constexpr int Timestamp = 35;
+constexpr int Varchar = 37;
+constexpr int Blob = 261;
+} // namespace FieldType
+
 // The columns of a table as the system catalogue gives them, so that names taken from the
 // mapping file reach SQL only when the database really has them (exact spelling).
 struct CatalogueColumn
@@ -18,6 +33,9 @@ struct CatalogueColumn
     QString name;
     bool text = false;  // CHAR, VARCHAR or BLOB
     int charLength = 0; // characters a text column holds (for a BLOB: the most a parameter carries)
+    int fieldType = 0;  // RDB$FIELD_TYPE
+    int subType = 0;    // RDB$FIELD_SUB_TYPE (1 for a text BLOB)
+    int scale = 0;      // decimals of a NUMERIC or DECIMAL column, 0 for the others
 };
 
 class TableCatalogue

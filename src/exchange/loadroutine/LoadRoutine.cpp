@@ -5,11 +5,13 @@
 #include "core/directives/ReadDirectives.h"
 #include "core/directives/TDiretivas.h"
 #include "exchange/config/TessoraIni.h"
+#include "exchange/load/ImportWaitPanel.h"
 #include "exchange/load/JsonDataImport.h"
 #include "exchange/load/PriceColumnDecoder.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitPanel.h"
 #include "shared/FilePackage.h"
 
 #include <QFile>
@@ -99,7 +101,7 @@ void LoadRoutine::unpackLoadPackage()
 
 Status LoadRoutine::importData()
 {
-    JsonDataImport import(m_context.db, m_context.sessao);
+    JsonDataImport import(m_context.db, m_context.sessao, importProgressOn(platform::ui::WaitPanel::current()));
     const ImportReport report = import.run();
     if (!report.mappingError.isEmpty())
         return Status::failure(report.mappingError);

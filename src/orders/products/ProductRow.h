@@ -70,7 +70,7 @@ struct ProductRow
     QString DESCRICAO_COMPLETA;
     // Added when the window is created.
     QString TIPODESC;
-    std::array<Money, 5> VLST{}; // VLST1 ... VLST5
+    std::array<Money, 8> VLST{}; // VLST1 ... VLST8: the ST of each of the eight tier slots
     Money ST_BKP;
     Money STFIX;
     // Calculated per row by the selected-product detail; empty until computed.

@@ -86,6 +86,23 @@ private:
 
 } // namespace
 
+void bindCalculaST(platform::db::Params& p, Money price, Money discount, const ProductRow& row, Money defaultST)
+{
+    p.byName("PRECO_VENDA").setMoney(price);
+    p.byName("DESCONTO").setMoney(discount);
+    p.byName("PRECO_IVA").setMoney(row.PRECO_IVA);
+    p.byName("PRECO_PMC").setMoney(row.PRECO_PMC);
+    p.byName("PRECO_FP").setMoney(row.PRECO_FP);
+    p.byName("ALIQUOTAICMSRET").setMoney(row.ALIQUOTAICMSRET);
+    p.byName("BASEICMSRET").setMoney(row.BASEICMSRET);
+    p.byName("BASEICMSNOR").setMoney(row.BASEICMSNOR);
+    p.byName("REDUTORBASEICMSRET").setMoney(row.REDUTORBASEICMSRET);
+    p.byName("ALIQUOTAICMS").setMoney(row.ALIQUOTAICMS);
+    p.byName("ID_TRIBUTACAO").setMoney(Money::fromInteger(row.ID_TRIBUTACAO));
+    p.byName("ID_TRIBUTACAO_SUB").setMoney(row.ID_TRIBUTACAO_SUB);
+    p.byName("ST_DEF").setMoney(defaultST);
+}
+
 QString containsFlagFromLines(QStringList lines)
 {
     static const QList<QStringList> groups = {{"XX"}, {"NAO", "MAIS", "MENOS"}, {"HR"}, {"NX"}};
@@ -292,20 +309,7 @@ void QueryProducts::priceTiers(ProductRow& row, const ProductResultReader::Extra
     if (showBest && M <= Money())
         M = discounted(term, best);
     if (stTiers && d.TIPO_ST == QLatin1String("C")) {
-        auto& p = m_calcST->params();
-        p.byName("PRECO_VENDA").setMoney(term);
-        p.byName("DESCONTO").setMoney(best);
-        p.byName("PRECO_IVA").setMoney(row.PRECO_IVA);
-        p.byName("PRECO_PMC").setMoney(row.PRECO_PMC);
-        p.byName("PRECO_FP").setMoney(row.PRECO_FP);
-        p.byName("ALIQUOTAICMSRET").setMoney(row.ALIQUOTAICMSRET);
-        p.byName("BASEICMSRET").setMoney(row.BASEICMSRET);
-        p.byName("BASEICMSNOR").setMoney(row.BASEICMSNOR);
-        p.byName("REDUTORBASEICMSRET").setMoney(row.REDUTORBASEICMSRET);
-        p.byName("ALIQUOTAICMS").setMoney(row.ALIQUOTAICMS);
-        p.byName("ID_TRIBUTACAO").setMoney(Money::fromInteger(row.ID_TRIBUTACAO));
-        p.byName("ID_TRIBUTACAO_SUB").setMoney(row.ID_TRIBUTACAO_SUB);
-        p.byName("ST_DEF").setMoney(extras.fixedST);
+        bindCalculaST(m_calcST->params(), term, best, row, extras.fixedST);
         m_calcST->execute();
         if (!m_calcST->eof()) {
             tierST = m_calcST->field(0).isNull() ? Money() : m_calcST->field(0).asMoney();

@@ -12,6 +12,7 @@
 
 namespace platform::db {
 class Connection;
+class Params;
 class Statement;
 class Transaction;
 } // namespace platform::db
@@ -36,6 +37,10 @@ struct UnitListRow
     QString CODIGO;
     QString UNIDADE;
 };
+
+// The thirteen arguments of SP_CALCULA_ST: a unit price, a discount, the row's tax values and
+// the ST that stands when no formula applies.
+void bindCalculaST(platform::db::Params& params, Money price, Money discount, const ProductRow& row, Money defaultST);
 
 // The "contains" flag of the per-user parameter lines: after the last line holding each of the
 // four key groups is taken out (a first line stays), the seventh remaining line; else "N".
@@ -96,6 +101,8 @@ public:
 
     // UnitList (unit mode): products with a quantity in the order and their sales unit.
     const std::vector<UnitListRow>& unitList() const { return m_unitList; }
+    // The rows leaving the product list add and remove entries (the selected product's rules).
+    std::vector<UnitListRow>& unitList() { return m_unitList; }
     bool unitListHas(const QString& code) const;
 
     // Runs the query. `text` is the search box's text as typed; `wideSearchPending` is the F4

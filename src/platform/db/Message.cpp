@@ -287,7 +287,7 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
     // The common cases straight from the value; everything else through its column form.
     const Value* v = &value;
     Value converted;
-    const bool direct = (c.kind == ColumnKind::Text && std::holds_alternative<QString>(value))
+    const bool direct = (c.kind == ColumnKind::Text && (std::holds_alternative<QString>(value) || std::holds_alternative<QByteArray>(value)))
                      || (c.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value))
                      || (c.kind == ColumnKind::Scaled && std::holds_alternative<Decimal>(value))
                      || (c.kind == ColumnKind::Timestamp && std::holds_alternative<QDateTime>(value))
@@ -305,7 +305,8 @@ void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
     unsigned char* p = at(m_offsets[i]);
     switch (c.sqlType) {
     case SQL_VARYING:
-        if (c.kind == ColumnKind::Octets) {
+        if (c.kind == ColumnKind::Octets || std::holds_alternative<QByteArray>(*v)) {
+            // Octets as they are; bytes given to a text column are its UTF-8 text.
             const QByteArray& bytes = std::get<QByteArray>(*v);
             if (static_cast<unsigned>(bytes.size()) > c.length)
                 throw truncation();

@@ -16,7 +16,8 @@ namespace platform::db {
 
 // One value as it travels between the program and the database. std::monostate is SQL NULL.
 // NUMERIC/DECIMAL columns travel as Decimal (the column's exact scaled integer, any scale), text
-// blobs as QString, binary ones as QByteArray.
+// blobs as QString, binary ones as QByteArray. Bytes written to a CHAR or VARCHAR column are
+// taken as its UTF-8 text.
 using Value = std::variant<std::monostate, bool, std::int64_t, double, platform::os::Decimal, QString,
                            QByteArray, QDate, QTime, QDateTime>;
 

@@ -1,5 +1,6 @@
 #include "exchange/load/JsonDataImport.h"
 
+#include "exchange/load/ImportWaitPanel.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
@@ -43,7 +44,7 @@ protected:
 
     ImportReport run(int progressInterval = 10000)
     {
-        JsonDataImport import(db.connection(), db.transaction());
+        JsonDataImport import(db.connection(), db.transaction(), exchange::importProgressOn(panel));
         import.setProgressInterval(progressInterval);
         return import.run();
     }
@@ -186,9 +187,12 @@ TEST_F(JsonDataImportTest, NothingReceivedOrNoMapping)
     EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
 
     writeConf("{broken");
-    platform::ui::ScriptedDialogs dialogs;
-    EXPECT_TRUE(exchange::importJsonData(db.connection(), db.transaction()));
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    platform::ui::ScriptedDialogs dialogs; // the import shows nothing itself: its caller does
+    report = exchange::importJsonData(db.connection(), db.transaction());
+    EXPECT_TRUE(report.filesPresent);
+    EXPECT_TRUE(report.hasFailures());
+    EXPECT_EQ(report.failureMessages().size(), 1u);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 // Names from the mapping reach SQL only when the catalogue has them: a table the database does
@@ -198,9 +202,9 @@ TEST_F(JsonDataImportTest, TableNamesAreCheckedAgainstTheCatalogue)
     writeConf(R"({"CONF":[{"LINHA; DROP TABLE CLIENTE":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]},
                           {"linha":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]}]})");
     writeData("LINHA.json", R"({"CAD":[{"CD":1}]})");
-    platform::ui::ScriptedDialogs dialogs;
-    EXPECT_TRUE(exchange::importJsonData(db.connection(), db.transaction()));
-    EXPECT_EQ(dialogs.messages().size(), 2);
+    const ImportReport report = exchange::importJsonData(db.connection(), db.transaction());
+    EXPECT_TRUE(report.filesPresent);
+    EXPECT_EQ(report.failureMessages().size(), 2u);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
     EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
 }

@@ -10,12 +10,12 @@
 
 using exchange::LoadMapping;
 
-TEST(LoadMapping, TakesTheMembersByPositionInTheOrderWritten)
+TEST(LoadMapping, TakesFileDeleteKeyAndLabelByNameAndTheColumnsInTheOrderWritten)
 {
-    // Keys deliberately out of alphabetical order: a mapping that sorted them would pair the
-    // wrong keys with FILE, CHAVEDEL and INFIMPORT.
+    // Keys deliberately out of alphabetical order, and FILE, CHAVEDEL and INFIMPORT not in the
+    // first three places: a column must never be taken for one of them, nor they for a column.
     const auto mapping = LoadMapping::parse(R"({"VERSAO":"1.2.3.4","CONF":[
-        {"ZETA":[{"FILE":"ZETA_FILE","CHAVEDEL":"CD","INFIMPORT":"Pre#231;os","Z_COL":"ZK","A_COL":"AK"}]},
+        {"ZETA":[{"Z_COL":"ZK","INFIMPORT":"Pre#231;os","FILE":"ZETA_FILE","A_COL":"AK","CHAVEDEL":"CD"}]},
         {"ALFA":[{"FILE":"ALFA","CHAVEDEL":"X","INFIMPORT":"A"}]}]})");
     ASSERT_TRUE(mapping.ok()) << mapping.error().toStdString();
     EXPECT_EQ(mapping->version, "1.2.3.4");

@@ -1,0 +1,47 @@
+#include "orders/pricing/PriceMath.h"
+
+#include "platform/os/Formats.h"
+
+namespace orders::pricing {
+
+ExactDecimal discountFactor(Money discountPercent)
+{
+    return ExactDecimal::fromInteger(1) - ExactDecimal::fromMoney(discountPercent).percentFraction();
+}
+
+Money unitValue(Money price, Money discountPercent)
+{
+    return (ExactDecimal::fromMoney(price) * discountFactor(discountPercent)).toMoney(StoredRounding);
+}
+
+Money netUnitPrice(Money price, Money discountPercent)
+{
+    // Truncating to four places first and then to cents is the same as truncating the exact
+    // value to cents: both cut toward zero.
+    return (ExactDecimal::fromMoney(price) * discountFactor(discountPercent))
+        .toMoney(Rounding::Truncate)
+        .truncatedToCents();
+}
+
+QString twoDecimals(Money value)
+{
+    return platform::os::Formats::formatFloat(u"0.00", value);
+}
+
+} // namespace orders::pricing
+
+namespace orders::pricing {
+
+Money itemNetWithST(Money price, Money discountPercent, Money st)
+{
+    return (ExactDecimal::fromMoney(price) * discountFactor(discountPercent) + ExactDecimal::fromMoney(st))
+        .toMoney(StoredRounding);
+}
+
+Money itemSubtotal(int quantity, Money price, Money discountPercent, Money st, bool stApplies)
+{
+    const Money unit = netUnitPrice(price, discountPercent) + (stApplies ? st.truncatedToCents() : Money());
+    return unit.times(quantity);
+}
+
+} // namespace orders::pricing

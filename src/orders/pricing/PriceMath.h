@@ -1,0 +1,48 @@
+#pragma once
+
+#include "orders/pricing/ExactDecimal.h"
+#include "platform/os/Money.h"
+
+#include <QString>
+
+namespace orders::pricing {
+
+using platform::os::Money;
+using platform::os::Rounding;
+
+// The one money policy of the order screens; every figure of the pricing goes through here.
+//
+// - A value that a currency column stores (unit value, ST, scale price, tier ST) is computed
+//   exactly and rounded once, to four places, ties to even: what storing a computed value in a
+//   currency column did. Never truncated.
+// - The order totals take the net unit price truncated toward zero to whole cents,
+//   Trunc(PRECO x (1 - D/100) x 100) / 100, exactly: 10.00 at 3.33 % is 9.66, and 1.15 at 0 %
+//   stays 1.15. The total of a line is that net price times the quantity, exact.
+// No rounding mode lives anywhere else: each rounding names its rule here.
+inline constexpr Rounding StoredRounding = Rounding::HalfEven;
+
+// 1 - D/100, exact.
+ExactDecimal discountFactor(Money discountPercent);
+
+// price x (1 - D/100) as a currency column stores it (four places).
+Money unitValue(Money price, Money discountPercent);
+
+// price x (1 - D/100) truncated toward zero to whole cents: the net unit price of the totals.
+Money netUnitPrice(Money price, Money discountPercent);
+
+// Two decimals with the decimal comma, as the strip and the enciphered discount write a
+// percentage or a value ("5,00", "12,35").
+QString twoDecimals(Money value);
+
+} // namespace orders::pricing
+
+namespace orders::pricing {
+
+// The item list's values (its calculated columns): VRLIQ is the net unit price truncated to
+// cents; VRLIQST the net price plus the ST as a currency column keeps it (four places, not cut
+// to cents); SUBTOTAL the quantity times (VRLIQ + the ST truncated to cents). The ST counts only
+// where it applies (the branch uses ST and USA_ST is "S" or "O").
+Money itemNetWithST(Money price, Money discountPercent, Money st);
+Money itemSubtotal(int quantity, Money price, Money discountPercent, Money st, bool stApplies);
+
+} // namespace orders::pricing

@@ -1,0 +1,228 @@
+// The import as the program runs it: a program folder with the shipped db.XML, settings.conf and
+// CONF.json, the database made by the real start-up (the main window's creation steps), the
+// load routine's entry importJsonData.
+#include "exchange/load/JsonDataImport.h"
+
+#include "core/mainwindow/MainWindowCreation.h"
+#include "exchange/load/LoadMapping.h"
+#include "platform/db/Statement.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+#include "tools/demoload/DemoLoad.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+using exchange::ImportReport;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+const char* const ChildFolderVariable = "TESSORA_TEST_IMPORT_CHILD";
+
+void ship(const TempProgramFolder& folder, const char* name)
+{
+    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    folder.write(QLatin1String(name), source.readAll());
+}
+
+void shipAll(const TempProgramFolder& folder)
+{
+    ship(folder, "db.XML");
+    ship(folder, "settings.conf");
+    ship(folder, "CONF.json");
+}
+
+exchange::LoadMapping shippedMapping()
+{
+    auto mapping = exchange::LoadMapping::read(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json"));
+    EXPECT_TRUE(mapping.ok());
+    return std::move(mapping).value();
+}
+
+// The program as it runs after its start: the database made from the shipped schema file.
+struct StartedProgram
+{
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    bool started = creation.run();
+
+    platform::db::Connection& db() { return creation.database().db(); }
+    platform::db::Transaction& Sessao() { return creation.database().Sessao(); }
+    ImportReport import() { return exchange::importJsonData(db(), Sessao()); }
+
+    QStringList rows(const QString& sql)
+    {
+        platform::db::Statement query(db(), Sessao(), sql);
+        QStringList result;
+        for (query.execute(); !query.eof(); query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
+            result << fields.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    std::int64_t count(const QString& table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong(); }
+};
+
+QString failureOf(const ImportReport& report, const QString& table)
+{
+    const auto messages = report.failureMessages();
+    for (const QString& message : messages)
+        if (message.contains(QStringLiteral(": ") + table + QLatin1Char(';')))
+            return message;
+    return {};
+}
+
+// The waits between file steps are no part of what these tests look at.
+class ImportOnShippedFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv("TESSORA_PAUSE_SCALE", "0"); }
+};
+using ImportChild = ImportOnShippedFiles;
+
+} // namespace
+
+// The child of the test below: starts the program in the folder it is given and imports until
+// the fourth table is under way; there it says so and waits to be killed.
+TEST_F(ImportChild, ImportsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(ChildFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by ImportOnShippedFiles.AnImportKilledHalfWayIsTakenWholeByTheNext";
+    platform::os::ProgramFolder::setOverride(folder);
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    int tables = 0;
+    exchange::importJsonData(program.db(), program.Sessao(), [&](const QString& text) {
+        if (!text.startsWith(QStringLiteral("Importando")) || text.contains(QLatin1Char('\r')) || ++tables < 4)
+            return;
+        std::cout << "IMPORTING " << tables << std::endl;
+        std::getchar(); // the test never writes: this process ends by being killed
+    });
+    FAIL() << "the import ended before it was killed";
+}
+
+// A crash during an import must not leave two loads mixed: the tables done before the crash
+// were never committed, so their files must still be there for the next import, which then
+// takes the whole new load.
+TEST_F(ImportOnShippedFiles, AnImportKilledHalfWayIsTakenWholeByTheNext)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    const auto mapping = shippedMapping();
+    {
+        StartedProgram program;
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(tools::DemoLoadWriter(mapping, tools::DemoLoadSize::scaled(0.03), 1).write(folder.file("receber/tudo")).ok());
+        const ImportReport old = program.import();
+        ASSERT_FALSE(old.hasFailures()) << old.failureMessages().front().toStdString();
+    }
+    tools::DemoLoadWriter newLoad(mapping, tools::DemoLoadSize::scaled(0.01), 2);
+    ASSERT_TRUE(newLoad.write(folder.file("receber/tudo")).ok());
+
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildFolderVariable), folder.path());
+    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportChild.ImportsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("IMPORTING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("IMPORTING 4")) << output.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    const ImportReport report = program.import();
+    EXPECT_FALSE(report.hasFailures());
+    EXPECT_EQ(report.tables.size(), mapping.tables.size()); // none was taken for done
+    for (const auto& table : mapping.tables) {
+        SCOPED_TRACE(table.table.toStdString());
+        if (table.table != QStringLiteral("PROGRAMAS")) { // only ever gains codes
+            EXPECT_EQ(program.count(table.table), newLoad.rowCounts().at(table.table));
+        }
+        EXPECT_FALSE(folder.exists(QStringLiteral("receber/tudo/") + table.file + QStringLiteral(".json")));
+        EXPECT_TRUE(folder.exists(QStringLiteral("receber/tudo/") + table.file + QStringLiteral("._json")));
+    }
+}
+
+// Dates are read as the system writes them, never guessed; text Windows-1252 cannot hold
+// becomes "?"; a value a column refuses is told with its row and column; a key given twice in
+// one row fails its table; NUMERIC values keep every digit.
+TEST_F(ImportOnShippedFiles, ValuesAreReadExactlyOrRefusedWithTheirRowAndColumn)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    folder.write("receber/tudo/TITULOS.json", R"({"CAD":[
+        {"CDCLI":1,"NRTIT":"A1","CDFIL":1,"DTEMIS":"05/01/2026","DTVENC":"2026-01-13T00:00:00","VLTIT":"92233720368547758.07","SIT":"Ω","CHNFE":"ação € ☺"},
+        {"CDCLI":1,"NRTIT":"A2","CDFIL":1,"DTEMIS":"13/01/2026 08:30:00","DTVENC":"2026-02-28","VLTIT":-0.07,"SIT":"AB","CHNFE":null}]})");
+    folder.write("receber/tudo/DOCUMENTO_CLIENTE.json", R"({"CAD":[
+        {"CDCLI":1,"NMDOC":"ALVARA","DTVENC":"31/12/2026","SIT":"OK","STATUS":"x"},
+        {"CDCLI":1,"NMDOC":"CRF","DTVENC":"2026-13-01","SIT":"OK","STATUS":"x"}]})");
+    folder.write("receber/tudo/LINHA.json", R"({"CAD":[{"CDLINHA":1,"NMLINHA":"A","VLMIN":1},{"CDLINHA":2,"NMLINHA":"B","VLMIN":1,"NMLINHA":"C"}]})");
+    folder.write("receber/tudo/FORNECEDOR.json", R"({"CAD":[{"CDFORN":1,"RZFORN":")" + QByteArray(200, 'R') + R"(","NMFORN":"F"}]})");
+
+    const ImportReport report = program.import();
+    EXPECT_EQ(program.rows("SELECT TITULO, EMISSAO, VENCIMENTO, CAST(VALOR AS VARCHAR(30)), SITUACAO, CHAVENFE FROM TITULOS ORDER BY 1"),
+              QStringList({"A1|05/01/2026|13/01/2026|92233720368547758.07|?|ação € ?", "A2|13/01/2026|28/02/2026|-0.07|AB|<null>"}));
+
+    const QString document = failureOf(report, QStringLiteral("DOCUMENTO_CLIENTE"));
+    EXPECT_TRUE(document.contains(QStringLiteral("registro 2, coluna VENCIMENTO")) && document.contains(QStringLiteral("2026-13-01")))
+        << document.toStdString();
+    EXPECT_TRUE(failureOf(report, QStringLiteral("LINHA")).contains(QStringLiteral("\"NMLINHA\" mais de uma vez")));
+    EXPECT_TRUE(failureOf(report, QStringLiteral("FORNECEDOR")).contains(QStringLiteral("registro 1, coluna RAZAO")))
+        << failureOf(report, QStringLiteral("FORNECEDOR")).toStdString();
+    EXPECT_EQ(program.count(QStringLiteral("DOCUMENTO_CLIENTE")), 0);
+    EXPECT_EQ(program.count(QStringLiteral("LINHA")), 0);
+    EXPECT_TRUE(folder.exists(QStringLiteral("receber/tudo/LINHA.json")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("receber/tudo/TITULOS._json")));
+}
+
+// FILE, CHAVEDEL and INFIMPORT are found by name: a mapping that writes them after the columns
+// imports the same load into the same tables.
+TEST_F(ImportOnShippedFiles, TheMappingIsReadByNameNotByPosition)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    auto conf = nlohmann::ordered_json::parse(folder.read(QStringLiteral("CONF.json")).toStdString());
+    for (auto& element : conf["CONF"])
+        for (auto& [table, body] : element.items()) {
+            nlohmann::ordered_json moved = nlohmann::ordered_json::object();
+            for (auto& [key, value] : body[0].items())
+                if (key != "FILE" && key != "CHAVEDEL" && key != "INFIMPORT")
+                    moved[key] = value;
+            for (const char* key : {"INFIMPORT", "CHAVEDEL", "FILE"})
+                moved[key] = body[0][key];
+            body[0] = moved;
+        }
+    folder.write(QStringLiteral("CONF.json"), QByteArray::fromStdString(conf.dump()));
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    const auto mapping = shippedMapping();
+    tools::DemoLoadWriter load(mapping, tools::DemoLoadSize::scaled(0.01));
+    ASSERT_TRUE(load.write(folder.file("receber/tudo")).ok());
+    const ImportReport report = program.import();
+    EXPECT_FALSE(report.hasFailures()) << (report.hasFailures() ? report.failureMessages().front().toStdString() : std::string());
+    for (const auto& table : mapping.tables)
+        EXPECT_EQ(program.count(table.table), load.rowCounts().at(table.table)) << table.table.toStdString();
+}
