@@ -133,10 +133,84 @@ void BM_RawInflate(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.totalBytes);
 }
 
+// A package of many small entries (a large catalogue of pictures or pages sent one file each):
+// the unpacker must stay linear in the number of entries.
+constexpr int manyEntries = 100000;
+
+struct ManyEntries
+{
+    QTemporaryDir dir;
+    std::vector<QByteArray> streams;
+    qint64 totalBytes = 0;
+
+    ManyEntries()
+    {
+        QDir(dir.path()).mkpath("pkg");
+        QByteArray package;
+        const auto int32le = [&](qint32 v) {
+            const auto u = static_cast<quint32>(v);
+            const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+            package.append(b, 4);
+        };
+        std::vector<unsigned char> out;
+        int32le(manyEntries);
+        for (int i = 0; i < manyEntries; ++i) {
+            const QByteArray name = "Item" + QByteArray::number(i) + ".htm";
+            const QByteArray data = "<p>item " + QByteArray::number(i) + "</p>\r\n";
+            streams.push_back(deflateLevel9(data, out));
+            int32le(qint32(name.size()));
+            package += name;
+            int32le(qint32(data.size()));
+            package += streams.back();
+            totalBytes += data.size();
+        }
+        QFile f(dir.filePath("pkg/muitos._zip"));
+        f.open(QIODevice::WriteOnly);
+        f.write(package);
+    }
+};
+
+ManyEntries& manyEntriesFixture()
+{
+    static ManyEntries f;
+    return f;
+}
+
+void BM_UnpackManySmallEntries(benchmark::State& state)
+{
+    ManyEntries& f = manyEntriesFixture();
+    int round = 0;
+    for (auto _ : state) {
+        const QString out = f.dir.filePath(QStringLiteral("out%1").arg(round++));
+        QDir().mkpath(out);
+        shared::UnpackFilePackage(f.dir.filePath("pkg"), "muitos._zip", out);
+        state.PauseTiming();
+        QDir(out).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * manyEntries);
+}
+
+void BM_RawInflateManySmallEntries(benchmark::State& state)
+{
+    ManyEntries& f = manyEntriesFixture();
+    std::vector<unsigned char> out(64);
+    for (auto _ : state) {
+        for (const QByteArray& stream : f.streams) {
+            uLongf produced = static_cast<uLongf>(out.size());
+            uncompress(out.data(), &produced, reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * manyEntries);
+}
+
 BENCHMARK(BM_PackFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackManySmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawInflateManySmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -175,6 +249,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("pack", "BM_PackFolder", "BM_RawDeflate");
     reporter.printRatio("unpack", "BM_UnpackPackage", "BM_RawInflate");
+    reporter.printRatio("unpack of 100,000 small entries", "BM_UnpackManySmallEntries", "BM_RawInflateManySmallEntries");
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,8 @@
 // in the same run. The procedure alone, fetched the bare way, is printed for orientation. The
 // database is made as the program makes it (the shipped db.XML) and filled by the data import.
 //
-//   bench_products [--scale F] [--folder DIR]   (scale 1 = full size; DIR keeps the database)
+//   bench_products [--scale F] [--folder DIR] [--sql TEXT]
+//   (scale 1 = full size; DIR keeps the database; --sql times one bare select instead)
 #include "core/directives/ReadDirectives.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "core/schema/SchemaUpgrade.h"
@@ -148,8 +149,10 @@ int main(int argc, char** argv)
 
     platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     const bool loaded = QFile::exists(programFolder + "/DB/SB1.gdb");
-    QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"), programFolder + "/db.XML");
-    QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json"), programFolder + "/CONF.json");
+    for (const char* name : {"db.XML", "CONF.json"}) {
+        QFile::remove(programFolder + "/" + name);
+        QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + name, programFolder + "/" + name);
+    }
 
     platform::db::Connection db;
     platform::db::Transaction sessao(db);
@@ -225,6 +228,14 @@ int main(int argc, char** argv)
         {"order's products", SearchKind::OrderItems, "#P", false, "SELECT * FROM PRODUTO WHERE 1 = 0"},
     };
 
+    for (int i = 1; i < args.size(); ++i)
+        if (args[i] == "--sql" && i + 1 < args.size()) {
+            BareSelect probe(db, sessao, args[i + 1]);
+            int rows = 0;
+            const double ms = timeMs([&] { rows = probe.run(); });
+            std::printf("%d rows %.3f ms\n", rows, ms);
+            return 0;
+        }
     ProductRowStore store;
     QueryProducts query(db, sessao, *directives, store);
     query.setHeader(header);

@@ -82,6 +82,7 @@ public:
     }
     void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
     void endEntry() override { m_inner.endEntry(); }
+    void endPackage() override { m_inner.endPackage(); }
 
 private:
     shared::PackageFolderSink m_inner;

@@ -134,7 +134,9 @@ void readEntryData(PackageInput& input, FilePackageSink& sink, bool accepted, qi
 
 } // namespace
 
-void readFilePackage(QIODevice& package, FilePackageSink& sink)
+namespace {
+
+void readEntries(QIODevice& package, FilePackageSink& sink)
 {
     PackageInput input(package);
     std::vector<char> output(blockSize);
@@ -161,6 +163,24 @@ void readFilePackage(QIODevice& package, FilePackageSink& sink)
         if (accepted)
             sink.endEntry();
     }
+}
+
+} // namespace
+
+void readFilePackage(QIODevice& package, FilePackageSink& sink)
+{
+    try {
+        readEntries(package, sink);
+    } catch (...) {
+        // The entries completed before the failure still go where they belong; the failure
+        // that stopped the reading is the one told.
+        try {
+            sink.endPackage();
+        } catch (...) {
+        }
+        throw;
+    }
+    sink.endPackage();
 }
 
 } // namespace shared

@@ -19,6 +19,9 @@ public:
     virtual void writeEntryData(const char* data, qsizetype length) = 0;
     // After the entry's stream ended, checked, with exactly its announced size.
     virtual void endEntry() = 0;
+    // After the last entry, and when the reading stops on an error (before the error goes on):
+    // the entries completed so far are all there is.
+    virtual void endPackage() {}
 };
 
 // The longest entry name accepted, in bytes (a relative path of a few folders).

@@ -2,6 +2,7 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "shared/PackageEntryName.h"
 #include "shared/ReplacingFile.h"
 
 #include <QFile>
@@ -40,6 +41,13 @@ QStringList listSources(const QString& folder, const QString& mask, const QStrin
         }
         return name == excludedName || !isPlainFile(folder + QLatin1Char('/') + name);
     });
+    // A name the reader would refuse (a control character, ":", "\") or split into folders
+    // would make a package whose entry never arrives as the file it was.
+    for (const QString& name : std::as_const(names)) {
+        const auto parts = packageEntryPath(platform::os::CodePage::encode(name));
+        if (!parts || parts->size() != 1)
+            throw FilePackageError(QStringLiteral("o arquivo \"%1\" de %2 tem um nome que não pode ir num pacote").arg(name, folder));
+    }
     return names;
 }
 

@@ -1,11 +1,11 @@
 #include "shared/PackageFolderSink.h"
 
-#include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "shared/FilePackageError.h"
 #include "shared/PackageEntryName.h"
 #include "shared/ReplacingFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -26,14 +26,6 @@ Kind kindOf(const QString& path)
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::File;
 }
 
-// The name under which `name` exists in `folder`, letter case ignored (the exact spelling
-// first); `name` itself when nothing matches. Links are found, not followed.
-QString existingName(const QString& folder, const QString& name)
-{
-    const QString found = platform::os::Paths::findEntry(folder, name);
-    return found.isEmpty() ? name : found;
-}
-
 QString cannotCreate(const QString& path)
 {
     return QStringLiteral("Não foi possível criar %1").arg(path);
@@ -46,7 +38,19 @@ PackageFolderSink::PackageFolderSink(QString destFolder, int pauseMilliseconds)
 {
 }
 
-PackageFolderSink::~PackageFolderSink() = default;
+namespace {
+constexpr std::size_t groupFiles = 1000;
+constexpr qint64 groupBytes = 32 * 1024 * 1024;
+} // namespace
+
+PackageFolderSink::~PackageFolderSink()
+{
+    // A reader that never told the end (a sink wrapped by another) still gets its files.
+    try {
+        moveCompletedIntoPlace();
+    } catch (...) {
+    }
+}
 
 bool PackageFolderSink::beginEntry(const QByteArray& rawName)
 {
@@ -66,13 +70,71 @@ bool PackageFolderSink::beginEntry(const QByteArray& rawName)
 void PackageFolderSink::writeEntryData(const char* data, qsizetype length)
 {
     m_current->write(data, length);
+    m_currentBytes += length;
 }
 
 void PackageFolderSink::endEntry()
 {
-    m_current->commit();
+    m_current->finishWriting();
+    m_completed.push_back({std::move(m_current), m_currentTarget});
+    m_completedBytes += m_currentBytes;
+    m_currentBytes = 0;
+    // Known from now on, so that a later entry under another letter case replaces it.
+    const qsizetype slash = m_currentTarget.lastIndexOf(QLatin1Char('/'));
+    listing(m_currentTarget.left(slash)).add(m_currentTarget.mid(slash + 1));
+    if (m_completed.size() >= groupFiles || m_completedBytes >= groupBytes)
+        moveCompletedIntoPlace();
+}
+
+void PackageFolderSink::endPackage()
+{
     m_current.reset();
-    outputDone(m_currentTarget);
+    moveCompletedIntoPlace();
+}
+
+void PackageFolderSink::moveCompletedIntoPlace()
+{
+    if (m_completed.empty())
+        return;
+    std::vector<Completed> group;
+    group.swap(m_completed);
+    m_completedBytes = 0;
+    ReplacingFile::syncFileSystemOf(m_destFolder);
+    for (Completed& done : group) {
+        done.file->moveIntoPlace();
+        outputDone(done.target);
+    }
+}
+
+void PackageFolderSink::Listing::add(const QString& name)
+{
+    names.insert(name);
+    QString& first = byFoldedName[name.toCaseFolded()];
+    if (first.isEmpty() || name < first)
+        first = name;
+}
+
+PackageFolderSink::Listing& PackageFolderSink::listing(const QString& folder)
+{
+    const auto found = m_listings.find(folder);
+    if (found != m_listings.end())
+        return found->second;
+    ReplacingFile::removeLeftovers(folder);
+    Listing& fresh = m_listings[folder];
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        fresh.add(name);
+    return fresh;
+}
+
+// The name under which `name` exists in `folder`, letter case ignored (the exact spelling
+// first); `name` itself when nothing matches. Links are found, not followed.
+QString PackageFolderSink::existingName(const QString& folder, const QString& name)
+{
+    const Listing& names = listing(folder);
+    if (names.names.contains(name))
+        return name;
+    return names.byFoldedName.value(name.toCaseFolded(), name);
 }
 
 void PackageFolderSink::creatingOutput(const QString&)
@@ -88,7 +150,7 @@ void PackageFolderSink::outputDone(const QString&)
 {
 }
 
-std::optional<QString> PackageFolderSink::outputPath(const QStringList& parts) const
+std::optional<QString> PackageFolderSink::outputPath(const QStringList& parts)
 {
     QString folder = m_destFolder;
     for (qsizetype i = 0; i < parts.size() - 1; ++i) {

@@ -2,10 +2,14 @@
 
 #include "shared/FilePackageReader.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace shared {
 
@@ -16,6 +20,16 @@ class ReplacingFile;
 // sub-folders (letter case ignored); it is refused (read past, nothing written) when its name
 // would reach outside the folder or passes a symbolic link. A missing sub-folder, or an output
 // name taken by a folder, is an error.
+//
+// Each folder written into is listed once, when the first entry reaches it, and the listing is
+// kept current as entries are written, so that finding a name under another letter case costs
+// the same for the thousandth entry as for the first. That first look also removes the
+// temporary files an unpack cut short (a crash, a kill) left in the folder.
+//
+// Completed entries go into place in groups: their files are brought to disk together (one
+// sync of the file system instead of one per file) and then renamed, each in one step, over
+// their output files. A group goes when it reaches 1,000 files or 32 MB, and at the end of the
+// package, also one that stopped on an error.
 class PackageFolderSink : public FilePackageSink
 {
 public:
@@ -26,6 +40,7 @@ public:
     bool beginEntry(const QByteArray& rawName) override;
     void writeEntryData(const char* data, qsizetype length) override;
     void endEntry() override;
+    void endPackage() override;
 
 protected:
     // Around each accepted entry, with the path of its output file: before the output file is
@@ -37,12 +52,33 @@ protected:
     ReplacingFile& currentOutput() { return *m_current; }
 
 private:
-    std::optional<QString> outputPath(const QStringList& parts) const;
+    // The names of one folder: every spelling, and the first in name order of each folded name.
+    struct Listing
+    {
+        QSet<QString> names;
+        QHash<QString, QString> byFoldedName;
+        void add(const QString& name);
+    };
+
+    std::optional<QString> outputPath(const QStringList& parts);
+    Listing& listing(const QString& folder);
+    QString existingName(const QString& folder, const QString& name);
 
     QString m_destFolder;
+    std::map<QString, Listing> m_listings;
     int m_pauseMilliseconds;
+    void moveCompletedIntoPlace();
+
     std::unique_ptr<ReplacingFile> m_current;
     QString m_currentTarget;
+    qint64 m_currentBytes = 0;
+    struct Completed
+    {
+        std::unique_ptr<ReplacingFile> file;
+        QString target;
+    };
+    std::vector<Completed> m_completed;
+    qint64 m_completedBytes = 0;
 };
 
 } // namespace shared

@@ -2,12 +2,15 @@
 
 #include "shared/FilePackageError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shared {
@@ -23,7 +26,7 @@ QString temporaryName(const QString& target)
     const QString name = info.fileName();
     const qsizetype kept = name.size() > 32 && name.at(31).isHighSurrogate() ? 31 : 32;
     return info.absolutePath() + QLatin1String("/.") + name.left(kept) + QLatin1Char('.')
-           + QString::number(random, 36);
+           + QString::number(random, 36) + ReplacingFile::temporarySuffix();
 }
 
 QString cannotWrite(const QString& target, const QString& reason)
@@ -38,8 +41,10 @@ ReplacingFile::ReplacingFile(QString target) : m_target(std::move(target))
     // A fresh name that did not exist (O_EXCL), so nothing that lies there is reused or followed.
     for (int attempt = 0; attempt < 8; ++attempt) {
         m_file.setFileName(temporaryName(m_target));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            keepPermissionsOfTarget();
             return;
+        }
         if (!m_file.exists())
             break;
     }
@@ -66,15 +71,61 @@ void ReplacingFile::setPermissions(QFileDevice::Permissions permissions)
         throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
 }
 
+const QString& ReplacingFile::temporarySuffix()
+{
+    static const QString suffix = QStringLiteral(".tsr-tmp");
+    return suffix;
+}
+
+void ReplacingFile::removeLeftovers(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QLatin1String(".*") + temporarySuffix()}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        QFile::remove(folder + QLatin1Char('/') + name);
+}
+
+// The file replaced keeps its permissions (setPermissions may still choose others); a link
+// replaced gives none of its target's.
+void ReplacingFile::keepPermissionsOfTarget()
+{
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(m_target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && ::fchmod(m_file.handle(), existing.st_mode & 07777) != 0)
+        throw FilePackageError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 void ReplacingFile::commit()
 {
     if (!m_file.flush() || ::fdatasync(m_file.handle()) != 0)
         throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+    finishWriting();
+    moveIntoPlace();
+}
+
+void ReplacingFile::finishWriting()
+{
+    if (!m_file.flush())
+        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
     m_file.close();
+}
+
+void ReplacingFile::moveIntoPlace()
+{
     // rename(2) replaces the target in one step, also when it exists (QFile::rename would refuse).
     if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
         throw FilePackageError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
+}
+
+void ReplacingFile::syncFileSystemOf(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(folder, reason));
 }
 
 } // namespace shared

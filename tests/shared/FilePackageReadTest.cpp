@@ -1,10 +1,20 @@
 #include "PackageBytes.h"
 #include "shared/FilePackage.h"
+#include "shared/FilePackageReader.h"
+#include "shared/PackageFolderSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sys/stat.h>
 
 using namespace package_bytes;
 
@@ -194,4 +204,82 @@ TEST_F(Unpacking, MissingPackageOrDestinationFolderRaises)
     EXPECT_THROW(shared::UnpackFilePackage(path("in"), "p._zip", path("missing")), shared::FilePackageError);
     EXPECT_THROW(unpack(package({entry("nofolder\\a.txt", "a")})), shared::FilePackageError);
     EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// A file replaced by an entry keeps its permissions: the shipped settings.conf, readable by its
+// user only, stays so.
+TEST_F(Unpacking, AReplacedFileKeepsItsPermissions)
+{
+    QFile shipped(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray settings = shipped.readAll();
+    writeFile(path("out/settings.conf"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("out/settings.conf")).constData(), 0600), 0);
+    unpack(package({entry("settings.conf", settings), entry("novo.ini", "x")}));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("out/settings.conf")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(path("out/settings.conf")), settings);
+}
+
+namespace {
+const char* const UnpackChildVariable = "TESSORA_TEST_UNPACK_CHILD";
+
+// Unpacks like UnpackFilePackage, but says when the output of "b.txt" was created and waits
+// there to be killed.
+class StoppingSink : public shared::PackageFolderSink
+{
+public:
+    using PackageFolderSink::PackageFolderSink;
+
+protected:
+    void outputCreated(const QString& target) override
+    {
+        if (!target.endsWith(QStringLiteral("/b.txt")))
+            return;
+        std::cout << "CREATED" << std::endl;
+        std::getchar(); // the test never writes: this process ends by being killed
+    }
+};
+} // namespace
+
+TEST(UnpackChild, UnpacksUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(UnpackChildVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by Unpacking.TheNextUnpackRemovesWhatAKilledOneLeft";
+    QFile package(folder + QStringLiteral("/in/p._zip"));
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    StoppingSink sink(folder + QStringLiteral("/out"), 0);
+    shared::readFilePackage(package, sink);
+    FAIL() << "the unpack ended before it was killed";
+}
+
+// An unpack killed while it wrote an entry leaves that entry's hidden temporary file; the next
+// unpack into the folder removes it.
+TEST_F(Unpacking, TheNextUnpackRemovesWhatAKilledOneLeft)
+{
+    writeFile(path("out/.keep"), "a hidden file of the user stays");
+    writeFile(path("in/p._zip"), package({entry("a.txt", "first"), entry("b.txt", noise(1000, 1)), entry("c.txt", "third")}));
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(UnpackChildVariable), m_dir.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnpackChild.UnpacksUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("CREATED") && child.state() == QProcess::Running && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("CREATED")) << output.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    // Nothing half-written under a real name: the user's file and hidden temporary files.
+    const QStringList left = outFiles();
+    EXPECT_TRUE(left.contains(".keep"));
+    EXPECT_TRUE(left.size() > 1 && std::all_of(left.begin(), left.end(), [](const QString& name) {
+        return name == ".keep" || (name.startsWith('.') && name.endsWith(".tsr-tmp"));
+    })) << left.join(' ').toStdString();
+
+    shared::UnpackFilePackage(path("in"), "p._zip", path("out"));
+    EXPECT_EQ(outFiles(), QStringList({".keep", "a.txt", "b.txt", "c.txt"}));
 }

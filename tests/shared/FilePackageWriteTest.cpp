@@ -106,6 +106,25 @@ TEST(CompressFiles, FailureLeavesSourcesAndOldPackageUntouched)
     EXPECT_EQ(visibleAndHidden(dir.path()), before);
 }
 
+// A file whose name the reader would refuse (or split into folders) is not packed as if it
+// would arrive: the package is refused and the file named.
+TEST(CompressFiles, RefusesANameItsReaderWouldRefuse)
+{
+    for (const QString& name : {QStringLiteral("a:b.txt"), QStringLiteral("tab\tname.txt"), QStringLiteral("pasta\\x.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        writeFile(dir.filePath("PEDIDO.ZIP"), "older package");
+        writeFile(dir.filePath("a.txt"), "fine");
+        writeFile(dir.filePath(name), "refused");
+        const QStringList before = visibleAndHidden(dir.path());
+        const platform::os::Status status = shared::CompressFiles(dir.path(), dir.filePath("PEDIDO.ZIP"), "*.*", true);
+        ASSERT_FALSE(status.ok());
+        EXPECT_TRUE(status.error().contains(name)) << status.error().toStdString();
+        EXPECT_EQ(visibleAndHidden(dir.path()), before);
+        EXPECT_EQ(readFile(dir.filePath("PEDIDO.ZIP")), QByteArray("older package"));
+    }
+}
+
 TEST(ContaArq, CountsMatchingFilesAndReportsAnUnreadableFolder)
 {
     QTemporaryDir dir;

@@ -11,8 +11,13 @@
 #include "core/startup/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
+#include "core/mainwindow/PendingArchives.h"
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/connect/AfterExchange.h"
+#include "exchange/connect/ConnectWorkflow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "exchange/windows/Tfrmconfigini.h"
+#include "exchange/windows/Tfrmesolhaconexao.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -26,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -72,6 +79,47 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
                                        creation.priceCipher() ? &*creation.priceCipher() : nullptr},
                                       loadHooks);
     QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] { (void)loadRoutine.run(); });
+
+    // The exchange with the server: the request dialog, Vandrel, and what arrived.
+    exchange::PathConfig paths;
+    QStringList consumedOrderFiles;
+    exchange::ExchangeContext exchangeContext{database.db(),
+                                              database.Sessao(),
+                                              config,
+                                              firstRunCheck,
+                                              creation.directives(),
+                                              creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+                                              creation.convertDll(),
+                                              paths,
+                                              consumedOrderFiles,
+                                              &exchange::Tfrmconfigini::ask};
+    const auto extractArchive = [](const QString& archive, const QString& target) {
+        if (const platform::os::Status extracted = core::PendingArchives::ExtractZipFile(archive, target); !extracted)
+            platform::ui::error(extracted.error());
+    };
+    exchange::AfterExchangeHooks afterHooks;
+    afterHooks.setButtonsEnabled = loadHooks.setButtonsEnabled;
+    afterHooks.runLoadRoutine = [&loadRoutine] { return loadRoutine.run(); };
+    afterHooks.showReturnPage = [&form](const QString& page) {
+        form.setPagesTimerRunning(false);
+        form.HTMLViewer1()->setSource(QUrl::fromLocalFile(page));
+    };
+    afterHooks.closeMainWindow = [&form] { QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection); };
+    afterHooks.extractArchive = extractArchive;
+    exchange::Tfrmesolhaconexao requestDialog(&form);
+    exchange::ConnectHooks connectHooks;
+    connectHooks.askRequest = [&requestDialog](int preselected) { return requestDialog.ask(preselected); };
+    connectHooks.setPageTimer = [&form](bool running) { form.setPagesTimerRunning(running); };
+    connectHooks.setButtonsEnabled = loadHooks.setButtonsEnabled;
+    connectHooks.extractArchive = extractArchive;
+    connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
+    connectHooks.window = &form;
+    exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
+    loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
+    form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
+        workflow.RunConnectWorkflow(-1);
+        firstRunCheck = true;
+    });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
     form.startLoadTimer();

@@ -1,6 +1,7 @@
 #include "core/mainwindow/PendingArchives.h"
 
 #include "platform/os/Paths.h"
+#include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -33,7 +34,12 @@ Status PendingArchives::ExtractZipFile(const QString& archive, const QString& ta
         return {};
     const QString archivePath = Paths::resolve(archive);
     const QString targetPath = target.isEmpty() ? platform::os::ProgramFolder::path() : Paths::resolve(target);
-    const auto report = platform::zip::extractZip(archivePath, targetPath, platform::zip::FolderNames::Keep);
+    // An archive for the program folder brings support files; it never replaces a program, the
+    // settings or the database.
+    const auto refused = [&target](const QStringList& components) {
+        return target.isEmpty() && platform::os::ProgramFiles::isProgramOrSettings(components.first());
+    };
+    const auto report = platform::zip::extractZip(archivePath, targetPath, platform::zip::FolderNames::Keep, refused);
     if (!report)
         return Status::failure(QStringLiteral("Erro descompactando %1:\r%2").arg(archive, report.error()));
     for (const platform::zip::SkippedEntry& skipped : report->skipped)

@@ -177,6 +177,14 @@ void TForm1::setMainColour(const QColor& colour)
     setPalette(palette);
 }
 
+void TForm1::setPagesTimerRunning(bool running)
+{
+    if (running)
+        m_tmrGetImagens->start();
+    else
+        m_tmrGetImagens->stop();
+}
+
 void TForm1::startLoadTimer()
 {
     m_timer1->start();

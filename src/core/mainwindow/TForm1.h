@@ -53,6 +53,10 @@ public:
     // The window's colour, from the directive COR_TELA_PRINCIPAL.
     void setMainColour(const QColor& colour);
 
+    // Stops or starts the 10-minute refresh of the promotional and logo pages (an exchange stops
+    // it so that a return page it shows stays in view).
+    void setPagesTimerRunning(bool running);
+
     // Starts Timer1: once, 500 ms after the event loop runs, the load routine is due.
     void startLoadTimer();
     // A later copy of the program asked this one to come to the front.

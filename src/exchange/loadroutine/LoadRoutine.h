@@ -52,6 +52,8 @@ public:
     LoadRoutine(LoadRoutineContext context, LoadRoutineHooks hooks);
 
     platform::os::Status run();
+    // The first-run load request, set once the request workflow exists.
+    void setRequestFirstLoad(std::function<void()> request) { m_hooks.requestFirstLoad = std::move(request); }
 
 private:
     platform::os::Status steps();

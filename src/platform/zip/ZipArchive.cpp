@@ -117,7 +117,8 @@ Result<QList<ZipEntry>> listZip(const QString& archivePath)
     return entries;
 }
 
-Result<ExtractReport> extractZip(const QString& archivePath, const QString& targetFolder, FolderNames folderNames)
+Result<ExtractReport> extractZip(const QString& archivePath, const QString& targetFolder, FolderNames folderNames,
+                                 const std::function<bool(const QStringList&)>& refused)
 {
     using R = Result<ExtractReport>;
     auto archive = openArchive(archivePath, ZIP_RDONLY);
@@ -150,6 +151,10 @@ Result<ExtractReport> extractZip(const QString& archivePath, const QString& targ
         }
         if (folderNames == FolderNames::Drop)
             components.value() = QStringList{components->last()};
+        if (refused && refused(*components)) {
+            report.skipped << SkippedEntry{entry->name, QStringLiteral("não pode ser substituído por um arquivo recebido")};
+            continue;
+        }
         auto file = writer.startFile(*components);
         if (!file) {
             report.skipped << SkippedEntry{entry->name, file.error()};

@@ -81,6 +81,9 @@ void appendOrder(QStringList& lines, const Json& order)
     lines << header;
     lines << u'2' + number;
     lines << u'3' + digits(memberText(order, "CDFIL"), 10, QStringLiteral("filial"), number);
+    // Tessora's own orders are stored already: "4@" right after the branch tells the import of
+    // converted orders to leave them (and what follows) alone.
+    lines << QStringLiteral("4@") + number;
 
     int count = 0;
     auto items = order.find("ITENS");

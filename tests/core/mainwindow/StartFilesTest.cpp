@@ -105,6 +105,26 @@ TEST(PendingArchivesTest, EntriesStayInsideTheirTargetAndABrokenArchiveIsKept)
     EXPECT_TRUE(folder.exists(QStringLiteral("ICONS.zip")));
 }
 
+TEST(PendingArchivesTest, AnArchiveForTheProgramFolderNeverReplacesProgramsSettingsOrDatabase)
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("tessora"), "program");
+    folder.write(QStringLiteral("settings.conf"), "settings");
+    folder.write(QStringLiteral("DB/SB1.gdb"), "database");
+    makeArchive(folder.file(QStringLiteral("ATUVERSAO.zip")),
+                {{"Tessora", "evil"}, {"settings.conf", "evil"}, {"db/SB1.gdb", "evil"}, {"VANDREL", "evil"},
+                 {"TEMPLATES/TITULOC.XHTML", "template"}, {"Convert.so", "library"}});
+
+    EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+
+    EXPECT_EQ(folder.read(QStringLiteral("tessora")), "program");
+    EXPECT_EQ(folder.read(QStringLiteral("settings.conf")), "settings");
+    EXPECT_EQ(folder.read(QStringLiteral("DB/SB1.gdb")), "database");
+    EXPECT_FALSE(folder.exists(QStringLiteral("VANDREL")));
+    EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOC.XHTML")), "template");
+    EXPECT_EQ(folder.read(QStringLiteral("Convert.so")), "library");
+}
+
 TEST(PendingArchivesTest, ThePromotionalArchiveIsKeptAfterExtraction)
 {
     TempProgramFolder folder;

@@ -1,0 +1,185 @@
+#include "exchange/connect/ConnectWorkflow.h"
+
+#include "core/database/Database.h"
+#include "core/routines/DeleteOldFiles.h"
+#include "core/routines/TStr.h"
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/config/TessoraIni.h"
+#include "exchange/connect/ConvertedOrders.h"
+#include "exchange/connect/ReceiveFolders.h"
+#include "exchange/request/VersionFiles.h"
+#include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+#include "platform/os/Process.h"
+#include "platform/os/ProgramFiles.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace exchange {
+
+using platform::os::Paths;
+using platform::os::Result;
+using platform::os::Status;
+
+Result<QStringList> clientArguments(const TConfigCon& config)
+{
+    if (!isValidUserCode(config.userCode))
+        return Result<QStringList>::failure(
+            QStringLiteral("O código de usuário \"%1\" não é válido: informe o código fornecido pela distribuidora.")
+                .arg(config.userCode));
+    return QStringList{QStringLiteral("-c"), config.userCode, QStringLiteral("-pw"), config.password,
+                       QStringLiteral("-cg"), config.CARGATOTAL};
+}
+
+int CountOrdersToSend()
+{
+    const QString path = Paths::resolve(u"enviar\\tessped.ped");
+    if (!QFileInfo(path).isFile())
+        return 0;
+    const auto lines = platform::os::LineFile::read(path);
+    if (!lines)
+        return 0;
+    int count = 0;
+    for (const QString& line : lines.value())
+        count += line.startsWith(u'1') ? 1 : 0;
+    if (count > 1)
+        platform::ui::information(core::TStr::formatTemplate(QStringLiteral("Serão enviados {0} Pedidos."),
+                                                             {QString::number(count)}),
+                                  QStringLiteral("Informação"));
+    return count;
+}
+
+ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
+    : m_context(context), m_hooks(std::move(hooks))
+{
+}
+
+void ConnectWorkflow::RunConnectWorkflow(int programCode)
+{
+    if (m_hooks.setPageTimer)
+        m_hooks.setPageTimer(false);
+    QCoreApplication::processEvents();
+    bool reloadBanner = true;
+    try {
+        const RequestChoice choice = m_hooks.askRequest ? m_hooks.askRequest(m_preselected) : RequestChoice{};
+        m_preselected = choice.item;
+        if (choice.accepted && choice.item >= EnviarPedidos && choice.item <= SolicitarRetorno) {
+            // The request and version files, as the dialog's OK writes them.
+            ConfigRow(m_context.db, m_context.sessao).ReadConfigRow(m_context.config);
+            const QString kind = choice.item == SolicitarCarga ? QStringLiteral("TUDO") : QStringLiteral("PARC");
+            const QString date = choice.item == SolicitarRetorno ? choice.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                                                  : QString();
+            if (Status written = WriteVersionFiles(m_context.db, m_context.sessao, m_context.convertDll,
+                                                   {m_context.config.PROGRAMA, kind, date});
+                !written)
+                throw std::runtime_error(written.error().toStdString());
+
+            CleanReceiveFolders();
+            if (Status written = WriteDtCargaUsu(); !written)
+                throw std::runtime_error(written.error().toStdString());
+            reloadBanner = choice.item == SolicitarCarga;
+            if (choice.item == EnviarPedidos) {
+                sendPath(programCode);
+            } else {
+                m_context.config.orderManagerExchange = false;
+                RunCommClient();
+                if (m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
+                    m_hooks.closeOrderManager();
+            }
+        }
+    } catch (const std::exception& e) {
+        platform::ui::error(QString::fromUtf8(e.what()));
+    }
+    finish(reloadBanner);
+}
+
+void ConnectWorkflow::sendPath(int programCode)
+{
+    ConvertContext convert{m_context.db,         m_context.sessao, m_context.directives,        m_context.priceCipher,
+                           m_context.convertDll, m_context.paths,  m_context.consumedOrderFiles};
+    ConfigRow row(m_context.db, m_context.sessao);
+    if (ConvertExternalOrders(convert)) {
+        row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
+        if (programCode != -1)
+            row.setPrograma(programCode);
+        if (m_hooks.setButtonsEnabled)
+            m_hooks.setButtonsEnabled(false);
+        if (!(m_hooks.orderManagerOpen && m_hooks.orderManagerOpen()))
+            CountOrdersToSend();
+        if (m_context.config.orderManagerExchange) {
+            m_context.config.orderManagerExchange = false;
+            if (const QString pending = m_context.paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
+                QFile::remove(pending);
+        }
+        StartClientAndWait(true);
+        return;
+    }
+    platform::ui::Message ask{QStringLiteral("Não foi gerado nenhum arquivo de pedido para envio.\rDeseja receber carga?"),
+                              QStringLiteral("Confirmação!"), platform::ui::Icon::Question, platform::ui::Buttons::YesNo,
+                              platform::ui::Answer::No};
+    if (platform::ui::Dialogs::current().show(ask) != platform::ui::Answer::Yes)
+        return;
+    CleanReceiveFolders();
+    row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
+    if (m_hooks.setButtonsEnabled)
+        m_hooks.setButtonsEnabled(false);
+    StartClientAndWait(true);
+}
+
+void ConnectWorkflow::RunCommClient()
+{
+    CleanReceiveFolders();
+    core::deleteOldFiles(0, QStringLiteral("enviar\\*.*"));
+    ConfigRow(m_context.db, m_context.sessao)
+        .EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
+    if (m_hooks.setButtonsEnabled)
+        m_hooks.setButtonsEnabled(false);
+    StartClientAndWait(false);
+}
+
+void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
+{
+    const auto arguments = clientArguments(m_context.config);
+    Status ran;
+    if (!arguments) {
+        ran = Status::failure(arguments.error());
+    } else {
+        const QString program = Paths::resolve(platform::os::ProgramFiles::Vandrel);
+        const auto exit = platform::os::runProcessAndWait(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
+        if (!exit)
+            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(exit.error()));
+    }
+    if (!ran) {
+        // Nothing arrived to process: the buttons come back here.
+        if (m_hooks.setButtonsEnabled)
+            m_hooks.setButtonsEnabled(true);
+        platform::ui::error(ran.error());
+        return;
+    }
+    platform::os::pause(500);
+    QCoreApplication::processEvents();
+    if (m_hooks.afterClient)
+        m_hooks.afterClient();
+    if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
+        m_hooks.closeOrderManager();
+}
+
+void ConnectWorkflow::finish(bool reloadBanner)
+{
+    if (m_hooks.extractArchive) {
+        m_hooks.extractArchive(QStringLiteral("Receber\\tudo\\filesauxatu._zip"), QString());
+        m_hooks.extractArchive(QStringLiteral("ATUVERSAO.zip"), QString());
+    }
+    if (reloadBanner) {
+        if (m_hooks.reloadBanner)
+            m_hooks.reloadBanner();
+        if (m_hooks.setPageTimer)
+            m_hooks.setPageTimer(true);
+    }
+}
+
+} // namespace exchange

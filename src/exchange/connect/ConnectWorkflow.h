@@ -1,0 +1,106 @@
+#pragma once
+
+#include "exchange/config/ConfigRow.h"
+#include "platform/os/Result.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace platform::db {
+class Connection;
+class Transaction;
+} // namespace platform::db
+
+namespace core {
+class ConvertDll;
+class PriceCipher;
+struct TDiretivas;
+} // namespace core
+
+namespace exchange {
+
+struct PathConfig;
+
+// What an exchange works with: the main window's connection, transaction, settings and the
+// program-wide lists the exchange steps share.
+struct ExchangeContext
+{
+    platform::db::Connection& db;
+    platform::db::Transaction& sessao;
+    TConfigCon& config;
+    bool& firstRunCheck;
+    const core::TDiretivas& directives;
+    const core::PriceCipher* priceCipher;
+    const core::ConvertDll& convertDll;
+    PathConfig& paths;
+    QStringList& consumedOrderFiles;
+    AskUserCode askUserCode;
+};
+
+// The request items of the request dialog.
+enum RequestItem { EnviarPedidos = 0, SolicitarCarga = 1, SolicitarRetorno = 2 };
+
+struct RequestChoice
+{
+    bool accepted = false; // OK; false when the dialog was cancelled
+    int item = -1;
+    QDate date;            // of a return request
+};
+
+// The window around the exchange; each hook may be left empty.
+struct ConnectHooks
+{
+    // The request dialog, opened with the preselected item. It shows itself again while OK is
+    // pressed without a chosen item.
+    std::function<RequestChoice(int preselected)> askRequest;
+    std::function<void(bool running)> setPageTimer;
+    std::function<void(bool enabled)> setButtonsEnabled;
+    std::function<bool()> orderManagerOpen;
+    std::function<void()> closeOrderManager;
+    std::function<void()> reloadBanner;
+    std::function<void(const QString& archive, const QString& target)> extractArchive;
+    // What arrived is processed (the main buttons come back there).
+    std::function<void()> afterClient;
+    QObject* window = nullptr; // disabled while Vandrel runs, still repainting
+};
+
+// The command line of Vandrel: "-c" user code, "-pw" the (always empty) password, "-cg" the load
+// flag. A user code that is not letters and digits never reaches it.
+platform::os::Result<QStringList> clientArguments(const TConfigCon& config);
+
+// `CountOrdersToSend`: the order headers of `enviar\tessped.ped`; from two on they are announced.
+int CountOrdersToSend();
+
+// `RunConnectWorkflow`: the request dialog, the request files, the outgoing orders and the run of
+// Vandrel; `programCode` is the order program to restore after a send started by the order
+// manager, or -1.
+class ConnectWorkflow
+{
+public:
+    ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks);
+
+    void RunConnectWorkflow(int programCode);
+
+    // The request item the dialog opens with; the dialog's choice is kept here.
+    int preselectedItem() const { return m_preselected; }
+    void setPreselectedItem(int item) { m_preselected = item; }
+
+private:
+    void sendPath(int programCode);
+    // Starts Vandrel and waits for it; the main buttons are locked meanwhile and come back with
+    // the processing of what arrived, or here when Vandrel could not run.
+    void StartClientAndWait(bool closeOrderManager);
+    void RunCommClient();
+    void finish(bool reloadBanner);
+
+    ExchangeContext& m_context;
+    ConnectHooks m_hooks;
+    int m_preselected = SolicitarCarga;
+};
+
+} // namespace exchange

@@ -1,0 +1,489 @@
+#include "exchange/connect/ConvertedOrders.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "core/convertdll/ConvertDll.h"
+#include "core/database/Database.h"
+#include "core/directives/TDiretivas.h"
+#include "exchange/config/ProgramPaths.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Formats.h"
+#include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace exchange {
+
+using platform::db::DbError;
+using platform::db::Statement;
+using platform::os::LineFile;
+using platform::os::Money;
+using platform::os::Paths;
+using platform::os::Result;
+using platform::os::Status;
+
+namespace {
+
+std::optional<qint64> integerOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString orderKey(qint64 counter)
+{
+    return QString::number(counter).rightJustified(8, u'0');
+}
+
+// Money as the system's "%n.2f": two decimals and the decimal comma, no thousands separators.
+QString twoDecimals(Money value)
+{
+    return platform::os::Formats::formatFloat(u"0.00", value);
+}
+
+QString itemKey(const QString& line)
+{
+    QString key = line.mid(1, 10);
+    const qsizetype kit = line.indexOf(u"KIT");
+    key += kit >= 0 ? line.mid(kit + 3, 10) : QStringLiteral("N");
+    const qsizetype bonus = line.indexOf(u"BON");
+    key += bonus >= 0 ? line.mid(bonus + 3, 1) : QStringLiteral("N");
+    return key;
+}
+
+bool isKeyClash(const DbError& e)
+{
+    return e.hasGdsCode(platform::db::gds::uniqueKeyViolation) || e.hasGdsCode(platform::db::gds::duplicateValue);
+}
+
+struct Header
+{
+    qint64 customer = 0;
+    qint64 condition = 0;
+    qint64 term = 0;
+    qint64 secondTerm = 0;
+    qint64 branch = 0;
+    QString number;
+};
+
+Header readHeader(const QStringList& lines, qsizetype at)
+{
+    const QString& line = lines[at];
+    Header h;
+    h.customer = integerOf(line.mid(1, 8)).value_or(0);
+    h.condition = integerOf(line.mid(9, 8)).value_or(0);
+    h.term = integerOf(line.mid(19, 6)).value_or(0);
+    if (const qsizetype marks = line.indexOf(u"@@"); marks >= 0)
+        h.secondTerm = integerOf(line.mid(marks + 2, 6)).value_or(0);
+    const QString numberLine = lines[at + 1];
+    qsizetype end = numberLine.indexOf(u"-v");
+    if (end < 0)
+        end = numberLine.indexOf(u"-DT");
+    h.number = (end >= 0 ? numberLine.mid(1, end - 1) : numberLine.trimmed().mid(1)).trimmed();
+    h.branch = integerOf(lines[at + 2].mid(1, 10)).value_or(0);
+    return h;
+}
+
+class ConvertedImporter
+{
+public:
+    ConvertedImporter(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
+                      const core::PriceCipher* cipher)
+        : m_db(db), m_sessao(sessao), m_directives(directives), m_cipher(cipher)
+    {
+    }
+
+    Result<ConvertedImport> run(const QString& path, bool duplicateTest);
+
+private:
+    qint64 maxCounter();
+    void insertOrder(const QString& key, const Header& h);
+    bool insertOrderRepairingClash(QString& key, qint64& counter, const Header& h, int order);
+    Status importItem(QString& line, const QString& key, const Header& h, bool import, ConvertedImport& result);
+    QString encipher(const QString& plain) const;
+
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_sessao;
+    const core::TDiretivas& m_directives;
+    const core::PriceCipher* m_cipher;
+};
+
+qint64 ConvertedImporter::maxCounter()
+{
+    Statement max(m_db, m_sessao, QStringLiteral("SELECT MAX(ID) ID FROM ID"));
+    max.execute();
+    return max.eof() || max.field(0).isNull() ? 0 : max.field(0).asInt64();
+}
+
+void ConvertedImporter::insertOrder(const QString& key, const Header& h)
+{
+    const bool secondTerm = m_directives.SEPARA_LINHA == u"S" || m_directives.SEPARA_LINHA == u"O";
+    Statement insert(m_db, m_sessao,
+                     QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, PEDORIGINA, DTCRIACAO, "
+                                    "DTULTATU, ENVIADO, FATURADO, TMP, MANIPULOU%1) VALUES (:ID, :CLIENTE, :CODDESTINO, "
+                                    ":FATURAMENT, :PRAZO, :PEDORIGINA, :DTCRIACAO, :DTULTATU, 'N', 'N', 'S', 'NAO'%2)")
+                         .arg(secondTerm ? QStringLiteral(", PRAZO2") : QString(),
+                              secondTerm ? QStringLiteral(", :PRAZO2") : QString()));
+    const QDateTime now = QDateTime::currentDateTime();
+    insert.param(QStringLiteral("ID")).setString(key);
+    insert.param(QStringLiteral("CLIENTE")).setInteger(h.customer);
+    insert.param(QStringLiteral("CODDESTINO")).setString(QString::number(h.branch));
+    insert.param(QStringLiteral("FATURAMENT")).setInteger(h.condition);
+    insert.param(QStringLiteral("PRAZO")).setInteger(h.term);
+    insert.param(QStringLiteral("PEDORIGINA")).setString(h.number);
+    insert.param(QStringLiteral("DTCRIACAO")).setDateTime(now);
+    insert.param(QStringLiteral("DTULTATU")).setDateTime(now);
+    if (secondTerm)
+        insert.param(QStringLiteral("PRAZO2")).setInteger(h.secondTerm);
+    insert.execute();
+}
+
+bool ConvertedImporter::insertOrderRepairingClash(QString& key, qint64& counter, const Header& h, int order)
+{
+    const QString savepoint = QStringLiteral("PEDIDO_CONVERTIDO_%1").arg(order);
+    m_sessao.savepoint(savepoint);
+    try {
+        insertOrder(key, h);
+        return true;
+    } catch (const DbError& e) {
+        if (!isKeyClash(e))
+            throw;
+        // The key is taken: the counter is repaired and the order stored under the new maximum.
+        m_sessao.rollbackToSavepoint(savepoint);
+        Statement repair(m_db, m_sessao, QStringLiteral("EXECUTE PROCEDURE CORRIGE_IDPEDIDO"));
+        repair.execute();
+        counter = maxCounter();
+        key = orderKey(counter);
+        insertOrder(key, h);
+        return true;
+    }
+}
+
+QString ConvertedImporter::encipher(const QString& plain) const
+{
+    if (!m_cipher)
+        throw std::runtime_error("faltam as tabelas de cifra de preços em settings.conf");
+    auto text = m_cipher->encipherPriceText(plain);
+    if (!text)
+        throw std::runtime_error(text.error().toStdString());
+    return text.value();
+}
+
+Status ConvertedImporter::importItem(QString& line, const QString& key, const Header& h, bool import,
+                                     ConvertedImport& result)
+{
+    QString productText;
+    QString quantityText;
+    QString codigoT;
+    if (line.contains(u"TCP1")) {
+        productText = line.mid(1, 13);
+        quantityText = line.mid(14, 7);
+    } else if (line.contains(u"TCP2")) {
+        quantityText = line.mid(14, 7);
+        Statement ean(m_db, m_sessao, QStringLiteral("SELECT COD_PROD FROM PRODUTO WHERE EAN13 = :EAN13"));
+        ean.param(QStringLiteral("EAN13")).setString(line.mid(1, 13).trimmed());
+        ean.execute();
+        if (ean.eof()) {
+            // Never the product of the line before: the line is left out and said so.
+            result.rejectedLines << QStringLiteral("Pedido %1: código de barras %2 não encontrado: %3")
+                                        .arg(h.number, line.mid(1, 13).trimmed(), line.trimmed());
+            return {};
+        }
+        productText = ean.field(0).asString();
+    } else {
+        productText = line.mid(1, 10);
+        quantityText = line.mid(11, 5);
+        codigoT = line.mid(16, 10).trimmed();
+    }
+    const auto product = integerOf(productText);
+    const auto quantity = integerOf(quantityText);
+    if (!product || !quantity) {
+        result.rejectedLines << QStringLiteral("Pedido %1: item ilegível: %2").arg(h.number, line.trimmed());
+        return {};
+    }
+
+    Statement info(m_db, m_sessao,
+                   QStringLiteral("SELECT PRECO,DESCONTO,ST,FORNEC FROM SP_RETORNA_INFO_PROD(:P_CLIENTE,:P_FILIAL,:P_ID_COND,"
+                                  ":P_PROD,:P_PRAZO)"));
+    info.param(QStringLiteral("P_CLIENTE")).setInteger(h.customer);
+    info.param(QStringLiteral("P_FILIAL")).setInteger(h.branch);
+    info.param(QStringLiteral("P_ID_COND")).setInteger(h.condition);
+    info.param(QStringLiteral("P_PROD")).setString(QString::number(*product));
+    info.param(QStringLiteral("P_PRAZO")).setInteger(h.term);
+    info.execute();
+    Money price;
+    Money discount;
+    Money st;
+    qint64 supplier = -1;
+    if (!info.eof()) {
+        price = info.fieldByName(QStringLiteral("PRECO")).asMoney();
+        discount = info.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+        st = info.fieldByName(QStringLiteral("ST")).asMoney();
+        supplier = info.fieldByName(QStringLiteral("FORNEC")).asInt64();
+    }
+    info.close();
+
+    if (import) {
+        const bool enciphered = m_directives.CPT != u"NULL";
+        Statement insert(m_db, m_sessao,
+                         QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, CODIGOT, PRECO, DESCONTO, CPRECO, "
+                                        "CDESCONTO, PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ST) VALUES (:ID_PEDIDO, :CD_PROD, "
+                                        ":QTDE, :CODIGOT, :PRECO, :DESCONTO, :CPRECO, :CDESCONTO, :PZ, :CD_FORN, -1, 0, :UNIDADE, "
+                                        ":ST)"));
+        insert.param(QStringLiteral("ID_PEDIDO")).setString(key);
+        insert.param(QStringLiteral("CD_PROD")).setInteger(*product);
+        insert.param(QStringLiteral("QTDE")).setInteger(*quantity);
+        insert.param(QStringLiteral("CODIGOT")).setString(codigoT);
+        insert.param(QStringLiteral("PZ")).setInteger(h.term);
+        insert.param(QStringLiteral("CD_FORN")).setInteger(supplier);
+        insert.param(QStringLiteral("ST")).setMoney(st);
+        if (enciphered) {
+            insert.param(QStringLiteral("PRECO")).setMoney(Money());
+            insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
+            insert.param(QStringLiteral("CPRECO")).setString(encipher(twoDecimals(price)));
+            insert.param(QStringLiteral("CDESCONTO")).setString(encipher(twoDecimals(discount)));
+            insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
+        } else {
+            insert.param(QStringLiteral("PRECO")).setMoney(price);
+            insert.param(QStringLiteral("DESCONTO")).setMoney(discount);
+            insert.param(QStringLiteral("CPRECO")).setNull();
+            insert.param(QStringLiteral("CDESCONTO")).setNull();
+            insert.param(QStringLiteral("UNIDADE")).setNull();
+        }
+        insert.execute();
+    }
+    if (m_directives.GRAVA_INFO_DESC != u"N")
+        line += QStringLiteral("DES") + twoDecimals(discount).rightJustified(6, u' ');
+    return {};
+}
+
+Result<ConvertedImport> ConvertedImporter::run(const QString& path, bool duplicateTest)
+{
+    ConvertedImport result;
+    if (!QFileInfo(path).isFile())
+        return result;
+    auto read = LineFile::read(path);
+    if (!read)
+        return Result<ConvertedImport>::failure(read.error());
+    QStringList lines = std::move(read).value();
+    const QStringList original = lines;
+
+    if (m_sessao.isActive())
+        m_sessao.commitRetaining();
+    core::StartTransactionIfNeeded(m_sessao);
+    static const QString FileSavepoint = QStringLiteral("PEDIDOS_CONVERTIDOS");
+    m_sessao.savepoint(FileSavepoint);
+    try {
+        qint64 counter = maxCounter();
+        bool import = false;
+        QString key;
+        Header header;
+        int orders = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString& line = lines[i];
+            if (line.startsWith(u'1')) {
+                import = false;
+                if (i + 3 >= lines.size())
+                    throw std::runtime_error(QStringLiteral("Cabeçalho de pedido incompleto no fim do arquivo: %1")
+                                                 .arg(line.trimmed()).toStdString());
+                if (lines[i + 3].startsWith(u"4@"))
+                    break;
+                import = true;
+                header = readHeader(lines, i);
+                if (duplicateTest) {
+                    Statement before(m_db, m_sessao,
+                                     QStringLiteral("SELECT PEDORIGINA FROM PEDIDO WHERE (PEDORIGINA=:PEDIDO) AND (TMP='S')"));
+                    before.param(QStringLiteral("PEDIDO")).setString(header.number);
+                    before.execute();
+                    if (!before.eof())
+                        import = false;
+                }
+                key = orderKey(++counter);
+                if (import) {
+                    insertOrderRepairingClash(key, counter, header, ++orders);
+                    ++result.ordersImported;
+                }
+            } else if (line.startsWith(u'7')) {
+                if (Status item = importItem(line, key, header, import, result); !item)
+                    throw std::runtime_error(item.error().toStdString());
+            }
+        }
+        if (import) {
+            Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID=:ID"));
+            store.param(QStringLiteral("ID")).setInteger(counter);
+            store.execute();
+        }
+        m_sessao.releaseSavepoint(FileSavepoint);
+        m_sessao.commitRetaining();
+    } catch (const std::exception& e) {
+        m_sessao.rollbackToSavepoint(FileSavepoint);
+        m_sessao.releaseSavepoint(FileSavepoint);
+        m_sessao.commitRetaining();
+        return Result<ConvertedImport>::failure(QString::fromUtf8(e.what()));
+    }
+    if (lines != original) {
+        if (Status saved = LineFile::write(path, lines); !saved)
+            return Result<ConvertedImport>::failure(saved.error());
+    }
+    return result;
+}
+
+bool sourceExists(const QString& source)
+{
+    const QString name = QFileInfo(source).fileName();
+    if (name.contains(u'*') || name.contains(u'?'))
+        return !Paths::list(QFileInfo(source).absolutePath(), name).isEmpty();
+    return QFileInfo(source).isFile();
+}
+
+} // namespace
+
+QVector<core::ConvertCustomer> BuildCustomerArray(platform::db::Connection& db, platform::db::Transaction& sessao)
+{
+    QVector<core::ConvertCustomer> customers;
+    Statement all(db, sessao, QStringLiteral("SELECT COD_CLI,CPF_CNPJ FROM CLIENTE"));
+    for (all.execute(); !all.eof(); all.next())
+        customers.push_back({all.field(0).asString(), all.field(1).asString()});
+    return customers;
+}
+
+QVector<core::ConvertBranch> BuildBranchArray(platform::db::Connection& db, platform::db::Transaction& sessao)
+{
+    QVector<core::ConvertBranch> branches;
+    Statement all(db, sessao, QStringLiteral("SELECT RAZAO, COD_FILIAL FROM FILIAL"));
+    for (all.execute(); !all.eof(); all.next())
+        branches.push_back({all.field(0).asString(), all.field(1).asString()});
+    if (branches.isEmpty())
+        branches.push_back({QStringLiteral("FILIAL"), QStringLiteral("0")});
+    return branches;
+}
+
+void SplitToList(const QString& text, QChar separator, QStringList& list)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype at = text.indexOf(separator, start);
+        if (at < 0) {
+            list << text.mid(start);
+            return;
+        }
+        list << text.mid(start, at - start);
+        start = at + 1;
+    }
+}
+
+Status RemoveDuplicatePedItems(const QString& pathOrMask)
+{
+    const QFileInfo info(pathOrMask);
+    const QString folder = info.absolutePath();
+    for (const QString& name : Paths::list(folder, info.fileName())) {
+        const QString path = folder + u'/' + name;
+        auto read = LineFile::read(path);
+        if (!read)
+            return Status::failure(read.error());
+        QStringList lines = std::move(read).value();
+        QSet<QString> keys;
+        bool removed = false;
+        for (qsizetype i = 0; i + 1 < lines.size();) {
+            const QString& line = lines[i];
+            if (!line.startsWith(u'7')) {
+                keys.clear();
+                ++i;
+                continue;
+            }
+            const QString key = itemKey(line);
+            if (keys.contains(key)) {
+                lines.removeAt(i);
+                removed = true;
+                continue;
+            }
+            keys.insert(key);
+            ++i;
+        }
+        if (removed) {
+            if (Status saved = LineFile::write(path, lines); !saved)
+                return saved;
+        }
+    }
+    return {};
+}
+
+Result<ConvertedImport> ImportConvertedOrders(platform::db::Connection& db, platform::db::Transaction& sessao,
+                                              const core::TDiretivas& directives, const core::PriceCipher* cipher,
+                                              const QString& path, bool duplicateTest)
+{
+    return ConvertedImporter(db, sessao, directives, cipher).run(path, duplicateTest);
+}
+
+bool ConvertExternalOrders(ConvertContext& c)
+{
+    const QString target = Paths::resolve(u"enviar\\tessped.ped");
+    const QString listFile = Paths::resolve(u"tmplistarq.txt");
+    for (const QString& stale : {Paths::resolve(u"enviar\\pedido.xml"), listFile, target})
+        QFile::remove(stale);
+
+    LoadProgramPaths(c.db, c.sessao, c.paths);
+    const QString dirPedido = c.paths.DIRPEDIDO.trimmed();
+    if (dirPedido.isEmpty() || !Paths::isFolder(dirPedido)) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{
+            QStringLiteral("O diretório %1 de pedidos não existe.\rÉ necessário que ele exista para continuar.").arg(dirPedido),
+            QStringLiteral("Atenção"), platform::ui::Icon::Error, platform::ui::Buttons::Ok, platform::ui::Answer::None, true});
+        return false;
+    }
+    const QString source = c.paths.orderFiles();
+    if (source.isEmpty()) {
+        platform::ui::error(QStringLiteral("O nome do arquivo de pedidos \"%1\" não é um nome de arquivo.").arg(c.paths.ARQPEDIDO));
+        return false;
+    }
+
+    bool ownOrderFile = false;
+    if (QFileInfo(source).isFile()) {
+        QFile file(source);
+        ownOrderFile = file.open(QIODevice::ReadOnly) && file.readAll().contains("NRPEDCLI");
+    }
+    if (!ownOrderFile) {
+        if (Status deduplicated = RemoveDuplicatePedItems(source); !deduplicated) {
+            platform::ui::error(deduplicated.error());
+            return false;
+        }
+    }
+    c.consumedOrderFiles.clear();
+
+    if (!sourceExists(source) && !QFileInfo(target).isFile())
+        return false;
+    const Status converted = c.convertDll.convertPedido(c.paths.DLLFUNC, source, target, Paths::resolve(dirPedido),
+                                                        BuildCustomerArray(c.db, c.sessao), BuildBranchArray(c.db, c.sessao), listFile);
+    platform::os::pause(350);
+    if (!converted) {
+        platform::ui::error(converted.error());
+        return false;
+    }
+    if (QFileInfo(listFile).isFile()) {
+        if (auto listed = LineFile::read(listFile))
+            SplitToList(listed->join(QStringLiteral("\r\n")), u'|', c.consumedOrderFiles);
+    }
+    if (!QFileInfo(target).isFile())
+        return false;
+    auto imported = ImportConvertedOrders(c.db, c.sessao, c.directives, c.priceCipher, target, true);
+    if (!imported) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{
+            QStringLiteral("Ocorreu um erro no armazenamento do(s) pedido(s).\rFavor entrar em contato com a distribuidora!"
+                           "\r\rErro: ") + imported.error(),
+            QStringLiteral("Erro no pedido!"), platform::ui::Icon::Error});
+        return false;
+    }
+    if (!imported->rejectedLines.isEmpty())
+        platform::ui::warning(QStringLiteral("Itens não importados:\r") + imported->rejectedLines.join(u'\r'));
+    return true;
+}
+
+} // namespace exchange
