@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything, prepares a program folder in run/ (the programs with the deploy/ files beside
-# them) and starts Tessora there. The database is created in run/DB on the first start.
+# Builds the programs and the libraries they load (no tests, no benchmarks) into build-start/,
+# prepares a program folder in run/ (the programs with the deploy/ files beside them) and starts
+# Tessora there. The database is created in run/DB on the first start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/deps.sh
+cmake -S . -B build-start -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTESSORA_BUILD_TESTS=OFF -DTESSORA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-start --target program_folder -j "${TESSORA_JOBS:-$(nproc)}"
 mkdir -p run
 # The programs are replaced whole (a running copy keeps its own file until it ends).
-for f in build/bin/*; do
+for f in build-start/bin/*; do
   if [ -f "$f" ]; then
     cp -f "$f" "run/.$(basename "$f").new"
     mv -f "run/.$(basename "$f").new" "run/$(basename "$f")"

@@ -245,8 +245,10 @@ int main(int argc, char** argv)
     {
         QElapsedTimer timer;
         timer.start();
-        for (const auto& t : mapping->tables)
-            exchange::JsonRowReader::readFile(load + "/" + t.file + ".json", [](const JsonRow&) { return Status(); });
+        for (const auto& t : mapping->tables) {
+            if (Status s = exchange::JsonRowReader::readFile(load + "/" + t.file + ".json", [](const JsonRow&) { return Status(); }); !s)
+                fail(s.error());
+        }
         parseSeconds = timer.nsecsElapsed() / 1e9;
     }
 

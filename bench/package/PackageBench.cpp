@@ -59,7 +59,10 @@ struct Fixture
             f.write(files.back());
             totalBytes += files.back().size();
         }
-        shared::CompressFiles(dir.filePath("src"), dir.filePath("pkg/carga._zip"), "*.*", false);
+        if (const auto packed = shared::CompressFiles(dir.filePath("src"), dir.filePath("pkg/carga._zip"), "*.*", false); !packed) {
+            std::fprintf(stderr, "%s\n", qPrintable(packed.error()));
+            std::exit(1);
+        }
     }
 };
 

@@ -335,7 +335,7 @@ void SyncSession::QuitSession()
     m_quit = true;
     if (m_client.isConnected()) {
         if (m_client.writeLine(QByteArray::number(m_state.SessionNumber) + "QUIT"))
-            m_client.writeLine(encode(m_state.UserCode));
+            (void)m_client.writeLine(encode(m_state.UserCode));
     }
     m_client.disconnect();
     m_view.setStatus(QStringLiteral("Desconectado"));

@@ -4,6 +4,7 @@
 #include "platform/crash/CrashReports.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Discador Kestrum"));
     QApplication::setApplicationDisplayName(QStringLiteral("Discador Kestrum"));
     platform::crash::installCrashReports(QStringLiteral("vandrel"), platform::os::ProgramVersion::own());
+    const platform::ui::QtUserInterface ui;
     const QString self = platform::os::ProgramFolder::programFile();
     int code = 0;
     {

@@ -174,7 +174,6 @@ private:
     void saveHeader();
     void removeEmptyOrder();
     void zeroTermsOfEmptyLines();
-    void openList(HeaderRow row);
     void reopenBranches();
     void reopenConditions();
     void reopenTerms(bool second);

@@ -51,7 +51,7 @@ void MoveReceivedLoadFiles()
     for (const QString& path : Paths::listPaths(pedido + QStringLiteral("\\*.json"))) {
         const QString name = QFileInfo(path).fileName();
         const QString existing = Paths::findEntry(target, name);
-        platform::os::moveFileReplacing(path, target + QLatin1Char('/') + (existing.isEmpty() ? name : existing));
+        (void)platform::os::moveFileReplacing(path, target + QLatin1Char('/') + (existing.isEmpty() ? name : existing));
     }
 }
 

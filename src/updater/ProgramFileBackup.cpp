@@ -54,7 +54,7 @@ void ProgramFileBackup::finish()
     if (QFileInfo::exists(programFile()))
         QFile::remove(backupFile());
     else
-        platform::os::moveFileReplacing(backupFile(), programFile());
+        (void)platform::os::moveFileReplacing(backupFile(), programFile());
 }
 
 bool ProgramFileBackup::exists()

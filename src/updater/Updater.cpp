@@ -64,7 +64,8 @@ void Updater::run()
     } catch (const std::exception& e) {
         recover(QString::fromStdString(e.what()));
     }
-    m_log.save(Paths::resolve(u"log_Sorvanel.log"));
+    // The log is a courtesy: a log that cannot be written must not stop the updater ending in order.
+    (void)m_log.save(Paths::resolve(u"log_Sorvanel.log"));
     // A backup that could not be put back over a new program file is the only old one left.
     if (!m_restoreFailed)
         ProgramFileBackup::finish();
@@ -125,8 +126,8 @@ void Updater::update()
 void Updater::takeReceivedConnectionFile()
 {
     if (Paths::exists(u"Receber\\pedido\\paramconex.ini"))
-        platform::os::moveFileReplacing(Paths::resolve(u"Receber\\pedido\\paramconex.ini"),
-                                        Paths::resolve(u"Receber\\tudo\\paramconex.ini"));
+        (void)platform::os::moveFileReplacing(Paths::resolve(u"Receber\\pedido\\paramconex.ini"),
+                                              Paths::resolve(u"Receber\\tudo\\paramconex.ini"));
     if (!Paths::exists(u"Receber\\tudo\\paramconex.ini"))
         return;
     QFile::remove(Paths::resolve(u"receber\\pedido\\cargaJSON._zip"));

@@ -5,6 +5,7 @@
 
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ TEST_F(VandrelScenario, PackageModeZeroSendsZipArchivesAndKeepsTheMarker)
     SCOPED_TRACE(m_output.toStdString());
     EXPECT_TRUE(server.log().contains(QLatin1String("-v00000150")));
     const auto entries = platform::zip::listZip(root(QStringLiteral("inbox/PEDIDO.ZIP")));
-    ASSERT_TRUE(entries.ok()) << entries.error().toStdString();
+    ASSERT_OK(entries);
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(entries->at(0).name, QStringLiteral("TESSPED.PED"));
     EXPECT_TRUE(platform::zip::listZip(root(QStringLiteral("inbox/versao.ZIP"))).ok());

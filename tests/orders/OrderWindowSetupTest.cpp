@@ -1,5 +1,6 @@
 #include "core/directives/TDiretivas.h"
 #include "orders/OrderWindowSetup.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(OrderWindowSetupTest, ScreenTextsApplyByExactComponentNameToVisibleColumns)
         {"dbGridItens": [{"DESCRICAO": "Produto", "DESCONTO": "Desc.", "NAO_EXISTE": "x"}]},
         {"BTNKITS": [{"CAP": "Kits"}, {"CAP": "segundo objeto ignorado"}]}
     ]})");
-    ASSERT_TRUE(texts.ok()) << texts.error().toStdString();
+    ASSERT_OK(texts);
     EXPECT_EQ(texts->caption("LBLMINIMO"), QStringLiteral(" Mínimo do pedido: "));
     EXPECT_EQ(texts->caption("BTNKITS"), QStringLiteral("Kits"));
     EXPECT_EQ(texts->caption("LBLTOTAL"), std::nullopt);

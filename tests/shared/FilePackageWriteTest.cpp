@@ -1,5 +1,6 @@
 #include "PackageBytes.h"
 #include "shared/FilePackage.h"
+#include "support/Assertions.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ TEST(CompressFiles, WritesTheKnownBytesAndLeavesItselfOut)
     writeFile(dir.filePath("a.txt"), "abc");
     // The package lies in the packed folder and matches the mask.
     const platform::os::Status status = shared::CompressFiles(dir.path(), dir.filePath("PEDIDO.ZIP"), "*.*", false);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     EXPECT_EQ(readFile(dir.filePath("PEDIDO.ZIP")).toHex(),
               QByteArray("01000000" "05000000" "612e747874" "03000000" "78da4b4c4a0600024d0127"));
     EXPECT_EQ(visibleAndHidden(dir.path()), QStringList({"PEDIDO.ZIP", "a.txt"}));

@@ -5,14 +5,16 @@
 #include "core/mainwindow/MainCaption.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
+#include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/TerminationSignal.h"
-#include "core/startup/Tfrmsplash.h"
+#include "core/mainwindow/Tfrmsplash.h"
 #include "core/startup/UpdaterHandOver.h"
 #include "core/startup/UpdaterReplacement.h"
 #include "core/mainwindow/PendingArchives.h"
 #include "exchange/config/ProgramPaths.h"
+#include "exchange/config/TessoraIni.h"
 #include "exchange/connect/AfterExchange.h"
 #include "exchange/connect/ConnectWorkflow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
@@ -25,11 +27,13 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
@@ -62,6 +66,13 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&form, &core::TForm1::activated, &form, [&form, &creation, version] {
         core::Database& d = creation.database();
         form.setWindowTitle(core::MainCaption::text(version, core::MainCaption::readUser(d.db(), d.Sessao())));
+        // A received endpoint is applied once, when the user comes back to the window.
+        const QString endpoint = platform::os::Paths::resolve(u"Receber\\tudo\\paramconex2.ini");
+        if (QFileInfo(endpoint).isFile()) {
+            if (const platform::os::Status applied = exchange::ApplyReceivedEndpoint(); !applied)
+                platform::ui::error(applied.error());
+            QFile::remove(endpoint);
+        }
     });
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
 
@@ -122,6 +133,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    // Before the window first shows: the user parameters that came with the last exchange.
+    exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
@@ -149,6 +162,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessora"));
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
+    const platform::ui::QtUserInterface ui;
     const QString self = platform::os::ProgramFolder::programFile();
 
     core::SingleInstance instance(self);

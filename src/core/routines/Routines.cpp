@@ -49,11 +49,6 @@ std::int32_t colorFromText(const QString& text)
     return color;
 }
 
-QColor toQColor(std::int32_t windowsColor)
-{
-    return QColor(windowsColor & 0xFF, (windowsColor >> 8) & 0xFF, (windowsColor >> 16) & 0xFF);
-}
-
 QString stripLeadingZeros(const QString& text)
 {
     qsizetype i = 0;

@@ -2,7 +2,6 @@
 
 #include "platform/os/Money.h"
 
-#include <QColor>
 #include <QString>
 #include <QVariant>
 
@@ -21,8 +20,6 @@ QVariant chooseVariant(bool flag, const QVariant& first, const QVariant& second)
 // digits gives the default 12639424 (red 192, green 220, blue 192).
 constexpr std::int32_t DefaultTextColor = 12639424;
 std::int32_t colorFromText(const QString& text);
-// The same value as a QColor for the widgets.
-QColor toQColor(std::int32_t windowsColor);
 
 QString stripLeadingZeros(const QString& text);
 

@@ -46,7 +46,6 @@ private:
     void undoCreation(const QStringList& before, const QString& failure);
     void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
     void generateProcedures(const QString& table);
-    void runProcedureText(const QString& name, const QString& text);
     void collectRestrictions(const SchemaFile& file);
 
     platform::db::Connection& m_db;

@@ -220,7 +220,13 @@ void SelectedProduct::setQuantity(int quantity)
         return;
     row->QTDE = quantity;
     m_store.rowChanged(m_store.current());
-    if (quantity == 0 && quantityCleared)
+    quantityChanged();
+}
+
+void SelectedProduct::quantityChanged()
+{
+    const ProductRow* row = m_store.currentRow();
+    if (row && row->QTDE == 0 && quantityCleared)
         quantityCleared(*row);
 }
 

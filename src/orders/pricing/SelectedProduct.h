@@ -105,6 +105,8 @@ public:
     // Sets the current row's quantity (the grid's editor already checked the text) and runs
     // the change rules: a quantity of 0 removes the row's own item.
     void setQuantity(int quantity);
+    // The grid already wrote the current row's quantity: only the change rules run.
+    void quantityChanged();
 
     // The quantity the current row had when the selection arrived or last passed the rules.
     int acceptedQuantity() const { return m_acceptedQuantity; }

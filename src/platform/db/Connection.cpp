@@ -45,34 +45,22 @@ void Connection::attach(bool createFile, const CreateOptions& options)
     if (m_params.database.isEmpty())
         throw fb::layerError(QStringLiteral("No database file given"));
 
-    fb::Status status;
-    Firebird::IXpbBuilder* dpb = fb::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    try {
-        dpb->insertString(&status, isc_dpb_user_name, m_params.user.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_password, m_params.password.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-        dpb->insertInt(&status, isc_dpb_sql_dialect, m_params.dialect);
-        if (createFile) {
-            dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
-            dpb->insertString(&status, isc_dpb_set_db_charset, options.defaultCharSet.toUtf8().constData());
-            dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
-        }
-        const QByteArray path = QFile::encodeName(m_params.database);
-        Firebird::IProvider* provider = fb::master()->getDispatcher();
-        try {
-            m_attachment = createFile
-                ? provider->createDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status))
-                : provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
-            provider->release();
-            throw;
-        }
-        provider->release();
-    } catch (...) {
-        dpb->dispose();
-        throw;
+    fb::EngineStatus status;
+    const fb::FbRef<Firebird::IXpbBuilder> dpb(fb::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertString(&status, isc_dpb_user_name, m_params.user.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_password, m_params.password.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&status, isc_dpb_sql_dialect, m_params.dialect);
+    if (createFile) {
+        dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
+        dpb->insertString(&status, isc_dpb_set_db_charset, options.defaultCharSet.toUtf8().constData());
+        dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
     }
-    dpb->dispose();
+    const QByteArray path = QFile::encodeName(m_params.database);
+    const fb::FbRef<Firebird::IProvider> provider(fb::master()->getDispatcher());
+    m_attachment = createFile
+        ? provider->createDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status))
+        : provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
 }
 
 void Connection::close()
@@ -92,16 +80,11 @@ void Connection::close()
             failure = std::current_exception();
         }
     }
-    Firebird::IAttachment* attachment = m_attachment;
-    m_attachment = nullptr;
-    fb::Status status;
-    try {
-        attachment->detach(&status);
-    } catch (...) {
-        // The handle is gone either way: a failed detach leaves nothing we could use again.
-        attachment->release();
-        throw;
-    }
+    // The handle is gone either way: a failed detach leaves nothing we could use again.
+    fb::FbRef<Firebird::IAttachment> attachment(std::exchange(m_attachment, nullptr));
+    fb::EngineStatus status;
+    attachment->detach(&status);
+    attachment.disown();
     if (failure)
         std::rethrow_exception(failure);
 }

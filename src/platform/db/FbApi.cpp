@@ -18,14 +18,14 @@ Firebird::IUtil* util()
     return instance;
 }
 
-Status::Status() : BaseStatusWrapper(master()->getStatus()) {}
+EngineStatus::EngineStatus() : BaseStatusWrapper(master()->getStatus()) {}
 
-Status::~Status()
+EngineStatus::~EngineStatus()
 {
     status->dispose();
 }
 
-void Status::checkException(Status* s)
+void EngineStatus::checkException(EngineStatus* s)
 {
     if (s->dirty && (s->status->getState() & Firebird::IStatus::STATE_ERRORS))
         throw errorFromStatus(s->status);

@@ -3,6 +3,7 @@
 // Access to the Firebird OO API for the classes of this layer (not for their callers).
 
 #include "platform/db/DbError.h"
+#include "platform/db/FbRef.h"
 
 #include <firebird/Interface.h>
 
@@ -12,15 +13,15 @@ Firebird::IMaster* master();
 Firebird::IUtil* util();
 
 // A status that turns every engine error into a DbError right where the call returns.
-class Status : public Firebird::BaseStatusWrapper<Status>
+class EngineStatus : public Firebird::BaseStatusWrapper<EngineStatus>
 {
 public:
-    Status();
-    ~Status();
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
+    EngineStatus();
+    ~EngineStatus();
+    EngineStatus(const EngineStatus&) = delete;
+    EngineStatus& operator=(const EngineStatus&) = delete;
 
-    static void checkException(Status* status);
+    static void checkException(EngineStatus* status);
 };
 
 // The DbError for an engine status vector.

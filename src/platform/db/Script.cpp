@@ -1,7 +1,7 @@
 #include "platform/db/Script.h"
 
 #include "platform/db/FbApi.h"
-#include "platform/db/Message.h"
+#include "platform/db/MessageBuffer.h"
 #include "platform/db/SqlScanner.h"
 
 #include <QRegularExpression>
@@ -145,35 +145,24 @@ void Script::run(const QString& statement, bool& autoDdl)
     const QByteArray sql = statement.toUtf8();
     Firebird::IAttachment* attachment = m_connection.attachment();
     Firebird::ITransaction* transaction = m_transaction.handleForUse();
-    fb::Status status;
-    Firebird::IStatement* prepared = attachment->prepare(&status, transaction, 0, sql.constData(),
-                                                         static_cast<unsigned>(m_connection.dialect()), 0);
-    unsigned type = 0;
-    try {
-        type = prepared->getType(&status);
-        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-            Firebird::IResultSet* cursor = prepared->openCursor(&status, transaction, nullptr, nullptr, nullptr, 0);
-            cursor->close(&status);
-        } else {
-            // An EXECUTE PROCEDURE with outputs needs somewhere to put its row.
-            fb::Message output;
-            Firebird::IMessageMetadata* out = prepared->getOutputMetadata(&status);
-            try {
-                output.build(status, out, false);
-            } catch (...) {
-                out->release();
-                throw;
-            }
-            out->release();
-            const bool hasOutput = output.count() > 0;
-            prepared->execute(&status, transaction, nullptr, nullptr, hasOutput ? output.metadata() : nullptr,
-                              hasOutput ? output.data() : nullptr);
-        }
-        prepared->free(&status);
-    } catch (...) {
-        prepared->release();
-        throw;
+    fb::EngineStatus status;
+    fb::FbRef<Firebird::IStatement> prepared(attachment->prepare(&status, transaction, 0, sql.constData(),
+                                                                 static_cast<unsigned>(m_connection.dialect()), 0));
+    const unsigned type = prepared->getType(&status);
+    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+        fb::FbRef<Firebird::IResultSet> cursor(prepared->openCursor(&status, transaction, nullptr, nullptr, nullptr, 0));
+        cursor->close(&status);
+        cursor.disown();
+    } else {
+        // An EXECUTE PROCEDURE with outputs needs somewhere to put its row.
+        fb::MessageBuffer output;
+        output.build(status, fb::FbRef(prepared->getOutputMetadata(&status)).get(), false);
+        const bool hasOutput = output.count() > 0;
+        prepared->execute(&status, transaction, nullptr, nullptr, hasOutput ? output.metadata() : nullptr,
+                          hasOutput ? output.data() : nullptr);
     }
+    prepared->free(&status);
+    prepared.disown();
     if (type == isc_info_sql_stmt_ddl && autoDdl)
         m_transaction.commitRetaining();
 }

@@ -1,7 +1,7 @@
 #include "platform/db/Statement.h"
 
 #include "platform/db/FbApi.h"
-#include "platform/db/Message.h"
+#include "platform/db/MessageBuffer.h"
 #include "platform/db/ParamLexer.h"
 
 namespace platform::db {
@@ -9,9 +9,9 @@ namespace platform::db {
 Statement::Statement(Connection& connection, Transaction& transaction, const QString& sql)
     : m_connection(connection)
     , m_transaction(transaction)
-    , m_status(std::make_unique<fb::Status>())
-    , m_input(std::make_unique<fb::Message>())
-    , m_output(std::make_unique<fb::Message>())
+    , m_status(std::make_unique<fb::EngineStatus>())
+    , m_input(std::make_unique<fb::MessageBuffer>())
+    , m_output(std::make_unique<fb::MessageBuffer>())
 {
     m_connection.addClient(this);
     if (!sql.isEmpty())
@@ -41,7 +41,7 @@ void Statement::prepare()
         throw fb::layerError(QStringLiteral("Empty statement"));
     Firebird::IAttachment* attachment = m_connection.attachment();
     Firebird::ITransaction* transaction = m_transaction.handleForUse();
-    fb::Status& status = *m_status;
+    fb::EngineStatus& status = *m_status;
     m_statement = attachment->prepare(&status, transaction, 0, m_engineSql.constData(),
                                       static_cast<unsigned>(m_connection.dialect()),
                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -61,26 +61,12 @@ void Statement::prepare()
         default: m_type = StatementType::Other; break;
         }
 
-        Firebird::IMessageMetadata* in = m_statement->getInputMetadata(&status);
-        try {
-            m_input->build(status, in, true);
-        } catch (...) {
-            in->release();
-            throw;
-        }
-        in->release();
+        m_input->build(status, fb::FbRef(m_statement->getInputMetadata(&status)).get(), true);
         if (m_input->count() != m_params.positions().size())
             throw fb::layerError(QStringLiteral("The statement has %1 parameter markers but %2 named parameters")
                                      .arg(m_input->count()).arg(m_params.positions().size()));
 
-        Firebird::IMessageMetadata* out = m_statement->getOutputMetadata(&status);
-        try {
-            m_output->build(status, out, false);
-        } catch (...) {
-            out->release();
-            throw;
-        }
-        out->release();
+        m_output->build(status, fb::FbRef(m_statement->getOutputMetadata(&status)).get(), false);
     } catch (...) {
         unprepare();
         throw;
@@ -103,12 +89,13 @@ void Statement::unprepare()
     close();
     m_executed = false;
     if (m_statement) {
+        fb::FbRef<Firebird::IStatement> statement(std::exchange(m_statement, nullptr));
         try {
-            m_statement->free(m_status.get());
+            statement->free(m_status.get());
+            statement.disown();
         } catch (const DbError&) {
-            m_statement->release();
+            // A statement the engine would not free is let go of all the same.
         }
-        m_statement = nullptr;
     }
     m_input->clear();
     m_output->clear();
@@ -136,7 +123,7 @@ void Statement::execute()
     prepare();
     Firebird::ITransaction* transaction = m_transaction.handleForUse();
     bind();
-    fb::Status& status = *m_status;
+    fb::EngineStatus& status = *m_status;
     Firebird::IMessageMetadata* inMeta = m_input->count() ? m_input->metadata() : nullptr;
     unsigned char* inData = m_input->count() ? m_input->data() : nullptr;
     if (m_type == StatementType::Select) {
@@ -191,13 +178,13 @@ void Statement::close()
 {
     if (!m_cursor)
         return;
-    Firebird::IResultSet* cursor = m_cursor;
-    m_cursor = nullptr;
+    fb::FbRef<Firebird::IResultSet> cursor(std::exchange(m_cursor, nullptr));
     m_transaction.removeClient(this);
     try {
         cursor->close(m_status.get());
+        cursor.disown();
     } catch (const DbError&) {
-        cursor->release();
+        // Nothing to do about a cursor that would not close: the holder lets go of it.
     }
 }
 

@@ -19,8 +19,8 @@ class IResultSet;
 namespace platform::db {
 
 namespace fb {
-class Message;
-class Status;
+class MessageBuffer;
+class EngineStatus;
 } // namespace fb
 
 // One column of the current row of a statement.
@@ -92,11 +92,11 @@ private:
     QString m_sql;
     QByteArray m_engineSql;
     Params m_params;
-    std::unique_ptr<fb::Status> m_status;
+    std::unique_ptr<fb::EngineStatus> m_status;
     Firebird::IStatement* m_statement = nullptr;
     Firebird::IResultSet* m_cursor = nullptr;
-    std::unique_ptr<fb::Message> m_input;
-    std::unique_ptr<fb::Message> m_output;
+    std::unique_ptr<fb::MessageBuffer> m_input;
+    std::unique_ptr<fb::MessageBuffer> m_output;
     StatementType m_type = StatementType::Other;
     std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;

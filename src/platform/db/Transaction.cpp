@@ -30,7 +30,7 @@ void Transaction::start()
         throw fb::layerError(QStringLiteral("Transaction is already active"));
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
-    fb::Status status;
+    fb::EngineStatus status;
     m_handle = m_connection.attachment()->startTransaction(&status, sizeof tpb, tpb);
 }
 
@@ -56,7 +56,7 @@ void Transaction::commit()
     if (!m_handle)
         throw notActive();
     closeCursors();
-    fb::Status status;
+    fb::EngineStatus status;
     m_handle->commit(&status); // on success the engine has released the handle
     m_handle = nullptr;
 }
@@ -65,7 +65,7 @@ void Transaction::commitRetaining()
 {
     if (!m_handle)
         throw notActive();
-    fb::Status status;
+    fb::EngineStatus status;
     m_handle->commitRetaining(&status);
 }
 
@@ -74,7 +74,7 @@ void Transaction::rollback()
     if (!m_handle)
         throw notActive();
     closeCursors();
-    fb::Status status;
+    fb::EngineStatus status;
     m_handle->rollback(&status);
     m_handle = nullptr;
 }
@@ -83,7 +83,7 @@ void Transaction::rollbackRetaining()
 {
     if (!m_handle)
         throw notActive();
-    fb::Status status;
+    fb::EngineStatus status;
     m_handle->rollbackRetaining(&status);
 }
 
@@ -100,15 +100,10 @@ void Transaction::endImplicitly()
         }
     }
     closeCursors();
-    fb::Status status;
-    Firebird::ITransaction* handle = m_handle;
-    m_handle = nullptr;
-    try {
-        handle->rollback(&status);
-    } catch (const DbError&) {
-        handle->release();
-        throw;
-    }
+    fb::EngineStatus status;
+    fb::FbRef<Firebird::ITransaction> handle(std::exchange(m_handle, nullptr));
+    handle->rollback(&status);
+    handle.disown();
 }
 
 void Transaction::closeCursors()
@@ -135,7 +130,7 @@ void Transaction::runSavepointCommand(const QString& command, const QString& nam
     if (!identifier.match(name).hasMatch())
         throw fb::layerError(QStringLiteral("Invalid savepoint name \"%1\"").arg(name));
     const QByteArray sql = (command + QLatin1Char(' ') + name).toUtf8();
-    fb::Status status;
+    fb::EngineStatus status;
     m_connection.attachment()->execute(&status, handleForUse(), 0, sql.constData(),
                                        static_cast<unsigned>(m_connection.dialect()), nullptr, nullptr,
                                        nullptr, nullptr);

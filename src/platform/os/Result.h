@@ -10,7 +10,7 @@ namespace platform::os {
 
 // The outcome of an operation that can fail for a reason worth showing: a value, or an error text.
 template<typename T>
-class Result
+class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
@@ -32,7 +32,7 @@ private:
 };
 
 // Success without a value, or an error text.
-class Status
+class [[nodiscard]] Status
 {
 public:
     Status() = default;

@@ -1,10 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
-#include "platform/ui/QtDialogs.h"
-
-#include <QApplication>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QVariant>
 
 #include <exception>
 
@@ -14,8 +12,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDialogs, "tessora.dialogs")
 
-// Stands in where no widgets exist (a program or test without QApplication): nothing can be
-// shown, so the message is logged and takes its default answer.
+// Stands in where no dialogs are installed (command-line tools, tests): nothing can be shown, so
+// the message is logged and takes its default answer.
 class LoggingDialogs : public Dialogs
 {
 public:
@@ -44,6 +42,14 @@ QList<Answer> answersOf(Buttons buttons)
     return {Answer::Ok};
 }
 
+// The GUI application's display name (its name when none is set) without linking the GUI module.
+QString applicationDisplayName()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QVariant name = app ? app->property("applicationDisplayName") : QVariant();
+    return name.isValid() ? name.toString() : QCoreApplication::applicationName();
+}
+
 } // namespace
 
 Dialogs*& Dialogs::installed()
@@ -56,10 +62,6 @@ Dialogs& Dialogs::current()
 {
     if (installed())
         return *installed();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        static QtDialogs qtDialogs;
-        return qtDialogs;
-    }
     static LoggingDialogs loggingDialogs;
     return loggingDialogs;
 }
@@ -132,7 +134,7 @@ bool guarded(const std::function<void()>& work)
         failure = QStringLiteral("Erro desconhecido.");
     }
     try {
-        error(failure, QGuiApplication::applicationDisplayName());
+        error(failure, applicationDisplayName());
     } catch (...) {
         qCWarning(lcDialogs).noquote() << failure;
     }

@@ -37,8 +37,9 @@ struct ButtonDialog
     int defaultButton = 1;    // counted from 1
 };
 
-// Every message box and dialog of the system goes through the current Dialogs: the program
-// shows Qt dialogs, tests install a ScriptedDialogs that records messages and answers.
+// Every message box and dialog of the system goes through the current Dialogs: a program's main
+// installs Qt dialogs (platform/ui/qt QtUserInterface), tests install a ScriptedDialogs that
+// records messages and answers.
 class Dialogs
 {
 public:
@@ -46,8 +47,8 @@ public:
     virtual Answer show(const Message& message) = 0;
     virtual Answer show(const ButtonDialog& dialog) = 0;
 
-    // The installed dialogs; without one, Qt dialogs (or, in a program without widgets, a
-    // stand-in that logs each message and takes its default answer).
+    // The installed dialogs; without any, a stand-in that logs each message and takes its
+    // default answer.
     static Dialogs& current();
 
     // The answer a message gets when nobody picks one: its default, else its first button.

@@ -1,24 +1,12 @@
 #include "platform/ui/WaitPanel.h"
 
-#include "platform/ui/TFRMALERTA.h"
-
-#include <QApplication>
 #include <QStringList>
 
 namespace platform::ui {
 
 namespace {
 
-// Drives the one wait window of the program.
-class WindowWaitPanel : public WaitPanel
-{
-public:
-    void show(const QString& title, const QString& text) override { TFRMALERTA::instance().showStep(title, text); }
-    void setText(const QString& text) override { TFRMALERTA::instance().setText(text); }
-    void hide() override { TFRMALERTA::instance().hide(); }
-};
-
-// A program without widgets has no panel to show.
+// Where no panel is installed (command-line tools, tests) there is nothing to show.
 class NoWaitPanel : public WaitPanel
 {
 public:
@@ -39,10 +27,6 @@ WaitPanel& WaitPanel::current()
 {
     if (installed())
         return *installed();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        static WindowWaitPanel window;
-        return window;
-    }
     static NoWaitPanel none;
     return none;
 }

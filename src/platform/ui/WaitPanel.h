@@ -6,8 +6,8 @@
 namespace platform::ui {
 
 // The panel that tells the user what a long step (an import, a conversion) is doing. Work code
-// talks to the current WaitPanel: the program shows the window TFRMALERTA, tests install a
-// RecordingWaitPanel.
+// talks to the current WaitPanel: a program's main installs the window TFRMALERTA (platform/ui/qt
+// QtUserInterface), tests install a RecordingWaitPanel.
 class WaitPanel
 {
 public:
@@ -18,7 +18,7 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual void hide() = 0;
 
-    // The installed panel; without one, TFRMALERTA (or, in a program without widgets, none).
+    // The installed panel; without one, a panel that shows nothing.
     static WaitPanel& current();
 
 private:

@@ -1,6 +1,8 @@
 #include "core/mainwindow/TForm1.h"
 
 #include "core/mainwindow/MainWindowLayout.h"
+#include "core/mainwindow/WindowColour.h"
+#include "core/routines/Routines.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QAction>
@@ -93,3 +95,9 @@ TEST(TForm1Test, AFailingActionIsReportedAndTheWindowGoesOn)
 }
 
 } // namespace
+
+TEST(WindowColour, AWindowsColourValueAsAQColor)
+{
+    EXPECT_EQ(core::toQColor(12639424), QColor(192, 220, 192));
+    EXPECT_EQ(core::toQColor(core::colorFromText(QStringLiteral("0A0B0C"))), QColor(0x0A, 0x0B, 0x0C));
+}

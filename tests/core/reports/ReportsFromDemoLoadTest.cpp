@@ -11,6 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/Assertions.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -124,7 +125,7 @@ protected:
     {
         const auto built = TitlesReport::build(db(), sessao(), directives, request, Now,
                                                {core::TitleTemplates::shippedPage(), core::TitleTemplates::shippedBlock()});
-        EXPECT_TRUE(built.ok()) << built.error().toStdString();
+        EXPECT_OK(built);
         return built.ok() && built.value() ? *built.value() : QString();
     }
 
@@ -139,7 +140,7 @@ TEST_F(ReportsFromDemoLoad, TitlesReportOfAllCustomersMatchesItsGoldenFile)
     ASSERT_EQ(s_directives->EXIBE_LIMITE, QStringLiteral("S"));
     ASSERT_EQ(s_directives->TIPO_SALDO, QStringLiteral("C"));
     const auto path = TitlesReport::write(db(), sessao(), *s_directives, {}, Now);
-    ASSERT_TRUE(path.ok()) << path.error().toStdString();
+    ASSERT_OK(path);
     EXPECT_EQ(path.value(), s_folder->file(QStringLiteral("RELATORIOS/titulos.html")));
     const QByteArray bytes = s_folder->read(QStringLiteral("RELATORIOS/titulos.html"));
     expectGolden(bytes, "titulos.html");
@@ -191,7 +192,7 @@ TEST_F(ReportsFromDemoLoad, TitlesReportFollowsTheChoiceOfCustomersAndOverdueTit
 TEST_F(ReportsFromDemoLoad, CustomersReportMatchesItsGoldenFile)
 {
     const auto path = CustomersReport::write(db(), sessao(), s_directives->EXIBE_LIMITE, Now.date());
-    ASSERT_TRUE(path.ok()) << path.error().toStdString();
+    ASSERT_OK(path);
     const QByteArray bytes = s_folder->read(QStringLiteral("RELATORIOS/RelCli.htm"));
     expectGolden(bytes, "RelCli.htm");
     const QString page = QString::fromUtf8(bytes);

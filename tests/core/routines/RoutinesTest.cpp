@@ -53,7 +53,6 @@ TEST(ColorFromText, ReadsRedGreenBlueInHexadecimal)
     };
     for (const Case& c : cases)
         EXPECT_EQ(core::colorFromText(QString::fromLatin1(c.text)), c.color) << c.text;
-    EXPECT_EQ(core::toQColor(12639424), QColor(192, 220, 192));
 }
 
 TEST(TextTests, StripLeadingZerosAllDigitsAndCodes)

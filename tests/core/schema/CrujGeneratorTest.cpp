@@ -1,6 +1,7 @@
 #include "SchemaTestSupport.h"
 
 #include "platform/os/Money.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(CrujGenerator, upsertsInsertsAndDeletesRowsOfEveryColumnType)
 {
     UpgradeFixture f;
     const auto status = f.upgrade(AllTypes);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
 
     const QList<std::pair<QString, platform::db::Value>> row = {
         {"K1", std::int64_t(7)}, {"K2", QStringLiteral("日本")}, {"S", std::int64_t(3)},
@@ -94,7 +95,7 @@ TEST(CrujGenerator, eachTableKeepsItsOwnUpdateRestriction)
     </tessora>)";
     UpgradeFixture f;
     const auto status = f.upgrade(schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
 
     f.exec("INSERT INTO A (K, LOCAL) VALUES (1, 'S')");
     f.exec("INSERT INTO A (K, LOCAL) VALUES (2, 'N')");
@@ -114,7 +115,7 @@ TEST(CrujGenerator, programasRefreshesOnlyItsFileColumnsOnLocallyEditedRows)
       </tabelas></tessora>)";
     UpgradeFixture f;
     const auto status = f.upgrade(schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     f.exec("INSERT INTO PROGRAMAS VALUES (1, 'Meu nome', 'f1', 'r1', 'S')");
     f.exec("INSERT INTO PROGRAMAS VALUES (2, 'Nome', 'f1', 'r1', NULL)");
 

@@ -1,4 +1,5 @@
 #include "core/schema/CrujScript.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ CrujColumn column(const char* name, const char* type, const char* size = "")
 QString script(const CrujTable& table, const QString& restriction, CrujMode mode)
 {
     const auto text = crujScript(table, restriction, mode);
-    EXPECT_TRUE(text.ok()) << text.error().toStdString();
+    EXPECT_OK(text);
     return text.ok() ? *text : QString();
 }
 

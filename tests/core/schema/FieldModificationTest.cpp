@@ -1,4 +1,5 @@
 #include "SchemaTestSupport.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ QByteArray modification(const char* statement)
 void prepare(UpgradeFixture& f)
 {
     const auto status = f.upgrade(schema({}, procedures("RAZAO")));
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     f.exec("INSERT INTO CLIENTE VALUES (1, 'Central')");
 }
 
@@ -55,7 +56,7 @@ TEST(FieldModification, typeChangeUnderDependentProceduresKeepsThemWorking)
     UpgradeFixture f;
     prepare(f);
     const auto status = f.upgrade(schema(modification("ALTER TABLE CLIENTE ALTER RAZAO TYPE VARCHAR(60)"), {}));
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     EXPECT_EQ(f.count("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
                       "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'CLIENTE' AND "
                       "RF.RDB$FIELD_NAME = 'RAZAO'"), 60);
@@ -72,7 +73,7 @@ TEST(FieldModification, renameTakesTheProceduresTextsOfTheSameFile)
     UpgradeFixture f;
     prepare(f);
     const auto status = f.upgrade(schema(modification("ALTER TABLE CLIENTE ALTER RAZAO TO NOME"), procedures("NOME")));
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     EXPECT_EQ(f.scalar("SELECT NOME FROM CLIENTE"), "Central");
     EXPECT_EQ(f.scalar("SELECT RAZAO FROM SP_GET_CLIENTES"), "Central");
     EXPECT_EQ(f.scalar("SELECT ID FROM SP_BUSCA('Cen')"), "1");

@@ -2,6 +2,7 @@
 #include "core/schema/SchemaFile.h"
 
 #include "SchemaTestSupport.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(ProcedureContract, shippedProceduresMatchTheirCatalogueEntries)
     UpgradeFixture f;
     const QByteArray schema = shippedSchema();
     const auto status = f.upgrade(schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     for (const QString& name : definedProcedures(schema)) {
         const ProcedureContract* contract = findProcedureContract(name);
         if (!contract) {
@@ -64,7 +65,7 @@ TEST(ProcedureContract, checkFindsEachKindOfMismatch)
     </procedures></tessora>)";
     UpgradeFixture f;
     const auto status = f.upgrade(schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
 
     auto check = [&](Procedure id) { return checkProcedureContract(f.db(), f.sessao(), procedureContract(id)).join('\n'); };
     EXPECT_EQ(check(Procedure::SP_GET_PRAZOS), "");

@@ -1,5 +1,6 @@
 #include "core/schema/SchemaFile.h"
 
+#include "support/Assertions.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ const QByteArray Sample = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(SchemaFile, readsSectionsInDocumentOrder)
 {
     const auto file = parseSchemaFile(Sample);
-    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_OK(file);
     EXPECT_EQ(file->version, "2.3.0.1");
     ASSERT_EQ(file->sections.size(), 5); // the unknown element is ignored, the repeated one kept
 
@@ -133,7 +134,7 @@ TEST(SchemaFile, missingFileIsAnError)
 TEST(SchemaFile, shippedSchemaFileDeclaresTheDatabaseAndItsHousekeepingTables)
 {
     const auto file = readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
-    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_OK(file);
     QStringList databases, tables;
     for (const SchemaSection& section : file->sections) {
         if (const auto* banco = std::get_if<DatabaseSection>(&section))

@@ -1,4 +1,5 @@
 #include "SchemaTestSupport.h"
+#include "support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(SchemaUpgrade, createsTheShippedDatabaseFromNothing)
 {
     UpgradeFixture f(UpgradeFixture::Empty);
     const auto status = f.upgrade(shippedSchema());
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     EXPECT_TRUE(f.folder().exists("DB/SB1.gdb"));
     ASSERT_TRUE(f.db().isOpen());
     EXPECT_EQ(f.db().dialect(), 3);
@@ -88,7 +89,7 @@ TEST(SchemaUpgrade, appliesEachStepOnceAndASecondRunChangesNothing)
 {
     UpgradeFixture f;
     auto status = f.upgrade(Schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
 
     // Index names and field names are looked up in upper case, whatever the file writes.
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CLIENTE_RAZAO'"), 1);
@@ -107,7 +108,7 @@ TEST(SchemaUpgrade, appliesEachStepOnceAndASecondRunChangesNothing)
 
     const Metadata before = metadata(f);
     status = f.upgrade(Schema);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
     EXPECT_EQ(metadata(f), before);
     EXPECT_EQ(f.scalar("SELECT RAZAO || '/' || UF FROM CLIENTE"), "Farmácia Central/RJ");
 }

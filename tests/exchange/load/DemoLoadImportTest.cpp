@@ -7,6 +7,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/WaitPanel.h"
+#include "support/Assertions.h"
 #include "support/TempDatabase.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -59,7 +60,7 @@ TEST(DemoLoadImport, EveryTableHoldsTheRowsSent)
     EXPECT_TRUE(cptText.contains("PRODUTO"));
     exchange::PriceColumnDecoder decoder(db.connection(), db.transaction(), cipher);
     const auto decoded = decoder.decipherTmpPriceColumns(cptText);
-    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    ASSERT_OK(decoded);
     EXPECT_GT(decoder.rowsDecoded(), writer.rowCounts().at("TMP_PRODUTO"));
     ASSERT_TRUE(decoder.decipherTmpPriceColumns(cptText).ok());
     EXPECT_EQ(decoder.rowsDecoded(), 0);
@@ -67,10 +68,10 @@ TEST(DemoLoadImport, EveryTableHoldsTheRowsSent)
     tools::DemoLoadWriter plainWriter(*mapping, tools::DemoLoadSize::scaled(0.01));
     ASSERT_TRUE(plainWriter.write(db.folder().file("plain")).ok());
     std::map<std::string, platform::os::Money> sent;
-    exchange::JsonRowReader::readFile(db.folder().file("plain/TMP_PRODUTO.json"), [&](const exchange::JsonRow& row) {
+    EXPECT_OK(exchange::JsonRowReader::readFile(db.folder().file("plain/TMP_PRODUTO.json"), [&](const exchange::JsonRow& row) {
         sent[*row[0].value] = *platform::os::Money::parsePlain(QString::fromStdString(*row[1].value));
         return platform::os::Status();
-    });
+    }));
     platform::db::Statement prices(db.connection(), db.transaction(), "SELECT COD_PROD, PRECO, UPDATED FROM TMP_PRODUTO");
     int compared = 0;
     for (prices.execute(); !prices.eof(); prices.next(), ++compared) {

@@ -1,5 +1,6 @@
 #include "exchange/load/JsonRowReader.h"
 
+#include "support/Assertions.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ std::vector<JsonRow> readAll(const std::string& text, Status* status = nullptr)
     if (status)
         *status = s;
     else
-        EXPECT_TRUE(s.ok()) << s.error().toStdString();
+        EXPECT_OK(s);
     return rows;
 }
 
@@ -96,7 +97,7 @@ TEST(JsonRowReader, ReadsFilesInBlocks)
         last = *row[0].value;
         return Status();
     });
-    EXPECT_TRUE(status.ok()) << status.error().toStdString();
+    EXPECT_OK(status);
     EXPECT_EQ(rows, count);
     EXPECT_EQ(last, std::to_string(count - 1));
     EXPECT_FALSE(JsonRowReader::readFile(folder.file("nada.json"), [](const JsonRow&) { return Status(); }).ok());

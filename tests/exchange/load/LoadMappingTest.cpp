@@ -1,5 +1,6 @@
 #include "exchange/load/LoadMapping.h"
 
+#include "support/Assertions.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(LoadMapping, TakesFileDeleteKeyAndLabelByNameAndTheColumnsInTheOrderWritten
     const auto mapping = LoadMapping::parse(R"({"VERSAO":"1.2.3.4","CONF":[
         {"ZETA":[{"Z_COL":"ZK","INFIMPORT":"Pre#231;os","FILE":"ZETA_FILE","A_COL":"AK","CHAVEDEL":"CD"}]},
         {"ALFA":[{"FILE":"ALFA","CHAVEDEL":"X","INFIMPORT":"A"}]}]})");
-    ASSERT_TRUE(mapping.ok()) << mapping.error().toStdString();
+    ASSERT_OK(mapping);
     EXPECT_EQ(mapping->version, "1.2.3.4");
     ASSERT_EQ(mapping->tables.size(), 2u);
     const auto& zeta = mapping->tables[0];
@@ -46,7 +47,7 @@ TEST(LoadMapping, ShippedMappingIsWellFormed)
 {
     const QString path = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json");
     const auto mapping = LoadMapping::read(path);
-    ASSERT_TRUE(mapping.ok()) << mapping.error().toStdString();
+    ASSERT_OK(mapping);
     EXPECT_EQ(mapping->version.size(), 7);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

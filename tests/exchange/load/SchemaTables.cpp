@@ -2,6 +2,7 @@
 
 #include "core/schema/SchemaFile.h"
 #include "exchange/load/LoadMapping.h"
+#include "support/Assertions.h"
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 void createSchemaTables(testing_support::TempDatabase& database, const QStringList& tables)
 {
     const auto schema = core::readSchemaFile(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
-    ASSERT_TRUE(schema.ok()) << schema.error().toStdString();
+    ASSERT_OK(schema);
     database.exec(core::tableCreationScript(*schema, tables));
 }
 

@@ -394,3 +394,58 @@ TEST(SelectedProduct, typedQuantityTextAndActiveIngredient)
     EXPECT_EQ(typedQuantity("12a"), std::nullopt);
     EXPECT_EQ(activeIngredientText("DIPIRONA - SODICA - 500"), "DIPIRONA  SODICA - 500");
 }
+
+TEST(SelectedProduct, theDetailAreaOfTheSelectedRow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* showValidity;
+        const char* rowShows;
+        const char* expired;
+        int tiers;
+        bool validityShown;
+        bool red;
+        double width;
+    };
+    const Case cases[] = {
+        {"nothing but the names", "S", "N", "N", 0, false, false, 0.86},
+        {"a strip", "N", "S", "N", 2, false, false, 0.7},
+        {"validity alone", "S", "S", "N", 0, true, false, 0.86},
+        {"expired, with a small strip", "S", "S", "S", 4, true, true, 0.6},
+        {"with five tiers or more", "S", "S", "N", 5, true, false, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::TDiretivas d = directives();
+        d.EXIBE_VALIDADE_PRODUTO = c.showValidity;
+        d.TIPO_PROGR = "P";
+        d.TIPO_UNID_PROD = "N";
+        ProductRow row;
+        row.CODIGO = "77";
+        row.principio = "AMOXICILINA - TRI-HIDRATADA";
+        row.REFERENCIA = "AMOXIL";
+        row.EXIBEVALIDADE = c.rowShows;
+        row.VENCIDO = c.expired;
+        row.VALIDADEPROD = "31/12/2026";
+        row.PRECO = m("10.00");
+        row.qtde.fill(-1);
+        for (int n = 0; n < c.tiers; ++n) {
+            row.qtde[std::size_t(n)] = 10 * (n + 1);
+            row.desc[std::size_t(n)] = Money::fromInteger(n + 1);
+        }
+        ProductRowStore store;
+        store.replaceRows({row});
+        SelectedProduct selected(d, store, nullptr, nullptr);
+        const auto detail = selected.selectionMoved();
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->activeIngredient, "AMOXICILINA  TRI-HIDRATADA");
+        EXPECT_EQ(detail->reference, "AMOXIL");
+        EXPECT_EQ(detail->validityShown, c.validityShown);
+        EXPECT_EQ(detail->validityExpired, c.validityShown && c.red);
+        EXPECT_EQ(detail->princRefWidthFactor, c.width);
+        EXPECT_EQ(int(detail->strip.columns.size()), c.tiers);
+    }
+    ProductRowStore empty;
+    EXPECT_FALSE(SelectedProduct(directives(), empty, nullptr, nullptr).selectionMoved());
+}

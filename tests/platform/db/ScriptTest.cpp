@@ -1,6 +1,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Script.h"
 #include "platform/db/Statement.h"
+#include "support/Assertions.h"
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(SplitScript, HonoursTerminatorsLiteralsCommentsAndSetTerm)
         "SET TERM ; ^\n"
         "INSERT INTO \"A\" VALUES ('last')");
     const auto split = splitScript(script, QStringLiteral(";"));
-    ASSERT_TRUE(split.ok()) << split.error().toStdString();
+    ASSERT_OK(split);
     EXPECT_EQ(split.value(),
               (QStringList{"-- heading; with a terminator\nCREATE TABLE A (X VARCHAR(10) DEFAULT ';')",
                            "/* block ; comment */ INSERT INTO A VALUES ('a;b')",

@@ -1,5 +1,6 @@
 #include "platform/os/Process.h"
 #include "platform/os/ProcessList.h"
+#include "support/Assertions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)
     // Shell syntax in an argument is just part of a file name.
     const QString target = dir.filePath(QStringLiteral("b $(touch x); `y` *.txt | z"));
     const Result<int> copied = runProcessAndWait(QStringLiteral("/bin/cp"), {source, target});
-    ASSERT_TRUE(copied.ok()) << copied.error().toStdString();
+    ASSERT_OK(copied);
     EXPECT_EQ(copied.value(), 0);
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
@@ -75,7 +76,7 @@ TEST(Process, DetachedProgramRunsOnItsOwnAndCanBeEnded)
 {
     QTemporaryDir dir;
     const Result<qint64> pid = startProcessDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, dir.path());
-    ASSERT_TRUE(pid.ok()) << pid.error().toStdString();
+    ASSERT_OK(pid);
     ASSERT_TRUE(isListed(pid.value()));
     EXPECT_TRUE(endProcess(pid.value()));
     for (int i = 0; i < 200 && isListed(pid.value()); ++i)

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -94,4 +95,15 @@ TEST(Dialogs, GuardedShowsWhatEscapesAndGoesOn)
     EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Arquivo em uso: ação"));
     EXPECT_EQ(dialogs.messages()[0].icon, Icon::Error);
     EXPECT_FALSE(dialogs.messages()[1].text.isEmpty());
+}
+
+TEST(Dialogs, GuardedBoxesCarryTheApplicationsDisplayName)
+{
+    ScriptedDialogs dialogs;
+    const QString before = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Discador Kestrum"));
+    EXPECT_FALSE(guarded([] { throw std::runtime_error("falhou"); }));
+    QGuiApplication::setApplicationDisplayName(before);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].caption, QStringLiteral("Discador Kestrum"));
 }

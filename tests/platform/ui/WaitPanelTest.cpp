@@ -1,5 +1,6 @@
-#include "platform/ui/TFRMALERTA.h"
 #include "platform/ui/WaitPanel.h"
+#include "platform/ui/qt/QtUserInterface.h"
+#include "platform/ui/qt/TFRMALERTA.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -32,7 +33,8 @@ TEST(WaitPanel, TheWindowIsCreatedOnceAndKept)
     EXPECT_EQ(window.size(), QSize(454, 240));
     EXPECT_EQ(window.objectName(), QStringLiteral("FRMALERTA"));
 
-    // Without an installed panel the program's panel is this window.
+    // With the program's user interface installed its panel is this window.
+    QtUserInterface ui;
     WaitPanel::current().show(QStringLiteral("IMPORTAÇÃO DE PEDIDOS"), QStringLiteral("Convertendo arquivos..."));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.title(), QStringLiteral("IMPORTAÇÃO DE PEDIDOS"));

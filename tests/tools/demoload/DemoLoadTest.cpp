@@ -3,6 +3,7 @@
 #include "core/cipher/PriceCipher.h"
 #include "platform/os/Settings.h"
 #include "exchange/load/JsonRowReader.h"
+#include "support/Assertions.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 LoadMapping shippedMapping()
 {
     auto mapping = LoadMapping::read(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json"));
-    EXPECT_TRUE(mapping.ok()) << mapping.error().toStdString();
+    EXPECT_OK(mapping);
     return mapping.ok() ? *mapping : LoadMapping{};
 }
 
@@ -30,7 +31,7 @@ core::PriceCipher shippedCipher()
 {
     platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     auto tables = core::PriceCipherTables::fromSettings(settings);
-    EXPECT_TRUE(tables.ok()) << tables.error().toStdString();
+    EXPECT_OK(tables);
     return core::PriceCipher(std::move(tables).value());
 }
 
@@ -58,7 +59,7 @@ TEST(DemoLoad, WritesEveryMappedTableWithTheMappingsKeys)
     tools::DemoLoadWriter writer(mapping, tools::DemoLoadSize::scaled(0.01));
     writer.setCipher(&cipher, tools::DemoLoadWriter::defaultEncipheredTables());
     const Status status = writer.write(folder.path());
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    ASSERT_OK(status);
 
     for (const auto& table : mapping.tables) {
         SCOPED_TRACE(table.table.toStdString());
@@ -75,7 +76,7 @@ TEST(DemoLoad, WritesEveryMappedTableWithTheMappingsKeys)
             ++count;
             return Status();
         });
-        EXPECT_TRUE(read.ok()) << read.error().toStdString();
+        EXPECT_OK(read);
         EXPECT_EQ(count, writer.rowCounts().at(table.table));
         EXPECT_GT(count, 0);
     }
@@ -94,21 +95,21 @@ TEST(DemoLoad, EncipheredPricesDecipherToTheNegatedValue)
     ASSERT_TRUE(writer.write(folder.path()).ok());
 
     int checked = 0;
-    exchange::JsonRowReader::readFile(folder.file("TMP_PRODUTO.json"), [&](const JsonRow& row) {
+    EXPECT_OK(exchange::JsonRowReader::readFile(folder.file("TMP_PRODUTO.json"), [&](const JsonRow& row) {
         EXPECT_EQ(row[1].value, "0");
         const auto plain = cipher.decipherPriceText(QString::fromStdString(*row[2].value), core::DecipherMode::SkipServerPrefix);
         EXPECT_TRUE(plain.ok());
         EXPECT_TRUE(plain->startsWith("0-")) << plain->toStdString();
         ++checked;
         return Status();
-    });
+    }));
     EXPECT_GT(checked, 0);
     // Tables not named stay plain, their cipher columns null.
-    exchange::JsonRowReader::readFile(folder.file("TMP_PRECO_TABELA.json"), [&](const JsonRow& row) {
+    EXPECT_OK(exchange::JsonRowReader::readFile(folder.file("TMP_PRECO_TABELA.json"), [&](const JsonRow& row) {
         EXPECT_NE(row[3].value, "0");
         EXPECT_EQ(row[4].value, std::nullopt);
         return Status();
-    });
+    }));
     QFile directives(folder.file("PARAM_PE.json"));
     ASSERT_TRUE(directives.open(QIODevice::ReadOnly));
     EXPECT_TRUE(directives.readAll().contains(R"("CPT":"PRODUTO")"));

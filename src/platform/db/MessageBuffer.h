@@ -2,6 +2,7 @@
 
 // The engine's message buffers (input parameters, output rows) for the classes of this layer.
 
+#include "platform/db/FbRef.h"
 #include "platform/db/Value.h"
 
 #include <firebird/Interface.h>
@@ -10,30 +11,30 @@
 
 namespace platform::db::fb {
 
-class Status;
+class EngineStatus;
 
 // What reading or writing a blob needs.
 struct BlobContext
 {
     Firebird::IAttachment* attachment;
     Firebird::ITransaction* transaction;
-    Status& status;
+    EngineStatus& status;
 };
 
-class Message
+class MessageBuffer
 {
 public:
-    Message() = default;
-    ~Message();
-    Message(const Message&) = delete;
-    Message& operator=(const Message&) = delete;
+    MessageBuffer() = default;
+    ~MessageBuffer();
+    MessageBuffer(const MessageBuffer&) = delete;
+    MessageBuffer& operator=(const MessageBuffer&) = delete;
 
     // Lays the buffer out after the metadata. For input, CHAR parameters are sent as VARCHAR so
     // that short values need no padding.
-    void build(Status& status, Firebird::IMessageMetadata* metadata, bool forInput);
+    void build(EngineStatus& status, Firebird::IMessageMetadata* metadata, bool forInput);
     void clear();
 
-    Firebird::IMessageMetadata* metadata() const { return m_metadata; }
+    Firebird::IMessageMetadata* metadata() const { return m_metadata.get(); }
     unsigned char* data() { return m_buffer.empty() ? nullptr : reinterpret_cast<unsigned char*>(m_buffer.data()); }
     std::size_t count() const { return m_columns.size(); }
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
@@ -50,7 +51,7 @@ private:
     }
     void writeText(std::size_t i, const QString& text);
 
-    Firebird::IMessageMetadata* m_metadata = nullptr;
+    FbRef<Firebird::IMessageMetadata> m_metadata;
     std::vector<ColumnInfo> m_columns;
     std::vector<unsigned> m_offsets;
     std::vector<unsigned> m_nullOffsets;

@@ -1,4 +1,4 @@
-#include "platform/db/Message.h"
+#include "platform/db/MessageBuffer.h"
 
 #include "platform/db/FbApi.h"
 
@@ -93,63 +93,52 @@ void store(unsigned char* p, T v)
 QByteArray readBlob(const ISC_QUAD& id, const BlobContext& blobs)
 {
     ISC_QUAD blobId = id;
-    Firebird::IBlob* blob = blobs.attachment->openBlob(&blobs.status, blobs.transaction, &blobId, 0, nullptr);
+    FbRef<Firebird::IBlob> blob(blobs.attachment->openBlob(&blobs.status, blobs.transaction, &blobId, 0, nullptr));
     QByteArray content;
-    try {
-        unsigned char chunk[maxSegment];
-        for (;;) {
-            unsigned got = 0;
-            const int result = blob->getSegment(&blobs.status, sizeof chunk, chunk, &got);
-            if (result == Firebird::IStatus::RESULT_NO_DATA)
-                break;
-            content.append(reinterpret_cast<const char*>(chunk), got);
-        }
-        blob->close(&blobs.status);
-    } catch (...) {
-        blob->release();
-        throw;
+    unsigned char chunk[maxSegment];
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(&blobs.status, sizeof chunk, chunk, &got);
+        if (result == Firebird::IStatus::RESULT_NO_DATA)
+            break;
+        content.append(reinterpret_cast<const char*>(chunk), got);
     }
+    blob->close(&blobs.status);
+    blob.disown();
     return content;
 }
 
 ISC_QUAD writeBlob(const QByteArray& content, const BlobContext& blobs)
 {
     ISC_QUAD id{};
-    Firebird::IBlob* blob = blobs.attachment->createBlob(&blobs.status, blobs.transaction, &id, 0, nullptr);
-    try {
-        for (qsizetype done = 0; done < content.size();) {
-            const unsigned n = static_cast<unsigned>(qMin<qsizetype>(maxSegment, content.size() - done));
-            blob->putSegment(&blobs.status, n, content.constData() + done);
-            done += n;
-        }
-        blob->close(&blobs.status);
-    } catch (...) {
-        blob->release();
-        throw;
+    FbRef<Firebird::IBlob> blob(blobs.attachment->createBlob(&blobs.status, blobs.transaction, &id, 0, nullptr));
+    for (qsizetype done = 0; done < content.size();) {
+        const unsigned n = static_cast<unsigned>(qMin<qsizetype>(maxSegment, content.size() - done));
+        blob->putSegment(&blobs.status, n, content.constData() + done);
+        done += n;
     }
+    blob->close(&blobs.status);
+    blob.disown();
     return id;
 }
 
 } // namespace
 
-Message::~Message()
+MessageBuffer::~MessageBuffer()
 {
     clear();
 }
 
-void Message::clear()
+void MessageBuffer::clear()
 {
-    if (m_metadata) {
-        m_metadata->release();
-        m_metadata = nullptr;
-    }
+    m_metadata.reset();
     m_columns.clear();
     m_offsets.clear();
     m_nullOffsets.clear();
     m_buffer.clear();
 }
 
-void Message::build(Status& status, Firebird::IMessageMetadata* metadata, bool forInput)
+void MessageBuffer::build(EngineStatus& status, Firebird::IMessageMetadata* metadata, bool forInput)
 {
     clear();
     const unsigned n = metadata->getCount(&status);
@@ -158,21 +147,15 @@ void Message::build(Status& status, Firebird::IMessageMetadata* metadata, bool f
     for (unsigned i = 0; i < n && forInput; ++i)
         hasChar = hasChar || metadata->getType(&status, i) == SQL_TEXT;
     if (hasChar) {
-        Firebird::IMetadataBuilder* builder = metadata->getBuilder(&status);
-        try {
-            for (unsigned i = 0; i < n; ++i) {
-                if (metadata->getType(&status, i) == SQL_TEXT)
-                    builder->setType(&status, i, SQL_VARYING);
-            }
-            m_metadata = builder->getMetadata(&status);
-        } catch (...) {
-            builder->release();
-            throw;
+        const FbRef<Firebird::IMetadataBuilder> builder(metadata->getBuilder(&status));
+        for (unsigned i = 0; i < n; ++i) {
+            if (metadata->getType(&status, i) == SQL_TEXT)
+                builder->setType(&status, i, SQL_VARYING);
         }
-        builder->release();
+        m_metadata.reset(builder->getMetadata(&status));
     } else {
         metadata->addRef();
-        m_metadata = metadata;
+        m_metadata.reset(metadata);
     }
 
     m_columns.resize(n);
@@ -196,12 +179,12 @@ void Message::build(Status& status, Firebird::IMessageMetadata* metadata, bool f
     m_buffer.assign((length + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1, std::max_align_t{});
 }
 
-bool Message::isNull(std::size_t i) const
+bool MessageBuffer::isNull(std::size_t i) const
 {
     return load<short>(at(m_nullOffsets[i])) != 0;
 }
 
-Value Message::read(std::size_t i, const BlobContext& blobs) const
+Value MessageBuffer::read(std::size_t i, const BlobContext& blobs) const
 {
     if (isNull(i))
         return {};
@@ -260,7 +243,7 @@ Value Message::read(std::size_t i, const BlobContext& blobs) const
     }
 }
 
-void Message::writeText(std::size_t i, const QString& text)
+void MessageBuffer::writeText(std::size_t i, const QString& text)
 {
     const ColumnInfo& c = m_columns[i];
     unsigned char* p = at(m_offsets[i]);
@@ -277,7 +260,7 @@ void Message::writeText(std::size_t i, const QString& text)
     store<std::uint16_t>(p, static_cast<std::uint16_t>(len));
 }
 
-void Message::write(std::size_t i, const Value& value, const BlobContext& blobs)
+void MessageBuffer::write(std::size_t i, const Value& value, const BlobContext& blobs)
 {
     const ColumnInfo& c = m_columns[i];
     if (std::holds_alternative<std::monostate>(value)) {

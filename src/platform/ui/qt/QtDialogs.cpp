@@ -1,4 +1,4 @@
-#include "platform/ui/QtDialogs.h"
+#include "platform/ui/qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

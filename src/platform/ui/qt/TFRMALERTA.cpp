@@ -1,4 +1,4 @@
-#include "platform/ui/TFRMALERTA.h"
+#include "platform/ui/qt/TFRMALERTA.h"
 
 #include <QApplication>
 #include <QFrame>

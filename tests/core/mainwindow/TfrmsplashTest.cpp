@@ -1,4 +1,4 @@
-#include "core/startup/Tfrmsplash.h"
+#include "core/mainwindow/Tfrmsplash.h"
 
 #include "support/TempProgramFolder.h"
 

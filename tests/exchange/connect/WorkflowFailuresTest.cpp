@@ -1,0 +1,73 @@
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/connect/AfterExchange.h"
+#include "exchange/connect/ConnectWorkflow.h"
+
+#include "../../orders/DemoOrderFolder.h"
+#include "core/convertdll/ConvertDll.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Exchange
+{
+    explicit Exchange(DemoOrderFolder& demo)
+        : directives(demo.directives()),
+          context{demo.db(), demo.sessao(), config, firstRunCheck, directives, nullptr, convertDll, paths, consumed,
+                  [] { return QStringLiteral("12"); }}
+    {
+    }
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives;
+    core::ConvertDll convertDll; // not loaded: the library is missing
+    exchange::PathConfig paths;
+    QStringList consumed;
+    exchange::ExchangeContext context;
+};
+
+} // namespace
+
+TEST(WorkflowFailures, WithoutVandrelTheButtonsComeBackWithAMessage)
+{
+    DemoOrderFolder demo;
+    Exchange exchange(demo);
+    exchange.firstRunCheck = true; // a new installation: the code is asked on the way
+    platform::ui::ScriptedDialogs dialogs;
+    QList<bool> buttons;
+    bool processed = false;
+    exchange::ConnectHooks hooks;
+    hooks.askRequest = [](int) { return exchange::RequestChoice{true, exchange::SolicitarCarga, {}}; };
+    hooks.setButtonsEnabled = [&buttons](bool enabled) { buttons << enabled; };
+    hooks.afterClient = [&processed] { processed = true; };
+    exchange::ConnectWorkflow workflow(exchange.context, hooks);
+
+    workflow.RunConnectWorkflow(-1);
+
+    EXPECT_EQ(buttons, (QList<bool>{false, true}));
+    EXPECT_FALSE(processed);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Não foi possível executar o Vandrel."))) << dialogs.texts()[0].toStdString();
+    // The request went out as a load request all the same.
+    EXPECT_TRUE(demo.folder().read("versaotessora.ini").contains("\r\nTUDO\r\n")) << demo.folder().read("versaotessora.ini").toStdString();
+}
+
+TEST(WorkflowFailures, AReturnThatCannotBeHandedOverIsStillApplied)
+{
+    DemoOrderFolder demo;
+    demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURADO, ENVIADO) VALUES ('00000077', 1, 'N', 'S')");
+    demo.folder().write("receber/pedido/RETORNO.HTM", "<html>retorno</html>");
+    demo.folder().write("receber/pedido/RETORNOS.ini", "00000077|S@nf77.pdf\r\n");
+    Exchange exchange(demo);
+    platform::ui::ScriptedDialogs dialogs;
+
+    exchange::jvExecVandrelTerminate(exchange.context, {});
+
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("O retorno não pôde ser entregue ao programa de pedidos.")));
+    EXPECT_EQ(demo.rows("SELECT FATURADO, ENVIADO, ARQUIVO FROM PEDIDO WHERE ID = '00000077'"), QStringList{"S|N|nf77.pdf"});
+    EXPECT_TRUE(demo.folder().exists("RETORNOS/RETORNO.HTM"));
+    EXPECT_FALSE(demo.folder().exists("receber/pedido/RETORNO.HTM"));
+}

@@ -1,0 +1,161 @@
+#include "DemoOrderFolder.h"
+
+#include "orders/OrderSession.h"
+#include "orders/pricing/OrderPricing.h"
+#include "orders/pricing/PriceMath.h"
+#include "orders/products/QueryProducts.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using orders::HeaderRow;
+using orders::OrderSession;
+using namespace orders::pricing;
+
+namespace {
+
+Money m(const char* text)
+{
+    return *Money::parsePlain(QString::fromLatin1(text));
+}
+
+// An order of customer 10001 through branch 2, condition 1 and term 3 of the demo load, with
+// three items: 3 and 7 units at 10.00 less 3.33 % with an ST of 1.2345 (line 1) and 12 units
+// at 4.35 (line 2).
+struct PricedOrder
+{
+    DemoOrderFolder f;
+    platform::ui::ScriptedDialogs dialogs;
+    std::unique_ptr<OrderSession> session;
+
+    explicit PricedOrder(const std::function<void(core::TDiretivas&)>& directives)
+    {
+        core::TDiretivas d = f.directives();
+        d.USA_ST = "S";
+        d.TIPO_MIN = "C";
+        d.REGRA_MINIMO_MAIOR = "N";
+        d.EXIBE_PARCELAS = "N";
+        directives(d);
+        session = std::make_unique<OrderSession>(f.db(), f.sessao(), d, f.folder().path());
+        EXPECT_TRUE(session->open(-1));
+        session->chooseCustomer(10001);
+        session->customerExit();
+        session->chooseBranch(2);
+        session->branchExit();
+        session->chooseCondition(1);
+        session->conditionExit();
+        session->chooseTerm(3);
+        session->termExit(false);
+        const QString key = session->orderKey();
+        const auto product = [&](int line, int skip) {
+            return f.scalar(QStringLiteral("SELECT FIRST 1 SKIP %2 COD_PROD FROM PRODUTO WHERE CDLINHA = %1 ORDER BY COD_PROD")
+                                .arg(line)
+                                .arg(skip));
+        };
+        f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+                              "VALUES ('%1', %2, 3, 10.00, 3.33, 1.2345, 'UN')")
+                   .arg(key, product(1, 0)));
+        f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+                              "VALUES ('%1', %2, 7, 10.00, 3.33, 1.2345, 'UN')")
+                   .arg(key, product(1, 1)));
+        f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+                              "VALUES ('%1', %2, 12, 4.35, 0, 0, 'UN')")
+                   .arg(key, product(2, 0)));
+    }
+};
+
+} // namespace
+
+TEST(OrderPricing, theFooterOfAnOpenOrder)
+{
+    PricedOrder o([](core::TDiretivas& d) { d.SEPARA_LINHA = "N"; });
+    OrderPricing pricing(*o.session);
+    EXPECT_TRUE(pricing.lines().empty());
+    const HeaderMinimums minimums = pricing.headerMinimums();
+    EXPECT_EQ(minimums.condition, m("250.00")); // the demo load's condition 1
+    EXPECT_EQ(pricing.orderMinimum(), m("250.00"));
+
+    const OrderPricing::Footer footer = pricing.recalcTotals();
+    EXPECT_EQ(footer.totals.items, 3);
+    EXPECT_EQ(footer.totals.units, 22);
+    EXPECT_EQ(footer.totals.total1, m("96.60"));
+    EXPECT_EQ(footer.totals.totalST1, m("108.945"));
+    EXPECT_EQ(footer.labels.quantities, "Itens...:  3\rUnidades: 22");
+    EXPECT_EQ(footer.labels.minimum, " Mínimo s/ ST: R$ 250,00");
+    EXPECT_EQ(footer.labels.total, " Total  s/ ST: R$  96,60");
+    EXPECT_EQ(footer.labels.totalST, " Total  c/ ST: R$ 108,95");
+    EXPECT_EQ(footer.labels.totalColour, FooterColour::Red);
+    EXPECT_FALSE(footer.grid.has_value());
+}
+
+TEST(OrderPricing, aSplitOrderTakesTheTermsLineMinimums)
+{
+    PricedOrder o([](core::TDiretivas& d) {
+        d.SEPARA_LINHA = "S";
+        d.PRAZO_LINHA = "S";
+    });
+    // Every term of the condition, so that a second term (two-term mode) has the same line-2 minimum.
+    o.f.exec("UPDATE COND_PRAZO SET MINIMO_LINHA1 = 120.00, MINIMO_LINHA2 = 40.00 WHERE COD_COND = 1");
+    OrderPricing pricing(*o.session);
+    ASSERT_FALSE(pricing.lines().empty());
+    EXPECT_FALSE(pricing.lineName(1).isEmpty());
+    EXPECT_TRUE(pricing.lineName(-7).isEmpty());
+
+    const OrderPricing::Footer footer = pricing.recalcTotals();
+    EXPECT_EQ(footer.totals.way, TotalsWay::TermLines);
+    EXPECT_EQ(footer.totals.minimum, m("120.00"));
+    EXPECT_EQ(footer.totals.minimum2, m("40.00"));
+    ASSERT_TRUE(footer.grid.has_value());
+    EXPECT_FALSE(footer.grid->compact);
+    // Labels, line 1 (96.60, below 120.00) and line 2 (52.20, above 40.00).
+    ASSERT_EQ(footer.grid->columns.size(), 3u);
+    EXPECT_EQ(footer.grid->cell(1, 2), "R$ 96,60");
+    EXPECT_TRUE(footer.grid->highlighted(1, 2));
+    EXPECT_EQ(footer.grid->cell(2, 3), "R$ 52,20");
+    EXPECT_FALSE(footer.grid->highlighted(2, 2));
+}
+
+TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
+{
+    PricedOrder o([](core::TDiretivas& d) {
+        d.SEPARA_LINHA = "N";
+        d.TIPO_PROGR = "F";
+        d.TIPO_ST = "F";
+        d.ST_PROGR = "N";
+        d.ITEM_SEM_ESTQ = "S";
+        d.TIPO_UNID_PROD = "N";
+    });
+    const QString code = o.f.scalar("SELECT FIRST 1 P.COD_PROD FROM PRODUTO P WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "TMP_PROGRESSIVO G WHERE G.COD_PROD = P.COD_PROD) ORDER BY P.COD_PROD");
+    o.f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 0 WHERE COD_PROD = %1").arg(code));
+    o.f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2, ST1, ST2) "
+                            "VALUES (1, %1, 6, 12, 4, 9, 0.25, 0.40)")
+                 .arg(code));
+    OrderPricing pricing(*o.session);
+    orders::ProductRowStore store;
+    orders::QueryProducts query(o.f.db(), o.f.sessao(), o.session->directives(), store);
+    orders::ProductQueryHeader header;
+    header.orderId = o.session->orderKey();
+    header.customer = 10001;
+    header.branch = 2;
+    header.condition = 1;
+    header.term = 3;
+    query.setHeader(header);
+    pricing.attach(query);
+    query.run(0, code);
+    ASSERT_EQ(store.count(), 1);
+    const orders::ProductRow& row = store.row(0);
+    // The best price only: 9 % off the price plus the best tier's ST; no slots yet.
+    EXPECT_EQ(row.MELHOR_PRECO, unitValue(row.PRECO, m("9")) + m("0.40"));
+    EXPECT_EQ(row.qtde[0], -1);
+
+    // Selecting the row loads its slots, and the strip shows them.
+    SelectedProduct selected(o.session->directives(), store, nullptr, &pricing.tiers());
+    selected.context = [&] { return pricing.selectedProductContext(); };
+    const auto detail = selected.selectionMoved();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(store.row(0).qtde[1], 12);
+    ASSERT_EQ(detail->strip.columns.size(), 2u);
+    EXPECT_EQ(detail->strip.columns[1].cells[1], "9,00");
+    EXPECT_EQ(detail->princRefWidthFactor, 0.7);
+}
