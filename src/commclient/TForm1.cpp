@@ -105,7 +105,7 @@ void TForm1::FormCreate(const QStringList& arguments)
         platform::ui::error(started.error());
         return;
     }
-    m_session = std::make_unique<SyncSession>(m_state, *this);
+    m_session = std::make_unique<SyncLineProtocol>(m_state, *this);
 }
 
 QString TForm1::memoText() const { return Memo1->toPlainText(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commclient/CommClientStartup.h"
-#include "commclient/SyncSession.h"
+#include "commclient/SyncLineProtocol.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -54,7 +54,7 @@ private:
     bool m_closing = false;
     bool m_shown = false;
     QString m_lightName;
-    std::unique_ptr<SyncSession> m_session;
+    std::unique_ptr<SyncLineProtocol> m_session;
     QTimer Timer2;
     QFrame* ledConnected = nullptr;
     QLabel* Label5 = nullptr;

@@ -1,7 +1,7 @@
 #include "StandinProcess.h"
 
 #include "commclient/CommClientStartup.h"
-#include "commclient/SyncSession.h"
+#include "commclient/SyncLineProtocol.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -143,7 +143,7 @@ protected:
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
-            EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
         // Nothing went out and nothing was packed or deleted: the orders wait for the next exchange.
@@ -272,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
     FaultCase{"bad_size_line", {QStringLiteral("--fault"), QStringLiteral("bad-size")}, Expect::DownloadFailed, {}},
     FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}},
     FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n"},
-    FaultCase{"marker_split_across_records", {QStringLiteral("--fault"), QStringLiteral("split-marker")}, Expect::Complete, {}}),
+    FaultCase{"marker_split_across_records", {QStringLiteral("--fault"), QStringLiteral("split-marker")}, Expect::Complete, {}},
+    // An old server is reached only when the deployment lowers the minimum on purpose.
+    FaultCase{"tls10_server_with_lowered_minimum", {QStringLiteral("--tls10")}, Expect::Complete, "minTlsVersion=1.0\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
@@ -281,7 +283,7 @@ TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
                           {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
     configure(server);
     EXPECT_EQ(runVandrel(), 0);
-    EXPECT_TRUE(server.log().contains(QLatin1String("C: 17QUIT")));
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
     EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
     EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
 }

@@ -20,6 +20,10 @@
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
+#include "exchange/windows/TFrmPrograms.h"
+#include "exchange/config/ProgramSettings.h"
+#include "exchange/request/VersionFiles.h"
+#include "platform/os/ProgramFiles.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -127,6 +131,15 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     connectHooks.window = &form;
     exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
     loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
+    exchange::ProgramSettings programSettings(database.db(), database.Sessao());
+    form.wire(form.btnConfig(), [&] {
+        (void)loadRoutine.run();
+        exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+        exchange::TFrmPrograms settingsWindow(
+            programSettings, config.userCode, exchange::GetFileVersionDotted(platform::os::ProgramFolder::programFile()),
+            exchange::GetFileVersionDotted(platform::os::Paths::resolve(platform::os::ProgramFiles::ConvertLibrary)), &form);
+        settingsWindow.exec();
+    });
     form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
         workflow.RunConnectWorkflow(-1);
         firstRunCheck = true;

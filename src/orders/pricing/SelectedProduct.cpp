@@ -172,8 +172,12 @@ bool SelectedProduct::checkCurrentQuantity(bool showMessages)
     // The quantity goes back to what the row held: an item the order already has is kept.
     row.QTDE = m_acceptedQuantity;
     m_store.rowChanged(current);
-    if (showMessages)
-        showInvalidQuantity(*refusal);
+    if (showMessages) {
+        if (showRefusal)
+            showRefusal(*refusal);
+        else
+            showInvalidQuantity(*refusal);
+    }
     return false;
 }
 

@@ -88,6 +88,8 @@ public:
                     TierLoader* tiers);
 
     std::function<Context()> context;
+    // Tells the user why a quantity was refused (the window's dialog); without it, a message box.
+    std::function<void(const InvalidQuantity&)> showRefusal;
     // A quantity became 0 on a row: the window removes the row's own item (OwnItemRemoval).
     std::function<void(const ProductRow&)> quantityCleared;
 

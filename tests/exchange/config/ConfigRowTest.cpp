@@ -1,5 +1,6 @@
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
+#include "exchange/config/ProgramSettings.h"
 #include "exchange/config/TessoraIni.h"
 
 #include "../load/SchemaTables.h"
@@ -120,6 +121,34 @@ TEST_F(ConfigRowTest, ProgramPathsAreTrimmedAndEndInABackslash)
     exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths);
     EXPECT_EQ(paths.pendingOrderFile(), QString());
     EXPECT_EQ(paths.orderFiles(), QString());
+}
+
+TEST_F(ConfigRowTest, TheSettingsWindowStoresFoldersAndNamesAndWritesTheEndpointFile)
+{
+    m_db.exec("INSERT INTO PROGRAMAS (CODIGO, DESCRICAO) VALUES (1, 'PADRAO');"
+              "INSERT INTO PROGRAMAS (CODIGO, DESCRICAO) VALUES (2, 'OUTRO');");
+    ASSERT_TRUE(m_row.insertIfMissing());
+    exchange::ProgramSettings settings(m_db.connection(), m_db.transaction());
+    EXPECT_EQ(settings.programs().size(), 2);
+    settings.choose(2);
+    exchange::ProgramRow row = settings.program(2);
+    row.DIRPEDIDO = "C:\\PED";
+    row.ARQPEDIDO = "*.ped";
+
+    // Without a user code the endpoint file stays as it is.
+    ASSERT_TRUE(settings.save(row));
+    EXPECT_FALSE(m_db.folder().exists("tessora.ini"));
+    EXPECT_EQ(m_db.rows("SELECT DIRPEDIDO, ARQPEDIDO, LOCAL FROM PROGRAMAS WHERE CODIGO = 2"), QStringList{"C:\\PED|*.PED|S"});
+    EXPECT_EQ(m_db.rows("SELECT PROGRAMA FROM LAYOUT_CORRENTE"), QStringList{"2"});
+
+    m_db.exec("UPDATE CONFIG SET USUARIO = ' 77 ', IP = ' 10.0.0. 5 ', PORTA = 3001");
+    ASSERT_TRUE(settings.save(row));
+    EXPECT_EQ(m_db.folder().read("tessora.ini"), QByteArray("3001\r\n10.0.0.5\r\n77\r\n"));
+
+    row.ARQDICIONA = "..\\tessora";
+    const auto refused = settings.save(row);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().contains("sem pasta"));
 }
 
 TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)

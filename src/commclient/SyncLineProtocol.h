@@ -36,19 +36,23 @@ std::optional<qint64> parseSizeLine(const QByteArray& line);
 inline constexpr qint64 maxDownloadSize = qint64(4) * 1024 * 1024 * 1024;
 
 // One exchange with the synchronisation server, step by step as the window's timer starts it.
-class SyncSession
+class SyncLineProtocol
 {
 public:
     enum class Outcome { Retry, Stopped, Finished };
 
-    SyncSession(CommClientState& state, SessionView& view);
+    SyncLineProtocol(CommClientState& state, SessionView& view);
 
     // The connect step and, when connected, the whole session.
     Outcome btnConnectClick();
     bool isBusy() const { return m_busy; }
 
 private:
-    bool login();
+    // The session's steps: login, download of the requested kind, packing and upload. Each
+    // returns false when the session must go no further.
+    bool SpeedButton1Click();
+    bool SpeedButton2Click();
+    void SpeedButton3Click();
     bool DownloadFiles(const QString& kind, const QString& format);
     bool UploadFiles();
     void QuitSession();

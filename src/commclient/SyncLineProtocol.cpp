@@ -1,4 +1,4 @@
-#include "commclient/SyncSession.h"
+#include "commclient/SyncLineProtocol.h"
 
 #include "commclient/ExchangeFiles.h"
 #include "platform/os/CodePage.h"
@@ -98,14 +98,14 @@ std::optional<qint64> parseSizeLine(const QByteArray& line)
     return size <= maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
 }
 
-SyncSession::SyncSession(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
+SyncLineProtocol::SyncLineProtocol(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
 {
     m_client.setIdleHook([this] { return m_view.keepWaiting(); });
 }
 
-QByteArray SyncSession::encode(const QString& text) const { return CodePage::encode(text); }
+QByteArray SyncLineProtocol::encode(const QString& text) const { return CodePage::encode(text); }
 
-SyncSession::Outcome SyncSession::btnConnectClick()
+SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
 {
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
@@ -146,18 +146,27 @@ SyncSession::Outcome SyncSession::btnConnectClick()
 
     // After a refused login or a failed download nothing more happens: the outgoing files stay
     // as they are for the next exchange.
-    if (login() && DownloadFiles(requestKind(), QStringLiteral("JSON")) && !m_quit) {
-        const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
-        if (!packed)
-            m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
-        UploadFiles();
-    }
+    if (SpeedButton1Click() && SpeedButton2Click() && !m_quit)
+        SpeedButton3Click();
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
 }
 
-bool SyncSession::login()
+bool SyncLineProtocol::SpeedButton2Click()
+{
+    return DownloadFiles(requestKind(), QStringLiteral("JSON"));
+}
+
+void SyncLineProtocol::SpeedButton3Click()
+{
+    const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
+    if (!packed)
+        m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+    UploadFiles();
+}
+
+bool SyncLineProtocol::SpeedButton1Click()
 {
     const int version = m_state.versions[1];
     QByteArray line;
@@ -182,7 +191,7 @@ bool SyncSession::login()
     return true;
 }
 
-Status SyncSession::receiveFile(const QString& folder, const QString& name, qint64 size)
+Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size)
 {
     // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
     // cost more than the block.
@@ -221,7 +230,7 @@ Status SyncSession::receiveFile(const QString& folder, const QString& name, qint
     return {};
 }
 
-bool SyncSession::DownloadFiles(const QString& kind, const QString& format)
+bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
 {
     if (!m_client.isConnected())
         return false;
@@ -280,7 +289,7 @@ bool SyncSession::DownloadFiles(const QString& kind, const QString& format)
     return true;
 }
 
-bool SyncSession::UploadFiles()
+bool SyncLineProtocol::UploadFiles()
 {
     if (!m_client.isConnected())
         return false;
@@ -328,7 +337,7 @@ bool SyncSession::UploadFiles()
     return DownloadFiles(QStringLiteral("PEDIDO"), QString());
 }
 
-void SyncSession::QuitSession()
+void SyncLineProtocol::QuitSession()
 {
     if (m_quit)
         return;

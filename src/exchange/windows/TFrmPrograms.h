@@ -1,0 +1,44 @@
+#pragma once
+
+#include "exchange/config/ProgramSettings.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace exchange {
+
+// The settings window: the order program in use with its folders and file names. Choosing a
+// program stores it at once; closing the window stores the folders and names.
+class TFrmPrograms : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrmPrograms(ProgramSettings& settings, const QString& userCode, const QString& version, const QString& libraryVersion,
+                 QWidget* parent = nullptr);
+
+    QComboBox* cxDBLookupComboBox1() const { return m_programs; }
+    QLineEdit* field(const QString& name) const;
+
+    // `FormClose`: true when what was typed could be stored (otherwise the window stays open).
+    bool store();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    void DBLookupComboBox1CloseUp();
+    void showProgram(int codigo);
+
+    ProgramSettings& m_settings;
+    QComboBox* m_programs = nullptr;
+    QLabel* m_descricao = nullptr;
+    QList<QLineEdit*> m_fields;
+    ProgramRow m_row;
+};
+
+} // namespace exchange
