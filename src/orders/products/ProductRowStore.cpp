@@ -20,6 +20,17 @@ void ProductRowStore::resetToFirstRow()
     m_current = m_view.empty() ? -1 : 0;
 }
 
+void ProductRowStore::enterFirstRow()
+{
+    if (m_view.empty())
+        return;
+    if (m_hooksAttached && m_hooks.beforeScroll)
+        m_hooks.beforeScroll();
+    m_current = 0;
+    if (m_hooksAttached && m_hooks.afterScroll)
+        m_hooks.afterScroll();
+}
+
 void ProductRowStore::replaceRows(std::vector<ProductRow> rows)
 {
     m_rows = std::move(rows);

@@ -42,6 +42,8 @@ public:
     void moveTo(int i);
     // Moves to the first row without running the handlers (the end of a fill).
     void resetToFirstRow();
+    // Moves to the first row and runs the handlers, also when it is already current.
+    void enterFirstRow();
 
     // A query's rows replace the twin and the list shows all of them (filter off).
     void replaceRows(std::vector<ProductRow> rows);

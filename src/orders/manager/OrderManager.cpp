@@ -1,0 +1,169 @@
+#include "orders/manager/OrderManager.h"
+
+#include "core/database/Database.h"
+#include "core/directives/TDiretivas.h"
+#include "core/routines/TStr.h"
+#include "exchange/config/ProgramPaths.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace orders {
+
+using platform::db::Statement;
+using platform::os::Paths;
+using platform::os::Status;
+using platform::ui::Answer;
+using platform::ui::Buttons;
+using platform::ui::Icon;
+
+namespace {
+
+Answer show(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok,
+            Answer defaultAnswer = Answer::None)
+{
+    return platform::ui::Dialogs::current().show(platform::ui::Message{text, caption, icon, buttons, defaultAnswer, true});
+}
+
+// The return page of an order and its shortage list ("R<stamp>.HTM" and "F<stamp>.txt"), when
+// the stored name stays inside RETORNOS.
+QStringList returnFiles(const QString& arquivo)
+{
+    const QString name = arquivo.trimmed();
+    if (name.isEmpty() || !Paths::isBareName(name))
+        return {};
+    QString shortage = name;
+    shortage.replace(shortage.indexOf(u'R', 0, Qt::CaseInsensitive), 1, u'F');
+    if (const qsizetype htm = shortage.indexOf(u"HTM", 0, Qt::CaseInsensitive); htm >= 0)
+        shortage.replace(htm, 3, QStringLiteral("txt"));
+    return {QStringLiteral("RETORNOS\\") + name, QStringLiteral("RETORNOS\\") + shortage};
+}
+
+} // namespace
+
+OrderManager::OrderManager(platform::db::Connection& db, platform::db::Transaction& sessao,
+                           const core::TDiretivas& windowDirectives)
+    : m_db(db), m_sessao(sessao), m_windowDirectives(windowDirectives)
+{
+}
+
+QVector<OrderListRow> OrderManager::list(const QString& fat)
+{
+    core::StartTransactionIfNeeded(m_sessao);
+    QVector<OrderListRow> rows;
+    Statement query(m_db, m_sessao, QStringLiteral("SELECT * FROM SP_CONSULTA_PEDIDO(:P_FAT)"));
+    query.param(QStringLiteral("P_FAT")).setString(fat);
+    for (query.execute(); !query.eof(); query.next()) {
+        const auto text = [&query](const char* column) { return query.fieldByName(QLatin1String(column)).asString(); };
+        OrderListRow row;
+        row.order = {text("ID"), text("ENVIADO"), text("FATURADO"), text("CLIENTE"), text("CODDESTINO"), text("FATURAMENT"),
+                     text("PRAZO"), text("PRAZO2"), text("OBSNFE"), query.fieldByName(QStringLiteral("DTCRIACAO")).asDateTime()};
+        row.RAZAO = text("RAZAO");
+        row.NMPZ = text("NMPZ");
+        row.NMPZ2 = text("NMPZ2");
+        row.DESTINO = text("DESTINO");
+        row.ARQUIVO = text("ARQUIVO");
+        row.PEDORIGINA = text("PEDORIGINA");
+        row.PRECO_TOTAL = query.fieldByName(QStringLiteral("PRECO_TOTAL")).asMoney();
+        row.TOTAL_SEM_ST = query.fieldByName(QStringLiteral("TOTAL_SEM_ST")).asMoney();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int OrderManager::FormShow(const QDateTime& now)
+{
+    core::StartTransactionIfNeeded(m_sessao);
+    Statement unmark(m_db, m_sessao,
+                     QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));
+    unmark.execute();
+    m_sessao.commitRetaining();
+    if (m_windowDirectives.DEL_PED_10DIAS != u"S")
+        return 0;
+    int days = m_windowDirectives.LIMITEDIASDELPED;
+    if (days < 1)
+        days = 10;
+    Statement old(m_db, m_sessao, QStringLiteral("SELECT ID FROM PEDIDO WHERE DTCRIACAO IS NOT NULL AND DTCRIACAO < :LIMITE"));
+    old.param(QStringLiteral("LIMITE")).setDateTime(now.addDays(-days));
+    QStringList keys;
+    for (old.execute(); !old.eof(); old.next())
+        keys << old.field(0).asString();
+    old.close();
+    if (keys.isEmpty())
+        return 0;
+    if (Status deleted = deleteOrders(keys); !deleted)
+        throw std::runtime_error(deleted.error().toStdString());
+    return int(keys.size());
+}
+
+Status OrderManager::deleteOrders(const QStringList& keys)
+{
+    QStringList files;
+    core::StartTransactionIfNeeded(m_sessao);
+    static const QString Savepoint = QStringLiteral("EXCLUI_PEDIDOS");
+    m_sessao.savepoint(Savepoint);
+    try {
+        Statement arquivo(m_db, m_sessao, QStringLiteral("SELECT ARQUIVO FROM PEDIDO WHERE ID = :ID"));
+        Statement items(m_db, m_sessao, QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = :ID"));
+        Statement kits(m_db, m_sessao, QStringLiteral("DELETE FROM KIT_COMPRADO WHERE ID_PEDIDO = :ID"));
+        Statement order(m_db, m_sessao, QStringLiteral("DELETE FROM PEDIDO WHERE ID = :ID"));
+        for (const QString& key : keys) {
+            arquivo.param(QStringLiteral("ID")).setString(key);
+            arquivo.execute();
+            if (!arquivo.eof())
+                files << returnFiles(arquivo.field(0).asString());
+            arquivo.close();
+            for (Statement* s : {&items, &kits, &order}) {
+                s->param(QStringLiteral("ID")).setString(key);
+                s->execute();
+            }
+        }
+        m_sessao.releaseSavepoint(Savepoint);
+        m_sessao.commitRetaining();
+    } catch (const std::exception& e) {
+        m_sessao.rollbackToSavepoint(Savepoint);
+        m_sessao.releaseSavepoint(Savepoint);
+        return Status::failure(QString::fromUtf8(e.what()));
+    }
+    for (const QString& file : files) {
+        const QFileInfo info(Paths::resolve(file));
+        if (info.isFile() && !info.isSymLink())
+            QFile::remove(info.filePath());
+    }
+    return {};
+}
+
+void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
+{
+    if (rows.isEmpty()) {
+        show(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
+        return;
+    }
+    QStringList keys;
+    for (const OrderListRow& row : rows) {
+        if (row.marked())
+            keys << row.order.ID;
+    }
+    if (keys.isEmpty()) {
+        show(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
+        return;
+    }
+    const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a sele{2}{1}o de ({0}) pedido(s) para exclus{1}o?"),
+                                                        {QString::number(keys.size()), QStringLiteral("ã"), QStringLiteral("ç")});
+    if (show(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
+        return;
+    // The pending order file may hold orders that are about to disappear.
+    exchange::LoadProgramPaths(m_db, m_sessao, paths);
+    if (const QString pending = paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
+        QFile::remove(pending);
+    if (Status deleted = deleteOrders(keys); !deleted)
+        throw std::runtime_error(deleted.error().toStdString());
+    if (keys.size() > 1)
+        show(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
+             QStringLiteral("Informação"), Icon::Information);
+}
+
+} // namespace orders

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "orders/transmission/OrderTransmission.h"
+#include "platform/os/Money.h"
+#include "platform/os/Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace platform::db {
+class Connection;
+class Transaction;
+} // namespace platform::db
+
+namespace core {
+struct TDiretivas;
+}
+
+namespace exchange {
+struct PathConfig;
+}
+
+namespace orders {
+
+// A row of the order list (`SP_CONSULTA_PEDIDO`).
+struct OrderListRow
+{
+    TransmitRow order;
+    QString RAZAO, NMPZ, NMPZ2, DESTINO, ARQUIVO, PEDORIGINA;
+    platform::os::Money PRECO_TOTAL, TOTAL_SEM_ST;
+
+    bool billed() const { return order.FATURADO.trimmed() == u"S"; }
+    bool marked() const { return order.ENVIADO == u"1"; }
+};
+
+// The order manager's rules: the list by billing state, the steps each showing runs (stale
+// marks cleared, old orders purged) and the deletion of marked orders.
+class OrderManager
+{
+public:
+    OrderManager(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& windowDirectives);
+
+    // `P_FAT`: "T" all, "S" billed, "N" not billed.
+    QVector<OrderListRow> list(const QString& fat = QStringLiteral("T"));
+
+    // The showing steps: billed orders lose a stored mark; with `DEL_PED_10DIAS` "S" the orders
+    // created more than `LIMITEDIASDELPED` days ago (10 when it is below 1; an order without a
+    // creation date is never purged) are deleted. Returns how many were purged.
+    int FormShow(const QDateTime& now = QDateTime::currentDateTime());
+
+    // The delete routine: the orders with their items, kits and order rows in one transaction;
+    // after the commit their return pages and shortage lists (regular files directly in
+    // RETORNOS). Nothing is deleted when one of them fails.
+    platform::os::Status deleteOrders(const QStringList& keys);
+
+    // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the
+    // pending order file), reports.
+    void cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths);
+
+private:
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_sessao;
+    const core::TDiretivas& m_windowDirectives;
+};
+
+} // namespace orders

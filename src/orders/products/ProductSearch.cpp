@@ -1,0 +1,138 @@
+#include "orders/products/ProductSearch.h"
+
+#include "orders/products/SearchKinds.h"
+
+#include <exception>
+
+namespace orders {
+
+ProductSearch::ProductSearch(platform::db::Connection& db, platform::db::Transaction& sessao,
+                             const core::TDiretivas& directives)
+    : m_directives(directives), m_query(db, sessao, directives, m_store)
+{
+    m_query.finishing = [this] {
+        if (m_view)
+            m_view->setStockFilterButton(!m_store.isEmpty(), m_stockFilter.hint());
+    };
+}
+
+bool ProductSearch::runQuery(int kind, const QString& text)
+{
+    if (header)
+        m_query.setHeader(header());
+    try {
+        m_query.run(kind, text, m_wideSearchPending);
+        if (!m_store.isEmpty()) {
+            // A query that found products switched the filter off.
+            m_stockFilter.resetHint();
+            m_view->setStockFilterButton(true, m_stockFilter.hint());
+        }
+        return true;
+    } catch (const std::exception& e) {
+        m_view->showMessage(QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+        return false;
+    }
+}
+
+void ProductSearch::afterQuery()
+{
+    if (m_store.isEmpty()) {
+        m_view->setProductGridEnabled(false);
+        m_view->closeProductPanelAtOnce();
+        m_view->showMessage(QStringLiteral("Pesquisa não encontrou produtos!"), QStringLiteral("Informação!"), true);
+        m_view->setSearchText(QString());
+        m_view->focusSearchBox();
+        return;
+    }
+    m_view->showProductPanel();
+    m_view->setProductGridEnabled(true);
+    m_view->focusProductGrid();
+    // The first row, with the selected product's detail this time.
+    m_store.enterFirstRow();
+}
+
+void ProductSearch::searchEnter(bool fromOtherSender)
+{
+    if (validateHeader && !validateHeader())
+        return;
+    const SearchDecision decision =
+        decideSearch(m_view->searchText(), m_kind, orderHasItems && orderHasItems(), fromOtherSender);
+    if (!decision.message.isEmpty()) {
+        m_view->showMessage(decision.message, decision.title);
+        return;
+    }
+    if (!decision.run)
+        return;
+    m_view->pointSortMarkerAtDescription();
+    if (!runQuery(decision.kind, m_view->searchText()))
+        return;
+    afterQuery();
+}
+
+void ProductSearch::filterRadioClick(int kind, const QString& caption)
+{
+    if (validateHeader && !validateHeader())
+        return;
+    m_view->selectFilterRadio(kind);
+    m_kind = kind;
+    m_view->setSearchText(QString());
+    if (kind == SearchKind::Description || kind == SearchKind::ActiveIngredient || kind == SearchKind::Reference) {
+        m_view->focusSearchBox();
+        return;
+    }
+    if (kind == SearchKind::Supplier) {
+        m_view->showWaitBox(QString());
+        const std::optional<QString> chosen = m_view->showSupplierSearch();
+        m_view->hideWaitBox();
+        if (!chosen)
+            return;
+        m_view->setSearchText(*chosen);
+    }
+    if (m_view->searchText().isEmpty())
+        m_view->setSearchText(QStringLiteral("###"));
+    m_view->setFilterPanelEnabled(false);
+    m_view->showWaitBox(QStringLiteral("Carregando \"%1\".").arg(caption));
+    searchEnter(false);
+    m_view->hideWaitBox();
+    m_view->setFilterPanelEnabled(true);
+    if (m_view->searchText() == QLatin1String("###"))
+        m_view->setSearchText(QString());
+}
+
+void ProductSearch::stockFilterClick()
+{
+    if (m_stockFilter.click(m_view->productPanelVisible()))
+        m_view->focusProductGrid();
+    m_view->setStockFilterButton(!m_store.isEmpty(), m_stockFilter.hint());
+}
+
+void ProductSearch::wideSearch()
+{
+    m_wideSearchPending = true;
+    if (m_kind == SearchKind::Description && runQuery(SearchKind::Description, m_view->searchText()))
+        m_store.sortBy(QStringLiteral("DESCRICAO"), true);
+    m_wideSearchPending = false;
+}
+
+void ProductSearch::referenceSearch()
+{
+    const ProductRow* row = m_store.currentRow();
+    const QString kept = m_view->searchText();
+    m_view->setSearchText(row ? row->REFERENCIA : QString());
+    if (runQuery(SearchKind::Reference, m_view->searchText()))
+        m_store.sortBy(QStringLiteral("DESCRICAO"), true);
+    m_view->setSearchText(kept);
+}
+
+void ProductSearch::activeIngredientSearch()
+{
+    const ProductRow* row = m_store.currentRow();
+    if (!row)
+        return;
+    m_kind = SearchKind::ActiveIngredient;
+    m_view->selectFilterRadio(m_kind);
+    m_view->setSearchText(row->principio);
+    searchEnter(true);
+}
+
+} // namespace orders

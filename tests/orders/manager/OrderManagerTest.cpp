@@ -1,0 +1,126 @@
+#include "orders/manager/OrderManager.h"
+
+#include "../DemoOrderFolder.h"
+#include "exchange/config/ProgramPaths.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using orders::OrderManager;
+using platform::ui::Answer;
+
+class OrderManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_directives = m_demo.directives();
+        m_product = m_demo.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+        m_other = m_demo.scalar("SELECT FIRST 1 SKIP 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    }
+
+    void order(const QString& id, const QString& created, const QString& enviado = "N", const QString& faturado = "N",
+               const QString& arquivo = {})
+    {
+        m_demo.exec(QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO, "
+                                   "DTCRIACAO, ARQUIVO) VALUES ('%1', 1, '1', 1, 28, '%2', '%3', %4, %5)")
+                        .arg(id, enviado, faturado, created.isEmpty() ? QStringLiteral("NULL") : "'" + created + "'",
+                             arquivo.isEmpty() ? QStringLiteral("NULL") : "'" + arquivo + "'"));
+        m_demo.exec("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST) VALUES ('" + id + "', " + m_product
+                    + ", 10, 10.0000, 3.3300, 0.4250)");
+    }
+
+    QStringList ids() { return m_demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"); }
+
+    DemoOrderFolder m_demo;
+    core::TDiretivas m_directives;
+    QString m_product, m_other;
+};
+
+TEST_F(OrderManagerTest, TheListCarriesTheTotalsCutToCentsAndFiltersByBilling)
+{
+    order("00000001", "2026-12-16 10:00:00");
+    order("00000002", "2026-12-16 11:00:00", "1", "S");
+    m_demo.exec("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO) VALUES ('00000001', " + m_other
+                + ", 3, 1234.5600, 0)");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+
+    const auto all = manager.list();
+    ASSERT_EQ(all.size(), 2);
+    // 10 × 9.66 + 3 × 1,234.56, and 10 × 0.42 of tax substitution on top.
+    EXPECT_EQ(all[0].TOTAL_SEM_ST.toPlainString(2), QStringLiteral("3800.28"));
+    EXPECT_EQ(all[0].PRECO_TOTAL.toPlainString(2), QStringLiteral("3804.48"));
+    EXPECT_EQ(manager.list("S").size(), 1);
+    EXPECT_EQ(manager.list("N").value(0).order.ID, QStringLiteral("00000001"));
+}
+
+TEST_F(OrderManagerTest, ShowingUnmarksBilledOrdersAndPurgesOnlyWhatIsOlderThanTheLimit)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+    m_demo.folder().write("RETORNOS/R010126120000.HTM", "return");
+    m_demo.folder().write("RETORNOS/F010126120000.txt", "shortages");
+    order("00000001", "2026-12-06 12:00:00");                       // exactly the limit: stays
+    order("00000002", "2026-12-06 11:59:59", "N", "S", "R010126120000.HTM"); // older, billed: goes
+    order("00000003", "");                                          // no date: never purged
+    order("00000004", "2026-12-15 12:00:00", "1", "N");             // marked by the user, young: stays marked
+    order("00000005", "2026-12-15 12:00:00", "1", "S");             // billed and marked: unmarked
+    m_directives.DEL_PED_10DIAS = "S";
+    m_directives.LIMITEDIASDELPED = 0;
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+
+    EXPECT_EQ(manager.FormShow(now), 1);
+
+    EXPECT_EQ(ids(), (QStringList{"00000001", "00000003", "00000004", "00000005"}));
+    EXPECT_EQ(m_demo.rows("SELECT ENVIADO FROM PEDIDO WHERE ID IN ('00000004', '00000005') ORDER BY ID"), (QStringList{"1", "N"}));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'"), QStringLiteral("0"));
+    EXPECT_FALSE(m_demo.folder().exists("RETORNOS/R010126120000.HTM"));
+    EXPECT_FALSE(m_demo.folder().exists("RETORNOS/F010126120000.txt"));
+
+    m_directives.DEL_PED_10DIAS = "N";
+    EXPECT_EQ(manager.FormShow(now.addYears(1)), 0);
+    EXPECT_EQ(ids().size(), 4);
+}
+
+TEST_F(OrderManagerTest, DeletingIsAllOrNothing)
+{
+    order("00000001", "2026-12-16 10:00:00", "1");
+    order("00000002", "2026-12-16 10:00:00", "1");
+    m_demo.exec("INSERT INTO KIT_COMPRADO (ID_PEDIDO, CD_KIT, QTDE) VALUES ('00000001', 7, 1)");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    // The second order cannot go (something still refers to it): neither goes.
+    m_demo.exec("CREATE TABLE REFERE (ID VARCHAR(10) REFERENCES PEDIDO(ID))");
+    m_demo.exec("INSERT INTO REFERE (ID) VALUES ('00000002')");
+
+    EXPECT_FALSE(manager.deleteOrders({"00000001", "00000002"}));
+    EXPECT_EQ(ids(), (QStringList{"00000001", "00000002"}));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("2"));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM KIT_COMPRADO"), QStringLiteral("1"));
+
+    ASSERT_TRUE(manager.deleteOrders({"00000001"}));
+    EXPECT_EQ(ids(), QStringList{"00000002"});
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM KIT_COMPRADO"), QStringLiteral("0"));
+}
+
+TEST_F(OrderManagerTest, TheUserConfirmsTheMarkedOrders)
+{
+    for (const char* id : {"00000001", "00000002", "00000003"})
+        order(id, "2026-12-16 10:00:00", "1");
+    order("00000004", "2026-12-16 10:00:00");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    exchange::PathConfig paths;
+    platform::ui::ScriptedDialogs dialogs;
+
+    dialogs.answer(Answer::No);
+    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    EXPECT_EQ(ids().size(), 4);
+
+    dialogs.answer(Answer::Yes);
+    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    EXPECT_EQ(ids(), QStringList{"00000004"});
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Confirmar a seleção de (3) pedido(s) para exclusão?",
+                                            "Confirmar a seleção de (3) pedido(s) para exclusão?",
+                                            "Foram excluidos (3) pedidos!"}));
+
+    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Escolha ao menos um pedido para exclusão!"));
+}
