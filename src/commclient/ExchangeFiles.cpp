@@ -1,6 +1,6 @@
 #include "commclient/ExchangeFiles.h"
 
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
@@ -58,7 +58,7 @@ bool copyReplacing(const QString& source, const QString& destFolder, const QStri
         return false;
     const QString dir = Paths::resolve(destFolder);
     const QString found = Paths::findEntry(dir, name);
-    return bool(platform::os::AtomicFile::write(dir + QLatin1Char('/') + (found.isEmpty() ? name : found), in.readAll()));
+    return bool(platform::os::ReplacingFile::writeWhole(dir + QLatin1Char('/') + (found.isEmpty() ? name : found), in.readAll()));
 }
 
 bool moveReplacing(const QString& source, const QString& dir, const QString& name)
@@ -396,7 +396,7 @@ void InstallPromoPage(const QString& target, const QString& source)
         pause(200);
         copyReplacing(source + QLatin1Char('/') + stamped, target, stamped);
     }
-    if (platform::os::AtomicFile::write(source + QStringLiteral("/INDICE.HTM"), page)) {
+    if (platform::os::ReplacingFile::writeWhole(source + QStringLiteral("/INDICE.HTM"), page)) {
         pause(200);
         const QString current = Paths::findEntry(target, QStringLiteral("INDICE.HTM"));
         if (!current.isEmpty()) {

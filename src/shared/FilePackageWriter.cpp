@@ -2,8 +2,9 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReplacingFile.h"
+#include "shared/FilePackageError.h"
 #include "shared/PackageEntryName.h"
-#include "shared/ReplacingFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <zlib.h>
 
 namespace shared {
+
+using platform::os::ReplacingFile;
 
 namespace {
 
@@ -56,7 +59,7 @@ void writeInt32(ReplacingFile& out, qint32 value)
     const auto u = static_cast<quint32>(value);
     const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
                            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.write(bytes, 4);
+    throwUnlessWritten(out.write(bytes, 4), out.target());
 }
 
 class Deflater
@@ -92,7 +95,7 @@ void writeEntry(ReplacingFile& out, const QString& folder, const QString& name,
 
     const QByteArray rawName = platform::os::CodePage::encode(name);
     writeInt32(out, static_cast<qint32>(rawName.size()));
-    out.write(rawName.constData(), rawName.size());
+    throwUnlessWritten(out.write(rawName.constData(), rawName.size()), out.target());
     writeInt32(out, static_cast<qint32>(size));
 
     Deflater deflater;
@@ -110,7 +113,7 @@ void writeEntry(ReplacingFile& out, const QString& folder, const QString& name,
             deflater->next_out = reinterpret_cast<unsigned char*>(output.data());
             deflater->avail_out = static_cast<uInt>(output.size());
             deflate(deflater.get(), flush);
-            out.write(output.data(), static_cast<qint64>(output.size()) - deflater->avail_out);
+            throwUnlessWritten(out.write(output.data(), static_cast<qint64>(output.size()) - deflater->avail_out), out.target());
         } while (deflater->avail_out == 0);
     } while (flush != Z_FINISH);
     // The size went out before the data: a file that changed meanwhile would make a package
@@ -143,12 +146,13 @@ platform::os::Status CompressFiles(const QString& folder, const QString& package
         const QStringList names = listSources(sourceFolder, mask, packageInFolder ? package.fileName() : QString(), excludedMasks);
 
         ReplacingFile out(package.absoluteFilePath());
+        throwUnlessWritten(out.open(), out.target());
         writeInt32(out, static_cast<qint32>(names.size()));
         std::vector<char> input(blockSize);
         std::vector<char> output(blockSize);
         for (const QString& name : names)
             writeEntry(out, sourceFolder, name, input, output);
-        out.commit();
+        throwUnlessWritten(out.commit(), out.target());
 
         if (deleteSources) {
             QStringList kept;

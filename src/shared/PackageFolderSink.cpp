@@ -3,7 +3,7 @@
 #include "platform/os/Pause.h"
 #include "shared/FilePackageError.h"
 #include "shared/PackageEntryName.h"
-#include "shared/ReplacingFile.h"
+#include "platform/os/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 namespace shared {
+
+using platform::os::ReplacingFile;
 
 namespace {
 
@@ -63,19 +65,20 @@ bool PackageFolderSink::beginEntry(const QByteArray& rawName)
     m_currentTarget = *target;
     creatingOutput(m_currentTarget);
     m_current = std::make_unique<ReplacingFile>(*target);
+    throwUnlessWritten(m_current->open(), *target);
     outputCreated(m_currentTarget);
     return true;
 }
 
 void PackageFolderSink::writeEntryData(const char* data, qsizetype length)
 {
-    m_current->write(data, length);
+    throwUnlessWritten(m_current->write(data, length), m_currentTarget);
     m_currentBytes += length;
 }
 
 void PackageFolderSink::endEntry()
 {
-    m_current->finishWriting();
+    throwUnlessWritten(m_current->finishWriting(), m_currentTarget);
     m_completed.push_back({std::move(m_current), m_currentTarget});
     m_completedBytes += m_currentBytes;
     m_currentBytes = 0;
@@ -99,9 +102,10 @@ void PackageFolderSink::moveCompletedIntoPlace()
     std::vector<Completed> group;
     group.swap(m_completed);
     m_completedBytes = 0;
-    ReplacingFile::syncFileSystemOf(m_destFolder);
+    if (const platform::os::Status synced = ReplacingFile::syncFileSystemOf(m_destFolder); !synced)
+        throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(m_destFolder, synced.error()));
     for (Completed& done : group) {
-        done.file->moveIntoPlace();
+        throwUnlessWritten(done.file->moveIntoPlace(), done.target);
         outputDone(done.target);
     }
 }

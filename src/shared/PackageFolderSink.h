@@ -11,9 +11,12 @@
 #include <optional>
 #include <vector>
 
+namespace platform::os {
+class ReplacingFile;
+}
+
 namespace shared {
 
-class ReplacingFile;
 
 // Writes the entries of a package into a folder: each accepted entry under a temporary name,
 // renamed over its output file once its stream checked out whole. An entry may name existing
@@ -49,7 +52,7 @@ protected:
     virtual void outputCreated(const QString& target);
     virtual void outputDone(const QString& target);
     // The output file being written, from its creation until it goes into place.
-    ReplacingFile& currentOutput() { return *m_current; }
+    platform::os::ReplacingFile& currentOutput() { return *m_current; }
 
 private:
     // The names of one folder: every spelling, and the first in name order of each folded name.
@@ -69,12 +72,12 @@ private:
     int m_pauseMilliseconds;
     void moveCompletedIntoPlace();
 
-    std::unique_ptr<ReplacingFile> m_current;
+    std::unique_ptr<platform::os::ReplacingFile> m_current;
     QString m_currentTarget;
     qint64 m_currentBytes = 0;
     struct Completed
     {
-        std::unique_ptr<ReplacingFile> file;
+        std::unique_ptr<platform::os::ReplacingFile> file;
         QString target;
     };
     std::vector<Completed> m_completed;

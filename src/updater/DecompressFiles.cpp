@@ -3,10 +3,10 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
+#include "platform/os/ReplacingFile.h"
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
 #include "shared/PackageFolderSink.h"
-#include "shared/ReplacingFile.h"
 #include "updater/UpdateLog.h"
 
 #include <QCoreApplication>
@@ -58,11 +58,11 @@ protected:
     void outputCreated(const QString& target) override
     {
         if (isProgramFile(target)) {
-            currentOutput().setPermissions(programFileMode());
+            shared::throwUnlessWritten(currentOutput().setPermissions(programFileMode()), target);
         } else {
             const QFileInfo replaced(target);
             if (replaced.isFile() && !replaced.isSymLink())
-                currentOutput().setPermissions(replaced.permissions());
+                shared::throwUnlessWritten(currentOutput().setPermissions(replaced.permissions()), target);
         }
         m_log.add(QStringLiteral("Arquivo de saída \"%1\" criado.").arg(target));
         m_log.add(QStringLiteral("Descompactando..."));

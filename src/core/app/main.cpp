@@ -21,6 +21,8 @@
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
 #include "exchange/windows/TFrmPrograms.h"
+#include "exchange/loadage/LoadAge.h"
+#include "orders/managerui/TFrmConsultaPedido.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
@@ -38,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
@@ -129,6 +132,13 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     connectHooks.extractArchive = extractArchive;
     connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
     connectHooks.window = &form;
+    // The order manager: one at a time, freed when it closes; an exchange closes it.
+    QPointer<orders::TFrmConsultaPedido> orderManager;
+    connectHooks.orderManagerOpen = [&orderManager] { return !orderManager.isNull(); };
+    connectHooks.closeOrderManager = [&orderManager] {
+        if (orderManager)
+            orderManager->close();
+    };
     exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
     loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
     exchange::ProgramSettings programSettings(database.db(), database.Sessao());
@@ -139,6 +149,29 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
             programSettings, config.userCode, exchange::GetFileVersionDotted(platform::os::ProgramFolder::programFile()),
             exchange::GetFileVersionDotted(platform::os::Paths::resolve(platform::os::ProgramFiles::ConvertLibrary)), &form);
         settingsWindow.exec();
+    });
+    const auto connectForLoad = [&workflow, &firstRunCheck] {
+        workflow.setPreselectedItem(exchange::SolicitarCarga);
+        workflow.RunConnectWorkflow(-1);
+        firstRunCheck = true;
+    };
+    form.wire(form.btnGerenciaPedidos(), [&] {
+        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
+            connectForLoad();
+            return;
+        }
+        if (orderManager) {
+            orderManager->showMaximized();
+            orderManager->raise();
+            return;
+        }
+        exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+        orders::OrderManagerContext managerContext{
+            database.db(), database.Sessao(), creation.directives(), config, paths, {},
+            [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
+            [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
+        orderManager = new orders::TFrmConsultaPedido(std::move(managerContext));
+        orderManager->showMaximized();
     });
     form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
         workflow.RunConnectWorkflow(-1);

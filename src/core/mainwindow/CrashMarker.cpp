@@ -1,7 +1,7 @@
 #include "core/mainwindow/CrashMarker.h"
 
 #include "core/routines/DeleteOldFiles.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 
 #include <QFile>
@@ -14,7 +14,7 @@ platform::os::Status CrashMarker::arm()
 {
     if (Paths::exists(FileName))
         deleteOldFiles(0, IndexFiles.toString());
-    return platform::os::AtomicFile::write(Paths::resolve(FileName), QByteArrayView());
+    return platform::os::ReplacingFile::writeWhole(Paths::resolve(FileName), QByteArrayView());
 }
 
 void CrashMarker::clear()

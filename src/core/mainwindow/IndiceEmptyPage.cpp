@@ -1,6 +1,6 @@
 #include "core/mainwindow/IndiceEmptyPage.h"
 
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 
 namespace core {
@@ -46,7 +46,7 @@ QByteArray IndiceEmptyPage::content(const QString& directiveColour)
 
 platform::os::Status IndiceEmptyPage::write(const QString& directiveColour)
 {
-    return platform::os::AtomicFile::write(platform::os::Paths::resolve(RelativePath),
+    return platform::os::ReplacingFile::writeWhole(platform::os::Paths::resolve(RelativePath),
                                            content(directiveColour));
 }
 

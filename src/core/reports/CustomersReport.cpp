@@ -3,7 +3,7 @@
 #include "core/database/Database.h"
 #include "core/reports/ReportText.h"
 #include "platform/db/Statement.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 
@@ -169,7 +169,7 @@ Result<QString> CustomersReport::write(platform::db::Connection& db, platform::d
     if (!folder)
         return Result<QString>::failure(folder.error());
     const QString path = platform::os::Paths::resolve(File);
-    if (auto written = platform::os::AtomicFile::write(path, page.value().toUtf8()); !written)
+    if (auto written = platform::os::ReplacingFile::writeWhole(path, page.value().toUtf8()); !written)
         return Result<QString>::failure(written.error());
     return path;
 }

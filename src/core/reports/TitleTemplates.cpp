@@ -1,6 +1,6 @@
 #include "core/reports/TitleTemplates.h"
 
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -48,7 +48,7 @@ Status TitleTemplates::WriteTitleTemplates()
     if (!folder)
         return Status::failure(folder.error());
     for (const auto& [file, name] : {std::pair{PageFile, "TITULOC.XHTML"}, std::pair{BlockFile, "TITULOM.XHTML"}}) {
-        if (Status written = platform::os::AtomicFile::write(platform::os::Paths::resolve(file), resource(name)); !written)
+        if (Status written = platform::os::ReplacingFile::writeWhole(platform::os::Paths::resolve(file), resource(name)); !written)
             return written;
     }
     return {};

@@ -5,7 +5,7 @@
 #include "core/reports/TitleTemplates.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 
@@ -201,7 +201,7 @@ Result<QString> TitlesReport::write(platform::db::Connection& db, platform::db::
     if (!folder)
         return Result<QString>::failure(folder.error());
     const QString path = platform::os::Paths::resolve(File);
-    if (auto written = platform::os::AtomicFile::write(path, ReportText::toCodePage(*built.value())); !written)
+    if (auto written = platform::os::ReplacingFile::writeWhole(path, ReportText::toCodePage(*built.value())); !written)
         return Result<QString>::failure(written.error());
     return path;
 }

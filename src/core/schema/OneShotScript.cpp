@@ -3,7 +3,7 @@
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -75,7 +75,7 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
         const QString text = errorText(error);
         qCWarning(lcOneShot).noquote() << "ALTER.CFG failed:" << text << "- kept as" << (movedAside ? keptPath : scriptPath);
         if (movedAside)
-            (void)platform::os::AtomicFile::write(keptPath + QStringLiteral(".log"), text.toUtf8() + "\r\n");
+            (void)platform::os::ReplacingFile::writeWhole(keptPath + QStringLiteral(".log"), text.toUtf8() + "\r\n");
     }
     try {
         if (db.isOpen())

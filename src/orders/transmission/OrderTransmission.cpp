@@ -7,7 +7,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "orders/transmission/OrderJson.h"
 #include "platform/db/Statement.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Formats.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -210,7 +210,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
                  QStringLiteral("Diretêrio inválido!"), Icon::Error);
             return false;
         }
-        if (platform::os::Status saved = platform::os::AtomicFile::write(target, document); !saved)
+        if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)
             throw std::runtime_error(saved.error().toStdString());
     }
     const QString question = fmt(QStringLiteral("Pedido{0} pronto{0} para transmiss{2}o!{1}Deseja conectar?"),

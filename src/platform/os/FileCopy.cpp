@@ -1,7 +1,8 @@
 #include "platform/os/FileCopy.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,20 +16,21 @@ Status copyFileReplacing(const QString& source, const QString& target,
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    const auto failed = [&target](const Status& status) { return Status::failure(QStringLiteral("%1: %2").arg(target, status.error())); };
+    ReplacingFile out(target);
+    if (Status opened = out.open(); !opened)
+        return failed(opened);
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
+        if (Status written = out.write(chunk); !written)
+            return failed(written);
     }
     if (in.error() != QFileDevice::NoError)
         return Status::failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
-    if (!out.setPermissions(permissions.value_or(in.permissions())))
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    if (!out.commit())
-        return Status::failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    if (Status set = out.setPermissions(permissions.value_or(in.permissions())); !set)
+        return failed(set);
+    if (Status committed = out.commit(); !committed)
+        return failed(committed);
     return {};
 }
 

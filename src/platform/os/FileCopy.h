@@ -10,8 +10,7 @@
 namespace platform::os {
 
 // Copies a file over `target` so that the target holds either its old content or the whole
-// copy: the bytes go to a temporary name beside it, which is renamed into place once they are
-// all on disk. The copy gets `permissions`, or else the source's mode. On failure the target
+// copy (through ReplacingFile: a link at the target is replaced, not followed). The copy gets `permissions`, or else the source's mode. On failure the target
 // stays as it was.
 Status copyFileReplacing(const QString& source, const QString& target,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);

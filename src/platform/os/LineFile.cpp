@@ -1,6 +1,6 @@
 #include "platform/os/LineFile.h"
 
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 
 #include <QFile>
@@ -18,7 +18,7 @@ Result<QStringList> LineFile::read(const QString& path)
 
 Status LineFile::write(const QString& path, const QStringList& lines)
 {
-    return AtomicFile::write(path, serialize(lines));
+    return ReplacingFile::writeWhole(path, serialize(lines));
 }
 
 QStringList LineFile::parse(QByteArrayView bytes)

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -63,38 +62,29 @@ Result<FolderWriter::PendingFile> FolderWriter::startFile(const QStringList& com
     const QFileInfo existing(finalPath);
     if (existing.isDir() && !existing.isSymLink())
         return R::failure(QStringLiteral("%1 é uma pasta").arg(finalPath));
-    auto temp = std::make_unique<QTemporaryFile>(*folder + QStringLiteral("/.extract-XXXXXX"));
-    if (!temp->open())
-        return R::failure(QStringLiteral("não foi possível criar um arquivo em %1: %2").arg(*folder, temp->errorString()));
-    temp->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return PendingFile(std::move(temp), finalPath);
+    auto file = std::make_unique<platform::os::ReplacingFile>(finalPath);
+    if (const Status opened = file->open(); !opened)
+        return R::failure(QStringLiteral("não foi possível criar um arquivo em %1: %2").arg(*folder, opened.error()));
+    (void)file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return PendingFile(std::move(file));
 }
 
-FolderWriter::PendingFile::PendingFile(std::unique_ptr<QTemporaryFile> temp, QString finalPath)
-    : m_temp(std::move(temp)), m_finalPath(std::move(finalPath))
-{
-}
+FolderWriter::PendingFile::PendingFile(std::unique_ptr<platform::os::ReplacingFile> file) : m_file(std::move(file)) {}
 
 FolderWriter::PendingFile::PendingFile(PendingFile&&) noexcept = default;
 FolderWriter::PendingFile::~PendingFile() = default;
 
 Status FolderWriter::PendingFile::write(const char* data, qint64 size)
 {
-    if (m_temp->write(data, size) != size)
-        return Status::failure(QStringLiteral("erro gravando %1: %2").arg(m_finalPath, m_temp->errorString()));
+    if (const Status written = m_file->write(data, size); !written)
+        return Status::failure(QStringLiteral("erro gravando %1: %2").arg(m_file->target(), written.error()));
     return {};
 }
 
 Status FolderWriter::PendingFile::commit()
 {
-    if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0)
-        return Status::failure(QStringLiteral("erro gravando %1: %2").arg(m_finalPath, m_temp->errorString()));
-    // rename() replaces the name itself: an existing file (or a link) of that name is swapped
-    // out, never written through.
-    if (std::rename(QFile::encodeName(m_temp->fileName()).constData(), QFile::encodeName(m_finalPath).constData()) != 0)
-        return Status::failure(QStringLiteral("não foi possível substituir %1").arg(m_finalPath));
-    m_temp->setAutoRemove(false);
-    m_temp->close();
+    if (const Status committed = m_file->commit(); !committed)
+        return Status::failure(QStringLiteral("não foi possível substituir %1: %2").arg(m_file->target(), committed.error()));
     return {};
 }
 

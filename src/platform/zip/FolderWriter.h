@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/Result.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class QTemporaryFile;
 
 namespace platform::zip {
 
@@ -16,8 +16,8 @@ namespace platform::zip {
 // already (see confinedEntryPath); what is checked here is the disk: no component on the way may
 // be a symbolic link, because a link planted in the target folder would carry the write outside.
 // A file or folder that exists under another letter case is that one, not a second beside it.
-// A file's bytes go to a temporary name in its own folder and are renamed into place when
-// complete, so a reader never sees half a file and a failed write leaves the old file intact.
+// A file is written through platform::os::ReplacingFile: a reader never sees half a file, a failed
+// write leaves the old file intact, and a link at the file's own name is replaced, not followed.
 class FolderWriter
 {
 public:
@@ -37,9 +37,8 @@ public:
 
     private:
         friend class FolderWriter;
-        PendingFile(std::unique_ptr<QTemporaryFile> temp, QString finalPath);
-        std::unique_ptr<QTemporaryFile> m_temp;
-        QString m_finalPath;
+        explicit PendingFile(std::unique_ptr<platform::os::ReplacingFile> file);
+        std::unique_ptr<platform::os::ReplacingFile> m_file;
     };
     platform::os::Result<PendingFile> startFile(const QStringList& components) const;
 

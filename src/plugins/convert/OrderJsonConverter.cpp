@@ -1,6 +1,6 @@
 #include "plugins/convert/OrderJsonConverter.h"
 
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -181,10 +181,10 @@ Status convertOrders(const ConvertRequest& request)
         consumed += path + u'|';
     }
 
-    if (Status written = platform::os::AtomicFile::write(request.target, converted); !written)
+    if (Status written = platform::os::ReplacingFile::writeWhole(request.target, converted); !written)
         return written;
     if (!request.listFile.isEmpty()) {
-        if (Status listed = platform::os::AtomicFile::write(request.listFile, platform::os::CodePage::encode(consumed)); !listed)
+        if (Status listed = platform::os::ReplacingFile::writeWhole(request.listFile, platform::os::CodePage::encode(consumed)); !listed)
             return listed;
     }
     return {};

@@ -1,13 +1,14 @@
-#include "platform/os/AtomicFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/LineFile.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
-using platform::os::AtomicFile;
+using platform::os::ReplacingFile;
 using platform::os::CodePage;
 using platform::os::LineFile;
 using testing_support::TempProgramFolder;
@@ -80,14 +81,14 @@ TEST(LineFile, ReadingAMissingFileIsAnError)
     EXPECT_TRUE(result.error().contains(folder.file("nao.ini")));
 }
 
-TEST(AtomicFile, ReplacesWholeLeavingNoTemporaryFile)
+TEST(ReplacingFile, ReplacesWholeLeavingNoTemporaryFile)
 {
     TempProgramFolder folder;
     folder.write("dados.txt", "velho conteúdo bem mais longo");
     const QString path = folder.file("dados.txt");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
-    ASSERT_TRUE(AtomicFile::write(path, QByteArray("novo\0x", 6)));
+    ASSERT_TRUE(ReplacingFile::writeWhole(path, QByteArray("novo\0x", 6)));
     EXPECT_EQ(folder.read("dados.txt"), QByteArray("novo\0x", 6));
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                           | QFile::ReadOther),
@@ -95,15 +96,28 @@ TEST(AtomicFile, ReplacesWholeLeavingNoTemporaryFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dados.txt"});
 }
 
-TEST(AtomicFile, AFailedWriteKeepsTheOldFile)
+// The one promise about links, whichever caller writes: a link at the target is replaced by the
+// file, and what it pointed to is left alone.
+TEST(ReplacingFile, ALinkAtTheTargetIsReplacedNotFollowed)
 {
     TempProgramFolder folder;
-    EXPECT_FALSE(AtomicFile::write(folder.file("semPasta/x.txt"), "x"));
+    folder.write("fora.txt", "intocado");
+    ASSERT_TRUE(QFile::link(folder.file("fora.txt"), folder.file("dados.txt")));
+    ASSERT_TRUE(ReplacingFile::writeWhole(folder.file("dados.txt"), "novo"));
+    EXPECT_FALSE(QFileInfo(folder.file("dados.txt")).isSymLink());
+    EXPECT_EQ(folder.read("dados.txt"), QByteArray("novo"));
+    EXPECT_EQ(folder.read("fora.txt"), QByteArray("intocado"));
+}
+
+TEST(ReplacingFile, AFailedWriteKeepsTheOldFile)
+{
+    TempProgramFolder folder;
+    EXPECT_FALSE(ReplacingFile::writeWhole(folder.file("semPasta/x.txt"), "x"));
     EXPECT_FALSE(folder.exists("semPasta"));
 
     // The target is a folder: nothing is replaced.
     folder.write("pasta/dentro.txt", "velho");
-    const auto status = AtomicFile::write(folder.file("pasta"), "novo");
+    const auto status = ReplacingFile::writeWhole(folder.file("pasta"), "novo");
     EXPECT_FALSE(status);
     EXPECT_FALSE(status.error().isEmpty());
     EXPECT_EQ(folder.read("pasta/dentro.txt"), QByteArray("velho"));

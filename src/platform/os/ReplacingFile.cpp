@@ -1,6 +1,4 @@
-#include "shared/ReplacingFile.h"
-
-#include "shared/FilePackageError.h"
+#include "platform/os/ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace shared {
+namespace platform::os {
 
 namespace {
 
@@ -29,46 +27,48 @@ QString temporaryName(const QString& target)
            + QString::number(random, 36) + ReplacingFile::temporarySuffix();
 }
 
-QString cannotWrite(const QString& target, const QString& reason)
+Status systemError()
 {
-    return QStringLiteral("Não foi possível gravar %1: %2").arg(target, reason);
+    return Status::failure(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
 
-ReplacingFile::ReplacingFile(QString target) : m_target(std::move(target))
+ReplacingFile::ReplacingFile(QString target) : m_target(std::move(target)) {}
+
+Status ReplacingFile::open()
 {
     // A fresh name that did not exist (O_EXCL), so nothing that lies there is reused or followed.
     for (int attempt = 0; attempt < 8; ++attempt) {
         m_file.setFileName(temporaryName(m_target));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            keepPermissionsOfTarget();
-            return;
-        }
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return keepPermissionsOfTarget();
         if (!m_file.exists())
             break;
     }
-    throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+    return Status::failure(m_file.errorString());
 }
 
 ReplacingFile::~ReplacingFile()
 {
-    if (!m_committed) {
+    if (!m_committed && !m_file.fileName().isEmpty()) {
         m_file.close();
         m_file.remove();
     }
 }
 
-void ReplacingFile::write(const char* data, qint64 length)
+Status ReplacingFile::write(const char* data, qint64 length)
 {
     if (m_file.write(data, length) != length)
-        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+        return Status::failure(m_file.errorString());
+    return {};
 }
 
-void ReplacingFile::setPermissions(QFileDevice::Permissions permissions)
+Status ReplacingFile::setPermissions(QFileDevice::Permissions permissions)
 {
     if (!m_file.setPermissions(permissions))
-        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+        return Status::failure(m_file.errorString());
+    return {};
 }
 
 const QString& ReplacingFile::temporarySuffix()
@@ -86,46 +86,62 @@ void ReplacingFile::removeLeftovers(const QString& folder)
 
 // The file replaced keeps its permissions (setPermissions may still choose others); a link
 // replaced gives none of its target's.
-void ReplacingFile::keepPermissionsOfTarget()
+Status ReplacingFile::keepPermissionsOfTarget()
 {
     struct stat existing {};
     if (::lstat(QFile::encodeName(m_target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)
         && ::fchmod(m_file.handle(), existing.st_mode & 07777) != 0)
-        throw FilePackageError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        return systemError();
+    return {};
 }
 
-void ReplacingFile::commit()
+Status ReplacingFile::commit()
 {
     if (!m_file.flush() || ::fdatasync(m_file.handle()) != 0)
-        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
-    finishWriting();
-    moveIntoPlace();
+        return Status::failure(m_file.errorString());
+    if (Status finished = finishWriting(); !finished)
+        return finished;
+    return moveIntoPlace();
 }
 
-void ReplacingFile::finishWriting()
+Status ReplacingFile::finishWriting()
 {
     if (!m_file.flush())
-        throw FilePackageError(cannotWrite(m_target, m_file.errorString()));
+        return Status::failure(m_file.errorString());
     m_file.close();
+    return {};
 }
 
-void ReplacingFile::moveIntoPlace()
+Status ReplacingFile::moveIntoPlace()
 {
     // rename(2) replaces the target in one step, also when it exists (QFile::rename would refuse).
     if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
-        throw FilePackageError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        return systemError();
     m_committed = true;
+    return {};
 }
 
-void ReplacingFile::syncFileSystemOf(const QString& folder)
+Status ReplacingFile::syncFileSystemOf(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const Status failure = synced ? Status() : systemError();
     if (fd >= 0)
         ::close(fd);
-    if (!synced)
-        throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(folder, reason));
+    return failure;
 }
 
-} // namespace shared
+Status ReplacingFile::writeWhole(const QString& path, QByteArrayView bytes)
+{
+    ReplacingFile file(path);
+    Status status = file.open();
+    if (status)
+        status = file.write(bytes);
+    if (status)
+        status = file.commit();
+    if (!status)
+        return Status::failure(QStringLiteral("Não foi possível gravar %1: %2").arg(path, status.error()));
+    return {};
+}
+
+} // namespace platform::os

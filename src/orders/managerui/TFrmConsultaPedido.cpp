@@ -1,0 +1,168 @@
+#include "orders/managerui/TFrmConsultaPedido.h"
+
+#include "core/directives/TDiretivas.h"
+#include "exchange/config/ConfigRow.h"
+#include "exchange/config/ProgramPaths.h"
+#include "orders/managerui/OrderListModel.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orders {
+
+TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(std::move(context)), m_windowDirectives(m_context.directives),
+      m_manager(m_context.db, m_context.sessao, m_windowDirectives),
+      m_transmission(m_context.db, m_context.sessao, m_windowDirectives, m_context.directives, m_context.config,
+                     m_context.paths, {m_context.preselectSend, m_context.runConnectWorkflow})
+{
+    setObjectName(QStringLiteral("frmConsultaPedido"));
+    setWindowTitle(QStringLiteral("Tessora-Exportação de pedidos"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QGridLayout;
+    struct Spec { const char* name; const char* caption; int row; int column; };
+    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
+                          {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
+                          {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
+                          {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
+                          {"btnVoltar", " Voltar", 2, 2}};
+    for (const Spec& s : specs) {
+        auto* b = new QPushButton(QString::fromUtf8(s.caption), this);
+        b->setObjectName(QLatin1String(s.name));
+        buttons->addWidget(b, s.row, s.column);
+    }
+    layout->addLayout(buttons);
+    // Returns, their print and the shortage order come with the return views.
+    for (const char* off : {"btnVago", "btnPedFaltas", "btnImprimeRet", "btnVerRetorno"})
+        button(QLatin1String(off))->setEnabled(false);
+
+    m_model = new OrderListModel(this);
+    m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
+                           && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O"));
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("cxgPedidos"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    layout->addWidget(m_grid);
+
+    connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
+    connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
+    connect(button("btnExcluiPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::cxbExcluirPedidoClick);
+    connect(button("btnVoltar"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button5Click);
+    auto* filter = new QMenu(this);
+    filter->addAction(QStringLiteral("Só Faturados"), this, [this] { setFilter(QStringLiteral("S")); });
+    filter->addAction(QStringLiteral("Não Faturados"), this, [this] { setFilter(QStringLiteral("N")); });
+    filter->addAction(QStringLiteral("Ambos"), this, [this] { setFilter(QStringLiteral("T")); });
+    connect(button("btnFiltro"), &QPushButton::clicked, this, [filter] { filter->popup(QCursor::pos()); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        if (button("btnEditaPed")->isEnabled())
+            Button2Click();
+    });
+
+    platform::ui::guarded([this] { m_manager.FormShow(); });
+    Fecha();
+}
+
+TFrmConsultaPedido::~TFrmConsultaPedido() = default;
+
+QPushButton* TFrmConsultaPedido::button(const QString& name) const
+{
+    return findChild<QPushButton*>(name);
+}
+
+void TFrmConsultaPedido::Fecha()
+{
+    const QString current = m_grid->currentIndex().isValid() ? m_model->rows()[m_grid->currentIndex().row()].order.ID : QString();
+    platform::ui::guarded([this] { m_model->setRows(m_manager.list(m_fat)); });
+    int row = 0;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->rows()[i].order.ID == current)
+            row = i;
+    }
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(row, 1));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmConsultaPedido::currentChanged,
+            Qt::UniqueConnection);
+    currentChanged();
+}
+
+void TFrmConsultaPedido::setFilter(const QString& fat)
+{
+    m_fat = fat;
+    m_grid->setCurrentIndex({});
+    Fecha();
+}
+
+void TFrmConsultaPedido::currentChanged()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const bool open = current.isValid() && !m_model->rows()[current.row()].billed();
+    for (const char* name : {"btnEditaPed", "btnExcluiPed", "btnTransmitPed"})
+        button(QLatin1String(name))->setEnabled(open);
+}
+
+void TFrmConsultaPedido::Button1Click()
+{
+    QVector<TransmitRow> rows;
+    for (const OrderListRow& row : m_model->rows())
+        rows.push_back(row.order);
+    m_transmission.Button1Click(rows);
+}
+
+void TFrmConsultaPedido::Button2Click()
+{
+    if (m_model->rowCount() == 0) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{QStringLiteral("Não existem pedidos para edição!"),
+                                                                    QStringLiteral("Edição!"), platform::ui::Icon::Error,
+                                                                    platform::ui::Buttons::Ok, platform::ui::Answer::None, true});
+        return;
+    }
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !m_context.openOrderForm)
+        return;
+    bool numeric = false;
+    const int order = m_model->rows()[current.row()].order.ID.trimmed().toInt(&numeric);
+    if (!numeric) {
+        platform::ui::error(QStringLiteral("O pedido \"%1\" não tem um número válido.").arg(m_model->rows()[current.row()].order.ID));
+        return;
+    }
+    m_context.openOrderForm(order);
+    Fecha();
+}
+
+void TFrmConsultaPedido::cxbExcluirPedidoClick()
+{
+    platform::ui::guarded([this] { m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
+    m_grid->setCurrentIndex({});
+    Fecha();
+}
+
+void TFrmConsultaPedido::Button5Click()
+{
+    if (m_context.config.orderManagerExchange) {
+        exchange::LoadProgramPaths(m_context.db, m_context.sessao, m_context.paths);
+        if (const QString pending = m_context.paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
+            QFile::remove(pending);
+    }
+    m_context.config.orderManagerExchange = false;
+    close();
+}
+
+void TFrmConsultaPedido::closeEvent(QCloseEvent* event)
+{
+    emit closed();
+    QWidget::closeEvent(event);
+}
+
+} // namespace orders
