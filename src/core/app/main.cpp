@@ -26,6 +26,7 @@
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
+#include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdlib>
@@ -167,7 +169,10 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         }
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
         orders::OrderManagerContext managerContext{
-            database.db(), database.Sessao(), creation.directives(), config, paths, {},
+            database.db(), database.Sessao(), creation.directives(), config, paths,
+            [&form, &database, &creation](int order) {
+                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form);
+            },
             [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
             [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
         orderManager = new orders::TFrmConsultaPedido(std::move(managerContext));
@@ -181,6 +186,14 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
+    form.wire(form.btnCriarPedidos(), [&] {
+        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
+            connectForLoad();
+            return;
+        }
+        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form))
+            form.btnGerenciaPedidos()->click();
+    });
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.

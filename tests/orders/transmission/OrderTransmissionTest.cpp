@@ -94,3 +94,23 @@ TEST_F(OrderTransmissionTest, NothingMarkedWithItemsSaysSo)
     transmission.Button1Click({});
     EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("Não existem pedidos para transmissão!"));
 }
+
+TEST_F(OrderTransmissionTest, AnOrderBelowItsMinimumIsHeldBackWithTheMinimumInTheMessage)
+{
+    m_directives.BLK_PED_INF_MIN = "S";
+    m_demo.exec("UPDATE COND_PRAZO SET MINIMO = NULL WHERE COD_COND = 1");
+    m_demo.exec("UPDATE FATURAMENTO SET MINIMO = 20000 WHERE COD_COND = 1");
+    platform::ui::ScriptedDialogs dialogs;
+    orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
+
+    transmission.Button1Click({list()[0]});
+
+    EXPECT_EQ(dialogs.texts(), QStringList{"Pedido nº 00000001 não poderá ser exportado,\rporque não atingiu o valor mínimo de "
+                                           "R$20.000,00"});
+    EXPECT_FALSE(m_demo.folder().exists("enviar/PEDIDO.JSON"));
+    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
+
+    // Under the minimum of nothing the order passes.
+    m_demo.exec("UPDATE FATURAMENTO SET MINIMO = 0 WHERE COD_COND = 1");
+    EXPECT_TRUE(orders::CheckExportMinimum(m_demo.db(), m_demo.sessao(), "00000001"));
+}

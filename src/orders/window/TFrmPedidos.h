@@ -1,0 +1,153 @@
+#pragma once
+
+#include "orders/OrderSession.h"
+#include "orders/OrderWindowSetup.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QTextBrowser;
+class QStandardItemModel;
+
+namespace platform::db {
+class Connection;
+class Transaction;
+}
+
+namespace orders {
+
+class HeaderLookup;
+class TfrmMascaraTransp;
+class Tfrmobservacao;
+
+// The order entry window: one order, new or stored, keyed in one modal window. Its rules live
+// in the OrderSession it owns; the window shows the session and turns the user's keys, picks
+// and focus moves into its calls. The product search (PinsereProd, dbGridProdutos), the items
+// grid (dbGridItens) and the totals footer (panMinimoTotal) are places later parts fill.
+class TFrmPedidos : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmPedidos(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
+                QWidget* parent = nullptr);
+    ~TFrmPedidos() override;
+
+    // Opens order `number` (-1: a new one) modally, as the main window's "Criar Pedido" and the
+    // order manager's edit do. The window is gone when it returns; true when "Exportar" closed
+    // it (the order manager opens then).
+    static bool ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
+                          const core::TDiretivas& directives, int number, QWidget* mainWindow = nullptr);
+    // The open instance, for the dialogs of the orders (none while no order is open).
+    static TFrmPedidos* instance();
+
+    // Runs the show steps for `number`; false when the window must close again.
+    bool openOrder(int number);
+    OrderSession& session() { return *m_session; }
+
+    // The header check before a search or commit: true when something is missing (reported,
+    // and the focus on it).
+    bool ValidateHeader(bool active);
+    void ShowWaitBox(bool hide, bool flush, const QString& text);
+    void RecalcTotals();
+    void LoadInstallments(bool perLine);
+
+    HeaderLookup* lookup(HeaderRow row) const;
+    QPushButton* rowButton(HeaderRow row) const;
+    QLineEdit* EdConsulta() const { return m_edConsulta; }
+    QWidget* PinsereProd() const { return m_pinsereProd; }
+    QTableView* dbGridProdutos() const { return m_gridProdutos; }
+    QTableView* dbGridItens() const { return m_gridItens; }
+    QLabel* label(const QString& name) const;
+    QListWidget* lstpz() const { return m_lstpz; }
+    QListWidget* DatesList() const { return m_datesList; }
+    TfrmMascaraTransp* mask() const { return m_mask; }
+    QFrame* waitBox() const { return m_waitBox; }
+    QPushButton* btnKits() const { return m_btnKits; }
+    // How many times leaving a header lookup ran its exit (for the focus tests).
+    int exitCount() const { return m_exitCount; }
+
+    // F8: the remarks dialog; exec stands in for showing it modally (tests answer it).
+    void ShowRemarks(const std::function<int(Tfrmobservacao&)>& exec = {});
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildHeaderRow(HeaderRow row, const QString& button, QWidget* parent);
+    void applySetup();
+    void applyScreenTexts();
+    void focusChanged(QWidget* old, QWidget* now);
+    void lookupExit(HeaderRow row);
+    void lookupEnter(HeaderRow row);
+    void chooseRow(HeaderRow row, int key);
+    void rowButtonClicked(HeaderRow row);
+    void focusRow(HeaderRow row);
+    void refreshHeader();
+    void refreshLookup(HeaderRow row);
+    void refreshFooter();
+    void fillDatesList();
+    void showCustomerSearch();
+    void showDocumentsAlert();
+    void exportClicked();
+    void leaveClicked();
+    void runGuarded(const std::function<void()>& work);
+
+    std::unique_ptr<OrderSession> m_session;
+    LabelPrefixes m_prefixes;
+    QStringList m_datePrefixes;
+    bool m_closed = false;
+    bool m_shown = false;
+    bool m_inExit = false;
+    int m_exitCount = 0;
+    QPointer<QWidget> m_lastFocus;
+
+    QFrame* m_panelTopo = nullptr;
+    QWidget* m_panParametros = nullptr;
+    QTextBrowser* m_htmlWebLogo = nullptr;
+    HeaderLookup* m_lookups[5] = {};
+    QPushButton* m_buttons[5] = {};
+    QPushButton* m_btnConsulta = nullptr;
+    QLineEdit* m_edConsulta = nullptr;
+    QPushButton* m_btnFiltro = nullptr;
+    QPushButton* m_btnKits = nullptr;
+    QPushButton* m_btnExportar = nullptr;
+    QPushButton* m_btnSair = nullptr;
+    QWidget* m_pinsereProd = nullptr;
+    QTableView* m_gridProdutos = nullptr;
+    QStandardItemModel* m_produtosModel = nullptr;
+    QLabel* m_panNrPedido = nullptr;
+    QTableView* m_gridItens = nullptr;
+    QStandardItemModel* m_itensModel = nullptr;
+    QFrame* m_panRodape = nullptr;
+    QLabel* m_lblMinimo = nullptr;
+    QLabel* m_lblTotal = nullptr;
+    QLabel* m_lblTotalST = nullptr;
+    QLabel* m_lblLimite = nullptr;
+    QLabel* m_lblSaldo = nullptr;
+    QWidget* m_panLimiteSaldo = nullptr;
+    QGroupBox* m_gbxParcelas = nullptr;
+    QListWidget* m_lstpz = nullptr;
+    QLabel* m_linkParcelas = nullptr;
+    QWidget* m_panDocCli = nullptr;
+    QTableWidget* m_docGrid = nullptr;
+    QListWidget* m_datesList = nullptr;
+    TfrmMascaraTransp* m_mask = nullptr;
+    QFrame* m_waitBox = nullptr;
+};
+
+} // namespace orders

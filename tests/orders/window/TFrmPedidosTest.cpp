@@ -1,0 +1,236 @@
+#include "../DemoOrderFolder.h"
+
+#include "orders/window/HeaderLookup.h"
+#include "orders/window/OrderDialogs.h"
+#include "orders/window/TFrmPedidos.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using orders::HeaderRow;
+using orders::TFrmPedidos;
+
+namespace {
+
+class TFrmPedidosTest : public ::testing::Test
+{
+protected:
+    // The alert of due documents is a modal dialog of its own at the window's start.
+    void SetUp() override { orders::OrderSession::setDocumentsAlertEnabled(false); }
+    void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
+    std::unique_ptr<TFrmPedidos> openWindow(int number = -1)
+    {
+        auto window = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), f.directives());
+        if (!window->openOrder(number))
+            return nullptr;
+        window->resize(1280, 800);
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        return window;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // Picks the row `steps` down in the dropped-down list of a lookup and confirms it.
+    void pickFromList(orders::HeaderLookup* lookup, int steps = 1)
+    {
+        settle();
+        ASSERT_TRUE(lookup->view()->isVisible()) << lookup->objectName().toStdString();
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(lookup->view(), Qt::Key_Down);
+        QTest::keyClick(lookup->view(), Qt::Key_Return);
+        settle();
+    }
+
+    DemoOrderFolder f;
+    platform::ui::ScriptedDialogs dialogs;
+};
+
+TEST_F(TFrmPedidosTest, TheWholeHeaderIsFilledFromTheKeyboardInItsOrder)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tessora - Digitação de pedidos"));
+    settle();
+    auto* customer = w->lookup(HeaderRow::Customer);
+    ASSERT_TRUE(customer->hasFocus());
+    EXPECT_FALSE(w->lookup(HeaderRow::Branch)->isEnabled());
+
+    QTest::keyClick(customer, Qt::Key_Down); // the first customer
+    QTest::keyClick(customer, Qt::Key_Return);
+    settle();
+    auto* branch = w->lookup(HeaderRow::Branch);
+    ASSERT_TRUE(branch->isEnabled());
+    // Its list drops down at once.
+    ASSERT_TRUE(branch->view()->isVisible());
+    pickFromList(branch);
+    QTest::keyClick(branch, Qt::Key_Return);
+    settle();
+    auto* condition = w->lookup(HeaderRow::Condition);
+    ASSERT_TRUE(condition->view()->isVisible());
+    pickFromList(condition);
+    QTest::keyClick(condition, Qt::Key_Return);
+    settle();
+    auto* term = w->lookup(HeaderRow::Term);
+    ASSERT_TRUE(term->hasFocus());
+    EXPECT_FALSE(term->currentText().isEmpty()); // the condition's first term comes preselected
+    QTest::keyClick(term, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(w->EdConsulta()->hasFocus());
+
+    orders::OrderSession& s = w->session();
+    EXPECT_TRUE(s.rowValue(HeaderRow::Customer).has_value());
+    EXPECT_TRUE(s.rowValue(HeaderRow::Branch).has_value());
+    EXPECT_TRUE(s.rowValue(HeaderRow::Condition).has_value());
+    EXPECT_TRUE(s.rowValue(HeaderRow::Term).has_value());
+    EXPECT_FALSE(w->ValidateHeader(true));
+    EXPECT_TRUE(w->label("lblLimite")->text().startsWith(QStringLiteral("Limite R$: ")));
+    // The term's instalments, of an order without items yet.
+    EXPECT_GT(w->lstpz()->count(), 0);
+    EXPECT_EQ(w->label("panNrPedido")->text(), QStringLiteral("Pedido Nr.00000001"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST_F(TFrmPedidosTest, AMessageBoxOrAPopupListRunsNoExitLogic)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    settle();
+    auto* customer = w->lookup(HeaderRow::Customer);
+    ASSERT_TRUE(customer->hasFocus());
+
+    // A real message box over the window takes the focus and gives it back.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    QMessageBox box(QMessageBox::Information, "x", "y", QMessageBox::Ok, w.get());
+    QTimer::singleShot(10, &box, &QMessageBox::accept);
+    box.exec();
+    settle();
+    // The customer list drops down and closes.
+    customer->showPopup();
+    settle();
+    customer->hidePopup();
+    settle();
+    EXPECT_EQ(w->exitCount(), 0);
+    QApplication::setActiveWindow(w.get());
+    settle();
+    ASSERT_TRUE(customer->hasFocus());
+
+    // Moving to another control of the window is an exit.
+    w->EdConsulta()->setFocus();
+    settle();
+    EXPECT_EQ(w->exitCount(), 1);
+}
+
+TEST_F(TFrmPedidosTest, ABrokenScreenTextFileIsReportedOnceAndTheWindowStillWorks)
+{
+    f.folder().write("receber/tudo/paramTessora.ini", "{\"PARAMS\": [ {\"LBLMINIMO\": ");
+    {
+        auto w = openWindow();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->lookup(HeaderRow::Customer)->isEnabled());
+        EXPECT_GT(w->lookup(HeaderRow::Customer)->count(), 0);
+        EXPECT_EQ(w->label("lblMinimo")->toolTip(), QStringLiteral(" Mínimo s/ ST: R$ "));
+    }
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("paramTessora.ini")));
+    {
+        auto again = openWindow();
+        ASSERT_TRUE(again);
+    }
+    EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // A good file names the minimum's prefix and the columns.
+    f.folder().write("receber/tudo/paramTessora.ini",
+                     "{\"PARAMS\": [{\"LBLMINIMO\": [{\"CAP\": \" M#237;n. pedido: \"}]},"
+                     "{\"dbGridItens\": [{\"DESCRICAO\": \"Produto\"}]}]}");
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->label("lblMinimo")->toolTip(), QStringLiteral(" Mín. pedido: "));
+    EXPECT_EQ(w->dbGridItens()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Produto"));
+}
+
+TEST_F(TFrmPedidosTest, F8StoresTheInvoiceRemarkWithTheOrder)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    const QString key = w->session().orderKey();
+    w->ShowRemarks([](orders::Tfrmobservacao& dialog) {
+        EXPECT_FALSE(dialog.edtONSENT()->isEnabled());
+        EXPECT_EQ(dialog.edtOBSNFE()->maxLength(), 20);
+        dialog.edtOBSNFE()->setText(QStringLiteral("  urgente  "));
+        return int(QDialog::Accepted);
+    });
+    // An order with an item stays when the window closes, with its remark.
+    f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO) VALUES ('%1', 1, 1, 1)").arg(key));
+    QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
+    EXPECT_EQ(f.rows("SELECT OBSNFE FROM PEDIDO"), QStringList{"urgente"});
+}
+
+TEST_F(TFrmPedidosTest, TheWaitBoxDimsTheWindowWithAChildMask)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->ShowWaitBox(false, true, QStringLiteral("Recalculando..."));
+    ASSERT_TRUE(w->mask());
+    EXPECT_EQ(w->mask()->parentWidget(), w.get());
+    EXPECT_FALSE(w->mask()->isWindow());
+    EXPECT_EQ(w->mask()->geometry(), w->rect());
+    ASSERT_TRUE(w->waitBox());
+    EXPECT_EQ(w->waitBox()->findChild<QLabel*>("panInfoLoading")->text(), QStringLiteral("Recalculando..."));
+    w->ShowWaitBox(true, false, {});
+    EXPECT_FALSE(w->mask());
+    EXPECT_FALSE(w->waitBox());
+}
+
+TEST_F(TFrmPedidosTest, ExportWithoutItemsKeepsTheWindowOpen)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->findChild<QPushButton*>("cxButton9"), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("Operação cancelada.\rO pedido nº: 00000001, não possui ítem selecionado."));
+    // Leaving it removes the empty order.
+    QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
+    EXPECT_TRUE(f.rows("SELECT ID FROM PEDIDO").isEmpty());
+}
+
+// Not a check: with TESSORA_SCREENSHOT set, the window on the demo load is saved as a picture.
+TEST_F(TFrmPedidosTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->session().chooseCustomer(10003);
+    w->session().customerExit();
+    w->session().chooseBranch(f.scalar("SELECT FIRST 1 COD_FIL FROM CLIENTE_FILIAL WHERE COD_CLI = 10003").toInt());
+    w->session().branchExit();
+    w->session().chooseCondition(1);
+    w->session().conditionExit();
+    w->lookup(HeaderRow::Condition)->setFocus();
+    w->EdConsulta()->setFocus();
+    settle();
+    w->grab().save(target);
+}
+
+} // namespace
