@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     platform::db::Connection db;
     platform::db::Transaction sessao(db);
     {
-        core::SchemaUpgrade upgrade(db, sessao, settings.text(QStringLiteral("database/password")));
+        core::SchemaUpgrade upgrade(db, sessao, core::ConnectionSettings(settings.text(QStringLiteral("database/password"))));
         platform::db::CreateOptions options;
         options.forcedWrites = false;
         upgrade.setCreateOptions(options);

@@ -25,14 +25,24 @@ QString OneShotDatabaseFile()
     return platform::os::Paths::resolve(u"DB\\SB1.GDB");
 }
 
+platform::db::ConnectionParams ConnectionSettings::standard(const QString& databaseFile) const
+{
+    return {databaseFile, QStringLiteral("SYSDBA"), m_password, 3};
+}
+
+platform::db::ConnectionParams ConnectionSettings::creation(const QString& databaseFile) const
+{
+    return {databaseFile, QStringLiteral("SYSDBA"), m_password.toUpper(), 3};
+}
+
+platform::db::ConnectionParams ConnectionSettings::oneShot(const QString& databaseFile) const
+{
+    return {databaseFile, QStringLiteral("SYSDBA"), m_password, 1};
+}
+
 platform::db::ConnectionParams StandardConnectionParams(const QString& databaseFile)
 {
-    platform::db::ConnectionParams params;
-    params.database = databaseFile;
-    params.user = QStringLiteral("SYSDBA");
-    params.password = AdministratorPassword();
-    params.dialect = 3;
-    return params;
+    return ConnectionSettings::fromSettings().standard(databaseFile);
 }
 
 } // namespace core

@@ -49,9 +49,9 @@ bool MainWindowCreation::run()
 bool MainWindowCreation::openDatabase()
 {
     Database& d = m_database;
-    const QString password = AdministratorPassword();
+    const ConnectionSettings login = ConnectionSettings::fromSettings();
     // The one-shot script reports nothing: a failed one is set aside with its log.
-    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), password, [] {}); });
+    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, [] {}); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
 
@@ -60,7 +60,7 @@ bool MainWindowCreation::openDatabase()
     d.Sessao().setAutoStart(true);
     // A failed upgrade is shown and the start goes on with the database as it is.
     const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), password);
+                                          DatabaseFolder(), login);
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();

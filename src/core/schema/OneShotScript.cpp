@@ -36,7 +36,7 @@ QString readText(const QString& path)
 
 } // namespace
 
-void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& password,
+void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
                       const std::function<void()>& cleanReceiveFolders)
 {
     const QString scriptPath = Paths::resolve(QStringLiteral("ALTER.CFG"));
@@ -54,7 +54,7 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     try {
         if (db.isOpen())
             db.close();
-        db.open({databasePath, QStringLiteral("sysdba"), password, 1});
+        db.open(login.oneShot(databasePath));
         if (cleanReceiveFolders)
             cleanReceiveFolders();
         const QString text = readText(scriptPath);

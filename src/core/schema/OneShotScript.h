@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/DatabaseSettings.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,7 +21,7 @@ namespace core {
 //
 // Runs only when both ALTER.CFG and DB/SB1.GDB exist in the program folder; the receive folders
 // are cleaned first (`cleanReceiveFolders`). The connection is closed in every case.
-void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& password,
+void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
                       const std::function<void()>& cleanReceiveFolders);
 
 } // namespace core

@@ -61,8 +61,8 @@ void runStatement(platform::db::Connection& db, platform::db::Transaction& trans
 
 } // namespace
 
-SchemaUpgrade::SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, QString password)
-    : m_db(db), m_sessao(sessao), m_password(std::move(password))
+SchemaUpgrade::SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, ConnectionSettings login)
+    : m_db(db), m_sessao(sessao), m_login(std::move(login))
 {
 }
 
@@ -96,13 +96,12 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
             if (!QFileInfo::exists(path)) {
                 if (m_db.isOpen())
                     m_db.close();
-                // The creation takes the password in upper case.
-                m_db.create({path, QStringLiteral("SYSDBA"), m_password.toUpper(), 3}, m_createOptions);
+                m_db.create(m_login.creation(path), m_createOptions);
                 m_db.close();
             }
             if (m_db.isOpen())
                 m_db.close();
-            m_db.open({path, QStringLiteral("sysdba"), m_password, 3});
+            m_db.open(m_login.standard(path));
         }
     } catch (const std::exception& error) {
         throw SectionFailure(QStringLiteral("Erro criando Banco de dados: ") + errorText(error));
@@ -374,14 +373,13 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
         // The connection ends open with the standard parameters (those of the database section
         // already; anything else is opened again with them).
         commitIfActive();
-        auto params = m_db.params();
-        if (!m_db.isOpen() || params.user != QLatin1String("sysdba") || params.password != m_password || params.dialect != 3) {
-            params.user = QStringLiteral("sysdba");
-            params.password = m_password;
-            params.dialect = 3;
+        const auto params = m_db.params();
+        const auto standard = m_login.standard(params.database);
+        if (!m_db.isOpen() || params.user.compare(standard.user, Qt::CaseInsensitive) != 0
+            || params.password != standard.password || params.dialect != standard.dialect) {
             if (m_db.isOpen())
                 m_db.close();
-            m_db.open(params);
+            m_db.open(standard);
         }
     } catch (const std::exception& error) {
         return Status::failure(errorText(error));
@@ -397,9 +395,9 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
 }
 
 Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,
-                       const QString& databaseFolder, const QString& password)
+                       const QString& databaseFolder, const ConnectionSettings& login)
 {
-    return SchemaUpgrade(db, sessao, password).upgradeDatabase(schemaFilePath, databaseFolder);
+    return SchemaUpgrade(db, sessao, login).upgradeDatabase(schemaFilePath, databaseFolder);
 }
 
 } // namespace core

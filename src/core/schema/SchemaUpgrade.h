@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/DatabaseSettings.h"
 #include "core/schema/SchemaFile.h"
 #include "platform/db/Connection.h"
 #include "platform/os/Result.h"
@@ -22,7 +23,7 @@ namespace core {
 class SchemaUpgrade
 {
 public:
-    SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, QString password);
+    SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, ConnectionSettings login);
 
     // How a missing database is created (page size 16384, WIN1252, forced writes by default);
     // tests switch forced writes off.
@@ -50,7 +51,7 @@ private:
 
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
-    QString m_password;
+    ConnectionSettings m_login;
     platform::db::CreateOptions m_createOptions;
     // Each table's own update restriction, by upper-case table name.
     QHash<QString, QString> m_restrictions;
@@ -59,9 +60,9 @@ private:
     QMap<QString, QString> m_emptiedProcedures;
 };
 
-// UpgradeDatabase on `db` and `sessao` with the database password setting.
+// UpgradeDatabase on `db` and `sessao`, logging on with `login`.
 platform::os::Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao,
                                      const QString& schemaFilePath, const QString& databaseFolder,
-                                     const QString& password);
+                                     const ConnectionSettings& login);
 
 } // namespace core

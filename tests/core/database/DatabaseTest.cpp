@@ -21,6 +21,22 @@ TEST(DatabaseSettings, PasswordComesFromTheSettingsFile)
     EXPECT_EQ(params.password, QStringLiteral("s3gredo"));
     EXPECT_EQ(params.dialect, 3);
 
+    // One builder for every way of logging on: creation in upper case, the one-shot script in
+    // dialect 1.
+    const auto login = core::ConnectionSettings::fromSettings();
+    struct Case { platform::db::ConnectionParams params; const char* password; int dialect; };
+    const Case cases[] = {
+        {login.standard(QStringLiteral("/x/a.gdb")), "s3gredo", 3},
+        {login.creation(QStringLiteral("/x/a.gdb")), "S3GREDO", 3},
+        {login.oneShot(QStringLiteral("/x/a.gdb")), "s3gredo", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.params.database, QStringLiteral("/x/a.gdb"));
+        EXPECT_EQ(c.params.user, QStringLiteral("SYSDBA"));
+        EXPECT_EQ(c.params.password, QString::fromLatin1(c.password));
+        EXPECT_EQ(c.params.dialect, c.dialect);
+    }
+
     // The shipped settings file carries the deployment's password.
     QFile shipped(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));

@@ -25,7 +25,7 @@ TEST(OneShotScript, runsOnceAndIsRemoved)
     UpgradeFixture f;
     f.folder().write("ALTER.CFG", "CREATE TABLE NOVA (A INTEGER)^\r\nCREATE TABLE OUTRA (B INTEGER)^");
     int cleaned = 0;
-    core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, [&] { ++cleaned; });
+    core::runOneShotScript(f.db(), f.sessao(), core::ConnectionSettings(schema_test::Password), [&] { ++cleaned; });
     EXPECT_EQ(cleaned, 1);
     EXPECT_FALSE(f.db().isOpen());
     EXPECT_TRUE(Paths::list(f.folder().path(), QStringLiteral("ALTER*")).isEmpty());
@@ -42,7 +42,7 @@ TEST(OneShotScript, failingScriptIsRolledBackAndKeptAsideWithItsError)
     for (const auto& c : cases) {
         UpgradeFixture f;
         f.folder().write("ALTER.CFG", c.script);
-        core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, {});
+        core::runOneShotScript(f.db(), f.sessao(), core::ConnectionSettings(schema_test::Password), {});
         EXPECT_FALSE(f.db().isOpen()) << c.name;
         EXPECT_FALSE(f.folder().exists("ALTER.CFG")) << c.name; // it does not run again
         const QStringList kept = Paths::list(f.folder().path(), QStringLiteral("ALTER.CFG.*.falhou"));
@@ -59,7 +59,7 @@ TEST(OneShotScript, waitsWhileThereIsNoDatabase)
     UpgradeFixture f(UpgradeFixture::Empty);
     f.folder().write("ALTER.CFG", "CREATE TABLE NOVA (A INTEGER)^");
     bool cleaned = false;
-    core::runOneShotScript(f.db(), f.sessao(), schema_test::Password, [&] { cleaned = true; });
+    core::runOneShotScript(f.db(), f.sessao(), core::ConnectionSettings(schema_test::Password), [&] { cleaned = true; });
     EXPECT_FALSE(cleaned);
     EXPECT_EQ(f.folder().read("ALTER.CFG"), "CREATE TABLE NOVA (A INTEGER)^");
 }

@@ -50,7 +50,7 @@ public:
     platform::os::Status upgrade(const QByteArray& schema)
     {
         folder().write(QStringLiteral("db.XML"), schema);
-        core::SchemaUpgrade upgrade(db(), sessao(), Password);
+        core::SchemaUpgrade upgrade(db(), sessao(), core::ConnectionSettings(Password));
         platform::db::CreateOptions options;
         options.forcedWrites = false;
         upgrade.setCreateOptions(options);

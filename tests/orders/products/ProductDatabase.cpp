@@ -69,7 +69,7 @@ ProductDatabase::ProductDatabase()
     copy("db.XML");
     copy("CONF.json");
     platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    core::SchemaUpgrade upgrade(db(), sessao(), settings.text(QStringLiteral("database/password")));
+    core::SchemaUpgrade upgrade(db(), sessao(), core::ConnectionSettings(settings.text(QStringLiteral("database/password"))));
     const auto upgraded = upgrade.upgradeDatabase(folder.file("db.XML"), folder.file("DB/"));
     if (!upgraded.ok())
         throw std::runtime_error(upgraded.error().toStdString());
