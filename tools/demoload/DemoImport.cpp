@@ -3,6 +3,7 @@
 #include "core/cipher/PriceCipher.h"
 #include "core/mainwindow/CrashMarker.h"
 #include "core/mainwindow/MainWindowCreation.h"
+#include "exchange/config/ConfigRow.h"
 #include "exchange/load/JsonDataImport.h"
 #include "exchange/load/PriceColumnDecoder.h"
 #include "platform/db/Statement.h"
@@ -56,6 +57,12 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
         exchange::PriceColumnDecoder decoder(d.db(), d.Sessao(), cipher);
         if (const auto decoded = decoder.decipherTmpPriceColumns(cptText); !decoded && outcome)
             outcome = Status::failure(decoded.error());
+        // The installation belongs to the demo load's user, so that no access dialog asks for it.
+        platform::db::Statement user(d.db(), d.Sessao(), QStringLiteral("SELECT USUARIO FROM PARAM_PE"));
+        user.execute();
+        const QString userCode = user.eof() ? QString() : user.field(0).asString();
+        user.close();
+        exchange::ConfigRow(d.db(), d.Sessao()).insertIfMissing(userCode);
         d.Sessao().commitRetaining();
     }
     core::CrashMarker::clear();

@@ -9,7 +9,8 @@ namespace tools {
 // Brings a program folder up with a demo load imported: the database is created or upgraded
 // from the folder's db.XML as Tessora's start does it, a demo load of the given scale is
 // written into receber/tudo (prices enciphered with the folder's settings.conf) and imported
-// through the data import, and the enciphered price columns are decoded. The folder must hold
+// through the data import, the enciphered price columns are decoded, and the configuration row
+// names the load's user (a new installation would ask for it). The folder must hold
 // the shipped db.XML, CONF.json and settings.conf. Nothing may run on the database meanwhile.
 platform::os::Status importDemoLoad(const QString& programFolder, double scale);
 
