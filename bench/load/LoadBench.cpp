@@ -117,12 +117,12 @@ BareTable readBareTable(platform::db::Connection& connection, platform::db::Tran
                 const std::string k = key.toStdString();
                 if (!info || std::none_of(row.begin(), row.end(), [&](const auto& f) { return f.key == k; }))
                     continue;
-                columns << exchange::TableCatalogue::quoted(column);
+                columns << platform::db::quotedIdentifier(column);
                 values << exchange::TableCatalogue::textParameter(QStringLiteral("V"), *info).replace(QStringLiteral(":V"), QStringLiteral("?"));
                 keys.push_back(k);
             }
             table.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(exchange::TableCatalogue::quoted(mapping.table), columns.join(','), values.join(','))
+                                  .arg(platform::db::quotedIdentifier(mapping.table), columns.join(','), values.join(','))
                                   .toStdString();
         }
         std::vector<std::optional<std::string>> values;
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
             if (round == 0) {
                 // The tables as the import left them, counted in the database.
                 for (const auto& t : report.tables) {
-                    platform::db::Statement count(db.connection, *db.transaction, "SELECT COUNT(*) FROM " + exchange::TableCatalogue::quoted(t.table));
+                    platform::db::Statement count(db.connection, *db.transaction, "SELECT COUNT(*) FROM " + platform::db::quotedIdentifier(t.table));
                     count.execute();
                     tableCounts += QStringLiteral("  %1 %2 rows (file: %3 read, %4 left out)\n")
                                        .arg(t.table, -26).arg(count.field(0).asInt64(), 8).arg(t.rowsRead).arg(t.rowsLeftOut);

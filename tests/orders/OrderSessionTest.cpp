@@ -1,5 +1,6 @@
 #include "DemoOrderFolder.h"
 
+#include "orders/CustomerSearch.h"
 #include "orders/Installments.h"
 #include "orders/OrderKey.h"
 #include "orders/OrderSession.h"
@@ -7,6 +8,8 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using orders::HeaderRow;
 using orders::OrderSession;
@@ -352,6 +355,56 @@ TEST_F(OrderSessionTest, InstalmentsShareTheOrdersValueAndAddUpToIt)
                                              QStringLiteral("2º 60 Dias R$     9,00")}));
     // Line 2 has no second term outside the two-term mode.
     EXPECT_TRUE(perLine[1].lines.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderSessionTest, TheCustomerSearchFindsByTaxNumberOrByCodeAndName)
+{
+    orders::CustomerSearch search(f.db(), f.sessao());
+    const auto all = search.all();
+    ASSERT_EQ(all.size(), f.scalar("SELECT COUNT(*) FROM CLIENTE").toInt());
+    const orders::CustomerSearch::Row first = all.first();
+    // The tax number typed without its punctuation, its first digits enough.
+    QString digits = first.taxNumber;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const auto byTax = search.search(orders::CustomerSearch::Kind::TaxNumber, digits.left(8));
+    ASSERT_FALSE(byTax.isEmpty());
+    EXPECT_TRUE(std::any_of(byTax.begin(), byTax.end(), [&](const auto& r) { return r.code == first.code; }));
+    // A part of the name typed in small letters, or the code.
+    const auto byName = search.search(orders::CustomerSearch::Kind::CodeOrName, first.name.mid(2, 5).toLower());
+    EXPECT_TRUE(std::any_of(byName.begin(), byName.end(), [&](const auto& r) { return r.code == first.code; }));
+    const auto byCode = search.search(orders::CustomerSearch::Kind::CodeOrName, QString::number(first.code));
+    ASSERT_EQ(byCode.size(), 1);
+    EXPECT_EQ(byCode.first().name, first.name);
+    EXPECT_TRUE(search.search(orders::CustomerSearch::Kind::CodeOrName, "NINGUEM ASSIM").isEmpty());
+
+    using Kind = orders::CustomerSearch::Kind;
+    EXPECT_TRUE(orders::CustomerSearch::acceptsKey(Kind::TaxNumber, u'7'));
+    EXPECT_FALSE(orders::CustomerSearch::acceptsKey(Kind::TaxNumber, u'a'));
+    EXPECT_FALSE(orders::CustomerSearch::acceptsKey(Kind::TaxNumber, u'.'));
+    EXPECT_TRUE(orders::CustomerSearch::acceptsKey(Kind::CodeOrName, u'a'));
+}
+
+TEST_F(OrderSessionTest, InTheTwoTermModeALineWithoutItemsLosesItsTerm)
+{
+    core::TDiretivas d = f.directives();
+    d.SEPARA_LINHA = "S";
+    d.PRAZO_LINHA = "S";
+    auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), d, f.folder().path());
+    ASSERT_TRUE(s->twoTermMode());
+    ASSERT_TRUE(s->open(-1));
+    fillHeader(*s);
+    // The condition preselected the first term of each list; the second term is chosen anew.
+    EXPECT_TRUE(s->rowValue(HeaderRow::Term2).has_value());
+    s->chooseTerm2(2);
+    s->termExit(true);
+    addItem(s->orderKey(), 2);
+    EXPECT_EQ(s->validateHeader(true), std::nullopt);
+    s->close();
+    EXPECT_EQ(f.rows("SELECT PRAZO, PRAZO2 FROM PEDIDO"), QStringList{"0|2"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/database/TIBDataSetex.h"
 
 #include "core/database/TableSql.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 
@@ -14,15 +15,6 @@ bool isPlainIdentifier(const QString& name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     return identifier.match(name).hasMatch();
-}
-
-QStringList readNames(platform::db::Statement& query, const QString& table)
-{
-    query.param(QStringLiteral("TABLE")).setString(table);
-    QStringList names;
-    for (query.execute(); !query.eof(); query.next())
-        names.append(query.field(0).asString().trimmed());
-    return names;
 }
 
 platform::db::DbError unknownTable(const QString& table)
@@ -48,23 +40,13 @@ void TIBDataSetex::BuildTableSql(const QString& table)
         throw unknownTable(table);
     }
 
-    platform::db::Statement fieldsQuery(
-        connection(), transaction(),
-        QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE (TRIM(RDB$RELATION_NAME)=:TABLE)AND "
-                       "(RDB$SYSTEM_FLAG=0)ORDER BY RDB$FIELD_POSITION"));
-    const QStringList fields = readNames(fieldsQuery, table);
+    const QStringList fields = platform::db::tableColumnNames(connection(), transaction(), table);
     if (fields.isEmpty()) {
         clearStatements();
         throw unknownTable(table);
     }
 
-    platform::db::Statement keysQuery(
-        connection(), transaction(),
-        QStringLiteral("SELECT C.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS A JOIN RDB$INDICES B ON "
-                       "(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)JOIN RDB$INDEX_SEGMENTS C ON "
-                       "(C.RDB$INDEX_NAME=B.RDB$INDEX_NAME)WHERE (A.RDB$CONSTRAINT_TYPE='PRIMARY KEY')AND "
-                       "(A.RDB$RELATION_NAME=:TABLE)AND (B.RDB$UNIQUE_FLAG=1)"));
-    const QStringList keys = readNames(keysQuery, table);
+    const QStringList keys = platform::db::primaryKeyColumns(connection(), transaction(), table);
 
     clearStatements();
     if (keys.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/directives/DirectiveFields.h"
 #include "core/directives/LoadDateMarker.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 
@@ -17,15 +18,8 @@ const QString Table = QStringLiteral("PARAM_PE");
 
 QSet<QString> columnsOf(platform::db::Connection& db, platform::db::Transaction& transaction, const QString& table)
 {
-    platform::db::Statement query(db, transaction,
-                                  QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS "
-                                                 "WHERE RDB$RELATION_NAME = :TABLE_NAME"));
-    query.param(QStringLiteral("TABLE_NAME")).setString(table);
-    QSet<QString> columns;
-    for (query.execute(); !query.eof(); query.next())
-        columns.insert(query.field(0).asString());
-    query.close();
-    return columns;
+    const QStringList names = platform::db::tableColumnNames(db, transaction, table);
+    return QSet<QString>(names.cbegin(), names.cend());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/schema/CrujGenerator.h"
 
 #include "core/schema/SchemaScript.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/Statement.h"
 
 #include <stdexcept>
@@ -32,15 +33,7 @@ std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::d
     CrujTable result;
     result.name = name;
 
-    Statement keys(db, transaction,
-                   QStringLiteral("SELECT TRIM(C.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS A, RDB$INDICES B, "
-                                  "RDB$INDEX_SEGMENTS C WHERE A.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND "
-                                  "A.RDB$RELATION_NAME = :TABELA AND A.RDB$INDEX_NAME = B.RDB$INDEX_NAME AND "
-                                  "C.RDB$INDEX_NAME = B.RDB$INDEX_NAME AND B.RDB$UNIQUE_FLAG = 1 "
-                                  "ORDER BY C.RDB$FIELD_POSITION"));
-    keys.param(QStringLiteral("TABELA")).setString(name);
-    for (keys.execute(); !keys.eof(); keys.next())
-        result.keys.append(keys.field(0).asString());
+    result.keys = platform::db::primaryKeyColumns(db, transaction, name);
 
     const QString defaultCharacterSet = databaseCharacterSet(db, transaction);
     Statement columns(db, transaction,

@@ -1,6 +1,6 @@
 #include "core/schema/CrujScript.h"
 
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 
 #include <array>
 
@@ -134,14 +134,14 @@ QString columnDeclaration(const CrujColumn& column)
 
 Status checkNames(const CrujTable& table, CrujMode mode)
 {
-    if (!isRegularIdentifier(table.name) || !isRegularIdentifier(crujProcedureName(table.name, mode)))
+    if (!platform::db::isRegularIdentifier(table.name) || !platform::db::isRegularIdentifier(crujProcedureName(table.name, mode)))
         return Status::failure(QStringLiteral("Nome de tabela impróprio para o procedimento gerado: %1").arg(table.name));
     for (const CrujColumn& column : table.columns)
-        if (!isRegularIdentifier(column.name) || !isRegularIdentifier(QStringLiteral("P_") + column.name))
+        if (!platform::db::isRegularIdentifier(column.name) || !platform::db::isRegularIdentifier(QStringLiteral("P_") + column.name))
             return Status::failure(QStringLiteral("Nome de campo impróprio para o procedimento gerado: %1.%2")
                                        .arg(table.name, column.name));
     for (const QString& key : table.keys)
-        if (!isRegularIdentifier(key))
+        if (!platform::db::isRegularIdentifier(key))
             return Status::failure(QStringLiteral("Nome de chave impróprio: %1.%2").arg(table.name, key));
     return {};
 }

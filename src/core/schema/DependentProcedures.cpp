@@ -1,7 +1,7 @@
 #include "core/schema/DependentProcedures.h"
 
 #include "core/schema/ColumnType.h"
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/Statement.h"
 
 #include <stdexcept>
@@ -25,7 +25,7 @@ struct ParameterText
 
 QString header(const QString& name, const QStringList& inputs, const QStringList& outputs)
 {
-    QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quotedIdentifier(name);
+    QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + platform::db::quotedIdentifier(name);
     if (!inputs.isEmpty())
         text += QStringLiteral(" (") + inputs.join(QStringLiteral(", ")) + u')';
     if (!outputs.isEmpty())
@@ -87,10 +87,10 @@ std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, pla
         const bool typeOf = parameters.fieldByName(QStringLiteral("MECANISMO")).asInteger() == 1;
         QString declared;
         if (!text("TABELA").isEmpty() && !text("CAMPO").isEmpty())
-            declared = QStringLiteral("TYPE OF COLUMN ") + quotedIdentifier(text("TABELA")) + u'.'
-                       + quotedIdentifier(text("CAMPO"));
+            declared = QStringLiteral("TYPE OF COLUMN ") + platform::db::quotedIdentifier(text("TABELA")) + u'.'
+                       + platform::db::quotedIdentifier(text("CAMPO"));
         else if (!domain.startsWith(QLatin1String("RDB$")))
-            declared = (typeOf ? QStringLiteral("TYPE OF ") : QString()) + quotedIdentifier(domain);
+            declared = (typeOf ? QStringLiteral("TYPE OF ") : QString()) + platform::db::quotedIdentifier(domain);
         else
             declared = type->declaration();
 
@@ -101,7 +101,7 @@ std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, pla
         if (!output && !parameters.fieldByName(QStringLiteral("PADRAO")).isNull())
             suffix += u' ' + text("PADRAO").trimmed();
 
-        const QString parameter = quotedIdentifier(text("NOME")) + u' ';
+        const QString parameter = platform::db::quotedIdentifier(text("NOME")) + u' ';
         (output ? outputsDefined : inputsDefined).append(parameter + declared + suffix);
         (output ? outputsResolved : inputsResolved).append(parameter + type->declaration() + suffix);
     }

@@ -1,6 +1,6 @@
 #include "core/schema/ProcedureCatalogue.h"
 
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 
 #include <stdexcept>
 
@@ -88,7 +88,7 @@ bool isColumnReference(const QString& text)
     if (parts.size() > 2)
         return false;
     for (const QString& part : parts)
-        if (!isRegularIdentifier(part))
+        if (!platform::db::isRegularIdentifier(part))
             return false;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "core/schema/SchemaCatalogue.h"
 
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/Statement.h"
 
 namespace core {
@@ -95,7 +95,7 @@ QStringList SchemaCatalogue::ownObjectDrops() const
                                    "ORDER BY 1, 3"));
     QStringList drops;
     for (query.execute(); !query.eof(); query.next())
-        drops.append(QStringLiteral("DROP ") + query.field(1).asString() + u' ' + quotedIdentifier(query.field(2).asString()));
+        drops.append(QStringLiteral("DROP ") + query.field(1).asString() + u' ' + platform::db::quotedIdentifier(query.field(2).asString()));
     return drops;
 }
 

@@ -4,7 +4,7 @@
 #include "core/schema/DependentProcedures.h"
 #include "core/schema/SchemaCatalogue.h"
 #include "core/schema/SchemaScript.h"
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -333,8 +333,8 @@ void SchemaUpgrade::reactivateIndexes()
     try {
         for (const Index& index : indexes) {
             if (index.inactive)
-                runStatement(m_db, m_sessao, QStringLiteral("ALTER INDEX ") + quotedIdentifier(index.name) + QStringLiteral(" ACTIVE"));
-            runStatement(m_db, m_sessao, QStringLiteral("SET STATISTICS INDEX ") + quotedIdentifier(index.name));
+                runStatement(m_db, m_sessao, QStringLiteral("ALTER INDEX ") + platform::db::quotedIdentifier(index.name) + QStringLiteral(" ACTIVE"));
+            runStatement(m_db, m_sessao, QStringLiteral("SET STATISTICS INDEX ") + platform::db::quotedIdentifier(index.name));
         }
     } catch (...) {
         if (m_sessao.isActive())

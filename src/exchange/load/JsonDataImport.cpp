@@ -147,14 +147,14 @@ private:
                 continue;
             const ReceivedColumn received = ReceivedColumn::of(*info);
             values << received.parameter(QStringLiteral("V%1").arg(m_keys.size()));
-            columns << TableCatalogue::quoted(info->name);
+            columns << platform::db::quotedIdentifier(info->name);
             m_columns.push_back(received);
             m_keys.push_back(k);
             m_positions.push_back(std::size_t(field - first.data()));
         }
         if (m_keys.empty())
             return Status::failure(QStringLiteral("o primeiro registro não tem nenhuma chave do mapeamento"));
-        const QString table = TableCatalogue::quoted(m_mapping.table);
+        const QString table = platform::db::quotedIdentifier(m_mapping.table);
 
         if (m_mapping.table == ProgramsTable) {
             const auto code = std::find_if(m_columns.begin(), m_columns.end(), [](const ReceivedColumn& c) { return c.column->name == ProgramsKey; });
@@ -163,7 +163,7 @@ private:
             m_programCode = std::size_t(code - m_columns.begin());
             m_codeQuery = std::make_unique<Statement>(m_connection, m_transaction,
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 = %3)")
-                    .arg(table, TableCatalogue::quoted(ProgramsKey), code->parameter(QStringLiteral("CODIGO"))));
+                    .arg(table, platform::db::quotedIdentifier(ProgramsKey), code->parameter(QStringLiteral("CODIGO"))));
         } else {
             try {
                 Statement(m_connection, m_transaction, QStringLiteral("DELETE FROM %1").arg(table)).execute();
@@ -230,9 +230,9 @@ private:
             QStringList conditions;
             for (std::size_t i = 0; i < m_columns.size(); ++i)
                 conditions << QStringLiteral("(%1 IS NOT DISTINCT FROM %2)")
-                                  .arg(TableCatalogue::quoted(m_columns[i].column->name), m_columns[i].parameter(QStringLiteral("V%1").arg(i)));
+                                  .arg(platform::db::quotedIdentifier(m_columns[i].column->name), m_columns[i].parameter(QStringLiteral("V%1").arg(i)));
             m_sameRow = std::make_unique<Statement>(m_connection, m_transaction,
-                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(TableCatalogue::quoted(m_mapping.table), conditions.join(QStringLiteral(" AND "))));
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(platform::db::quotedIdentifier(m_mapping.table), conditions.join(QStringLiteral(" AND "))));
         }
         for (int i = 0; i < m_insert->params().count(); ++i)
             m_sameRow->params().at(i).setValue(m_insert->params().at(i).value());

@@ -71,30 +71,30 @@ ReceivedColumn ReceivedColumn::of(const CatalogueColumn& column)
     ReceivedColumn r;
     r.column = &column;
     switch (column.fieldType) {
-    case FieldType::Char:
-    case FieldType::Varchar:
+    case platform::db::FieldType::Char:
+    case platform::db::FieldType::Varchar:
         r.kind = ReceivedKind::Text;
         break;
-    case FieldType::Blob:
+    case platform::db::FieldType::Blob:
         r.kind = column.subType == 1 ? ReceivedKind::TextBlob : ReceivedKind::Engine;
         break;
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Bigint:
+    case platform::db::FieldType::Smallint:
+    case platform::db::FieldType::Integer:
+    case platform::db::FieldType::Bigint:
         r.kind = column.scale > 0 ? ReceivedKind::Scaled : ReceivedKind::Integer;
-        r.max = column.fieldType == FieldType::Smallint ? std::numeric_limits<std::int16_t>::max()
-              : column.fieldType == FieldType::Integer  ? std::numeric_limits<std::int32_t>::max()
+        r.max = column.fieldType == platform::db::FieldType::Smallint ? std::numeric_limits<std::int16_t>::max()
+              : column.fieldType == platform::db::FieldType::Integer  ? std::numeric_limits<std::int32_t>::max()
                                                   : std::numeric_limits<std::int64_t>::max();
         r.min = -r.max - 1;
         break;
-    case FieldType::Float:
-    case FieldType::Double:
+    case platform::db::FieldType::Float:
+    case platform::db::FieldType::Double:
         r.kind = ReceivedKind::Double;
         break;
-    case FieldType::Date:
+    case platform::db::FieldType::Date:
         r.kind = ReceivedKind::Date;
         break;
-    case FieldType::Timestamp:
+    case platform::db::FieldType::Timestamp:
         r.kind = ReceivedKind::Timestamp;
         break;
     default:

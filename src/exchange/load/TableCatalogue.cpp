@@ -28,12 +28,12 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
         CatalogueColumn column;
         column.name = query.field(0).asString();
         const int type = query.field(1).asInteger();
-        column.text = type == FieldType::Char || type == FieldType::Varchar;
-        column.charLength = type == FieldType::Blob ? BlobParameterLength : query.field(2).asInteger();
+        column.text = type == platform::db::FieldType::Char || type == platform::db::FieldType::Varchar;
+        column.charLength = type == platform::db::FieldType::Blob ? BlobParameterLength : query.field(2).asInteger();
         column.fieldType = type;
         column.subType = query.field(3).asInteger();
         column.scale = -query.field(4).asInteger();
-        column.text = column.text || type == FieldType::Blob;
+        column.text = column.text || type == platform::db::FieldType::Blob;
         result.push_back(std::move(column));
     }
     return result;
@@ -45,13 +45,6 @@ const CatalogueColumn* TableCatalogue::find(const std::vector<CatalogueColumn>& 
         if (column.name == name)
             return &column;
     return nullptr;
-}
-
-QString TableCatalogue::quoted(const QString& identifier)
-{
-    QString text = identifier;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 QString TableCatalogue::textParameter(const QString& name, const CatalogueColumn& column)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Catalogue.h"
+
 #include <QString>
 
 #include <vector>
@@ -10,21 +12,6 @@ class Transaction;
 }
 
 namespace exchange {
-
-// RDB$FIELD_TYPE values of the system catalogue.
-namespace FieldType {
-constexpr int Smallint = 7;
-constexpr int Integer = 8;
-constexpr int Float = 10;
-constexpr int Date = 12;
-constexpr int Time = 13;
-constexpr int Char = 14;
-constexpr int Bigint = 16;
-constexpr int Double = 27;
-constexpr int Timestamp = 35;
-constexpr int Varchar = 37;
-constexpr int Blob = 261;
-} // namespace FieldType
 
 // The columns of a table as the system catalogue gives them, so that names taken from the
 // mapping file reach SQL only when the database really has them (exact spelling).
@@ -46,8 +33,6 @@ public:
                                                 platform::db::Transaction& transaction, const QString& table);
     static const CatalogueColumn* find(const std::vector<CatalogueColumn>& columns, const QString& name);
 
-    // An identifier for SQL text: double-quoted, so that it means exactly the catalogue's name.
-    static QString quoted(const QString& identifier);
     // A bound text parameter that the engine converts into the column's type, as a literal of
     // the same text would be converted: "12.50" into NUMERIC, "2026-01-31" into DATE.
     static QString textParameter(const QString& name, const CatalogueColumn& column);

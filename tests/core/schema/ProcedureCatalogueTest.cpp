@@ -1,5 +1,5 @@
 #include "core/schema/ProcedureCatalogue.h"
-#include "core/schema/SqlIdentifier.h"
+#include "platform/db/Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ TEST(ProcedureCatalogue, namesEachProcedureOnceWithSpliceableNames)
 {
     QSet<QString> names;
     for (const ProcedureContract& contract : procedureCatalogue()) {
-        EXPECT_TRUE(isRegularIdentifier(contract.name())) << contract.name().toStdString();
+        EXPECT_TRUE(platform::db::isRegularIdentifier(contract.name())) << contract.name().toStdString();
         EXPECT_EQ(contract.name(), contract.name().toUpper());
         EXPECT_FALSE(names.contains(contract.name())) << contract.name().toStdString();
         names.insert(contract.name());
@@ -21,7 +21,7 @@ TEST(ProcedureCatalogue, namesEachProcedureOnceWithSpliceableNames)
         EXPECT_EQ(QSet<QString>(contract.parameters().begin(), contract.parameters().end()).size(),
                   contract.parameters().size());
         for (const QString& parameter : contract.parameters())
-            EXPECT_TRUE(isRegularIdentifier(parameter)) << parameter.toStdString();
+            EXPECT_TRUE(platform::db::isRegularIdentifier(parameter)) << parameter.toStdString();
         EXPECT_GE(contract.requiredCount(), 0);
     }
     EXPECT_EQ(names.size(), 36);
