@@ -19,11 +19,6 @@ QString databaseCharacterSet(platform::db::Connection& db, platform::db::Transac
     return query.eof() ? QString() : query.field(0).asString();
 }
 
-std::optional<int> optionalInt(const platform::db::Field& field)
-{
-    return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
-}
-
 } // namespace
 
 std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
@@ -52,18 +47,12 @@ std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::d
         anyColumn = true;
         if (columns.fieldByName(QStringLiteral("FORA")).asInteger() != 0)
             continue;
-        CatalogueFieldType field;
-        field.fieldType = columns.fieldByName(QStringLiteral("TIPO")).asInteger();
-        field.subType = optionalInt(columns.fieldByName(QStringLiteral("SUBTIPO")));
-        field.precision = optionalInt(columns.fieldByName(QStringLiteral("PRECISAO")));
-        field.scale = columns.fieldByName(QStringLiteral("ESCALA")).asInteger();
-        field.length = columns.fieldByName(QStringLiteral("TAMANHO")).asInteger();
-        field.characterLength = optionalInt(columns.fieldByName(QStringLiteral("CARACTERES")));
+        platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(columns);
         const QString characterSet = columns.fieldByName(QStringLiteral("CONJUNTO")).asString();
         if (!characterSet.isEmpty() && characterSet != defaultCharacterSet)
             field.characterSet = characterSet;
         const QString column = columns.fieldByName(QStringLiteral("NOME")).asString();
-        const auto type = parameterType(field);
+        const auto type = platform::db::parameterType(field);
         if (!type)
             throw std::runtime_error(QStringLiteral("%1.%2: %3").arg(name, column, type.error()).toStdString());
         result.columns.append({column, *type});

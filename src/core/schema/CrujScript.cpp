@@ -122,7 +122,7 @@ QString dropLast(QString text, int count)
 
 QString columnDeclaration(const CrujColumn& column)
 {
-    const ParameterType& type = column.type;
+    const platform::db::ParameterType& type = column.type;
     QString text = QStringLiteral(" p_") + column.name + u' ' + type.name;
     if (!type.size.isEmpty())
         text += QStringLiteral(" (") + type.size + u')';

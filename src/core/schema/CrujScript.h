@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/schema/ColumnType.h"
+#include "platform/db/ColumnType.h"
 #include "platform/os/Result.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ enum class CrujMode { Upsert = 0, Insert = 1 };
 struct CrujColumn
 {
     QString name;
-    ParameterType type;
+    platform::db::ParameterType type;
 };
 
 // A table as the catalogue describes it: columns in field position order, without the computed

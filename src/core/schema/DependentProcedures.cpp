@@ -1,6 +1,6 @@
 #include "core/schema/DependentProcedures.h"
 
-#include "core/schema/ColumnType.h"
+#include "platform/db/ColumnType.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Statement.h"
 
@@ -11,11 +11,6 @@ namespace core {
 namespace {
 
 using platform::db::Statement;
-
-std::optional<int> optionalInt(const platform::db::Field& field)
-{
-    return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
-}
 
 struct ParameterText
 {
@@ -70,16 +65,10 @@ std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, pla
     QStringList inputsDefined, inputsResolved, outputsDefined, outputsResolved;
     for (parameters.execute(); !parameters.eof(); parameters.next()) {
         auto text = [&](const char* column) { return parameters.fieldByName(QLatin1String(column)).asString(); };
-        CatalogueFieldType field;
-        field.fieldType = parameters.fieldByName(QStringLiteral("TIPO")).asInteger();
-        field.subType = optionalInt(parameters.fieldByName(QStringLiteral("SUBTIPO")));
-        field.precision = optionalInt(parameters.fieldByName(QStringLiteral("PRECISAO")));
-        field.scale = parameters.fieldByName(QStringLiteral("ESCALA")).asInteger();
-        field.length = parameters.fieldByName(QStringLiteral("TAMANHO")).asInteger();
-        field.characterLength = optionalInt(parameters.fieldByName(QStringLiteral("CARACTERES")));
+        platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(parameters);
         // Written out always: the parameter then does not depend on the database's default.
         field.characterSet = text("CONJUNTO");
-        const auto type = parameterType(field);
+        const auto type = platform::db::parameterType(field);
         if (!type)
             throw std::runtime_error(QStringLiteral("%1: %2").arg(name, type.error()).toStdString());
 

@@ -5,6 +5,7 @@
 #include "core/routines/TStr.h"
 #include "orders/CustomerSearch.h"
 #include "orders/Installments.h"
+#include "orders/transmission/OrderTransmission.h"
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/OrderDialogs.h"
 #include "platform/os/Formats.h"
@@ -512,6 +513,10 @@ void TFrmPedidos::exportClicked()
             platform::ui::Answer::None, true});
         return;
     }
+    // Below its minimum (with BLK_PED_INF_MIN "S") the order stays open; the check has told why.
+    if (m_session->directives().BLK_PED_INF_MIN == u"S"
+        && !CheckExportMinimum(m_session->db(), m_session->Sessao(), m_session->orderKey()))
+        return;
     m_session->setExportRequested(true);
     accept();
 }

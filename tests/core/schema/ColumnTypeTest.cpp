@@ -1,8 +1,8 @@
-#include "core/schema/ColumnType.h"
+#include "platform/db/ColumnType.h"
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace platform::db;
 
 TEST(ColumnType, declaresEveryFirebirdColumnType)
 {

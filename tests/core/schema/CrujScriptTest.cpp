@@ -9,7 +9,7 @@ namespace {
 
 CrujColumn column(const char* name, const char* type, const char* size = "")
 {
-    return {QString::fromLatin1(name), ParameterType{QString::fromLatin1(type), QString::fromLatin1(size), {}}};
+    return {QString::fromLatin1(name), platform::db::ParameterType{QString::fromLatin1(type), QString::fromLatin1(size), {}}};
 }
 
 QString script(const CrujTable& table, const QString& restriction, CrujMode mode)
@@ -64,7 +64,7 @@ TEST(CrujScript, declaresEachParameterWithItsSize)
     const CrujTable table{"T", {"K1", "K2"},
                           {column("K1", "INTEGER"), column("K2", "CHAR", "3"), column("X", "VARCHAR", "40"),
                            column("V", "NUMERIC", "15,2"), column("D", "DOUBLE PRECISION"),
-                           CrujColumn{"U", ParameterType{"VARCHAR", "5", "UTF8"}}, column("N", "INTEGER")}};
+                           CrujColumn{"U", platform::db::ParameterType{"VARCHAR", "5", "UTF8"}}, column("N", "INTEGER")}};
     const QString text = script(table, {}, CrujMode::Insert);
     EXPECT_TRUE(text.contains(" (CRUJDEL INTEGER, p_K1 INTEGER , p_K2 CHAR (3), p_X VARCHAR (40), p_V NUMERIC (15,2),"
                               " p_D DOUBLE PRECISION , p_U VARCHAR (5) CHARACTER SET UTF8, p_N INTEGER ) \r\n"))

@@ -213,6 +213,28 @@ TEST_F(TFrmPedidosTest, ExportWithoutItemsKeepsTheWindowOpen)
     EXPECT_TRUE(f.rows("SELECT ID FROM PEDIDO").isEmpty());
 }
 
+TEST_F(TFrmPedidosTest, ExportBelowTheMinimumKeepsTheWindowOpen)
+{
+    // The demo load blocks orders below their minimum (BLK_PED_INF_MIN "S").
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    orders::OrderSession& s = w->session();
+    s.chooseCustomer(10001);
+    s.customerExit();
+    s.chooseBranch(2);
+    s.branchExit();
+    s.chooseCondition(1);
+    s.conditionExit();
+    f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST) "
+                          "VALUES ('%1', 1, 1, 1, 0, 0)").arg(s.orderKey()));
+    QTest::mouseClick(w->findChild<QPushButton*>("cxButton9"), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(s.ExportRequested);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("não atingiu o valor mínimo")))
+        << dialogs.texts().first().toStdString();
+}
+
 // Not a check: with TESSORA_SCREENSHOT set, the window on the demo load is saved as a picture.
 TEST_F(TFrmPedidosTest, Screenshot)
 {

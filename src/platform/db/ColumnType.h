@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace core {
+namespace platform::db {
 
 // A field's type as the system catalogue (RDB$FIELDS) records it.
 struct CatalogueFieldType
@@ -37,4 +37,10 @@ struct ParameterType
 // Every column type Firebird 3 accepts; an array or an unknown code is an error.
 platform::os::Result<ParameterType> parameterType(const CatalogueFieldType& field);
 
-} // namespace core
+class Statement;
+// The field type of the current row of a catalogue query that names the RDB$FIELDS columns TIPO
+// (RDB$FIELD_TYPE), SUBTIPO, PRECISAO, ESCALA, TAMANHO and CARACTERES; the character set is left to
+// the caller, who knows which default applies.
+CatalogueFieldType catalogueFieldType(const Statement& row);
+
+} // namespace platform::db

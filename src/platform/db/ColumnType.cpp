@@ -1,6 +1,8 @@
-#include "core/schema/ColumnType.h"
+#include "platform/db/ColumnType.h"
 
-namespace core {
+#include "platform/db/Statement.h"
+
+namespace platform::db {
 
 namespace {
 
@@ -67,4 +69,20 @@ Result<ParameterType> parameterType(const CatalogueFieldType& field)
     }
 }
 
-} // namespace core
+CatalogueFieldType catalogueFieldType(const Statement& row)
+{
+    const auto optionalInt = [&row](const char* column) {
+        const Field& field = row.fieldByName(QLatin1String(column));
+        return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
+    };
+    CatalogueFieldType field;
+    field.fieldType = row.fieldByName(QStringLiteral("TIPO")).asInteger();
+    field.subType = optionalInt("SUBTIPO");
+    field.precision = optionalInt("PRECISAO");
+    field.scale = row.fieldByName(QStringLiteral("ESCALA")).asInteger();
+    field.length = row.fieldByName(QStringLiteral("TAMANHO")).asInteger();
+    field.characterLength = optionalInt("CARACTERES");
+    return field;
+}
+
+} // namespace platform::db
