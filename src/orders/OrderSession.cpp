@@ -81,7 +81,9 @@ OrderStatements orderStatements(const core::TDiretivas& dir)
     const QString tail = tax + u',' + unit + QStringLiteral(",:ID_COND_ORIG") + u')';
     const QString updateTail = tax + QStringLiteral(",UNIDADE=") + unit + QStringLiteral(",ID_COND_ORIG=:ID_COND_ORIG")
                              + QStringLiteral(" WHERE (ID_PEDIDO=:OLD_ID_PEDIDO)") + QStringLiteral("AND (CD_PROD=:OLD_CD_PROD)")
-                             + QStringLiteral("AND (CD_KIT=-1)");
+                             + QStringLiteral("AND (CD_KIT=-1)")
+                             // In unit mode one product may be bought in two units: each is its own item.
+                             + (dir.TIPO_UNID_PROD == u"M" ? QStringLiteral("AND (UNIDADE=:OLD_UNIDADE)") : QString());
     if (dir.CPT != u"NULL") {
         s.itemInsert = QStringLiteral("INSERT INTO PEDIDO_ITEM(ID_PEDIDO,CD_PROD,PZ,QTDE,PRECO,CPRECO,DESCONTO,CDESCONTO,"
                                       "CD_FORN,CD_KIT,BONIFICADO,ST,UNIDADE,ID_COND_ORIG)VALUES(:ID_PEDIDO,:CD_PROD,:PZ,"

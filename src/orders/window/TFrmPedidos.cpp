@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,6 +379,23 @@ void TFrmPedidos::applySetup()
         m_linkParcelas->setCursor(Qt::PointingHandCursor);
         m_linkParcelas->installEventFilter(this);
         m_datesList->parentWidget()->layout()->addWidget(m_linkParcelas);
+    }
+    if (isSorO(d.FONTE_CLARA_RODAPE)) {
+        // A dark footer colour: its texts in white (the total keeps its colour).
+        for (QWidget* w : std::initializer_list<QWidget*>{m_lstpz, m_datesList, m_lblMinimo, m_lblTotalST, m_lblLimite,
+                                                          m_lblSaldo, m_panDocCli}) {
+            QPalette palette = w->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Text, Qt::white);
+            // The lists take the footer's colour, so that the white text shows.
+            palette.setColor(QPalette::Base, core::toQColor(core::colorFromText(d.COR_TELA_DIGITACAO)));
+            w->setPalette(palette);
+        }
+        if (d.EXIBE_PARCELAS == u"S") {
+            QPalette palette = m_gbxParcelas->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            m_gbxParcelas->setPalette(palette);
+        }
     }
     m_datePrefixes = padDateLabels({QStringLiteral("Carga"), QStringLiteral("Inicio Pedido"), QStringLiteral("Alteração Pedido")});
     setToolTip(QStringLiteral("Importar produtos de planilha Excel com código de barras:\n - Pressionar \"Ctrl+I\" e "
@@ -935,6 +953,16 @@ bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
 void TFrmPedidos::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    // The buttons' pictures, when the installation has them.
+    const std::pair<QPushButton*, const char16_t*> images[] = {{m_btnExportar, u"Icons\\TRANSFER.BMP"},
+                                                               {m_btnSair, u"Icons\\SAIDA.BMP"},
+                                                               {m_btnConsulta, u"Icons\\FINDER.BMP"},
+                                                               {m_btnFiltro, u"Icons\\FILTRO.BMP"}};
+    for (const auto& [button, file] : images) {
+        const QString path = platform::os::Paths::resolve(file);
+        if (QFileInfo::exists(path))
+            button->setIcon(QIcon(path));
+    }
     if (m_mask)
         m_mask->cover();
     m_panRodape->setFixedHeight(std::max(110, height() * 16 / 100));

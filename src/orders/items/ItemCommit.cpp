@@ -1,0 +1,229 @@
+#include "orders/items/ItemCommit.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "core/schema/ProcedureCatalogue.h"
+#include "orders/OrderSession.h"
+#include "orders/items/ItemPriceText.h"
+#include "orders/pricing/PriceMath.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace orders::items {
+
+using platform::db::Statement;
+
+namespace {
+
+struct StoredItem
+{
+    int qtde = 0;
+    Money vrliq;
+    std::optional<int> condOrig;
+};
+
+platform::db::Param* param(Statement& s, const char* name)
+{
+    return s.params().find(QLatin1String(name));
+}
+
+} // namespace
+
+ItemCommit::ItemCommit(OrderSession& session, const core::PriceCipher* cipher) : m_session(session), m_cipher(cipher) {}
+
+QString ItemCommit::itemKey(const QString& orderKey, int product, int kit)
+{
+    return orderKey.trimmed() + QString::number(product) + QString::number(kit);
+}
+
+QString ItemCommit::encipher(Money value) const
+{
+    if (!m_cipher)
+        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+    auto text = m_cipher->encipherPriceText(priceNumberText(value));
+    if (!text.ok())
+        throw std::runtime_error(text.error().toStdString());
+    return text.value();
+}
+
+CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
+{
+    CommitOutcome outcome;
+    OrderSession& s = m_session;
+    const core::TDiretivas& dir = s.directives();
+    const QString key = s.orderKey();
+    const bool unitMode = dir.TIPO_UNID_PROD == u"M";
+    const bool enciphered = dir.CPT != u"NULL";
+    const bool keepCondition = dir.GRAVA_COND_ITEM == u"S";
+    auto& sessao = s.Sessao();
+
+    try {
+        if (key.isEmpty())
+            throw std::runtime_error("Nenhum pedido aberto.");
+        sessao.startIfNeeded();
+        // The rows with quantities first; the visit ends at the first row without one.
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const TypedLine& a, const TypedLine& b) { return a.QTDE > b.QTDE; });
+
+        // The order's items bought on their own, by item key (and unit of sale in unit mode,
+        // where one product may be bought in two units).
+        QHash<QString, StoredItem> stored;
+        {
+            Statement list(s.db(), sessao, s.statements().itemSelect);
+            list.param(QStringLiteral("P_PEDIDO")).setString(key);
+            list.param(QStringLiteral("P_PROMO")).setInteger(s.ItemsPromoArg);
+            list.param(QStringLiteral("T_ITENS")).setString(s.ItemsKindArg);
+            for (list.execute(); !list.eof(); list.next()) {
+                if (list.fieldByName(QStringLiteral("CD_KIT")).asInteger() != -1)
+                    continue;
+                QString k = list.fieldByName(QStringLiteral("CHAVE")).asString();
+                if (unitMode)
+                    k += u'|' + list.fieldByName(QStringLiteral("UNIDADE")).asString();
+                StoredItem item;
+                item.qtde = list.fieldByName(QStringLiteral("QTDE")).asInteger();
+                item.vrliq = pricing::netUnitPrice(list.fieldByName(QStringLiteral("PRECO")).asMoney(),
+                                                   list.fieldByName(QStringLiteral("DESCONTO")).asMoney());
+                const auto& cond = list.fieldByName(QStringLiteral("ID_COND_ORIG"));
+                if (!cond.isNull())
+                    item.condOrig = cond.asInteger();
+                stored.insert(k, item);
+            }
+        }
+
+        Statement insert(s.db(), sessao, s.statements().itemInsert);
+        Statement update(s.db(), sessao, s.statements().itemModify);
+        for (const TypedLine& row : lines) {
+            if (row.QTDE < 1)
+                break;
+            const QString unit = unitMode ? row.VENDA : QStringLiteral("UN");
+            QString k = itemKey(key, row.CODIGO, -1);
+            if (unitMode)
+                k += u'|' + unit;
+            const auto found = stored.constFind(k);
+            const bool updating = found != stored.constEnd();
+            if (updating && found->qtde == row.QTDE && found->vrliq == row.VRLIQ && !s.HeaderChanged)
+                continue;
+
+            Statement& st = updating ? update : insert;
+            st.params().clear();
+            if (updating) {
+                st.param(QStringLiteral("OLD_ID_PEDIDO")).setString(key);
+                st.param(QStringLiteral("OLD_CD_PROD")).setInteger(row.CODIGO);
+                if (auto* p = param(st, "OLD_UNIDADE"))
+                    p->setString(unit);
+            } else {
+                st.param(QStringLiteral("ID_PEDIDO")).setString(key);
+                st.param(QStringLiteral("CD_PROD")).setInteger(row.CODIGO);
+                st.param(QStringLiteral("PZ")).setInteger(row.PRAZO);
+                st.param(QStringLiteral("CD_FORN")).setInteger(row.COD_FORN);
+            }
+            st.param(QStringLiteral("QTDE")).setInteger(row.QTDE);
+            if (enciphered) {
+                st.param(QStringLiteral("CPRECO")).setString(encipher(row.PRECO));
+                st.param(QStringLiteral("CDESCONTO")).setString(encipher(row.DESCONTO));
+            } else {
+                st.param(QStringLiteral("PRECO")).setMoney(row.PRECO);
+                st.param(QStringLiteral("DESCONTO")).setMoney(row.DESCONTO);
+            }
+            if (auto* p = param(st, "ST"))
+                p->setMoney(row.ST);
+            if (auto* p = param(st, "UNIDADE"))
+                p->setString(unit);
+            const std::optional<int> cond =
+                keepCondition ? row.ID_COND_ITEM : (updating ? found->condOrig : std::optional<int>{});
+            if (cond)
+                st.param(QStringLiteral("ID_COND_ORIG")).setInteger(*cond);
+            st.execute();
+            stored.insert(k, StoredItem{row.QTDE, row.VRLIQ, cond});
+            ++outcome.written;
+        }
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+    }
+
+    // Whatever was written is kept, stamped and committed together, with the working copy of
+    // plain prices that goes with it.
+    try {
+        if (outcome.written > 0) {
+            auto& pedido = s.Pedido();
+            if (pedido.isOpen() && !pedido.isEmpty()) {
+                if (pedido.state() == platform::db::DataSetState::Browse)
+                    pedido.edit();
+                outcome.stamp = QDateTime::currentDateTime();
+                outcome.stamp.setTime(QTime(outcome.stamp.time().hour(), outcome.stamp.time().minute(),
+                                            outcome.stamp.time().second()));
+                pedido.fieldByName(QStringLiteral("DTULTATU")).setDateTime(outcome.stamp);
+                pedido.post();
+                pedido.applyUpdates();
+            }
+        }
+        if (enciphered && (outcome.written > 0 || kitsJustBought || outcome.ok()))
+            rewriteTextPrices(kitsJustBought);
+    } catch (const std::exception& e) {
+        if (outcome.ok())
+            outcome.error = QString::fromUtf8(e.what());
+    }
+    s.HeaderChanged = false;
+    if (sessao.isActive())
+        sessao.commitRetaining();
+    return outcome;
+}
+
+void ItemCommit::rewriteTextPrices(bool kitsJustBought)
+{
+    Q_UNUSED(kitsJustBought);
+    OrderSession& s = m_session;
+    const QString key = s.orderKey();
+    auto& sessao = s.Sessao();
+    sessao.startIfNeeded();
+    {
+        Statement refill(s.db(), sessao, core::procedureContract(core::Procedure::SP_INSERE_ITEM_TMP).execute());
+        refill.param(QStringLiteral("P_PEDIDO")).setString(key);
+        refill.param(QStringLiteral("P_TODOS")).setInteger(0);
+        refill.execute();
+    }
+    Statement rows(s.db(), sessao,
+                   QStringLiteral("SELECT CD_PROD,CD_KIT,BONIFICADO,UNIDADE,CPRECO,CDESCONTO FROM TMP_PEDIDO_ITEM TI "
+                                  "WHERE (TI.ID_PEDIDO=:ID_PEDIDO)"));
+    rows.param(QStringLiteral("ID_PEDIDO")).setString(key);
+    Statement write(s.db(), sessao,
+                    QStringLiteral("UPDATE TMP_PEDIDO_ITEM SET PRECO=:PRECO,DESCONTO=:DESCONTO WHERE (ID_PEDIDO=:OLD_ID_PEDIDO)"
+                                   "AND (CD_PROD=:OLD_CD_PROD)AND (CD_KIT=:OLD_CD_KIT)AND (BONIFICADO=:OLD_BONIFICADO)"
+                                   "AND (UNIDADE=:OLD_UNIDADE)"));
+    auto plain = [this](const QString& text, int product) {
+        if (text.isEmpty())
+            return Money();
+        if (!m_cipher)
+            throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+        auto deciphered = m_cipher->decipherPriceText(text, core::DecipherMode::WholeText);
+        std::optional<Money> value;
+        if (deciphered.ok())
+            value = readPriceNumberText(deciphered.value());
+        if (!value)
+            throw std::runtime_error(
+                QStringLiteral("O preço cifrado do produto %1 não pôde ser lido.").arg(product).toStdString());
+        return *value;
+    };
+    for (rows.execute(); !rows.eof(); rows.next()) {
+        const int product = rows.fieldByName(QStringLiteral("CD_PROD")).asInteger();
+        write.params().clear();
+        write.param(QStringLiteral("PRECO")).setMoney(plain(rows.fieldByName(QStringLiteral("CPRECO")).asString(), product));
+        write.param(QStringLiteral("DESCONTO"))
+            .setMoney(plain(rows.fieldByName(QStringLiteral("CDESCONTO")).asString(), product));
+        write.param(QStringLiteral("OLD_ID_PEDIDO")).setString(key);
+        write.param(QStringLiteral("OLD_CD_PROD")).setInteger(product);
+        write.param(QStringLiteral("OLD_CD_KIT")).setInteger(rows.fieldByName(QStringLiteral("CD_KIT")).asInteger());
+        write.param(QStringLiteral("OLD_BONIFICADO"))
+            .setInteger(rows.fieldByName(QStringLiteral("BONIFICADO")).asInteger());
+        write.param(QStringLiteral("OLD_UNIDADE")).setString(rows.fieldByName(QStringLiteral("UNIDADE")).asString());
+        write.execute();
+    }
+}
+
+} // namespace orders::items

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/os/Money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace core {
+class PriceCipher;
+}
+
+namespace orders {
+class OrderSession;
+}
+
+namespace orders::items {
+
+using platform::os::Money;
+
+// One row of the product list as the commit reads it: the typed quantity and the row's prices.
+struct TypedLine
+{
+    int QTDE = 0;
+    int CODIGO = 0;
+    int COD_FORN = 0;
+    Money PRECO;
+    int PRAZO = 0;
+    Money DESCONTO;
+    Money VRUNIT;
+    Money VRLIQ;
+    Money ST;
+    int CDLINHA = 0;
+    std::optional<int> ID_COND_ITEM;
+    QString VENDA = QStringLiteral("UN");
+};
+
+// What a commit did. `error` is the text of the failure that stopped it (shown once, by the
+// caller); the items written before it stay written.
+struct CommitOutcome
+{
+    int written = 0;
+    QDateTime stamp;  // the order's new DTULTATU, when something was written
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes typed quantities into the order's items. The rows with a quantity are visited from the
+// largest quantity down; a product already bought on its own is updated (in unit mode "M" only
+// the item of the same unit of sale), any other is inserted. The statements are the items
+// list's own, chosen by the directives; with enciphered prices (CPT not "NULL") the prices go
+// into CPRECO and CDESCONTO and the working copy of plain values is refreshed afterwards.
+//
+// The whole commit is one step of the session's transaction: nothing is committed before the
+// last row was written, so a process killed at any moment leaves the order as it was before or
+// after the commit.
+class ItemCommit
+{
+public:
+    ItemCommit(OrderSession& session, const core::PriceCipher* cipher);
+
+    // HeaderChanged of the session forces every typed row to be written again.
+    // kitsJustBought: the kit dialog wrote items the working copy must take in (KitsJustBought).
+    CommitOutcome commit(QList<TypedLine> lines, bool kitsJustBought = false);
+
+    // RewriteTextPrices: rebuilds TMP_PEDIDO_ITEM of the current order from the enciphered texts
+    // and writes the plain values into it. Runs only when the order has items or kits were just
+    // bought. Throws DbError; the caller commits.
+    void rewriteTextPrices(bool kitsJustBought);
+
+    // The item key of the list (CHAVE): order key, product code and kit code run together.
+    static QString itemKey(const QString& orderKey, int product, int kit);
+
+private:
+    QString encipher(Money value) const;
+
+    OrderSession& m_session;
+    const core::PriceCipher* m_cipher;
+};
+
+} // namespace orders::items

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/os/Money.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace orders::items {
+
+// The number text an item's price or discount is enciphered from: two decimals, decimal comma,
+// never a thousands separator ("1234,56", "3,00"), so that every writer produces one form and
+// the reader never has to guess which point is which.
+QString priceNumberText(platform::os::Money value);
+
+// Reads a deciphered item text back. It takes the canonical form and the grouped form that
+// older writers produced ("1.234,56"), with or without the leading "0" the cipher keeps;
+// nothing for a text that is not a number.
+std::optional<platform::os::Money> readPriceNumberText(QStringView text);
+
+} // namespace orders::items

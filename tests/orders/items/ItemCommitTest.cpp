@@ -1,0 +1,188 @@
+#include "DemoOrderFolder.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "orders/OrderSession.h"
+#include "orders/items/ItemCommit.h"
+#include "orders/items/ItemPriceText.h"
+#include "platform/os/Settings.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using orders::OrderSession;
+using orders::items::CommitOutcome;
+using orders::items::ItemCommit;
+using orders::items::TypedLine;
+using platform::os::Money;
+
+namespace {
+
+Money money(const char* text)
+{
+    return *Money::parsePlain(QString::fromLatin1(text));
+}
+
+TEST(ItemPriceTextTest, OneCanonicalFormAndTheOldGroupedFormReadsBack)
+{
+    EXPECT_EQ(orders::items::priceNumberText(money("1234.56")), "1234,56");
+    EXPECT_EQ(orders::items::priceNumberText(money("12.5")), "12,50");
+    EXPECT_EQ(orders::items::priceNumberText(money("1234567.891")), "1234567,89");
+    const struct { const char* text; const char* value; } cases[] = {
+        {"01234,56", "1234.56"},  {"1234,56", "1234.56"},     {"01.234,56", "1234.56"},
+        {"1.234.567,89", "1234567.89"}, {"012,50", "12.5"},   {"03,00", "3"},
+        {"1234.56", "1234.56"},   {"1.234", "1234"},          {"0", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orders::items::readPriceNumberText(QString::fromLatin1(c.text)), money(c.value)) << c.text;
+    for (const char* bad : {"", "abc", "1,2,3", "--1"})
+        EXPECT_FALSE(orders::items::readPriceNumberText(QString::fromLatin1(bad))) << bad;
+}
+
+// Customer 10001 of the demo load buys through branch 2 under condition 1 and term 3.
+class ItemCommitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+        auto tables = core::PriceCipherTables::fromSettings(settings);
+        ASSERT_TRUE(tables.ok());
+        m_cipher.emplace(std::move(tables).value());
+        const QStringList products = f.rows("SELECT FIRST 3 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+        ASSERT_EQ(products.size(), 3);
+        for (const QString& p : products)
+            m_products << p.toInt();
+    }
+
+    std::unique_ptr<OrderSession> open(const QString& cpt = QStringLiteral("NULL"), const QString& unitMode = {})
+    {
+        core::TDiretivas dir = f.directives();
+        dir.CPT = cpt;
+        dir.TIPO_UNID_PROD = unitMode;
+        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), dir, f.folder().path());
+        EXPECT_TRUE(s->open(-1));
+        s->chooseCustomer(10001);
+        s->customerExit();
+        s->chooseBranch(2);
+        s->branchExit();
+        s->chooseCondition(1);
+        s->conditionExit();
+        s->chooseTerm(3);
+        s->termExit(false);
+        return s;
+    }
+
+    TypedLine line(int product, int qtde, const char* price, const char* discount = "0", const char* unit = "UN")
+    {
+        TypedLine l;
+        l.CODIGO = product;
+        l.QTDE = qtde;
+        l.PRECO = money(price);
+        l.DESCONTO = money(discount);
+        l.VRUNIT = l.PRECO;
+        l.VRLIQ = (l.PRECO - l.PRECO.percent(l.DESCONTO, platform::os::Rounding::HalfEven)).truncatedToCents();
+        l.PRAZO = 3;
+        l.COD_FORN = 1;
+        l.VENDA = QLatin1String(unit);
+        return l;
+    }
+
+    // The item list as the window reads it: product, unit, quantity, plain price and discount.
+    QStringList items(const QString& key)
+    {
+        return f.rows(QStringLiteral("SELECT CD_PROD, UNIDADE, QTDE, PRECO, DESCONTO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') "
+                                     "ORDER BY CD_PROD, UNIDADE").arg(key));
+    }
+    QString item(int product, int qtde, const char* unit, const char* price, const char* discount)
+    {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(product).arg(QLatin1String(unit)).arg(qtde)
+            .arg(QLatin1String(price), QLatin1String(discount));
+    }
+
+    DemoOrderFolder f;
+    platform::ui::ScriptedDialogs dialogs;
+    std::optional<core::PriceCipher> m_cipher;
+    QList<int> m_products;
+};
+
+TEST_F(ItemCommitTest, EncipheredPriceOfThousandsSurvivesEveryCommitExactly)
+{
+    auto s = open(QStringLiteral("TAB1"));
+    ItemCommit commit(*s, &*m_cipher);
+    const int p = m_products[0];
+    CommitOutcome out = commit.commit({line(p, 2, "1234.56", "3"), line(m_products[1], 0, "5")});
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(out.written, 1);
+    const QString key = s->orderKey();
+    EXPECT_EQ(items(key), QStringList{item(p, 2, "UN", "1234,56", "3")}) << items(key).join(";").toStdString();
+    // The table keeps only the texts; they decipher to the one canonical form.
+    const QStringList raw = f.rows("SELECT PRECO, DESCONTO, CPRECO, CDESCONTO FROM PEDIDO_ITEM");
+    ASSERT_EQ(raw.size(), 1);
+    EXPECT_TRUE(raw[0].startsWith("0|0|")) << raw[0].toStdString();
+    EXPECT_EQ(m_cipher->decipherPriceText(raw[0].section('|', 2, 2), core::DecipherMode::WholeText).value(), "01234,56");
+
+    // Re-committed with another quantity (the update way), then unchanged (nothing written).
+    out = commit.commit({line(p, 5, "1234.56", "3")});
+    EXPECT_EQ(out.written, 1);
+    out = commit.commit({line(p, 5, "1234.56", "3")});
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(items(key), QStringList{item(p, 5, "UN", "1234,56", "3")});
+
+    // A text an older writer grouped ("1.234,56") reads back as the same price.
+    f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET CPRECO = '%1'")
+               .arg(m_cipher->encipherPriceText(u"1.234,56").value()));
+    commit.rewriteTextPrices(false);
+    f.sessao().commitRetaining();
+    EXPECT_EQ(items(key), QStringList{item(p, 5, "UN", "1234,56", "3")});
+    EXPECT_FALSE(out.stamp.isValid());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(ItemCommitTest, UnitModeKeepsTheUnitsOfOneProductApart)
+{
+    auto s = open(QStringLiteral("NULL"), QStringLiteral("M"));
+    ItemCommit commit(*s, nullptr);
+    const int p = m_products[0];
+    CommitOutcome out = commit.commit({line(p, 2, "10", "0", "UN"), line(p, 1, "95", "0", "CX")});
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(out.written, 2);
+    EXPECT_TRUE(out.stamp.isValid());
+    // Another quantity of the box changes the box only.
+    out = commit.commit({line(p, 2, "10", "0", "UN"), line(p, 4, "95", "0", "CX")});
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(out.written, 1);
+    EXPECT_EQ(items(s->orderKey()), (QStringList{item(p, 4, "CX", "95", "0"), item(p, 2, "UN", "10", "0")}));
+
+    // Without unit mode the unit is always "UN".
+    auto plain = open();
+    ItemCommit second(*plain, nullptr);
+    ASSERT_TRUE(second.commit({line(p, 3, "10", "0", "CX")}).ok());
+    EXPECT_EQ(items(plain->orderKey()), QStringList{item(p, 3, "UN", "10", "0")});
+}
+
+TEST_F(ItemCommitTest, HeaderChangeRewritesAndAFailingRowKeepsTheRowsBefore)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0], b = m_products[1], c = m_products[2];
+    ASSERT_TRUE(commit.commit({line(a, 2, "10", "5")}).ok());
+    EXPECT_EQ(commit.commit({line(a, 2, "10", "5")}).written, 0);
+    s->HeaderChanged = true;
+    { const auto o = commit.commit({line(a, 2, "10", "5")}); EXPECT_EQ(o.written, 1) << o.error.toStdString(); }
+    EXPECT_FALSE(s->HeaderChanged);
+
+    // A statement that fails on the second product: the first stays written and committed.
+    f.exec("CREATE EXCEPTION E_ITEM_TESTE 'item recusado'");
+    f.exec(QStringLiteral("CREATE TRIGGER T_ITEM_TESTE FOR PEDIDO_ITEM BEFORE INSERT AS BEGIN "
+                          "IF (NEW.CD_PROD = %1) THEN EXCEPTION E_ITEM_TESTE; END").arg(b));
+    const CommitOutcome out = commit.commit({line(c, 9, "1"), line(b, 5, "2"), line(a, 1, "10", "5")});
+    EXPECT_FALSE(out.ok());
+    EXPECT_TRUE(out.error.contains("item recusado")) << out.error.toStdString();
+    EXPECT_EQ(out.written, 1);
+    f.sessao().rollbackRetaining();
+    // Products come in code order (a < b < c).
+    EXPECT_EQ(items(s->orderKey()), (QStringList{item(a, 2, "UN", "10", "5"), item(c, 9, "UN", "1", "0")}));
+}
+
+} // namespace
+
