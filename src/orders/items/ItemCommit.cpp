@@ -142,6 +142,8 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
             st.execute();
             stored.insert(k, StoredItem{row.QTDE, row.VRLIQ, cond});
             ++outcome.written;
+            if (m_afterRow)
+                m_afterRow(outcome.written);
         }
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());

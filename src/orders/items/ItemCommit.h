@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace core {
@@ -70,6 +72,9 @@ public:
     // bought. Throws DbError; the caller commits.
     void rewriteTextPrices(bool kitsJustBought);
 
+    // Called after each written row with the number written so far (tests stop the commit there).
+    void setAfterRow(std::function<void(int)> afterRow) { m_afterRow = std::move(afterRow); }
+
     // The item key of the list (CHAVE): order key, product code and kit code run together.
     static QString itemKey(const QString& orderKey, int product, int kit);
 
@@ -78,6 +83,7 @@ private:
 
     OrderSession& m_session;
     const core::PriceCipher* m_cipher;
+    std::function<void(int)> m_afterRow;
 };
 
 } // namespace orders::items

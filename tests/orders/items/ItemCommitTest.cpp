@@ -1,13 +1,22 @@
 #include "DemoOrderFolder.h"
 
 #include "core/cipher/PriceCipher.h"
+#include "core/database/Database.h"
+#include "core/directives/ReadDirectives.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
 
 using orders::OrderSession;
 using orders::items::CommitOutcome;
@@ -186,3 +195,85 @@ TEST_F(ItemCommitTest, HeaderChangeRewritesAndAFailingRowKeepsTheRowsBefore)
 
 } // namespace
 
+
+namespace {
+
+constexpr char ChildFolderVariable[] = "TESSORA_ITEMS_KILL_FOLDER";
+
+// The child of the kill test: opens the order in the folder's database and commits three rows,
+// stopping after the second one until it is killed.
+TEST(ItemCommitChild, CommitsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(ChildFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by ItemCommitTest.AKilledCommitLeavesTheOrderAsItWas";
+    platform::os::ProgramFolder::setOverride(folder);
+    core::Database database;
+    core::StartWorkingSession(database.db(), database.Sessao());
+    auto read = core::readDirectives(database.db(), database.Sessao());
+    ASSERT_TRUE(read);
+    OrderSession session(database.db(), database.Sessao(), read.value(), folder);
+    ASSERT_TRUE(session.open(1));
+    platform::os::Settings settings(folder + QStringLiteral("/settings.conf"));
+    const core::PriceCipher cipher(core::PriceCipherTables::fromSettings(settings).value());
+    ItemCommit commit(session, &cipher);
+    commit.setAfterRow([](int written) {
+        if (written < 2)
+            return;
+        std::cout << "COMMITTING " << written << std::endl;
+        std::getchar(); // the test never writes: this process ends by being killed
+    });
+    const QStringList products = qEnvironmentVariable("TESSORA_ITEMS_KILL_PRODUCTS").split(u',');
+    QList<TypedLine> lines;
+    int qtde = 9;
+    for (const QString& p : products) {
+        TypedLine l;
+        l.CODIGO = p.toInt();
+        l.QTDE = qtde--;
+        l.PRECO = money("7.5");
+        l.VRLIQ = l.PRECO;
+        lines << l;
+    }
+    const CommitOutcome out = commit.commit(lines);
+    FAIL() << "the commit ended before it was killed: " << out.written << " " << out.error.toStdString();
+}
+
+} // namespace
+
+// A commit killed between its rows leaves nothing of it: the order has the items it had before.
+TEST_F(ItemCommitTest, AKilledCommitLeavesTheOrderAsItWas)
+{
+    const QString key = [&] {
+        auto s = open();
+        ItemCommit commit(*s, nullptr);
+        EXPECT_TRUE(commit.commit({line(m_products[0], 2, "10", "5")}).ok());
+        return s->orderKey();
+    }();
+    ASSERT_EQ(key, "00000001");
+    const QStringList before = items(key);
+    ASSERT_EQ(before.size(), 1);
+    f.sessao().commit();
+    f.db().close();
+
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildFolderVariable), f.folder().path());
+    environment.insert(QStringLiteral("TESSORA_ITEMS_KILL_PRODUCTS"),
+                       QStringLiteral("%1,%2,%3").arg(m_products[0]).arg(m_products[1]).arg(m_products[2]));
+    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ItemCommitChild.CommitsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("COMMITTING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("COMMITTING 2")) << output.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    f.db().open();
+    f.sessao().start();
+    EXPECT_EQ(items(key), before);
+}
