@@ -4,8 +4,7 @@
 #include "core/mainwindow/CrashMarker.h"
 #include "core/mainwindow/MainWindowCreation.h"
 #include "exchange/config/ConfigRow.h"
-#include "exchange/load/JsonDataImport.h"
-#include "exchange/load/PriceColumnDecoder.h"
+#include "exchange/loadroutine/LoadRoutine.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
@@ -46,24 +45,21 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
         if (!creation.run())
             return Status::failure(QStringLiteral("the database could not be opened"));
         core::Database& d = creation.database();
-        const auto report = exchange::JsonDataImport(d.db(), d.Sessao()).run();
-        for (const auto& table : report.tables)
-            if (!table.imported)
-                outcome = Status::failure(table.table + QStringLiteral(": ") + table.error);
-        platform::db::Statement cpt(d.db(), d.Sessao(), QStringLiteral("SELECT CPT FROM PARAM_PE"));
-        cpt.execute();
-        const QString cptText = cpt.eof() ? QString() : cpt.field(0).asString();
-        cpt.close();
-        exchange::PriceColumnDecoder decoder(d.db(), d.Sessao(), cipher);
-        if (const auto decoded = decoder.decipherTmpPriceColumns(cptText); !decoded && outcome)
-            outcome = Status::failure(decoded.error());
+        // The load arrives as it would from the server and goes through the program's load
+        // routine: import, directives, decoding of the enciphered prices.
+        exchange::TConfigCon config;
+        bool firstRunCheck = false;
+        exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, creation.directives(),
+                                       creation.priceCipher() ? &*creation.priceCipher() : nullptr},
+                                      {});
+        outcome = routine.run();
         // The installation belongs to the demo load's user, so that no access dialog asks for it.
         platform::db::Statement user(d.db(), d.Sessao(), QStringLiteral("SELECT USUARIO FROM PARAM_PE"));
         user.execute();
         const QString userCode = user.eof() ? QString() : user.field(0).asString();
         user.close();
-        exchange::ConfigRow(d.db(), d.Sessao()).insertIfMissing(userCode);
-        d.Sessao().commitRetaining();
+        firstRunCheck = true;
+        exchange::ConfigRow(d.db(), d.Sessao()).EnsureConfigRow(config, true, firstRunCheck, [&userCode] { return userCode; });
     }
     core::CrashMarker::clear();
     return outcome;

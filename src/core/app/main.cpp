@@ -6,6 +6,8 @@
 #include "core/mainwindow/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
 #include "core/mainwindow/WindowColour.h"
+#include "core/reportwindows/MainPages.h"
+#include "core/reportwindows/MainWindowReports.h"
 #include "core/routines/Routines.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/TerminationSignal.h"
@@ -34,6 +36,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
+#include "exchange/config/ConfigRow.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
@@ -44,11 +47,14 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,9 +78,12 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     core::TForm1 form;
     form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
     const QString version = core::MainCaption::dottedVersion();
-    QObject::connect(&form, &core::TForm1::activated, &form, [&form, &creation, version] {
+    const auto updateCaption = [&form, &creation, version] {
         core::Database& d = creation.database();
         form.setWindowTitle(core::MainCaption::text(version, core::MainCaption::readUser(d.db(), d.Sessao())));
+    };
+    QObject::connect(&form, &core::TForm1::activated, &form, [updateCaption] {
+        updateCaption();
         // A received endpoint is applied once, when the user comes back to the window.
         const QString endpoint = platform::os::Paths::resolve(u"Receber\\tudo\\paramconex2.ini");
         if (QFileInfo(endpoint).isFile()) {
@@ -95,10 +104,32 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
     };
     core::Database& database = creation.database();
+    // Reports and pages; their views go into the window now, before it shows.
+    const auto userCode = [&config, &database] {
+        if (!config.userCode.isEmpty())
+            return config.userCode;
+        // Before the first load routine the record is empty, and there may be no row yet.
+        exchange::TConfigCon row;
+        try {
+            exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(row);
+        } catch (const std::exception& e) {
+            qWarning("Tessora: user code not read: %s", e.what());
+        }
+        return row.userCode;
+    };
+    core::MainWindowReports::Context reportsContext{database.db(), database.Sessao(),
+                                                    [&creation]() -> const core::TDiretivas& { return creation.directives(); }, userCode, {}};
+    reportsContext.promoArchiveUnpacked = &config.promoArchiveUnpacked;
+    core::MainWindowReports reports(form, reportsContext);
+    loadHooks.applyBannerStyle = [&reports] { reports.pages().applyStyle(); };
     exchange::LoadRoutine loadRoutine({database.db(), database.Sessao(), config, firstRunCheck, creation.directives(),
                                        creation.priceCipher() ? &*creation.priceCipher() : nullptr},
                                       loadHooks);
     QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] { (void)loadRoutine.run(); });
+    reports.setBeforeTitles([&loadRoutine, &config, &database] {
+        (void)loadRoutine.run();
+        exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
+    });
 
     // The exchange with the server: the request dialog, Vandrel, and what arrived.
     exchange::PathConfig paths;
@@ -122,16 +153,19 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     afterHooks.runLoadRoutine = [&loadRoutine] { return loadRoutine.run(); };
     afterHooks.showReturnPage = [&form](const QString& page) {
         form.setPagesTimerRunning(false);
+        form.bringReportViewerToFront();
         form.HTMLViewer1()->setSource(QUrl::fromLocalFile(page));
     };
     afterHooks.closeMainWindow = [&form] { QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection); };
     afterHooks.extractArchive = extractArchive;
+    afterHooks.preparePromoImages = [&reports] { reports.pages().prepareImages(); };
     exchange::Tfrmesolhaconexao requestDialog(&form);
     exchange::ConnectHooks connectHooks;
     connectHooks.askRequest = [&requestDialog](int preselected) { return requestDialog.ask(preselected); };
     connectHooks.setPageTimer = [&form](bool running) { form.setPagesTimerRunning(running); };
     connectHooks.setButtonsEnabled = loadHooks.setButtonsEnabled;
     connectHooks.extractArchive = extractArchive;
+    connectHooks.reloadBanner = [&reports] { reports.pages().btnVagoClick(); };
     connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
     connectHooks.window = &form;
     // The order manager: one at a time, freed when it closes; an exchange closes it.
@@ -183,7 +217,12 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         firstRunCheck = true;
     });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
-    QObject::connect(&termination, &core::TerminationSignal::requested, &form, &QWidget::close);
+    QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
+        form.close();
+        // A message box open at the time (the database engine is shutting down too) would keep
+        // the program waiting for a user who has gone: every event loop ends.
+        QCoreApplication::exit(0);
+    });
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
     form.wire(form.btnCriarPedidos(), [&] {
@@ -202,6 +241,16 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
+    // A session signal that came while the window was made (the views keep events flowing) found
+    // no window to close yet.
+    if (termination.wasRequested()) {
+        form.close();
+        std::_Exit(0);
+    }
+    // The page views may take the activation from the window as it comes up.
+    if (!form.isActiveWindow())
+        updateCaption();
+    QTimer::singleShot(0, &form, [&reports] { reports.atFirstShow(); });
     const int code = QApplication::exec();
     if (termination.wasRequested()) {
         // The database engine has begun its own shutdown on the same signal, and detaching under
@@ -215,6 +264,12 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
 
 int main(int argc, char** argv)
 {
+    // The web engine's sandbox cannot run as root and ends the program instead; run so, the
+    // page views go without it (a web page still reaches no local file, see platform/html).
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The page views need the shared graphics context, asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // No display name: the windowing system would add it to every caption, which the program
     // writes whole itself.

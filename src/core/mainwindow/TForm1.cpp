@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
+#include <QStackedLayout>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -63,11 +64,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     m_htmlViewer1->setFont(QFont(QStringLiteral("Verdana"), 10));
     m_htmlViewer1->document()->setDocumentMargin(2);
 
+    // The report viewer and, once the page views are set, the promotional view share the area
+    // below the buttons, one in front of the other.
+    auto* reportArea = new QWidget(this);
+    m_reportStack = new QStackedLayout(reportArea);
+    m_reportStack->setStackingMode(QStackedLayout::StackOne);
+    m_reportStack->addWidget(m_htmlViewer1);
+
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addWidget(m_panel1);
-    page->addWidget(m_htmlViewer1, 1);
+    page->addWidget(reportArea, 1);
 
     m_btnCriarPedidos = makeButton(QStringLiteral("btnCriarPedidos"), QStringLiteral("  &Criar Pedido"), 0, 0);
     m_btnConectar = makeButton(QStringLiteral("btnConectar"), QStringLiteral("  C&onectar"), 0, 1);
@@ -137,6 +145,27 @@ QAction* TForm1::makeItem(QMenu* menu, const QString& name, const QString& capti
     return item;
 }
 
+void TForm1::setPageViews(QWidget* web, QWidget* logo)
+{
+    m_htmlViewerWeb = web;
+    m_reportStack->addWidget(web);
+    auto* logoLayout = new QVBoxLayout(m_logoArea);
+    logoLayout->setContentsMargins(0, 0, 0, 0);
+    logoLayout->addWidget(logo);
+    bringReportViewerToFront();
+}
+
+void TForm1::bringReportViewerToFront()
+{
+    m_reportStack->setCurrentWidget(m_htmlViewer1);
+}
+
+void TForm1::bringWebViewToFront()
+{
+    if (m_htmlViewerWeb)
+        m_reportStack->setCurrentWidget(m_htmlViewerWeb);
+}
+
 QAction* TForm1::menuItem(const QString& name) const
 {
     for (QMenu* menu : {m_pmrelatorios, m_pmutilitarios}) {
@@ -153,6 +182,12 @@ void TForm1::wire(QToolButton* button, std::function<void()> action)
     button->setProperty(WiredProperty, true);
     button->setEnabled(true);
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] { platform::ui::guarded(action); });
+}
+
+void TForm1::enableMenuButton(QToolButton* button)
+{
+    button->setProperty(WiredProperty, true);
+    button->setEnabled(true);
 }
 
 void TForm1::wire(QAction* item, std::function<void()> action)

@@ -9,6 +9,7 @@ class QAction;
 class QFrame;
 class QGridLayout;
 class QMenu;
+class QStackedLayout;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
@@ -38,6 +39,13 @@ public:
     QTextBrowser* HTMLViewer1() const { return m_htmlViewer1; }
     // The places where the page views go (logo beside the buttons, promotional page below).
     QWidget* logoArea() const { return m_logoArea; }
+    // Puts the promotional view (HTMLViewerWeb) behind the report viewer, in the same place, and
+    // the logo view (HTMLViewerLogo) beside the buttons.
+    void setPageViews(QWidget* web, QWidget* logo);
+    void bringReportViewerToFront();
+    void bringWebViewToFront();
+    // tmrGetImagens: every 10 minutes from the first show on (pagesRefreshDue).
+    QTimer* tmrGetImagens() const { return m_tmrGetImagens; }
     // Menu items by name ("Clientes1", "GerarDicionario1", "Imprimir1", ...).
     QAction* menuItem(const QString& name) const;
 
@@ -45,6 +53,9 @@ public:
     // shown in a message box and the program goes on.
     void wire(QToolButton* button, std::function<void()> action);
     void wire(QAction* item, std::function<void()> action);
+
+    // A drop-down button whose menu has items to offer before its own click has an action.
+    void enableMenuButton(QToolButton* button);
 
     // Locks or unlocks the buttons of a grid while the communication client runs. The spare
     // button ("Vago" in its name) keeps its state, and a button that has no action yet stays off.
@@ -88,6 +99,8 @@ private:
     QFrame* m_panel2 = nullptr;
     QWidget* m_logoArea = nullptr;
     QTextBrowser* m_htmlViewer1 = nullptr;
+    QStackedLayout* m_reportStack = nullptr;
+    QWidget* m_htmlViewerWeb = nullptr;
     QToolButton* m_btnCriarPedidos = nullptr;
     QToolButton* m_btnConectar = nullptr;
     QToolButton* m_btnConfig = nullptr;

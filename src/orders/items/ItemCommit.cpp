@@ -5,6 +5,7 @@
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/pricing/PriceMath.h"
+#include "orders/products/ProductRowStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
@@ -34,6 +35,31 @@ platform::db::Param* param(Statement& s, const char* name)
 }
 
 } // namespace
+
+QList<TypedLine> typedLines(const ProductRowStore& products)
+{
+    QList<TypedLine> lines;
+    for (int i = 0; i < products.twinCount(); ++i) {
+        const ProductRow& row = products.twinRow(i);
+        if (row.QTDE < 1)
+            continue;
+        TypedLine l;
+        l.QTDE = row.QTDE;
+        l.CODIGO = row.CODIGO.trimmed().toInt();
+        l.COD_FORN = row.COD_FORN;
+        l.PRECO = row.PRECO;
+        l.PRAZO = row.PRAZO;
+        l.DESCONTO = row.DESCONTO;
+        l.VRUNIT = row.VRUNIT.value_or(row.PRECO);
+        l.VRLIQ = row.VRLIQ.value_or(pricing::netUnitPrice(row.PRECO, row.DESCONTO));
+        l.ST = row.ST.value_or(Money());
+        l.CDLINHA = row.CDLINHA;
+        l.ID_COND_ITEM = row.ID_COND_ITEM;
+        l.VENDA = row.VENDA.isEmpty() ? QStringLiteral("UN") : row.VENDA;
+        lines << l;
+    }
+    return lines;
+}
 
 ItemCommit::ItemCommit(OrderSession& session, const core::PriceCipher* cipher) : m_session(session), m_cipher(cipher) {}
 

@@ -16,6 +16,7 @@ class PriceCipher;
 
 namespace orders {
 class OrderSession;
+class ProductRowStore;
 }
 
 namespace orders::items {
@@ -38,6 +39,10 @@ struct TypedLine
     std::optional<int> ID_COND_ITEM;
     QString VENDA = QStringLiteral("UN");
 };
+
+// The product list's rows as the commit takes them: every row, whatever filter the list shows
+// (a filtered-out row with a quantity is still in the order the user typed).
+QList<TypedLine> typedLines(const ProductRowStore& products);
 
 // What a commit did. `error` is the text of the failure that stopped it (shown once, by the
 // caller); the items written before it stay written.

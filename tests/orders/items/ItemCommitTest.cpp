@@ -6,6 +6,7 @@
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/products/ProductRowStore.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -276,4 +277,32 @@ TEST_F(ItemCommitTest, AKilledCommitLeavesTheOrderAsItWas)
     f.db().open();
     f.sessao().start();
     EXPECT_EQ(items(key), before);
+}
+
+// The commit takes the product list's rows with a quantity, also those the stock filter hides.
+TEST_F(ItemCommitTest, TheProductListsTypedRowsAreCommittedWhateverTheFilterShows)
+{
+    std::vector<orders::ProductRow> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[std::size_t(i)].CODIGO = QString::number(m_products[i]);
+        rows[std::size_t(i)].PRECO = money("4.2");
+        rows[std::size_t(i)].PRAZO = 3;
+        rows[std::size_t(i)].VENDA = QStringLiteral("UN");
+    }
+    rows[0].QTDE = 3;
+    rows[0].ESTOQUE = 0; // hidden by the stock filter
+    rows[2].QTDE = 1;
+    rows[2].ESTOQUE = 10;
+    orders::ProductRowStore products;
+    products.replaceRows(rows);
+    products.setStockFilter(true);
+    const QList<TypedLine> lines = orders::items::typedLines(products);
+    ASSERT_EQ(lines.size(), 2);
+    auto s = open();
+    ItemCommit commit(*s, &*m_cipher);
+    const CommitOutcome out = commit.commit(lines);
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(out.written, 2);
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_PROD, QTDE FROM PEDIDO_ITEM ORDER BY CD_PROD")),
+              (QStringList{QStringLiteral("%1|3").arg(m_products[0]), QStringLiteral("%1|1").arg(m_products[2])}));
 }

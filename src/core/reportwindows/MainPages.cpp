@@ -1,0 +1,101 @@
+#include "core/reportwindows/MainPages.h"
+
+#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/mainwindow/TForm1.h"
+#include "core/pages/BannerStyle.h"
+#include "core/pages/PageAddresses.h"
+#include "core/pages/PageFallback.h"
+#include "core/pages/PromoImages.h"
+#include "platform/html/BrowserView.h"
+#include "platform/os/Pause.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+#include <QToolButton>
+
+namespace core {
+
+MainPages::MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked)
+    : QObject(&form), m_form(form), m_mainColour(std::move(mainColour)), m_userCode(std::move(userCode)),
+      m_promoArchiveUnpacked(promoArchiveUnpacked ? promoArchiveUnpacked : &m_ownFlag)
+{
+    m_settings.promoBase = BannerSettings::localBase();
+    m_web = new platform::html::BrowserView(&form);
+    m_web->setObjectName(QStringLiteral("HTMLViewerWeb"));
+    m_logo = new platform::html::BrowserView(&form);
+    m_logo->setObjectName(QStringLiteral("HTMLViewerLogo"));
+    form.setPageViews(m_web, m_logo);
+    connect(m_web, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) { fallBack(m_web, url, ok); });
+    connect(m_logo, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) {
+        fallBack(m_logo, url, ok);
+        m_settings.lastLogoAddress = url;
+    });
+    // The spare button stays disabled: the timer and the other steps run its action directly.
+    connect(form.btnVago(), &QAbstractButton::clicked, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
+    connect(&form, &TForm1::pagesRefreshDue, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
+}
+
+void MainPages::readSettings()
+{
+    const QUrl lastLogo = m_settings.lastLogoAddress;
+    const auto read = m_settings.ReadBannerPaths(m_userCode ? m_userCode() : QString());
+    m_settings.lastLogoAddress = lastLogo;
+    if (!read)
+        platform::ui::error(read.error());
+}
+
+void MainPages::atCreation()
+{
+    readSettings();
+    applyStyle();
+}
+
+void MainPages::applyStyle()
+{
+    BannerStyle::ApplyBannerStyle(m_settings, m_mainColour());
+}
+
+void MainPages::prepareImages()
+{
+    PromoImages::PreparePromoImages(*m_promoArchiveUnpacked);
+    readSettings();
+}
+
+void MainPages::atFirstShow()
+{
+    prepareImages();
+    btnVagoClick();
+}
+
+void MainPages::btnVagoClick()
+{
+    platform::os::pause(500);
+    m_form.bringWebViewToFront();
+    // The user code of the moment (the first load routine may have brought it since).
+    if (!m_settings.userCodeFromFile && m_userCode)
+        m_settings.userCode = m_userCode();
+    const PageAddresses addresses = PageAddresses::of(m_settings);
+    if (addresses.refusedBase)
+        qWarning("Tessora: the page address %s is not a web address; the local pages are shown", qPrintable(m_settings.promoBase));
+    m_logo->setVisible(true);
+    m_web->navigate(addresses.promo);
+    m_logo->navigate(addresses.logo);
+    platform::os::pause(500);
+}
+
+void MainPages::fallBack(platform::html::BrowserView* view, const QUrl& url, bool ok)
+{
+    const QUrl empty = PageFallback::emptyPageUrl();
+    switch (PageFallback::after(url, ok, empty, QFile::exists(empty.toLocalFile()))) {
+    case PageFallback::Action::Keep:
+        break;
+    case PageFallback::Action::ShowEmptyPage:
+        view->navigate(empty);
+        break;
+    case PageFallback::Action::ShowBlank:
+        view->setHtml(QString::fromLatin1(IndiceEmptyPage::content(m_mainColour())));
+        break;
+    }
+}
+
+} // namespace core
