@@ -3,11 +3,12 @@
 // fresh database with the shipped tables.
 //
 // The bare side gets the rows already parsed, in memory, and copies their UTF-8 bytes straight
-// into the engine's message; it runs the same insert text (text parameters the engine converts
-// into each column's type), one statement per table, one commit. Our side does everything the
-// load routine does: reads the mapping and each file as a stream, checks names against the
-// catalogue, binds through the database layer, keeps a savepoint per table, commits once and
-// renames the files. The peak memory printed is the growth of the process's resident high-water
+// into the engine's message as text parameters that the engine converts into each column's type
+// - the least a program can do to get the rows in -, one statement per table, one commit. Our
+// side does everything the load routine does: reads the mapping and each file as a stream,
+// checks names against the catalogue, converts each value into its column's type itself (so
+// that a refused value is told with its row and column) and binds it through the database
+// layer, keeps a savepoint per table, commits once and renames the files. The peak memory printed is the growth of the process's resident high-water
 // mark during our import, to set against the size of the files.
 //
 //   bench_load [--scale F] [--folder DIR]   (scale 1 = full size; DIR keeps the generated load)

@@ -107,10 +107,8 @@ public:
                 params.at(int(i)).setNull();
                 continue;
             }
-            platform::db::Value value;
-            if (auto refused = receivedValue(*field->value, m_columns[i], value))
+            if (auto refused = receivedValue(*field->value, m_columns[i], params.at(int(i)).value()))
                 return Status::failure(QStringLiteral("registro %1, coluna %2: %3").arg(m_outcome.rowsRead).arg(m_columns[i].column->name, *refused));
-            params.at(int(i)).assign(std::move(value));
         }
         if (m_programCode && codeExists()) {
             ++m_outcome.rowsLeftOut; // the user's own settings of that program stay

@@ -2,10 +2,8 @@
 
 #include <QFile>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
-#include <iterator>
+#include <cstring>
 #include <memory>
 
 namespace exchange {
@@ -14,177 +12,449 @@ using platform::os::Status;
 
 namespace {
 
-using Json = nlohmann::json;
-
-// Builds rows from the parser's events. Depth 0 is outside the root object, 1 inside it,
-// 2 inside the "CAD" array, 3 inside a row.
-class RowSax
+// The characters of the input, from a file read in large blocks or from a text in memory.
+class Input
 {
 public:
-    explicit RowSax(const JsonRowReader::RowHandler& onRow) : m_onRow(onRow) {}
+    explicit Input(std::FILE* file) : m_file(file), m_buffer(new char[BufferSize]) {}
+    explicit Input(const std::string& text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
-    Status status() const { return m_status; }
-    qint64 rows() const { return m_rows; }
+    static constexpr int End = -1;
 
-    bool null() { return scalar(std::nullopt); }
-    bool boolean(bool value) { return scalar(std::string(value ? "true" : "false")); }
-    bool number_integer(Json::number_integer_t value) { return scalar(std::to_string(value)); }
-    bool number_unsigned(Json::number_unsigned_t value) { return scalar(std::to_string(value)); }
-    bool number_float(Json::number_float_t, const std::string& written) { return scalar(written); }
-    bool string(std::string& value) { return scalar(std::move(value)); }
-    bool binary(Json::binary_t&) { return fail(QStringLiteral("valor binário inesperado")); }
-
-    bool start_object(std::size_t)
+    int peek()
     {
-        if (m_skipDepth > 0) { ++m_skipDepth; return true; }
-        if (m_depth == 0) { m_depth = 1; return true; }
-        if (m_depth == 1) { m_skipDepth = 1; return true; }
-        if (m_depth == 2) { m_depth = 3; m_row.clear(); return true; }
-        return fail(QStringLiteral("a chave \"%1\" do registro %2 não tem um valor simples")
-                        .arg(QString::fromStdString(m_key)).arg(m_rows + 1));
+        if (m_pos == m_end && !refill())
+            return End;
+        return static_cast<unsigned char>(*m_pos);
     }
-
-    bool end_object()
+    int get()
     {
-        if (m_skipDepth > 0) { --m_skipDepth; return true; }
-        if (m_depth == 3) {
-            m_depth = 2;
-            ++m_rows;
-            if (Status handled = m_onRow(m_row); !handled) {
-                m_status = handled;
-                return false;
+        const int c = peek();
+        if (c != End)
+            ++m_pos;
+        return c;
+    }
+    void skipBlanks()
+    {
+        for (;;) {
+            while (m_pos != m_end) {
+                const char c = *m_pos;
+                if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                    return;
+                ++m_pos;
             }
-            return true;
+            if (!refill())
+                return;
         }
-        m_depth = 0;
-        return true;
+    }
+    // Appends to `out` the bytes up to the first one that is '"', '\\', a control character or
+    // not ASCII; false at the end of the input.
+    bool takePlainBytes(std::string& out)
+    {
+        for (;;) {
+            const char* start = m_pos;
+            while (m_pos != m_end) {
+                const auto c = static_cast<unsigned char>(*m_pos);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                    break;
+                ++m_pos;
+            }
+            out.append(start, std::size_t(m_pos - start));
+            if (m_pos != m_end)
+                return true;
+            if (!refill())
+                return false;
+        }
+    }
+    // Position of the next character, counted from the start of the input.
+    long long offset() const { return m_consumed + (m_pos - m_blockStart); }
+    bool failed() const { return m_file && std::ferror(m_file) != 0; }
+
+private:
+    bool refill()
+    {
+        if (!m_file)
+            return false;
+        m_consumed += m_end - m_blockStart;
+        const std::size_t got = std::fread(m_buffer.get(), 1, BufferSize, m_file);
+        m_blockStart = m_pos = m_buffer.get();
+        m_end = m_pos + got;
+        return got > 0;
     }
 
-    bool start_array(std::size_t)
-    {
-        if (m_skipDepth > 0) { ++m_skipDepth; return true; }
-        if (m_depth == 1 && m_key == "CAD") { m_depth = 2; return true; }
-        if (m_depth == 1) { m_skipDepth = 1; return true; }
-        if (m_depth == 0)
-            return fail(QStringLiteral("o arquivo não começa com um objeto"));
-        if (m_depth == 2)
-            return fail(QStringLiteral("o registro %1 não é um objeto").arg(m_rows + 1));
-        return fail(QStringLiteral("a chave \"%1\" do registro %2 não tem um valor simples")
-                        .arg(QString::fromStdString(m_key)).arg(m_rows + 1));
-    }
+    static constexpr std::size_t BufferSize = 1 << 16;
+    std::FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    const char* m_blockStart = m_pos;
+    long long m_consumed = 0;
+};
 
-    bool end_array()
-    {
-        if (m_skipDepth > 0) { --m_skipDepth; return true; }
-        m_depth = 1;
-        return true;
-    }
+struct Stop
+{
+    Status status;
+};
 
-    bool key(std::string& name)
-    {
-        if (m_skipDepth == 0)
-            m_key = name;
-        return true;
-    }
+// Reads {"CAD": [ {row}, ... ], ...}: strict JSON (RFC 8259, UTF-8), each row handed over as
+// soon as it is complete. The buffers of the row are kept from one row to the next.
+class RowParser
+{
+public:
+    RowParser(Input& in, const JsonRowReader::RowHandler& onRow) : m_in(in), m_onRow(onRow) {}
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
+    Status run()
     {
-        return fail(QStringLiteral("JSON inválido perto do byte %1 (%2)").arg(position).arg(QString::fromUtf8(error.what())));
+        try {
+            if (m_in.peek() == 0xEF) { // a UTF-8 byte order mark
+                m_in.get();
+                if (m_in.get() != 0xBB || m_in.get() != 0xBF)
+                    invalid("marca de ordem de bytes incompleta");
+            }
+            m_in.skipBlanks();
+            if (m_in.get() != '{')
+                throw Stop{Status::failure(QStringLiteral("o arquivo não começa com um objeto"))};
+            m_in.skipBlanks();
+            if (m_in.peek() == '}') {
+                m_in.get();
+            } else {
+                for (;;) {
+                    m_in.skipBlanks();
+                    expect('"');
+                    m_key.clear();
+                    readString(m_key);
+                    m_in.skipBlanks();
+                    expect(':');
+                    m_in.skipBlanks();
+                    if (m_key == "CAD" && m_in.peek() == '[')
+                        readRows();
+                    else
+                        skipValue(0);
+                    m_in.skipBlanks();
+                    const int c = m_in.get();
+                    if (c == '}')
+                        break;
+                    if (c != ',')
+                        invalid("esperado \",\" ou \"}\"");
+                }
+            }
+            m_in.skipBlanks();
+            if (m_in.peek() != Input::End)
+                invalid("texto depois do fim");
+        } catch (const Stop& stop) {
+            return stop.status;
+        }
+        return {};
     }
 
 private:
-    bool scalar(std::optional<std::string> value)
+    [[noreturn]] void invalid(const char* what)
     {
-        if (m_skipDepth > 0 || m_depth == 1)
-            return true;
-        if (m_depth == 0)
-            return fail(QStringLiteral("o arquivo não começa com um objeto"));
-        if (m_depth == 2)
-            return fail(QStringLiteral("o registro %1 não é um objeto").arg(m_rows + 1));
-        m_row.push_back(JsonField{m_key, std::move(value)});
-        return true;
+        if (m_in.peek() == Input::End && !m_in.failed())
+            throw Stop{Status::failure(QStringLiteral("JSON incompleto"))};
+        throw Stop{Status::failure(QStringLiteral("JSON inválido perto do byte %1 (%2)").arg(m_in.offset()).arg(QString::fromUtf8(what)))};
     }
 
-    bool fail(const QString& reason)
+    void expect(char c)
     {
-        if (m_status)
-            m_status = Status::failure(reason);
-        return false;
+        if (m_in.get() != static_cast<unsigned char>(c)) {
+            const char what[] = {'e', 's', 'p', 'e', 'r', 'a', 'd', 'o', ' ', '"', c, '"', '\0'};
+            invalid(what);
+        }
     }
 
+    void readRows()
+    {
+        m_in.get(); // '['
+        m_in.skipBlanks();
+        if (m_in.peek() == ']') {
+            m_in.get();
+            return;
+        }
+        for (;;) {
+            m_in.skipBlanks();
+            if (m_in.peek() != '{') {
+                if (m_in.peek() == Input::End)
+                    invalid("fim inesperado");
+                throw Stop{Status::failure(QStringLiteral("o registro %1 não é um objeto").arg(m_rows + 1))};
+            }
+            readRow();
+            ++m_rows;
+            if (Status handled = m_onRow(m_row); !handled)
+                throw Stop{handled};
+            m_in.skipBlanks();
+            const int c = m_in.get();
+            if (c == ']')
+                return;
+            if (c != ',')
+                invalid("esperado \",\" ou \"]\"");
+        }
+    }
+
+    void readRow()
+    {
+        m_in.get(); // '{'
+        std::size_t count = 0;
+        m_in.skipBlanks();
+        if (m_in.peek() == '}') {
+            m_in.get();
+            m_row.clear();
+            return;
+        }
+        for (;;) {
+            m_in.skipBlanks();
+            expect('"');
+            if (count == m_row.size())
+                m_row.emplace_back();
+            JsonField& field = m_row[count++];
+            field.key.clear();
+            readString(field.key);
+            m_in.skipBlanks();
+            expect(':');
+            m_in.skipBlanks();
+            readScalar(field);
+            m_in.skipBlanks();
+            const int c = m_in.get();
+            if (c == '}')
+                break;
+            if (c != ',')
+                invalid("esperado \",\" ou \"}\"");
+        }
+        m_row.resize(count);
+    }
+
+    void readScalar(JsonField& field)
+    {
+        const int c = m_in.peek();
+        if (c == '{' || c == '[')
+            throw Stop{Status::failure(QStringLiteral("a chave \"%1\" do registro %2 não tem um valor simples")
+                                           .arg(QString::fromStdString(field.key)).arg(m_rows + 1))};
+        if (c == 'n') {
+            literal("null");
+            field.value.reset();
+            return;
+        }
+        if (!field.value)
+            field.value.emplace();
+        std::string& text = *field.value;
+        text.clear();
+        if (c == '"') {
+            m_in.get();
+            readString(text);
+        } else if (c == 't') {
+            literal("true");
+            text = "true";
+        } else if (c == 'f') {
+            literal("false");
+            text = "false";
+        } else {
+            readNumber(text);
+        }
+    }
+
+    void literal(const char* word)
+    {
+        for (const char* p = word; *p; ++p)
+            if (m_in.get() != static_cast<unsigned char>(*p))
+                invalid("valor inválido");
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, kept as written.
+    void readNumber(std::string& out)
+    {
+        const auto digits = [&] {
+            std::size_t n = 0;
+            for (int c = m_in.peek(); c >= '0' && c <= '9'; c = m_in.peek(), ++n)
+                out += char(m_in.get());
+            return n;
+        };
+        if (m_in.peek() == '-')
+            out += char(m_in.get());
+        if (m_in.peek() == '0')
+            out += char(m_in.get());
+        else if (digits() == 0)
+            invalid("valor inválido");
+        if (m_in.peek() == '.') {
+            out += char(m_in.get());
+            if (digits() == 0)
+                invalid("número inválido");
+        }
+        if (m_in.peek() == 'e' || m_in.peek() == 'E') {
+            out += char(m_in.get());
+            if (m_in.peek() == '+' || m_in.peek() == '-')
+                out += char(m_in.get());
+            if (digits() == 0)
+                invalid("número inválido");
+        }
+    }
+
+    // The rest of a string whose opening quote was read, unescaped into `out` as UTF-8.
+    void readString(std::string& out)
+    {
+        for (;;) {
+            if (!m_in.takePlainBytes(out))
+                invalid("texto sem fim");
+            const int c = m_in.get();
+            if (c == '"')
+                return;
+            if (c == '\\')
+                readEscape(out);
+            else if (c < 0x20)
+                invalid("caractere de controle num texto");
+            else
+                readUtf8(c, out);
+        }
+    }
+
+    void readEscape(std::string& out)
+    {
+        switch (m_in.get()) {
+        case '"': out += '"'; return;
+        case '\\': out += '\\'; return;
+        case '/': out += '/'; return;
+        case 'b': out += '\b'; return;
+        case 'f': out += '\f'; return;
+        case 'n': out += '\n'; return;
+        case 'r': out += '\r'; return;
+        case 't': out += '\t'; return;
+        case 'u': break;
+        default: invalid("escape inválido");
+        }
+        char32_t code = hex4();
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (m_in.get() != '\\' || m_in.get() != 'u')
+                invalid("par substituto incompleto");
+            const char32_t low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF)
+                invalid("par substituto inválido");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            invalid("par substituto inválido");
+        }
+        appendUtf8(code, out);
+    }
+
+    char32_t hex4()
+    {
+        char32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int c = m_in.get();
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                invalid("escape \\u inválido");
+            value = value * 16 + char32_t(digit);
+        }
+        return value;
+    }
+
+    static void appendUtf8(char32_t c, std::string& out)
+    {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    // One UTF-8 sequence whose first byte `lead` was read: well formed (no overlong form, no
+    // surrogate, nothing above U+10FFFF) or refused.
+    void readUtf8(int lead, std::string& out)
+    {
+        int more = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1; code = char32_t(lead & 0x1F); least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2; code = char32_t(lead & 0x0F); least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3; code = char32_t(lead & 0x07); least = 0x10000;
+        } else {
+            invalid("texto que não é UTF-8");
+        }
+        out += char(lead);
+        for (int i = 0; i < more; ++i) {
+            const int c = m_in.get();
+            if (c == Input::End || (c & 0xC0) != 0x80)
+                invalid("texto que não é UTF-8");
+            code = (code << 6) | char32_t(c & 0x3F);
+            out += char(c);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            invalid("texto que não é UTF-8");
+    }
+
+    // Any JSON value outside the rows, read and checked, then dropped.
+    void skipValue(int depth)
+    {
+        if (depth > 256)
+            invalid("aninhamento profundo demais");
+        const int c = m_in.peek();
+        if (c == '"') {
+            m_in.get();
+            m_scratch.clear();
+            readString(m_scratch);
+        } else if (c == '{' || c == '[') {
+            const int close = c == '{' ? '}' : ']';
+            m_in.get();
+            m_in.skipBlanks();
+            if (m_in.peek() == close) {
+                m_in.get();
+                return;
+            }
+            for (;;) {
+                m_in.skipBlanks();
+                if (close == '}') {
+                    expect('"');
+                    m_scratch.clear();
+                    readString(m_scratch);
+                    m_in.skipBlanks();
+                    expect(':');
+                    m_in.skipBlanks();
+                }
+                skipValue(depth + 1);
+                m_in.skipBlanks();
+                const int next = m_in.get();
+                if (next == close)
+                    return;
+                if (next != ',')
+                    invalid("esperado \",\"");
+            }
+        } else if (c == 't') {
+            literal("true");
+        } else if (c == 'f') {
+            literal("false");
+        } else if (c == 'n') {
+            literal("null");
+        } else {
+            m_scratch.clear();
+            readNumber(m_scratch);
+        }
+    }
+
+    Input& m_in;
     const JsonRowReader::RowHandler& m_onRow;
-    Status m_status;
     JsonRow m_row;
     std::string m_key;
-    int m_depth = 0;
-    int m_skipDepth = 0;
+    std::string m_scratch;
     qint64 m_rows = 0;
 };
-
-// Characters of a file read in large blocks, as the parser's input: the file is never held whole.
-class FileChars
-{
-public:
-    explicit FileChars(std::FILE* file) : m_file(file), m_buffer(new char[BufferSize]) {}
-
-    int next()
-    {
-        if (m_pos == m_end) {
-            m_end = std::fread(m_buffer.get(), 1, BufferSize, m_file);
-            m_pos = 0;
-            if (m_end == 0)
-                return std::char_traits<char>::eof();
-        }
-        return std::char_traits<char>::to_int_type(m_buffer[m_pos++]);
-    }
-
-    bool failed() const { return std::ferror(m_file) != 0; }
-
-private:
-    static constexpr std::size_t BufferSize = 1 << 16;
-    std::FILE* m_file;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-};
-
-// An input iterator over FileChars, so that the parser reads through its iterator adapter.
-class FileCharIterator
-{
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
-
-    FileCharIterator() = default;
-    explicit FileCharIterator(FileChars* chars) : m_chars(chars) { advance(); }
-
-    char operator*() const { return static_cast<char>(m_current); }
-    FileCharIterator& operator++() { advance(); return *this; }
-    bool operator==(const FileCharIterator& other) const { return atEnd() == other.atEnd(); }
-    bool operator!=(const FileCharIterator& other) const { return !(*this == other); }
-
-private:
-    bool atEnd() const { return m_chars == nullptr || m_current == std::char_traits<char>::eof(); }
-    void advance() { m_current = m_chars->next(); }
-
-    FileChars* m_chars = nullptr;
-    int m_current = std::char_traits<char>::eof();
-};
-
-template<typename Input>
-Status parse(Input first, Input last, const JsonRowReader::RowHandler& onRow)
-{
-    RowSax sax(onRow);
-    const bool complete = Json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true);
-    if (!sax.status())
-        return sax.status();
-    if (!complete)
-        return Status::failure(QStringLiteral("JSON incompleto"));
-    return {};
-}
 
 } // namespace
 
@@ -193,16 +463,17 @@ Status JsonRowReader::readFile(const QString& path, const RowHandler& onRow)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
     if (!file)
         return Status::failure(QStringLiteral("Não foi possível abrir %1").arg(path));
-    FileChars chars(file.get());
-    Status status = parse(FileCharIterator(&chars), FileCharIterator(), onRow);
-    if (status && chars.failed())
+    Input input(file.get());
+    Status status = RowParser(input, onRow).run();
+    if (input.failed())
         return Status::failure(QStringLiteral("Erro de leitura em %1").arg(path));
     return status;
 }
 
 Status JsonRowReader::readText(const std::string& text, const RowHandler& onRow)
 {
-    return parse(text.begin(), text.end(), onRow);
+    Input input(text);
+    return RowParser(input, onRow).run();
 }
 
 } // namespace exchange

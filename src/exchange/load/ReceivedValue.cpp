@@ -4,6 +4,7 @@
 #include "platform/os/Decimal.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -122,7 +123,13 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
             if (n > std::size_t(c.column->charLength))
                 return QStringLiteral("o texto \"%1\" tem %2 caracteres, mais que os %3 da coluna")
                     .arg(shown(text)).arg(n).arg(c.column->charLength);
-            out = QByteArray(text.data(), qsizetype(text.size()));
+            // The buffer of the previous row's value is reused when nothing else holds it.
+            if (auto* bytes = std::get_if<QByteArray>(&out)) {
+                bytes->resize(qsizetype(text.size()));
+                std::memcpy(bytes->data(), text.data(), text.size());
+            } else {
+                out = QByteArray(text.data(), qsizetype(text.size()));
+            }
             return std::nullopt;
         }
         const QString value = codePageText(text);
@@ -200,7 +207,7 @@ std::optional<QDateTime> parseReceivedDateTime(std::string_view text)
     if (!date.isValid())
         return std::nullopt;
     if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), Qt::UTC); // as written: no time zone applies
     if (text.size() != timeAt + 8 || text[timeAt + 2] != ':' || text[timeAt + 5] != ':')
         return std::nullopt;
     const auto hour = digits(text, timeAt, 2);
@@ -208,7 +215,7 @@ std::optional<QDateTime> parseReceivedDateTime(std::string_view text)
     const auto second = digits(text, timeAt + 6, 2);
     if (!hour || !minute || !second || !QTime::isValid(*hour, *minute, *second))
         return std::nullopt;
-    return QDateTime(date, QTime(*hour, *minute, *second));
+    return QDateTime(date, QTime(*hour, *minute, *second), Qt::UTC);
 }
 
 } // namespace exchange

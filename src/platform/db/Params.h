@@ -17,6 +17,8 @@ public:
     explicit Param(QString name) : m_name(std::move(name)) {}
     const QString& name() const { return m_name; }
     const Value& value() const { return m_value; }
+    // For filling the value in place, so that a buffer it holds serves the next row too.
+    Value& value() { return m_value; }
     void assign(Value v) { m_value = std::move(v); }
 
 private:

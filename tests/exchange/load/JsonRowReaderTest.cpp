@@ -43,6 +43,15 @@ TEST(JsonRowReader, KeepsMemberOrderAndWrittenText)
     }
 }
 
+TEST(JsonRowReader, ReadsEscapesAndAByteOrderMark)
+{
+    const auto rows = readAll("\xEF\xBB\xBF" R"({"CAD":[{"A":"\ud83d\ude00 \u00e9\n\/\\","B":-0.5E+2,"C":false}],"Z":{"Y":[null,{}]}})");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rows[0][0].value, "\xF0\x9F\x98\x80 \xC3\xA9\n/\\");
+    EXPECT_EQ(*rows[0][1].value, "-0.5E+2");
+    EXPECT_EQ(*rows[0][2].value, "false");
+}
+
 TEST(JsonRowReader, EmptyAndMissingRowLists)
 {
     EXPECT_TRUE(readAll(R"({"CAD":[]})").empty());
@@ -52,7 +61,11 @@ TEST(JsonRowReader, EmptyAndMissingRowLists)
 TEST(JsonRowReader, ReportsBrokenInput)
 {
     for (const char* text : {"", "[]", "12", R"({"CAD":[1]})", R"({"CAD":[{"A":{"B":1}}]})", R"({"CAD":[{"A":[1]}]})",
-                             R"({"CAD":[{"A":1},)", R"({"CAD":[{"A":1}]} trailing)"}) {
+                             R"({"CAD":[{"A":1},)", R"({"CAD":[{"A":1}]} trailing)", "{\"CAD\":[{\"A\":\"\xff\"}]}",
+                             "{\"CAD\":[{\"A\":\"\xc3\x28\"}]}", "{\"CAD\":[{\"A\":\"\xed\xa0\x80\"}]}",
+                             R"({"CAD":[{"A":01}]})", R"({"CAD":[{"A":1.}]})", R"({"CAD":[{"A":tru}]})",
+                             R"({"CAD":[{"A":"\ud800"}]})", R"({"CAD":[{"A":"\x"}]})", "{\"CAD\":[{\"A\":\"a\tb\"}]}",
+                             R"({"CAD":[{"A":1}],"X":[1,2,}]})"}) {
         SCOPED_TRACE(text);
         Status status;
         readAll(text, &status);

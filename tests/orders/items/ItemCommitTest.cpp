@@ -306,3 +306,14 @@ TEST_F(ItemCommitTest, TheProductListsTypedRowsAreCommittedWhateverTheFilterShow
     EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_PROD, QTDE FROM PEDIDO_ITEM ORDER BY CD_PROD")),
               (QStringList{QStringLiteral("%1|3").arg(m_products[0]), QStringLiteral("%1|1").arg(m_products[2])}));
 }
+
+// The stock of a product at a stock position, as the spreadsheet import checks it.
+TEST_F(ItemCommitTest, StockInfoGivesTheProductsStockAtThePosition)
+{
+    const int p = m_products[0];
+    f.exec(QStringLiteral("DELETE FROM ESTOQUE WHERE COD_PROD = %1").arg(p));
+    f.exec(QStringLiteral("INSERT INTO ESTOQUE (COD_PROD, POSICAO, QTDE_EST, SINALESTOQUE) VALUES (%1, 7, 12, 'OK')").arg(p));
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT QTDE_EST, SINALESTOQUE FROM SP_GET_INFO_ESTOQUE(%1, 7)").arg(p)),
+              QStringList{"12|OK"});
+    EXPECT_TRUE(f.rows(QStringLiteral("SELECT QTDE_EST FROM SP_GET_INFO_ESTOQUE(%1, 8)").arg(p)).isEmpty());
+}
