@@ -19,6 +19,7 @@
 #include "exchange/config/TessoraIni.h"
 #include "exchange/connect/AfterExchange.h"
 #include "exchange/connect/ConnectWorkflow.h"
+#include "exchange/otherprogram/DictionaryMenu.h"
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
@@ -216,6 +217,13 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         workflow.RunConnectWorkflow(-1);
         firstRunCheck = true;
     });
+    // The utilities menu: the files for the other order program.
+    exchange::DictionaryMenu dictionaryMenu(database.db(), database.Sessao());
+    form.wire(form.menuItem(QStringLiteral("GerarDicionario1")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario1Click(); });
+    form.wire(form.menuItem(QStringLiteral("GerarDicionario2")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario2Click(); });
+    form.wire(form.menuItem(QStringLiteral("GerarDicionario3")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario3Click(); });
+    form.wire(form.menuItem(QStringLiteral("GerarDicionario4")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario4Click(); });
+    form.wire(form.menuItem(QStringLiteral("GerarInconsistencia1")), [&dictionaryMenu] { dictionaryMenu.GerarInconsistencia1Click(); });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
         form.close();

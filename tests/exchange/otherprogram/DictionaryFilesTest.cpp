@@ -1,7 +1,9 @@
 #include "exchange/otherprogram/DictionaryFiles.h"
+#include "exchange/otherprogram/DictionaryMenu.h"
 
 #include "orders/DemoOrderFolder.h"
 #include "platform/db/Statement.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +199,41 @@ TEST_F(DictionaryFilesTest, PriceFileGoesToThePriceFolder)
         if (!line.isEmpty())
             expected += line.left(30) + "\r\n";
     EXPECT_EQ(readAll(folder() + QStringLiteral("/precos/PRECOS.TXT")), expected);
+}
+
+TEST_F(DictionaryFilesTest, MenuShowsWhatCameOfEachAction)
+{
+    using namespace platform::ui;
+    use(2, folder() + u'\\');
+    ScriptedDialogs dialogs;
+    exchange::DictionaryMenu menu(m_demo.db(), m_demo.sessao());
+
+    menu.GerarDicionario1Click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().at(0).caption, QStringLiteral("Informação"));
+    EXPECT_EQ(dialogs.messages().at(0).icon, Icon::Information);
+    EXPECT_TRUE(dialogs.messages().at(0).text.startsWith(QStringLiteral("Arquivo(s): \r- DICIONARIO.TXT;")));
+
+    // First button: per unit.
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    menu.GerarDicionario3Click();
+    ASSERT_EQ(dialogs.buttonDialogs().size(), 1);
+    EXPECT_EQ(dialogs.buttonDialogs().at(0).text, QStringLiteral("Informe a embalagem à ser utilizada:"));
+    EXPECT_EQ(dialogs.buttonDialogs().at(0).buttonCaptions, (QStringList{QStringLiteral("&Unidade"), QStringLiteral("&Caixa")}));
+    expectGolden(readAll(out("DICIONARIO.TXT")), "DICIONARIO3_UN.TXT");
+    dialogs.answer(Answer::Cancel);
+    menu.GerarDicionario3Click();
+    expectGolden(readAll(out("DICIONARIO.TXT")), "DICIONARIO2.TXT");
+
+    // A folder that is gone: an error on top of everything.
+    dialogs.clear();
+    ASSERT_TRUE(m_out.remove());
+    menu.GerarInconsistencia1Click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().at(0).caption, QStringLiteral("Erro"));
+    EXPECT_EQ(dialogs.messages().at(0).icon, Icon::Error);
+    EXPECT_TRUE(dialogs.messages().at(0).topMost);
 }
 
 TEST(DictionaryPriceLine, TakesThirtyCharactersAndTheDate)

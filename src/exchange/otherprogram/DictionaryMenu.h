@@ -1,0 +1,31 @@
+#pragma once
+
+#include "exchange/otherprogram/DictionaryFiles.h"
+
+namespace exchange {
+
+// The utilities menu's file actions for the other order program: each runs its action for
+// today and shows what came of it through the current dialogs.
+class DictionaryMenu
+{
+public:
+    DictionaryMenu(platform::db::Connection& db, platform::db::Transaction& sessao);
+
+    void GerarDicionario1Click();
+    void GerarDicionario2Click();
+    // Asks for the packaging first.
+    void GerarDicionario3Click();
+    void GerarDicionario4Click();
+    void GerarInconsistencia1Click();
+
+    // An error (caption "Erro", on top of everything) or an information; an empty text shows nothing.
+    static void show(const DictionaryOutcome& outcome);
+
+private:
+    DictionaryFiles files() const;
+
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_sessao;
+};
+
+} // namespace exchange
