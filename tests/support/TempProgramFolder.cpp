@@ -48,6 +48,22 @@ bool TempProgramFolder::exists(const QString& relative) const
     return QFileInfo::exists(file(relative));
 }
 
+void TempProgramFolder::ship(const QString& name) const
+{
+    shipDeployFile(path(), name);
+}
+
+void shipDeployFile(const QString& folder, const QString& name)
+{
+    const QString source = QDir(QStringLiteral(TESSORA_SOURCE_DIR "/deploy")).filePath(name);
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        throw std::runtime_error("cannot ship " + source.toStdString());
+    if (name == QLatin1String("settings.conf"))
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 QString fixturePath(const QString& relative)
 {
     return QDir(QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures")).filePath(relative);

@@ -23,10 +23,16 @@ public:
     void write(const QString& relative, const QByteArray& bytes) const;
     QByteArray read(const QString& relative) const;
     bool exists(const QString& relative) const;
+    // Copies a file shipped in deploy/ into the folder (see shipDeployFile).
+    void ship(const QString& name) const;
 
 private:
     QTemporaryDir m_dir;
 };
+
+// Copies a file shipped in deploy/ into a program folder as an installation holds it: settings.conf
+// readable by its user only.
+void shipDeployFile(const QString& folder, const QString& name);
 
 // Path of a file under tests/fixtures in the source tree.
 QString fixturePath(const QString& relative);

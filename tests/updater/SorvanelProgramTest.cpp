@@ -7,6 +7,7 @@
 #include "platform/os/ProgramVersion.h"
 #include "shared/PackageBytes.h"
 #include "shared/ProcessTerminator.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -93,12 +94,8 @@ protected:
             QDir().mkpath(file(QLatin1String(folder)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
         ASSERT_TRUE(QFile::copy(QStringLiteral(SORVANEL_PROGRAM), file(QStringLiteral("sorvanel"))));
-        for (const char* shipped : {"db.XML", "settings.conf"}) {
-            const QString source = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(shipped);
-            if (QFile::exists(source)) {
-                ASSERT_TRUE(QFile::copy(source, file(QLatin1String(shipped))));
-            }
-        }
+        for (const char* shipped : {"db.XML", "settings.conf"})
+            testing_support::shipDeployFile(m_folder, QLatin1String(shipped));
     }
 
     void TearDown() override

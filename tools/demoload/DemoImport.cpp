@@ -11,6 +11,8 @@
 #include "platform/os/Settings.h"
 #include "tools/demoload/DemoLoad.h"
 
+#include <QFile>
+
 namespace tools {
 
 using platform::os::Status;
@@ -28,6 +30,8 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
     const auto mapping = exchange::LoadMapping::read(platform::os::Paths::resolve(u"CONF.json"));
     if (!mapping)
         return Status::failure(mapping.error());
+    // Readable by its user only, as an installation keeps it (the start warns otherwise).
+    QFile::setPermissions(platform::os::Paths::resolve(u"settings.conf"), QFile::ReadOwner | QFile::WriteOwner);
     platform::os::Settings settings(platform::os::Paths::resolve(u"settings.conf"));
     auto tables = core::PriceCipherTables::fromSettings(settings);
     if (!tables)

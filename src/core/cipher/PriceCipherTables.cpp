@@ -83,14 +83,21 @@ Result<PriceCipherTables> PriceCipherTables::create(const QString& plainSymbols,
     return tables;
 }
 
+QStringList PriceCipherTables::settingKeys()
+{
+    return {Group + QStringLiteral("/PlainSymbols"), Group + QStringLiteral("/SymbolCodes"),
+            Group + QStringLiteral("/CellCodes"), Group + QStringLiteral("/KeySymbols")};
+}
+
 Result<PriceCipherTables> PriceCipherTables::fromSettings(const platform::os::Settings& settings)
 {
     using R = Result<PriceCipherTables>;
-    const QString plain = Group + QStringLiteral("/PlainSymbols");
-    const QString codes = Group + QStringLiteral("/SymbolCodes");
-    const QString cells = Group + QStringLiteral("/CellCodes");
-    const QString keys = Group + QStringLiteral("/KeySymbols");
-    for (const QString& key : {plain, codes, cells, keys}) {
+    const QStringList keyNames = settingKeys();
+    const QString& plain = keyNames[0];
+    const QString& codes = keyNames[1];
+    const QString& cells = keyNames[2];
+    const QString& keys = keyNames[3];
+    for (const QString& key : keyNames) {
         if (!settings.contains(key))
             return R::failure(QStringLiteral("settings.conf: falta %1").arg(key));
     }

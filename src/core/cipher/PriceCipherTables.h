@@ -39,6 +39,8 @@ public:
     // Reads the group [PriceCipher] (PlainSymbols, SymbolCodes and CellCodes as blank-separated
     // codes, KeySymbols) and checks it as create() does.
     static platform::os::Result<PriceCipherTables> fromSettings(const platform::os::Settings& settings);
+    // The keys fromSettings() reads ("PriceCipher/PlainSymbols", ...).
+    static QStringList settingKeys();
 
     // Index of a plain symbol, of a symbol code or of a cell code; -1 when it is none.
     int plainIndex(QChar symbol) const;

@@ -5,9 +5,14 @@
 
 namespace core {
 
+QString AdministratorPasswordKey()
+{
+    return QStringLiteral("database/password");
+}
+
 QString AdministratorPassword()
 {
-    return platform::os::Settings().text(QStringLiteral("database/password"));
+    return platform::os::Settings().text(AdministratorPasswordKey());
 }
 
 QString CreationPassword()

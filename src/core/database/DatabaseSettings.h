@@ -11,6 +11,8 @@ namespace core {
 // The database administrator's password: the setting "database/password" of settings.conf
 // (the deployment's file ships it). Creating a database uses its upper-case form.
 QString AdministratorPassword();
+// Its key in settings.conf.
+QString AdministratorPasswordKey();
 QString CreationPassword();
 
 // The program folder's database folder, with a trailing separator.

@@ -3,6 +3,7 @@
 #include "core/database/DatabaseSettings.h"
 #include "core/directives/ReadDirectives.h"
 #include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/mainwindow/SettingsCheck.h"
 #include "core/mainwindow/StartFiles.h"
 #include "core/schema/OneShotScript.h"
 #include "core/schema/SchemaUpgrade.h"
@@ -38,6 +39,17 @@ bool MainWindowCreation::run()
         platform::ui::error(failure);
     // A missing library leaves the conversions unbound; each caller reports it when it needs one.
     m_convertDll.load();
+    const SettingsCheck settings = SettingsCheck::ofProgramFolder();
+    if (!settings.modeWarning().isEmpty())
+        platform::ui::warning(settings.modeWarning());
+    if (!settings.databaseUsable()) {
+        // Never a database opened with an empty password.
+        platform::ui::error(settings.missingMessage());
+        return false;
+    }
+    if (!settings.missingMessage().isEmpty())
+        platform::ui::warning(settings.missingMessage());
+    m_cipherSettings = settings.cipherUsable();
     if (!openDatabase())
         return false;
     platform::ui::guarded([this] { readDirectives(); });
@@ -88,6 +100,9 @@ void MainWindowCreation::readDirectives()
 
 void MainWindowCreation::buildPriceCipher()
 {
+    // Missing keys have been reported with the settings file.
+    if (!m_cipherSettings)
+        return;
     auto tables = buildPriceCipherTables();
     if (!tables)
         throw std::runtime_error(tables.error().toStdString());

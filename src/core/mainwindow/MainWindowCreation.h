@@ -49,6 +49,7 @@ private:
     Database m_database;
     TDiretivas m_directives;
     std::optional<PriceCipher> m_priceCipher;
+    bool m_cipherSettings = true;
     ConvertDll m_convertDll;
 };
 

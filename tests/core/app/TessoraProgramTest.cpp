@@ -1,5 +1,7 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
+#include "support/TempProgramFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -51,12 +53,8 @@ protected:
         m_folder = m_dir.filePath(QStringLiteral("pasta do programa"));
         QDir().mkpath(m_folder);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
-        for (const char* shipped : {"db.XML", "settings.conf"}) {
-            const QString source = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(shipped);
-            if (QFile::exists(source)) {
-                ASSERT_TRUE(QFile::copy(source, file(QLatin1String(shipped))));
-            }
-        }
+        for (const char* shipped : {"db.XML", "settings.conf"})
+            testing_support::shipDeployFile(m_folder, QLatin1String(shipped));
     }
 
     void TearDown() override

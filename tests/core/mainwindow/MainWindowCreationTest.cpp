@@ -15,18 +15,11 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-void ship(const TempProgramFolder& folder, const char* name)
-{
-    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    folder.write(QLatin1String(name), source.readAll());
-}
-
 TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietly)
 {
     TempProgramFolder folder;
-    ship(folder, "db.XML");
-    ship(folder, "settings.conf");
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_CONVERT_LIBRARY), folder.file(QStringLiteral("Convert.so"))));
     platform::ui::ScriptedDialogs dialogs;
     {
@@ -58,8 +51,8 @@ TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietl
 TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesDistributorAndUser)
 {
     TempProgramFolder folder;
-    ship(folder, "db.XML");
-    ship(folder, "settings.conf");
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation first;
@@ -87,8 +80,8 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
 TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
 {
     TempProgramFolder folder;
-    ship(folder, "db.XML");
-    ship(folder, "settings.conf");
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation first;
@@ -118,8 +111,8 @@ TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProce
 TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNextStart)
 {
     TempProgramFolder folder;
-    ship(folder, "db.XML");
-    ship(folder, "settings.conf");
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation first;
@@ -167,7 +160,7 @@ TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNext
 TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
 {
     TempProgramFolder folder;
-    ship(folder, "settings.conf");
+    folder.ship(QStringLiteral("settings.conf"));
     platform::ui::ScriptedDialogs dialogs;
     MainWindowCreation creation;
     EXPECT_FALSE(creation.run());
@@ -178,17 +171,64 @@ TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
 TEST(MainWindowCreationTest, LaterStepsAreGuardedOneByOne)
 {
     TempProgramFolder folder;
-    ship(folder, "db.XML");
+    folder.ship(QStringLiteral("db.XML"));
     // No cipher tables in the settings, and a colour that must not reach the page.
     folder.write(QStringLiteral("settings.conf"), "[database]\npassword=quillfern\n");
+    QFile::setPermissions(folder.file(QStringLiteral("settings.conf")), QFile::ReadOwner | QFile::WriteOwner);
     platform::ui::ScriptedDialogs dialogs;
     MainWindowCreation creation;
     ASSERT_TRUE(creation.run());
     EXPECT_FALSE(creation.priceCipher().has_value());
-    ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("PriceCipher")));
+    // One message names the file, each missing key and what will not work.
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    const QString message = dialogs.texts().first();
+    for (const char* part : {"settings.conf", "PriceCipher/PlainSymbols", "PriceCipher/SymbolCodes", "PriceCipher/CellCodes",
+                             "PriceCipher/KeySymbols", "preços cifrados não podem ser lidos nem gravados"})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(part))) << part << "\n" << message.toStdString();
+    EXPECT_TRUE(message.contains(folder.file(QStringLiteral("settings.conf")))) << message.toStdString();
     // The step after the failed one still ran.
     EXPECT_TRUE(folder.exists(QStringLiteral("TEMPLATES/indice_empty.htm")));
+}
+
+TEST(MainWindowCreationTest, WithoutTheSettingsFileOrItsPasswordNoDatabaseIsOpened)
+{
+    const struct { const char* name; QByteArray settings; } cases[] = {
+        {"no settings file", {}},
+        {"empty password", "[database]\npassword=\n"},
+    };
+    for (const auto& c : cases) {
+        TempProgramFolder folder;
+        folder.ship(QStringLiteral("db.XML"));
+        if (!c.settings.isEmpty()) {
+            folder.write(QStringLiteral("settings.conf"), c.settings);
+            QFile::setPermissions(folder.file(QStringLiteral("settings.conf")), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        platform::ui::ScriptedDialogs dialogs;
+        MainWindowCreation creation;
+        EXPECT_FALSE(creation.run()) << c.name;
+        ASSERT_EQ(dialogs.texts().size(), 1) << c.name << dialogs.texts().join(u'\n').toStdString();
+        const QString message = dialogs.texts().first();
+        EXPECT_TRUE(message.contains(folder.file(QStringLiteral("settings.conf")))) << c.name << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("database/password"))) << c.name << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("o banco de dados não é aberto"))) << c.name << message.toStdString();
+        EXPECT_FALSE(folder.exists(QStringLiteral("DB/SB1.gdb"))) << c.name;
+    }
+}
+
+TEST(MainWindowCreationTest, ASettingsFileOthersCanReadIsWarnedAbout)
+{
+    TempProgramFolder folder;
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
+    QFile::setPermissions(folder.file(QStringLiteral("settings.conf")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    platform::ui::ScriptedDialogs dialogs;
+    MainWindowCreation creation;
+    EXPECT_TRUE(creation.run());
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.texts().first().contains(folder.file(QStringLiteral("settings.conf"))));
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("pode ser lido por outros usuários")));
+    EXPECT_TRUE(creation.priceCipher().has_value());
 }
 
 } // namespace

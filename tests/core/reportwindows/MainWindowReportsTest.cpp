@@ -47,20 +47,13 @@ QByteArray fixture(const QString& relative)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void ship(const TempProgramFolder& folder, const char* name)
-{
-    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    folder.write(QLatin1String(name), source.readAll());
-}
-
 class MainWindowReportsTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ship(m_folder, "db.XML");
-        ship(m_folder, "settings.conf");
+        m_folder.ship(QStringLiteral("db.XML"));
+        m_folder.ship(QStringLiteral("settings.conf"));
         ASSERT_TRUE(m_creation.run());
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();

@@ -78,6 +78,8 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     QTemporaryDir serverDir;
     const QString root = serverDir.filePath("root");
     folder.write("settings.conf", StandinProcess::shippedSettings());
+    // As the installation keeps it: readable by its user only.
+    QFile::setPermissions(folder.file("settings.conf"), QFile::ReadOwner | QFile::WriteOwner);
     core::MainWindowCreation creation;
     ASSERT_TRUE(creation.run());
     ASSERT_TRUE(creation.priceCipher().has_value());

@@ -15,13 +15,6 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-void ship(const TempProgramFolder& folder, const char* name)
-{
-    QFile source(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/") + QLatin1String(name));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    folder.write(QLatin1String(name), source.readAll());
-}
-
 qint64 count(core::Database& d, const QString& sql)
 {
     platform::db::Statement s(d.db(), d.Sessao(), sql);
@@ -37,7 +30,7 @@ TEST(LoadRoutineTest, ANewInstallationAsksItsCodeImportsTheReceivedLoadAndDecode
 {
     TempProgramFolder folder;
     for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
-        ship(folder, name);
+        folder.ship(QLatin1String(name));
     platform::ui::ScriptedDialogs dialogs;
     core::MainWindowCreation creation;
     ASSERT_TRUE(creation.run());
