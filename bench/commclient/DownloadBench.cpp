@@ -2,8 +2,8 @@
 // session, its file handling, its window kept alive during the reads) against a bare OpenSSL
 // read loop that verifies the same certificate and writes the same bytes to a file. Both talk to
 // the same stand-in in the same run, taking turns; each side's best of several rounds counts.
-// Vandrel's time runs from its "->Recebendo" line to its "->Recebido" line, the bare loop's from
-// the name line to the last byte written.
+// Both run as processes of their own and are timed alike, from the "->Recebendo" line each writes
+// once it has the file's name to the "->Recebido" line after the last byte is written.
 
 #include "tools/standin/TestCertificates.h"
 
@@ -132,7 +132,9 @@ private:
     QByteArray m_buffer;
 };
 
-double bareRound(quint16 port, const QString& caFile, const QString& target)
+// The bare client's session, run in a process of its own so that both sides are timed the same
+// way: it writes the same two lines to its standard error around the counted read.
+int bareSession(quint16 port, const QString& caFile, const QString& target)
 {
     BareClient client(port, caFile);
     client.readLine();
@@ -144,23 +146,25 @@ double bareRound(quint16 port, const QString& caFile, const QString& target)
     client.readLine();
     client.waitFor("ENVIANDO");
     client.readLine();
-    QElapsedTimer clock;
-    clock.start();
-    client.readLine();
+    const QByteArray name = client.readLine();
+    std::fprintf(stderr, "->Recebendo - %s\n", name.constData());
+    std::fflush(stderr);
     const qint64 size = client.readLine().toLongLong();
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail("target file");
     client.readInto(file, size);
     file.close();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    std::fprintf(stderr, "->Recebido - %s\n", name.constData());
+    std::fflush(stderr);
     client.writeLine("17QUIT");
     client.writeLine("1");
     QFile::remove(target);
-    return seconds;
+    return 0;
 }
 
-double vandrelRound(const QString& program, const QString& received)
+// Runs one client process and returns the time between its two lines around the download.
+double timedRound(const QString& program, const QStringList& arguments, const QString& received)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -181,9 +185,9 @@ double vandrelRound(const QString& program, const QString& received)
         }
     });
     clock.start();
-    process.start(program, {QStringLiteral("-c"), QStringLiteral("1")});
+    process.start(program, arguments);
     if (!process.waitForFinished(120000) || started < 0 || ended < 0)
-        fail("vandrel did not download the file");
+        fail("the client did not download the file");
     QFile::remove(received);
     return double(ended - started) / 1e9;
 }
@@ -200,6 +204,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--bare"))
+        return bareSession(quint16(args.at(2).toUInt()), args.at(3), args.at(4));
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("root"));
     const QString prog = dir.filePath(QStringLiteral("prog"));
@@ -246,8 +253,11 @@ int main(int argc, char** argv)
     double bestBare = 1e9;
     double bestVandrel = 1e9;
     for (int i = 0; i < rounds; ++i) {
-        bestBare = std::min(bestBare, bareRound(port, caFile, dir.filePath(QStringLiteral("bare.bin"))));
-        bestVandrel = std::min(bestVandrel, vandrelRound(prog + QStringLiteral("/vandrel"), prog + QStringLiteral("/receber/tudo/big.bin")));
+        const QString bareTarget = dir.filePath(QStringLiteral("bare.bin"));
+        bestBare = std::min(bestBare, timedRound(QCoreApplication::applicationFilePath(),
+                                                 {QStringLiteral("--bare"), QString::number(port), caFile, bareTarget}, bareTarget));
+        bestVandrel = std::min(bestVandrel, timedRound(prog + QStringLiteral("/vandrel"), {QStringLiteral("-c"), QStringLiteral("1")},
+                                                       prog + QStringLiteral("/receber/tudo/big.bin")));
     }
     standinProcess.waitForFinished(10000);
     const double mb = double(fileSize) / (1024.0 * 1024.0);
