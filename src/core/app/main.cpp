@@ -206,7 +206,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
         orders::OrderManagerContext managerContext{
             database.db(), database.Sessao(), creation.directives(), config, paths,
             [&form, &database, &creation](int order) {
-                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form);
+                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form,
+                                                creation.priceCipher() ? &*creation.priceCipher() : nullptr);
             },
             [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
             [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
@@ -238,7 +239,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
             connectForLoad();
             return;
         }
-        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form))
+        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form,
+                                            creation.priceCipher() ? &*creation.priceCipher() : nullptr))
             form.btnGerenciaPedidos()->click();
     });
     form.startLoadTimer();

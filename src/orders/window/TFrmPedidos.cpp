@@ -1,5 +1,7 @@
 #include "orders/window/TFrmPedidos.h"
 
+#include "orders/items/ItemCommit.h"
+
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "core/routines/TStr.h"
@@ -120,11 +122,13 @@ TFrmPedidos* TFrmPedidos::instance()
 }
 
 bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
-                            const core::TDiretivas& directives, int number, QWidget* mainWindow)
+                            const core::TDiretivas& directives, int number, QWidget* mainWindow,
+                            const core::PriceCipher* cipher)
 {
     if (currentInstance)
         return false;
     TFrmPedidos window(db, sessao, directives, mainWindow);
+    window.setPriceCipher(cipher);
     if (mainWindow)
         window.setWindowIcon(mainWindow->windowIcon());
     if (!window.openOrder(number))
@@ -589,6 +593,21 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
         lookupExit(*from);
     if (to && to != from && QApplication::focusWidget() == now)
         lookupEnter(*to);
+    // Back from the product list to the search box: what was typed there is committed.
+    if (now == m_edConsulta && m_gridProdutos && (old == m_gridProdutos || m_gridProdutos->isAncestorOf(old)))
+        EdConsultaEnter();
+}
+
+void TFrmPedidos::EdConsultaEnter()
+{
+    runGuarded([&] {
+        items::ItemCommit commit(*m_session, m_cipher);
+        const items::CommitOutcome out = commit.commit(items::typedLines(m_productSearch->store()));
+        if (!out.ok())
+            platform::ui::error(out.error);
+        if (out.written > 0)
+            RecalcTotals();
+    });
 }
 
 void TFrmPedidos::lookupExit(HeaderRow row)

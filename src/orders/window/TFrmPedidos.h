@@ -19,6 +19,10 @@ class QTableWidget;
 class QTextBrowser;
 class QStandardItemModel;
 
+namespace core {
+class PriceCipher;
+}
+
 namespace platform::db {
 class Connection;
 class Transaction;
@@ -49,7 +53,12 @@ public:
     // order manager's edit do. The window is gone when it returns; true when "Exportar" closed
     // it (the order manager opens then).
     static bool ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
-                          const core::TDiretivas& directives, int number, QWidget* mainWindow = nullptr);
+                          const core::TDiretivas& directives, int number, QWidget* mainWindow = nullptr,
+                          const core::PriceCipher* cipher = nullptr);
+    // The price cipher the items' prices are enciphered with (none: plain prices only).
+    void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
+    // `EdConsultaEnter`: the quantities typed in the product list become the order's items.
+    void EdConsultaEnter();
     // The open instance, for the dialogs of the orders (none while no order is open).
     static TFrmPedidos* instance();
 
@@ -117,6 +126,7 @@ private:
     std::unique_ptr<OrderSession> m_session;
     std::unique_ptr<ProductSearch> m_productSearch;
     std::unique_ptr<ProductSearchWidgets> m_productWidgets;
+    const core::PriceCipher* m_cipher = nullptr;
     ProductFilterPanel* m_filterRadios = nullptr;
     LabelPrefixes m_prefixes;
     QStringList m_datePrefixes;

@@ -1,4 +1,7 @@
 #include "../DemoOrderFolder.h"
+#include "core/cipher/PriceCipher.h"
+#include "orders/productsui/ProductGridModel.h"
+#include "platform/os/Settings.h"
 
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/OrderDialogs.h"
@@ -298,3 +301,44 @@ TEST_F(TFrmPedidosTest, TheSearchBoxFindsProductsIntoTheProductGrid)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
+
+TEST_F(TFrmPedidosTest, QuantitiesTypedInTheProductListBecomeItemsWhenTheSearchBoxTakesTheFocus)
+{
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto tables = core::PriceCipherTables::fromSettings(settings);
+    ASSERT_TRUE(tables.ok());
+    const core::PriceCipher cipher(std::move(tables).value());
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    settle();
+    auto* customer = w->lookup(HeaderRow::Customer);
+    QTest::keyClick(customer, Qt::Key_Down);
+    QTest::keyClick(customer, Qt::Key_Return);
+    settle();
+    auto* branch = w->lookup(HeaderRow::Branch);
+    pickFromList(branch);
+    QTest::keyClick(branch, Qt::Key_Return);
+    settle();
+    auto* condition = w->lookup(HeaderRow::Condition);
+    pickFromList(condition);
+    QTest::keyClick(condition, Qt::Key_Return);
+    settle();
+    QTest::keyClick(w->lookup(HeaderRow::Term), Qt::Key_Return);
+    settle();
+    QTest::keyClicks(w->EdConsulta(), "DIP");
+    QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(w->dbGridProdutos()->hasFocus()) << dialogs.texts().join(u'\n').toStdString();
+
+    auto* model = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+    ASSERT_TRUE(model);
+    const int quantity = model->columnOf(QStringLiteral("QTDE"));
+    ASSERT_GE(quantity, 0);
+    ASSERT_TRUE(model->setData(model->index(0, quantity), 1, Qt::EditRole)) << dialogs.texts().join(u'\n').toStdString();
+    w->EdConsulta()->setFocus();
+    settle();
+
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("1")) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE CPRECO IS NOT NULL OR PRECO > 0"), QStringLiteral("1"));
+}
