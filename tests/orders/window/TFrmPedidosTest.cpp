@@ -1,6 +1,11 @@
 #include "../DemoOrderFolder.h"
+
+#include <QDir>
 #include "core/cipher/PriceCipher.h"
 #include "orders/productsui/ProductGridModel.h"
+#include "orders/manager/OrderManager.h"
+#include "exchange/config/ConfigRow.h"
+#include "exchange/config/ProgramPaths.h"
 #include "platform/os/Settings.h"
 
 #include "orders/window/HeaderLookup.h"
@@ -302,7 +307,7 @@ TEST_F(TFrmPedidosTest, TheSearchBoxFindsProductsIntoTheProductGrid)
 }
 
 
-TEST_F(TFrmPedidosTest, QuantitiesTypedInTheProductListBecomeItemsWhenTheSearchBoxTakesTheFocus)
+TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIntoTheOrderFile)
 {
     platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
     auto tables = core::PriceCipherTables::fromSettings(settings);
@@ -341,4 +346,28 @@ TEST_F(TFrmPedidosTest, QuantitiesTypedInTheProductListBecomeItemsWhenTheSearchB
 
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("1")) << dialogs.texts().join(u'\n').toStdString();
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE CPRECO IS NOT NULL OR PRECO > 0"), QStringLiteral("1"));
+
+    // The main road on: the order manager marks it and writes the order JSON file of the
+    // standard program, which holds the order and its item once.
+    const QString key = w->session().orderKey();
+    const QString product = f.scalar("SELECT CD_PROD FROM PEDIDO_ITEM");
+    w.reset();
+    settle();
+    QDir().mkpath(f.folder().file("enviar"));
+    core::TDiretivas directives = f.directives();
+    directives.BLK_PED_INF_MIN = "N";
+    exchange::TConfigCon config;
+    exchange::PathConfig paths;
+    orders::OrderManager manager(f.db(), f.sessao(), directives);
+    QVector<orders::TransmitRow> rows;
+    for (const orders::OrderListRow& row : manager.list())
+        rows.push_back(row.order);
+    ASSERT_EQ(rows.size(), 1);
+    rows[0].ENVIADO = "1";
+    dialogs.answer(platform::ui::Answer::No);
+    orders::OrderTransmission(f.db(), f.sessao(), directives, directives, config, paths, {}).Button1Click(rows);
+    const QByteArray json = f.folder().read("enviar/PEDIDO.JSON");
+    EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"" + key.toLatin1() + "\"\r\n")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"CDPROD\":\"" + product.toLatin1() + "\"\r\n,\"QTDE\":\"1\"\r\n")) << json.toStdString();
 }
