@@ -27,10 +27,6 @@ bool isSorO(const QString& value)
     return value == u"S" || value == u"O";
 }
 
-bool isKeyClash(const DbError& e)
-{
-    return e.hasGdsCode(platform::db::gds::uniqueKeyViolation) || e.hasGdsCode(platform::db::gds::duplicateValue);
-}
 
 void attention(const QString& text)
 {
@@ -279,7 +275,7 @@ bool OrderSession::createOrderRow()
             // The failed insert was undone to its own savepoint; the rest of the session's work stays.
             if (m_pedido->isOpen())
                 m_pedido->cancelUpdates();
-            if (isKeyClash(e) && repairs < MaxKeyRepairs) {
+            if (e.isKeyViolation() && repairs < MaxKeyRepairs) {
                 try {
                     // The counter is behind the stored keys (orders imported, a copied database).
                     Statement repair(m_db, m_sessao,
@@ -296,7 +292,7 @@ bool OrderSession::createOrderRow()
                 }
             }
             giveNumberBack(number);
-            if (isKeyClash(e))
+            if (e.isKeyViolation())
                 platform::ui::error(QStringLiteral("Não foi possível criar o pedido: o número %1 já está em uso e a "
                                                    "numeração não pôde ser corrigida.\r%2")
                                         .arg(key, e.message()));

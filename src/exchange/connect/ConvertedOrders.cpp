@@ -60,10 +60,6 @@ QString itemKey(const QString& line)
     return key;
 }
 
-bool isKeyClash(const DbError& e)
-{
-    return e.hasGdsCode(platform::db::gds::uniqueKeyViolation) || e.hasGdsCode(platform::db::gds::duplicateValue);
-}
 
 struct Header
 {
@@ -155,7 +151,7 @@ bool ConvertedImporter::insertOrderRepairingClash(QString& key, qint64& counter,
         insertOrder(key, h);
         return true;
     } catch (const DbError& e) {
-        if (!isKeyClash(e))
+        if (!e.isKeyViolation())
             throw;
         // The key is taken: the counter is repaired and the order stored under the new maximum.
         m_sessao.rollbackToSavepoint(savepoint);

@@ -18,4 +18,9 @@ bool DbError::hasGdsCode(long code) const
     return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();
 }
 
+bool DbError::isKeyViolation() const
+{
+    return hasGdsCode(gds::uniqueKeyViolation) || hasGdsCode(gds::duplicateValue);
+}
+
 } // namespace platform::db

@@ -21,6 +21,8 @@ public:
     long gdsCode() const { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
     const std::vector<long>& gdsCodes() const { return m_gdsCodes; }
     bool hasGdsCode(long code) const;
+    // A row refused because its primary or unique key is taken.
+    bool isKeyViolation() const;
     // The SQLCODE the engine derives from the status (-803 for a unique key violation, ...).
     int sqlCode() const { return m_sqlCode; }
     const QString& sqlState() const { return m_sqlState; }

@@ -55,6 +55,24 @@ protected:
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
+    // Customer, branch, condition and term, each the first choice, from the keyboard.
+    void fillHeaderFromTheKeyboard(TFrmPedidos& w)
+    {
+        auto* customer = w.lookup(HeaderRow::Customer);
+        QTest::keyClick(customer, Qt::Key_Down);
+        QTest::keyClick(customer, Qt::Key_Return);
+        settle();
+        auto* branch = w.lookup(HeaderRow::Branch);
+        pickFromList(branch);
+        QTest::keyClick(branch, Qt::Key_Return);
+        settle();
+        auto* condition = w.lookup(HeaderRow::Condition);
+        pickFromList(condition);
+        QTest::keyClick(condition, Qt::Key_Return);
+        settle();
+        QTest::keyClick(w.lookup(HeaderRow::Term), Qt::Key_Return);
+        settle();
+    }
     // Picks the row `steps` down in the dropped-down list of a lookup and confirms it.
     void pickFromList(orders::HeaderLookup* lookup, int steps = 1)
     {
@@ -274,20 +292,7 @@ TEST_F(TFrmPedidosTest, TheSearchBoxFindsProductsIntoTheProductGrid)
     auto w = openWindow();
     ASSERT_TRUE(w);
     settle();
-    auto* customer = w->lookup(HeaderRow::Customer);
-    QTest::keyClick(customer, Qt::Key_Down);
-    QTest::keyClick(customer, Qt::Key_Return);
-    settle();
-    auto* branch = w->lookup(HeaderRow::Branch);
-    pickFromList(branch);
-    QTest::keyClick(branch, Qt::Key_Return);
-    settle();
-    auto* condition = w->lookup(HeaderRow::Condition);
-    pickFromList(condition);
-    QTest::keyClick(condition, Qt::Key_Return);
-    settle();
-    QTest::keyClick(w->lookup(HeaderRow::Term), Qt::Key_Return);
-    settle();
+    fillHeaderFromTheKeyboard(*w);
     ASSERT_TRUE(w->EdConsulta()->hasFocus());
 
     QTest::keyClicks(w->EdConsulta(), "dip%");
@@ -317,20 +322,7 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     ASSERT_TRUE(w);
     w->setPriceCipher(&cipher);
     settle();
-    auto* customer = w->lookup(HeaderRow::Customer);
-    QTest::keyClick(customer, Qt::Key_Down);
-    QTest::keyClick(customer, Qt::Key_Return);
-    settle();
-    auto* branch = w->lookup(HeaderRow::Branch);
-    pickFromList(branch);
-    QTest::keyClick(branch, Qt::Key_Return);
-    settle();
-    auto* condition = w->lookup(HeaderRow::Condition);
-    pickFromList(condition);
-    QTest::keyClick(condition, Qt::Key_Return);
-    settle();
-    QTest::keyClick(w->lookup(HeaderRow::Term), Qt::Key_Return);
-    settle();
+    fillHeaderFromTheKeyboard(*w);
     QTest::keyClicks(w->EdConsulta(), "DIP");
     QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
     settle();
