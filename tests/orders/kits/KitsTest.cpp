@@ -7,6 +7,7 @@
 #include "orders/kits/KitPurchase.h"
 #include "orders/kitsui/TFrmListKits.h"
 #include "orders/promotions/TermPromotions.h"
+#include "orders/window/HeaderLookup.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -497,9 +498,11 @@ protected:
     }
     void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
 
-    std::unique_ptr<orders::TFrmPedidos> openWindow(bool withHeader)
+    std::unique_ptr<orders::TFrmPedidos> openWindow(bool withHeader, const QString& recalculate = QStringLiteral("N"))
     {
-        auto w = std::make_unique<orders::TFrmPedidos>(f.db(), f.sessao(), f.directives());
+        core::TDiretivas dir = f.directives();
+        dir.RECALCULA_PRECO_PRAZO = recalculate;
+        auto w = std::make_unique<orders::TFrmPedidos>(f.db(), f.sessao(), dir);
         w->setPriceCipher(&*m_cipher);
         if (!w->openOrder(-1))
             return nullptr;
@@ -578,6 +581,29 @@ TEST_F(KitsButtonTest, WithoutKitsOrWithoutAHeaderNoDialogOpens)
     EXPECT_EQ(dialogs.messages()[0].caption, "Informação");
     EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Warning);
     EXPECT_EQ(w->mask(), nullptr);
+}
+
+// Picking another term in the term lookup reprices the items when the directive asks for it.
+TEST_F(KitsButtonTest, TheTermPickedInTheLookupRepricesTheItemsWhenTheDirectiveSaysSo)
+{
+    const int product = looseProducts(1).value(0);
+    f.exec(QStringLiteral("UPDATE OR INSERT INTO TMP_PRODUTO_PRECO_PRAZO (CD_PROD, ID_PRAZO, PRECO) VALUES (%1, %2, 42.5) "
+                          "MATCHING (CD_PROD, ID_PRAZO)").arg(product).arg(m_otherTerm));
+    for (const QString& recalculate : {QStringLiteral("S"), QStringLiteral("N")}) {
+        SCOPED_TRACE(recalculate.toStdString());
+        auto w = openWindow(true, recalculate);
+        ASSERT_TRUE(w);
+        OrderSession& s = w->session();
+        ASSERT_TRUE(ItemCommit(s, &*m_cipher).commit({line(product, 2, "10")}).ok());
+        s.items().reopen(s.orderKey());
+        ASSERT_TRUE(s.hasItems());
+        emit w->lookup(orders::HeaderRow::Term)->chosen(m_otherTerm);
+        QApplication::processEvents();
+        f.sessao().commitRetaining();
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')").arg(s.orderKey())),
+                  recalculate == u"S" ? "42,5" : "10");
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    }
 }
 
 } // namespace
