@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,14 @@ TEST_F(KitsTest, AKitWithAProductBoughtOnItsOwnIsBlockedWhenTheDirectiveSaysSo)
                                      "mais itens deste Kit inserido(s) de maneira avulsa no pedido.\r\rPara realizar a "
                                      "compra do kit, é necessário remover os itens avulsos na cesta de itens do pedido.")
                           .arg(kit.CD_KIT).arg(kit.DESCRICAO, s->orderKey()));
+            // In the dialog, a key typed into its quantity cell is dropped with the same message.
+            orders::kits::TFrmListKits dialog(kits);
+            dialog.DbgLstKits()->setFocus();
+            dialog.DbgLstKits()->setCurrentCell(k, 5);
+            QTest::keyClick(dialog.DbgLstKits(), Qt::Key_5);
+            EXPECT_EQ(dialog.DbgLstKits()->findChild<QLineEdit*>(), nullptr);
+            EXPECT_EQ(dialogs.messages().size(), 2);
+            EXPECT_EQ(kits.kits()[k].QTDE, 0);
         } else {
             EXPECT_TRUE(dialogs.messages().isEmpty());
         }
@@ -470,6 +479,23 @@ TEST_F(KitsTest, TheDialogShowsTheKitsTakesAQuantityAndConfirms)
     EXPECT_EQ(dialog.lblDescKit()->text(), kits.kits()[0].DESCRICAO);
     const int products = int(kits.loadKitProducts(kits.kits()[0].CD_KIT).size());
     EXPECT_EQ(dialog.dbgPrdKit()->rowCount(), products);
+
+    // Typed into the quantity cell: "Confirmar" waits until the cell is posted with Enter.
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    QTest::keyClick(grid, Qt::Key_3);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(dialog.btnConfCompra()->isEnabled());
+    QTest::keyClick(editor, Qt::Key_X); // digits only
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.btnConfCompra()->isEnabled());
+    EXPECT_EQ(kits.kits()[0].QTDE, 3);
+    ASSERT_EQ(dialog.dbgPrdKit()->columnCount(), 14);
+    ASSERT_NE(dialog.dbgPrdKit()->item(0, 13), nullptr);
+    EXPECT_EQ(dialog.dbgPrdKit()->item(0, 13)->text(),
+              QString::number(3 * kits.loadKitProducts(kits.kits()[0].CD_KIT)[0].QTDE_PROM)); // "Qtde. tot."
 
     dialog.typeQuantity(0, 2);
     EXPECT_EQ(grid->item(0, 5)->text(), "2");
