@@ -157,16 +157,17 @@ public:
     bool ExportRequested = false;
     int PreviousTerm = 0;
     bool PromoCheckPending = false;
+    // The kit dialog wrote kit items: the next commit of typed quantities takes them into the
+    // deciphered working copy, then clears the flag.
+    bool KitsJustBought = false;
     bool LineMinimumOff = false;
     int ItemsPromoArg = -1;
     QString ItemsKindArg = QStringLiteral("T");
     QString DbFolder;
     int ResultChoice = -1;
     // The commit of typed quantities: false while its loop writes items (the totals and the
-    // item list's after-post step wait for it); KitsJustBought is set by the kit button after
-    // the kit dialog and handed to the next commit, which clears it.
+    // item list's after-post step wait for it).
     bool ItemsCommitIdle = true;
-    bool KitsJustBought = false;
 
     // The header rewrite that precedes a commit of typed quantities: with HeaderChanged or
     // NewOrder, the order row takes the chosen customer, branch, condition and term(s) and an

@@ -1,8 +1,11 @@
 #include "orders/window/TFrmPedidos.h"
 
 #include "orders/items/ItemCommit.h"
+#include "orders/kits/KitPurchase.h"
+#include "orders/kitsui/TFrmListKits.h"
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/SelectedProduct.h"
+#include "orders/promotions/TermPromotions.h"
 
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
@@ -102,6 +105,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     applyScreenTexts();
     wireProductSearch();
     wirePricing();
+    connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
     setPalette(palette);
@@ -608,6 +612,45 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
         EdConsultaEnter();
 }
 
+// --- term promotions and kits ----------------------------------------------------------------------------
+
+void TFrmPedidos::ApplyTermPromoPrices(int term)
+{
+    promotions::TermPromotions promotions(*m_session, m_cipher);
+    if (promotions.applyTermPromoPrices(term).written > 0) {
+        m_session->items().reopen(m_session->orderKey());
+        RecalcTotals();
+    }
+}
+
+void TFrmPedidos::KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec)
+{
+    runGuarded([&] {
+        if (ValidateHeader(true))
+            return;
+        if (!kits::kitPromotionsExist(*m_session)) {
+            platform::ui::Dialogs::current().show(
+                platform::ui::Message{kits::noKitsMessage(), QStringLiteral("Informação"), platform::ui::Icon::Warning});
+            return;
+        }
+        ShowWaitBox(false, false, {});
+        struct MaskOff
+        {
+            TFrmPedidos* window;
+            ~MaskOff() { window->ShowWaitBox(true, false, {}); }
+        } maskOff{this};
+        kits::KitPurchase rules(*m_session, m_cipher, platform::os::Paths::resolve(u"receber\\tudo\\paramTessora.ini"));
+        rules.loadKits();
+        kits::ShowKitList(this, rules, exec);
+        m_session->KitsJustBought = true;
+        m_pinsereProd->hide();
+        if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()) {
+            m_edConsulta->setFocus(Qt::OtherFocusReason);
+            EdConsultaEnter();
+        }
+    });
+}
+
 void TFrmPedidos::lookupExit(HeaderRow row)
 {
     ++m_exitCount;
@@ -668,7 +711,11 @@ void TFrmPedidos::chooseRow(HeaderRow row, int key)
             m_session->chooseCondition(key);
             m_session->conditionCloseUp();
             break;
-        case HeaderRow::Term: m_session->chooseTerm(key); break;
+        case HeaderRow::Term:
+            m_session->chooseTerm(key);
+            if (m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+                ApplyTermPromoPrices(key);
+            break;
         case HeaderRow::Term2: m_session->chooseTerm2(key); break;
         }
     });
