@@ -1,0 +1,107 @@
+#include "orders/manager/ReturnView.h"
+
+#include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace orders {
+
+using platform::os::Paths;
+using platform::os::Result;
+
+namespace {
+
+using PageResult = Result<std::optional<ReturnView::Shown>>;
+
+} // namespace
+
+QString ReturnView::decode(const QByteArray& bytes)
+{
+    // A byte order mark, or a character set the markup declares near its top (Qt answers UTF-8
+    // for a page that declares none, so it is asked only when one is declared).
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding && bytes.left(1024).toLower().contains("charset"))
+        encoding = QStringConverter::encodingForHtml(bytes);
+    // Latin-1, which servers declare for it, and every set Qt does not know read as the
+    // system's code page, as does a page that declares nothing.
+    if (!encoding || *encoding == QStringConverter::Latin1 || *encoding == QStringConverter::System)
+        return platform::os::CodePage::decode(bytes);
+    QStringDecoder decoder(*encoding);
+    return decoder(bytes);
+}
+
+QString ReturnView::orderNumber(const OrderListRow& row)
+{
+    return row.PEDORIGINA.trimmed().isEmpty() ? row.order.ID : row.PEDORIGINA;
+}
+
+QString ReturnView::orderBlock(const QStringList& lines, const QString& number)
+{
+    const QString opening = QStringLiteral(" numero='") + number + QStringLiteral("' cli");
+    qsizetype start = -1;
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (start < 0 && lines[i].contains(u"<pedidos fatura") && lines[i].contains(opening))
+            start = i;
+        if (start >= 0 && lines[i].contains(u"</pedidos>")) {
+            end = i;
+            break;
+        }
+    }
+    if (start < 0)
+        start = 0;
+    if (end < 0)
+        end = lines.size() - 1;
+    return lines.mid(start, end - start + 1).join(QStringLiteral("\r\n"));
+}
+
+Result<std::optional<QString>> ReturnView::readPage(const OrderListRow& row, QString& folder) const
+{
+    const QString name = row.ARQUIVO.trimmed();
+    // A stored name never leads out of RETORNOS.
+    if (name.isEmpty() || !Paths::isBareName(name))
+        return std::optional<QString>();
+    const QFileInfo page(Paths::resolve(QString(QStringLiteral("RETORNOS\\") + name)));
+    if (!page.isFile())
+        return std::optional<QString>();
+    QFile file(page.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<std::optional<QString>>::failure(
+            QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(name, file.errorString()));
+    folder = page.absolutePath();
+    return std::optional<QString>(decode(file.readAll()));
+}
+
+PageResult ReturnView::Button4Click(const OrderListRow& row)
+{
+    QString folder;
+    auto page = readPage(row, folder);
+    if (!page)
+        return PageResult::failure(page.error());
+    if (!page.value())
+        return std::optional<Shown>();
+    m_returnShown = true;
+    return std::optional<Shown>(Shown{std::move(*page.value()), folder});
+}
+
+PageResult ReturnView::Button3Click(const OrderListRow& row) const
+{
+    QString folder;
+    auto page = readPage(row, folder);
+    if (!page)
+        return PageResult::failure(page.error());
+    if (!page.value())
+        return std::optional<Shown>();
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = page.value()->split(lineBreak);
+    // A last line break ends the last line; it opens no empty one.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return std::optional<Shown>(Shown{orderBlock(lines, orderNumber(row)), folder});
+}
+
+} // namespace orders
