@@ -1,5 +1,7 @@
 #include "orders/manager/ReturnView.h"
 
+#include "orders/manager/ReturnFiles.h"
+
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -61,17 +63,16 @@ QString ReturnView::orderBlock(const QStringList& lines, const QString& number)
 
 Result<std::optional<QString>> ReturnView::readPage(const OrderListRow& row, QString& folder) const
 {
-    const QString name = row.ARQUIVO.trimmed();
-    // A stored name never leads out of RETORNOS.
-    if (name.isEmpty() || !Paths::isBareName(name))
+    const QString name = returnPageFile(row.ARQUIVO);
+    if (name.isEmpty())
         return std::optional<QString>();
-    const QFileInfo page(Paths::resolve(QString(QStringLiteral("RETORNOS\\") + name)));
+    const QFileInfo page(Paths::resolve(name));
     if (!page.isFile())
         return std::optional<QString>();
     QFile file(page.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return Result<std::optional<QString>>::failure(
-            QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(name, file.errorString()));
+            QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(row.ARQUIVO.trimmed(), file.errorString()));
     folder = page.absolutePath();
     return std::optional<QString>(decode(file.readAll()));
 }

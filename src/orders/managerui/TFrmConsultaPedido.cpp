@@ -1,10 +1,11 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 
 #include "core/directives/TDiretivas.h"
+#include "core/preview/TPreviewForm.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
-#include "core/preview/TPreviewForm.h"
 #include "orders/managerui/OrderListModel.h"
+#include "orders/shortage/ShortageOrder.h"
 #include "platform/html/LocalHtmlView.h"
 #include "platform/ui/Dialogs.h"
 
@@ -45,8 +46,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
         buttons->addWidget(b, s.row, s.column);
     }
     layout->addLayout(buttons);
-    // The shortage order comes with the return's shortage list.
-    for (const char* off : {"btnVago", "btnPedFaltas"})
+    // `btnVago` has nothing to do.
+    for (const char* off : {"btnVago"})
         button(QLatin1String(off))->setEnabled(false);
 
     m_model = new OrderListModel(this);
@@ -64,6 +65,7 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
     connect(button("btnExcluiPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::cxbExcluirPedidoClick);
     connect(button("btnVoltar"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button5Click);
+    connect(button("btnPedFaltas"), &QPushButton::clicked, this, &TFrmConsultaPedido::cxButton3Click);
     auto* filter = new QMenu(this);
     filter->addAction(QStringLiteral("Só Faturados"), this, [this] { setFilter(QStringLiteral("S")); });
     filter->addAction(QStringLiteral("Não Faturados"), this, [this] { setFilter(QStringLiteral("N")); });
@@ -152,6 +154,18 @@ void TFrmConsultaPedido::cxbExcluirPedidoClick()
     platform::ui::guarded([this] { m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
     m_grid->setCurrentIndex({});
     Fecha();
+}
+
+void TFrmConsultaPedido::cxButton3Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const OrderListRow row = m_model->rows()[current.row()];
+    bool built = false;
+    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao).cxButton3Click(row); });
+    if (built)
+        Fecha();
 }
 
 void TFrmConsultaPedido::Button5Click()
