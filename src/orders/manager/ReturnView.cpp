@@ -61,48 +61,40 @@ QString ReturnView::orderBlock(const QStringList& lines, const QString& number)
     return lines.mid(start, end - start + 1).join(QStringLiteral("\r\n"));
 }
 
-Result<std::optional<QString>> ReturnView::readPage(const OrderListRow& row, QString& folder) const
+PageResult ReturnView::readPage(const OrderListRow& row)
 {
     const QString name = returnPageFile(row.ARQUIVO);
     if (name.isEmpty())
-        return std::optional<QString>();
+        return std::optional<Shown>();
     const QFileInfo page(Paths::resolve(name));
     if (!page.isFile())
-        return std::optional<QString>();
+        return std::optional<Shown>();
     QFile file(page.filePath());
     if (!file.open(QIODevice::ReadOnly))
-        return Result<std::optional<QString>>::failure(
-            QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(row.ARQUIVO.trimmed(), file.errorString()));
-    folder = page.absolutePath();
-    return std::optional<QString>(decode(file.readAll()));
+        return PageResult::failure(QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(row.ARQUIVO.trimmed(), file.errorString()));
+    return std::optional<Shown>(Shown{decode(file.readAll()), page.absolutePath()});
 }
 
 PageResult ReturnView::Button4Click(const OrderListRow& row)
 {
-    QString folder;
-    auto page = readPage(row, folder);
-    if (!page)
-        return PageResult::failure(page.error());
-    if (!page.value())
-        return std::optional<Shown>();
-    m_returnShown = true;
-    return std::optional<Shown>(Shown{std::move(*page.value()), folder});
+    PageResult page = readPage(row);
+    if (page && page.value())
+        m_returnShown = true;
+    return page;
 }
 
 PageResult ReturnView::Button3Click(const OrderListRow& row) const
 {
-    QString folder;
-    auto page = readPage(row, folder);
-    if (!page)
-        return PageResult::failure(page.error());
-    if (!page.value())
-        return std::optional<Shown>();
+    PageResult page = readPage(row);
+    if (!page || !page.value())
+        return page;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = page.value()->split(lineBreak);
+    QStringList lines = page.value()->html.split(lineBreak);
     // A last line break ends the last line; it opens no empty one.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return std::optional<Shown>(Shown{orderBlock(lines, orderNumber(row)), folder});
+    page.value()->html = orderBlock(lines, orderNumber(row));
+    return page;
 }
 
 } // namespace orders

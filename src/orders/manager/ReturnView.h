@@ -50,7 +50,7 @@ public:
     static QString decode(const QByteArray& bytes);
 
 private:
-    platform::os::Result<std::optional<QString>> readPage(const OrderListRow& row, QString& folder) const;
+    static platform::os::Result<std::optional<Shown>> readPage(const OrderListRow& row);
 
     bool m_returnShown = false;
 };
