@@ -13,12 +13,11 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
+#include "plugins/CallTexts.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstring>
 
 namespace exchange {
 
@@ -47,18 +46,6 @@ public:
 private:
     BrevantoDll m_dll;
 };
-
-void copyOut(const QString& value, char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
-    const QByteArray bytes = value.toUtf8();
-    int length = std::min<int>(static_cast<int>(bytes.size()), size - 1);
-    while (length > 0 && length < bytes.size() && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(length));
-    buffer[length] = '\0';
-}
 
 void failed(const QString& reason)
 {
@@ -94,7 +81,7 @@ int ShortageImport::storeOrder(void* context, const BrevantoOrder* order, char* 
         static_cast<ShortageImport*>(context)->store(*order);
         return 1;
     } catch (const std::exception& e) {
-        copyOut(QString::fromUtf8(e.what()), error, errorSize);
+        plugins::copyOut(QString::fromUtf8(e.what()), error, errorSize);
         return 0;
     }
 }

@@ -1,10 +1,10 @@
 // The library's exported entry points: C functions over the rules of ShortageOrders that never
 // let an exception cross into the caller.
 
+#include "plugins/CallTexts.h"
 #include "plugins/brevanto/BrevantoApi.h"
 #include "plugins/brevanto/ShortageOrders.h"
 
-#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -12,23 +12,8 @@
 
 namespace {
 
-QString text(const char* utf8)
-{
-    return utf8 ? QString::fromUtf8(utf8) : QString();
-}
-
-// Copies as much of the UTF-8 text as fits, without cutting a character in two.
-void copyOut(const QString& value, char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
-    const QByteArray bytes = value.toUtf8();
-    int length = std::min<int>(static_cast<int>(bytes.size()), size - 1);
-    while (length > 0 && length < bytes.size() && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(length));
-    buffer[length] = '\0';
-}
+using plugins::copyOut;
+using plugins::fromCallText;
 
 } // namespace
 
@@ -43,14 +28,14 @@ BREVANTO_EXPORT int PEdidodefaltasXML(const char* returnFile, const char* target
             return -1;
         }
         int next = *counter;
-        auto orders = buildShortageOrders({text(returnFile), text(condition), text(branchCode)}, next);
+        auto orders = buildShortageOrders({fromCallText(returnFile), fromCallText(condition), fromCallText(branchCode)}, next);
         if (!orders) {
             copyOut(orders.error(), error, errorSize);
             return -1;
         }
         if (orders.value().isEmpty())
             return 0;
-        if (const platform::os::Status written = writeOrders(text(target), orders.value()); !written) {
+        if (const platform::os::Status written = writeOrders(fromCallText(target), orders.value()); !written) {
             copyOut(written.error(), error, errorSize);
             return -1;
         }
@@ -72,7 +57,7 @@ BREVANTO_EXPORT int INSERTPEDIDOIB(BrevantoStoreFn store, void* context, const c
             copyOut(QStringLiteral("Falta onde gravar os pedidos."), error, errorSize);
             return -1;
         }
-        auto orders = readOrders(text(ordersFile));
+        auto orders = readOrders(fromCallText(ordersFile));
         if (!orders) {
             copyOut(orders.error(), error, errorSize);
             return -1;
