@@ -28,6 +28,10 @@ class Connection;
 class Transaction;
 }
 
+namespace orders::kits {
+class TFrmListKits;
+}
+
 namespace orders {
 
 class HeaderLookup;
@@ -90,6 +94,14 @@ public:
     QPushButton* btnKits() const { return m_btnKits; }
     // How many times leaving a header lookup ran its exit (for the focus tests).
     int exitCount() const { return m_exitCount; }
+
+    // The "Kits" button: the header check, whether a kit is on offer, then the kit dialog over
+    // the dimming mask and the commit that takes the kit items in. exec stands in for showing the
+    // dialog modally (tests answer it).
+    void KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec = {});
+    // The term's promotional prices for the order's items (the term lookup's close-up when
+    // RECALCULA_PRECO_PRAZO is "S").
+    void ApplyTermPromoPrices(int term);
 
     // F8: the remarks dialog; exec stands in for showing it modally (tests answer it).
     void ShowRemarks(const std::function<int(Tfrmobservacao&)>& exec = {});
