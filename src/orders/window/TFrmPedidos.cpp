@@ -1,6 +1,7 @@
 #include "orders/window/TFrmPedidos.h"
 
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
 
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
@@ -99,6 +100,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     applySetup();
     applyScreenTexts();
     wireProductSearch();
+    wireItemsGrid();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
     setPalette(palette);
@@ -112,6 +114,7 @@ TFrmPedidos::~TFrmPedidos()
 {
     if (!m_closed)
         m_session->close();
+    releaseItemsGrid();
     if (currentInstance == this)
         currentInstance = nullptr;
 }
@@ -601,8 +604,12 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
 void TFrmPedidos::EdConsultaEnter()
 {
     runGuarded([&] {
+        // A quantity being edited in the items grid is written first.
+        if (m_itemList->editing() && !m_itemList->post())
+            return;
         items::ItemCommit commit(*m_session, m_cipher);
         const items::CommitOutcome out = commit.commit(items::typedLines(m_productSearch->store()));
+        m_session->items().reopen(m_session->orderKey());
         if (!out.ok())
             platform::ui::error(out.error);
         if (out.written > 0)

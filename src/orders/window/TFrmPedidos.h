@@ -28,9 +28,14 @@ class Connection;
 class Transaction;
 }
 
+namespace orders::items {
+class ItemList;
+}
+
 namespace orders {
 
 class HeaderLookup;
+class ItemsGridWidgets;
 class ProductFilterPanel;
 class ProductSearch;
 class ProductSearchWidgets;
@@ -88,6 +93,9 @@ public:
     TfrmMascaraTransp* mask() const { return m_mask; }
     QFrame* waitBox() const { return m_waitBox; }
     QPushButton* btnKits() const { return m_btnKits; }
+    // The items grid (dbGridItens) over the order's item list.
+    ItemsGridWidgets& itemsGrid() { return *m_itemsGrid; }
+    items::ItemList& itemList() { return *m_itemList; }
     // How many times leaving a header lookup ran its exit (for the focus tests).
     int exitCount() const { return m_exitCount; }
 
@@ -122,6 +130,10 @@ private:
     void leaveClicked();
     void runGuarded(const std::function<void()>& work);
     void wireProductSearch();
+    void wireItemsGrid();
+    void releaseItemsGrid();
+    // The product list's typed quantities become items (before the items grid works on them).
+    void commitTypedQuantities();
 
     std::unique_ptr<OrderSession> m_session;
     std::unique_ptr<ProductSearch> m_productSearch;
@@ -168,6 +180,8 @@ private:
     QListWidget* m_datesList = nullptr;
     TfrmMascaraTransp* m_mask = nullptr;
     QFrame* m_waitBox = nullptr;
+    items::ItemList* m_itemList = nullptr;
+    ItemsGridWidgets* m_itemsGrid = nullptr;
 };
 
 } // namespace orders
