@@ -50,6 +50,7 @@ public:
     void Button1Click();         // transmit
     void Button2Click();         // edit
     void cxbExcluirPedidoClick(); // delete
+    void cxButton3Click();        // shortage order of the current order
     void Button5Click();         // leave
 
 signals:
