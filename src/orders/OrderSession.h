@@ -157,6 +157,9 @@ public:
     bool ExportRequested = false;
     int PreviousTerm = 0;
     bool PromoCheckPending = false;
+    // The kit dialog wrote kit items: the next commit of typed quantities takes them into the
+    // deciphered working copy, then clears the flag.
+    bool KitsJustBought = false;
     bool LineMinimumOff = false;
     int ItemsPromoArg = -1;
     QString ItemsKindArg = QStringLiteral("T");

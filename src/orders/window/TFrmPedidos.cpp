@@ -2,6 +2,9 @@
 
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemList.h"
+#include "orders/kits/KitPurchase.h"
+#include "orders/kitsui/TFrmListKits.h"
+#include "orders/promotions/TermPromotions.h"
 
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
@@ -101,6 +104,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     applyScreenTexts();
     wireProductSearch();
     wireItemsGrid();
+    connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
     setPalette(palette);
@@ -608,12 +612,53 @@ void TFrmPedidos::EdConsultaEnter()
         if (m_itemList->editing() && !m_itemList->post())
             return;
         items::ItemCommit commit(*m_session, m_cipher);
-        const items::CommitOutcome out = commit.commit(items::typedLines(m_productSearch->store()));
+        const items::CommitOutcome out =
+            commit.commit(items::typedLines(m_productSearch->store()), m_session->KitsJustBought);
+        m_session->KitsJustBought = false;
         m_session->items().reopen(m_session->orderKey());
         if (!out.ok())
             platform::ui::error(out.error);
         if (out.written > 0)
             RecalcTotals();
+    });
+}
+
+// --- term promotions and kits ----------------------------------------------------------------------------
+
+void TFrmPedidos::ApplyTermPromoPrices(int term)
+{
+    promotions::TermPromotions promotions(*m_session, m_cipher);
+    if (promotions.applyTermPromoPrices(term).written > 0) {
+        m_session->items().reopen(m_session->orderKey());
+        RecalcTotals();
+    }
+}
+
+void TFrmPedidos::KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec)
+{
+    runGuarded([&] {
+        if (ValidateHeader(true))
+            return;
+        if (!kits::kitPromotionsExist(*m_session)) {
+            platform::ui::Dialogs::current().show(
+                platform::ui::Message{kits::noKitsMessage(), QStringLiteral("Informação"), platform::ui::Icon::Warning});
+            return;
+        }
+        ShowWaitBox(false, false, {});
+        struct MaskOff
+        {
+            TFrmPedidos* window;
+            ~MaskOff() { window->ShowWaitBox(true, false, {}); }
+        } maskOff{this};
+        kits::KitPurchase rules(*m_session, m_cipher, platform::os::Paths::resolve(u"receber\\tudo\\paramTessora.ini"));
+        rules.loadKits();
+        kits::ShowKitList(this, rules, exec);
+        m_session->KitsJustBought = true;
+        m_pinsereProd->hide();
+        if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()) {
+            m_edConsulta->setFocus(Qt::OtherFocusReason);
+            EdConsultaEnter();
+        }
     });
 }
 
@@ -677,7 +722,11 @@ void TFrmPedidos::chooseRow(HeaderRow row, int key)
             m_session->chooseCondition(key);
             m_session->conditionCloseUp();
             break;
-        case HeaderRow::Term: m_session->chooseTerm(key); break;
+        case HeaderRow::Term:
+            m_session->chooseTerm(key);
+            if (m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+                ApplyTermPromoPrices(key);
+            break;
         case HeaderRow::Term2: m_session->chooseTerm2(key); break;
         }
     });

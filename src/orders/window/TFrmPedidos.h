@@ -32,6 +32,10 @@ namespace orders::items {
 class ItemList;
 }
 
+namespace orders::kits {
+class TFrmListKits;
+}
+
 namespace orders {
 
 class HeaderLookup;
@@ -98,6 +102,14 @@ public:
     items::ItemList& itemList() { return *m_itemList; }
     // How many times leaving a header lookup ran its exit (for the focus tests).
     int exitCount() const { return m_exitCount; }
+
+    // The "Kits" button: the header check, whether a kit is on offer, then the kit dialog over
+    // the dimming mask and the commit that takes the kit items in. exec stands in for showing the
+    // dialog modally (tests answer it).
+    void KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec = {});
+    // The term's promotional prices for the order's items (the term lookup's close-up when
+    // RECALCULA_PRECO_PRAZO is "S").
+    void ApplyTermPromoPrices(int term);
 
     // F8: the remarks dialog; exec stands in for showing it modally (tests answer it).
     void ShowRemarks(const std::function<int(Tfrmobservacao&)>& exec = {});
