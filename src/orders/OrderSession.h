@@ -165,6 +165,14 @@ public:
     QString ItemsKindArg = QStringLiteral("T");
     QString DbFolder;
     int ResultChoice = -1;
+    // The commit of typed quantities: false while its loop writes items (the totals and the
+    // item list's after-post step wait for it).
+    bool ItemsCommitIdle = true;
+
+    // The header rewrite that precedes a commit of typed quantities: with HeaderChanged or
+    // NewOrder, the order row takes the chosen customer, branch, condition and term(s) and an
+    // empty sector, applied inside the session's transaction (the commit commits it).
+    void rewriteHeaderForCommit();
 
     // How often a key clash is repaired before creating the order gives up.
     static constexpr int MaxKeyRepairs = 3;

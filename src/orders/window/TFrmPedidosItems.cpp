@@ -19,23 +19,13 @@ namespace orders {
 
 void TFrmPedidos::wireItemsGrid()
 {
-    const core::TDiretivas& d = m_session->directives();
     auto list = std::make_unique<items::ItemList>(*m_session, [this] { return m_cipher; });
     m_itemList = list.get();
     m_session->setItems(std::move(list));
 
-    // The product lines' names, for the "Linha" column of an order split by line.
-    auto lines = std::make_shared<std::vector<pricing::ProductLine>>();
-    if (d.SEPARA_LINHA == u"S" || d.SEPARA_LINHA == u"O")
-        *lines = pricing::loadProductLines(m_session->db(), m_session->Sessao(), d, -1);
-    m_itemList->lineName = [lines](int code) {
-        QString name;
-        for (const pricing::ProductLine& line : *lines)
-            if (line.code == code)
-                name = line.name;
-        return name;
-    };
-    m_itemList->orderMinimum = [this] { return pricing::OrderPricing(*m_session).orderMinimum(); };
+    m_itemList->lineName = [this](int code) { return m_pricing->lineName(code); };
+    m_itemList->orderMinimum = [this] { return m_pricing->orderMinimum(); };
+    m_itemList->showRefusal = [this](const pricing::InvalidQuantity& refusal) { presentRefusal(refusal); };
     m_itemList->recalcTotals = [this] { RecalcTotals(); };
     // The product list is never emptied while it holds quantities that are not items yet.
     m_itemList->emptyProductList = [this] {
@@ -67,20 +57,8 @@ void TFrmPedidos::wireItemsGrid()
 
 void TFrmPedidos::commitTypedQuantities()
 {
-    const QList<items::TypedLine> lines = items::typedLines(m_productSearch->store());
-    if (lines.isEmpty())
-        return;
-    runGuarded([&] {
-        items::ItemCommit commit(*m_session, m_cipher);
-        const items::CommitOutcome out = commit.commit(lines);
-        // Quantities already in the order write nothing, and the list stays as it is.
-        if (out.written > 0 || !out.ok()) {
-            m_session->items().reopen(m_session->orderKey());
-            RecalcTotals();
-        }
-        if (!out.ok())
-            platform::ui::error(out.error);
-    });
+    if (m_typedPending)
+        EdConsultaEnter();
 }
 
 void TFrmPedidos::releaseItemsGrid()
