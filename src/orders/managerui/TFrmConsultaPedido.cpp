@@ -1,20 +1,31 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 
 #include "core/directives/TDiretivas.h"
+#include "core/mainwindow/MainWindowLayout.h"
+#include "core/mainwindow/WindowColour.h"
+#include "core/routines/Routines.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
+#include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
+
 
 namespace orders {
 
@@ -27,34 +38,13 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     setObjectName(QStringLiteral("frmConsultaPedido"));
     setWindowTitle(QStringLiteral("Tessora-Exportação de pedidos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QGridLayout;
-    struct Spec { const char* name; const char* caption; int row; int column; };
-    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
-                          {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
-                          {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
-                          {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
-                          {"btnVoltar", " Voltar", 2, 2}};
-    for (const Spec& s : specs) {
-        auto* b = new QPushButton(QString::fromUtf8(s.caption), this);
-        b->setObjectName(QLatin1String(s.name));
-        buttons->addWidget(b, s.row, s.column);
-    }
-    layout->addLayout(buttons);
+    buildWindow();
     // Returns, their print and the shortage order come with the return views.
     for (const char* off : {"btnVago", "btnPedFaltas", "btnImprimeRet", "btnVerRetorno"})
         button(QLatin1String(off))->setEnabled(false);
 
-    m_model = new OrderListModel(this);
     m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
                            && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O"));
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("cxgPedidos"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    layout->addWidget(m_grid);
 
     connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
@@ -70,8 +60,151 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
             Button2Click();
     });
 
+    m_manager.setPriceCipher(m_context.priceCipher);
     platform::ui::guarded([this] { m_manager.FormShow(); });
     Fecha();
+}
+
+void TFrmConsultaPedido::buildWindow()
+{
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Top panel: the buttons, the separator and the logo view.
+    m_panel2 = new QFrame(this);
+    m_panel2->setObjectName(QStringLiteral("panel2"));
+    m_panel2->setFixedHeight(core::TopBarSizes::DesignedPanel1Height * 120 / 100);
+    m_gridPanel1 = new QWidget(m_panel2);
+    m_gridPanel1->setObjectName(QStringLiteral("gridPanel1"));
+    auto* buttons = new QGridLayout(m_gridPanel1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    struct Spec { const char* name; const char* caption; int row; int column; };
+    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
+                          {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
+                          {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
+                          {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
+                          {"btnVoltar", " Voltar", 2, 2}};
+    for (const Spec& s : specs) {
+        auto* b = new QPushButton(QString::fromUtf8(s.caption), m_gridPanel1);
+        b->setObjectName(QLatin1String(s.name));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        buttons->addWidget(b, s.row, s.column);
+    }
+    for (int i = 0; i < 3; ++i) {
+        buttons->setRowStretch(i, 1);
+        buttons->setColumnStretch(i, 1);
+    }
+    m_panelDivide = new QFrame(m_panel2);
+    m_panelDivide->setObjectName(QStringLiteral("panelDivide"));
+    m_htmlWebLogo = new QTextBrowser(m_panel2);
+    m_htmlWebLogo->setObjectName(QStringLiteral("htmlWebLogo"));
+    m_htmlWebLogo->setFrameShape(QFrame::NoFrame);
+    m_htmlWebLogo->setOpenLinks(false);
+    m_htmlWebLogo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_htmlWebLogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* top = new QHBoxLayout(m_panel2);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(m_gridPanel1);
+    top->addWidget(m_panelDivide);
+    top->addWidget(m_htmlWebLogo, 1);
+    page->addWidget(m_panel2);
+
+    // Below: the order grid over the return viewer, the splitter between them.
+    m_model = new OrderListModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("cxgPedidos"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(1);
+    m_grid->horizontalHeader()->resizeSection(0, 18);
+    m_grid->horizontalHeader()->resizeSection(1, 50);
+    m_grid->horizontalHeader()->resizeSection(2, 220);
+    m_htmlExibeRet = new QTextBrowser(this);
+    m_htmlExibeRet->setObjectName(QStringLiteral("htmlExibeRet"));
+    m_htmlExibeRet->setFont(QFont(QStringLiteral("Verdana"), 10));
+    m_htmlExibeRet->document()->setDefaultFont(QFont(QStringLiteral("Verdana"), 10));
+    m_htmlExibeRet->document()->setDocumentMargin(2);
+    m_htmlExibeRet->setMinimumHeight(0);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("jvOutlookSplitter1"));
+    m_splitter->setChildrenCollapsible(true);
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(m_htmlExibeRet);
+    m_splitter->handle(1)->installEventFilter(this);
+    page->addWidget(m_splitter, 1);
+    closeReturnViewer();
+
+    // The window's colour, from the program's directives of the moment.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_context.directives.COR_TELA_CONSULTA)));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void TFrmConsultaPedido::closeReturnViewer()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    m_splitter->setSizes({sizes.value(0) + sizes.value(1), 0});
+}
+
+void TFrmConsultaPedido::jvOutlookSplitter1DblClick()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int splitterTop = m_splitter->mapTo(this, m_splitter->handle(1)->pos()).y();
+    const int grid = toggledGridHeight(sizes.value(0), sizes.value(1), splitterTop, height(), m_panel2->height());
+    // A viewer left with a pixel or less is closed: it has nothing to show in that.
+    if (total - grid <= 1)
+        m_splitter->setSizes({total, 0});
+    else
+        m_splitter->setSizes({grid, total - grid});
+}
+
+void TFrmConsultaPedido::FormResize()
+{
+    const core::TopBarSizes sizes = core::TopBarSizes::forWidth(core::TopBarSizes::DesignedPanel1Height, m_panel2->width());
+    m_panel2->setFixedHeight(sizes.panel1Height);
+    m_gridPanel1->setFixedWidth(sizes.gridPanel2Width);
+    m_panelDivide->setFixedWidth(sizes.panel2Width);
+    closeReturnViewer();
+    showLogo();
+    for (const ManagerButtonPicture& picture : managerButtonPictures()) {
+        if (const QString path = core::ButtonGlyph::pathOf(QLatin1String(picture.file)); !path.isEmpty())
+            button(QLatin1String(picture.button))->setIcon(QIcon(path));
+    }
+}
+
+void TFrmConsultaPedido::showLogo()
+{
+    // Only a page of this computer: the view never reaches out to the network.
+    const QUrl address = m_context.lastLogoAddress ? m_context.lastLogoAddress() : QUrl();
+    if (address == m_logoShown)
+        return;
+    m_logoShown = address;
+    if (address.isLocalFile() && QFileInfo(address.toLocalFile()).isFile())
+        m_htmlWebLogo->setSource(address);
+    else
+        m_htmlWebLogo->clear();
+}
+
+void TFrmConsultaPedido::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TFrmConsultaPedido::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_splitter && watched == m_splitter->handle(1)) {
+        jvOutlookSplitter1DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TFrmConsultaPedido::~TFrmConsultaPedido() = default;
@@ -137,8 +270,11 @@ void TFrmConsultaPedido::Button2Click()
         platform::ui::error(QStringLiteral("O pedido \"%1\" não tem um número válido.").arg(m_model->rows()[current.row()].order.ID));
         return;
     }
+    // The order window is modal; whatever closes this window meanwhile leaves nothing to reopen.
+    const QPointer<TFrmConsultaPedido> self(this);
     m_context.openOrderForm(order);
-    Fecha();
+    if (self)
+        Fecha();
 }
 
 void TFrmConsultaPedido::cxbExcluirPedidoClick()

@@ -3,12 +3,20 @@
 #include "core/directives/TDiretivas.h"
 #include "orders/manager/OrderManager.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class QFrame;
 class QPushButton;
+class QSplitter;
 class QTableView;
+class QTextBrowser;
+
+namespace core {
+class PriceCipher;
+}
 
 namespace exchange {
 struct PathConfig;
@@ -30,6 +38,8 @@ struct OrderManagerContext
     std::function<void(int order)> openOrderForm;            // the order entry window, modal
     std::function<void(int previousProgram)> runConnectWorkflow;
     std::function<void()> preselectSend;
+    const core::PriceCipher* priceCipher = nullptr;  // the items' prices are enciphered with it
+    std::function<QUrl()> lastLogoAddress = {};      // the main window's last logo page
 };
 
 // `TFrmConsultaPedido`: the stored orders, marked and acted on.
@@ -43,6 +53,10 @@ public:
 
     OrderListModel* model() const { return m_model; }
     QPushButton* button(const QString& name) const;
+    QTableView* grid() const { return m_grid; }
+    QSplitter* splitter() const { return m_splitter; }
+    QTextBrowser* htmlExibeRet() const { return m_htmlExibeRet; }
+    QTextBrowser* htmlWebLogo() const { return m_htmlWebLogo; }
 
     // `Fecha`: the list again with its filter, on the same order when it is still there.
     void Fecha();
@@ -52,13 +66,23 @@ public:
     void cxbExcluirPedidoClick(); // delete
     void Button5Click();         // leave
 
+    // A double click on the splitter: the grid collapses or takes the viewer's room back.
+    void jvOutlookSplitter1DblClick();
+    // The top panel's proportions, the return viewer closed, the logo page and the pictures.
+    void FormResize();
+
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildWindow();
+    void closeReturnViewer();
+    void showLogo();
     void setFilter(const QString& fat);
     void currentChanged();
 
@@ -68,6 +92,13 @@ private:
     OrderTransmission m_transmission;
     OrderListModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
+    QFrame* m_panel2 = nullptr;
+    QWidget* m_gridPanel1 = nullptr;
+    QFrame* m_panelDivide = nullptr;
+    QTextBrowser* m_htmlWebLogo = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTextBrowser* m_htmlExibeRet = nullptr;
+    QUrl m_logoShown;
     QString m_fat = QStringLiteral("T");
 };
 
