@@ -1,5 +1,7 @@
 #include "orders/manager/OrderManager.h"
 
+#include "orders/manager/ReturnFiles.h"
+
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
@@ -30,18 +32,11 @@ Answer show(const QString& text, const QString& caption, Icon icon, Buttons butt
     return platform::ui::Dialogs::current().show(platform::ui::Message{text, caption, icon, buttons, defaultAnswer, true});
 }
 
-// The return page of an order and its shortage list ("R<stamp>.HTM" and "F<stamp>.txt"), when
-// the stored name stays inside RETORNOS.
+// The return page of an order and its shortage list, when the stored name stays inside RETORNOS.
 QStringList returnFiles(const QString& arquivo)
 {
-    const QString name = arquivo.trimmed();
-    if (name.isEmpty() || !Paths::isBareName(name))
-        return {};
-    QString shortage = name;
-    shortage.replace(shortage.indexOf(u'R', 0, Qt::CaseInsensitive), 1, u'F');
-    if (const qsizetype htm = shortage.indexOf(u"HTM", 0, Qt::CaseInsensitive); htm >= 0)
-        shortage.replace(htm, 3, QStringLiteral("txt"));
-    return {QStringLiteral("RETORNOS\\") + name, QStringLiteral("RETORNOS\\") + shortage};
+    const QString page = returnPageFile(arquivo);
+    return page.isEmpty() ? QStringList() : QStringList{page, shortageListFile(arquivo)};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
+#include "orders/shortage/ShortageOrder.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -39,8 +40,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     setWindowTitle(QStringLiteral("Tessora-Exportação de pedidos"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
-    // Returns, their print and the shortage order come with the return views.
-    for (const char* off : {"btnVago", "btnPedFaltas", "btnImprimeRet", "btnVerRetorno"})
+    // Returns and their print come with the return views.
+    for (const char* off : {"btnVago", "btnImprimeRet", "btnVerRetorno"})
         button(QLatin1String(off))->setEnabled(false);
 
     m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
@@ -50,6 +51,7 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
     connect(button("btnExcluiPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::cxbExcluirPedidoClick);
     connect(button("btnVoltar"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button5Click);
+    connect(button("btnPedFaltas"), &QPushButton::clicked, this, &TFrmConsultaPedido::cxButton3Click);
     auto* filter = new QMenu(this);
     filter->addAction(QStringLiteral("Só Faturados"), this, [this] { setFilter(QStringLiteral("S")); });
     filter->addAction(QStringLiteral("Não Faturados"), this, [this] { setFilter(QStringLiteral("N")); });
@@ -282,6 +284,18 @@ void TFrmConsultaPedido::cxbExcluirPedidoClick()
     platform::ui::guarded([this] { m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
     m_grid->setCurrentIndex({});
     Fecha();
+}
+
+void TFrmConsultaPedido::cxButton3Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const OrderListRow row = m_model->rows()[current.row()];
+    bool built = false;
+    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao).cxButton3Click(row); });
+    if (built)
+        Fecha();
 }
 
 void TFrmConsultaPedido::Button5Click()

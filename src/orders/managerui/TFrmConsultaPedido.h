@@ -64,6 +64,7 @@ public:
     void Button1Click();         // transmit
     void Button2Click();         // edit
     void cxbExcluirPedidoClick(); // delete
+    void cxButton3Click();        // shortage order of the current order
     void Button5Click();         // leave
 
     // A double click on the splitter: the grid collapses or takes the viewer's room back.
