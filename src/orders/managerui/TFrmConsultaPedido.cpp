@@ -3,12 +3,14 @@
 #include "core/directives/TDiretivas.h"
 #include "core/mainwindow/MainWindowLayout.h"
 #include "core/mainwindow/WindowColour.h"
+#include "core/preview/TPreviewForm.h"
 #include "core/routines/Routines.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/shortage/ShortageOrder.h"
+#include "platform/html/LocalHtmlView.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -23,8 +25,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTableView>
-#include <QTextBrowser>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 
@@ -40,8 +43,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     setWindowTitle(QStringLiteral("Tessora-Exportação de pedidos"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
-    // Returns and their print come with the return views.
-    for (const char* off : {"btnVago", "btnImprimeRet", "btnVerRetorno"})
+    // `btnVago` has nothing to do.
+    for (const char* off : {"btnVago"})
         button(QLatin1String(off))->setEnabled(false);
 
     m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
@@ -60,6 +63,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (button("btnEditaPed")->isEnabled())
             Button2Click();
+        else
+            Button3Click();
     });
 
     m_manager.setPriceCipher(m_context.priceCipher);
@@ -100,7 +105,7 @@ void TFrmConsultaPedido::buildWindow()
     }
     m_panelDivide = new QFrame(m_panel2);
     m_panelDivide->setObjectName(QStringLiteral("panelDivide"));
-    m_htmlWebLogo = new QTextBrowser(m_panel2);
+    m_htmlWebLogo = new platform::html::LocalHtmlView(m_panel2);
     m_htmlWebLogo->setObjectName(QStringLiteral("htmlWebLogo"));
     m_htmlWebLogo->setFrameShape(QFrame::NoFrame);
     m_htmlWebLogo->setOpenLinks(false);
@@ -126,19 +131,8 @@ void TFrmConsultaPedido::buildWindow()
     m_grid->horizontalHeader()->resizeSection(0, 18);
     m_grid->horizontalHeader()->resizeSection(1, 50);
     m_grid->horizontalHeader()->resizeSection(2, 220);
-    m_htmlExibeRet = new QTextBrowser(this);
-    m_htmlExibeRet->setObjectName(QStringLiteral("htmlExibeRet"));
-    m_htmlExibeRet->setFont(QFont(QStringLiteral("Verdana"), 10));
-    m_htmlExibeRet->document()->setDefaultFont(QFont(QStringLiteral("Verdana"), 10));
-    m_htmlExibeRet->document()->setDocumentMargin(2);
-    m_htmlExibeRet->setMinimumHeight(0);
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setObjectName(QStringLiteral("jvOutlookSplitter1"));
-    m_splitter->setChildrenCollapsible(true);
-    m_splitter->addWidget(m_grid);
-    m_splitter->addWidget(m_htmlExibeRet);
-    m_splitter->handle(1)->installEventFilter(this);
-    page->addWidget(m_splitter, 1);
+    createReturnViewer(page);
+    m_jvOutlookSplitter1->handle(1)->installEventFilter(this);
     closeReturnViewer();
 
     // The window's colour, from the program's directives of the moment.
@@ -150,21 +144,21 @@ void TFrmConsultaPedido::buildWindow()
 
 void TFrmConsultaPedido::closeReturnViewer()
 {
-    const QList<int> sizes = m_splitter->sizes();
-    m_splitter->setSizes({sizes.value(0) + sizes.value(1), 0});
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
+    m_jvOutlookSplitter1->setSizes({sizes.value(0) + sizes.value(1), 0});
 }
 
 void TFrmConsultaPedido::jvOutlookSplitter1DblClick()
 {
-    const QList<int> sizes = m_splitter->sizes();
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int splitterTop = m_splitter->mapTo(this, m_splitter->handle(1)->pos()).y();
+    const int splitterTop = m_jvOutlookSplitter1->mapTo(this, m_jvOutlookSplitter1->handle(1)->pos()).y();
     const int grid = toggledGridHeight(sizes.value(0), sizes.value(1), splitterTop, height(), m_panel2->height());
     // A viewer left with a pixel or less is closed: it has nothing to show in that.
     if (total - grid <= 1)
-        m_splitter->setSizes({total, 0});
+        m_jvOutlookSplitter1->setSizes({total, 0});
     else
-        m_splitter->setSizes({grid, total - grid});
+        m_jvOutlookSplitter1->setSizes({grid, total - grid});
 }
 
 void TFrmConsultaPedido::FormResize()
@@ -188,10 +182,15 @@ void TFrmConsultaPedido::showLogo()
     if (address == m_logoShown)
         return;
     m_logoShown = address;
-    if (address.isLocalFile() && QFileInfo(address.toLocalFile()).isFile())
-        m_htmlWebLogo->setSource(address);
-    else
+    QFile page(address.isLocalFile() ? address.toLocalFile() : QString());
+    if (!address.isLocalFile() || !page.open(QIODevice::ReadOnly)) {
         m_htmlWebLogo->clear();
+        return;
+    }
+    const QByteArray bytes = page.readAll();
+    const auto encoding = QStringConverter::encodingForHtml(bytes);
+    const QString html = encoding ? QStringDecoder(*encoding).decode(bytes) : QString::fromLatin1(bytes);
+    m_htmlWebLogo->showPage(html, QFileInfo(page.fileName()).absolutePath());
 }
 
 void TFrmConsultaPedido::resizeEvent(QResizeEvent* event)
@@ -202,7 +201,7 @@ void TFrmConsultaPedido::resizeEvent(QResizeEvent* event)
 
 bool TFrmConsultaPedido::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && m_splitter && watched == m_splitter->handle(1)) {
+    if (event->type() == QEvent::MouseButtonDblClick && m_jvOutlookSplitter1 && watched == m_jvOutlookSplitter1->handle(1)) {
         jvOutlookSplitter1DblClick();
         return true;
     }
@@ -307,6 +306,92 @@ void TFrmConsultaPedido::Button5Click()
     }
     m_context.config.orderManagerExchange = false;
     close();
+}
+
+void TFrmConsultaPedido::createReturnViewer(QBoxLayout* layout)
+{
+    m_jvOutlookSplitter1 = new QSplitter(Qt::Vertical, this);
+    m_jvOutlookSplitter1->setObjectName(QStringLiteral("jvOutlookSplitter1"));
+    m_jvOutlookSplitter1->setChildrenCollapsible(true);
+    m_jvOutlookSplitter1->addWidget(m_grid);
+    m_htmlExibeRet = new platform::html::LocalHtmlView(m_jvOutlookSplitter1);
+    m_htmlExibeRet->setObjectName(QStringLiteral("htmlExibeRet"));
+    m_htmlExibeRet->setFont(QFont(QStringLiteral("Verdana"), 10));
+    m_htmlExibeRet->document()->setDefaultStyleSheet(QStringLiteral("pre, tt, code, kbd, samp { font-family: 'Courier New'; }"));
+    m_jvOutlookSplitter1->addWidget(m_htmlExibeRet);
+    m_jvOutlookSplitter1->setStretchFactor(0, 1);
+    // The grid has the whole area until a return is shown.
+    m_jvOutlookSplitter1->setSizes({1, 0});
+    layout->addWidget(m_jvOutlookSplitter1, 1);
+
+    // " Ver retorno" shows the whole return; its drop-down offers this order's block as well.
+    QPushButton* verRetorno = button(QStringLiteral("btnVerRetorno"));
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Apenas Deste Pedido"), this, &TFrmConsultaPedido::Button3Click);
+    menu->addAction(QStringLiteral("De todos os pedidos deste lote"), this, &TFrmConsultaPedido::Button4Click);
+    auto* dropDown = new QToolButton(this);
+    dropDown->setObjectName(QStringLiteral("btnVerRetornoMenu"));
+    dropDown->setArrowType(Qt::DownArrow);
+    dropDown->setPopupMode(QToolButton::InstantPopup);
+    dropDown->setMenu(menu);
+    dropDown->setEnabled(verRetorno->isEnabled());
+    connect(verRetorno, &QPushButton::clicked, this, &TFrmConsultaPedido::Button4Click);
+    if (QLayout* cell = verRetorno->parentWidget()->layout()) {
+        auto* split = new QWidget(this);
+        auto* row = new QHBoxLayout(split);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        delete cell->replaceWidget(verRetorno, split, Qt::FindChildrenRecursively);
+        row->addWidget(verRetorno, 1);
+        row->addWidget(dropDown);
+    }
+    connect(button(QStringLiteral("btnImprimeRet")), &QPushButton::clicked, this, &TFrmConsultaPedido::btnImprimeRetClick);
+}
+
+void TFrmConsultaPedido::showReturn(const platform::os::Result<std::optional<ReturnView::Shown>>& shown)
+{
+    if (!shown) {
+        platform::ui::error(shown.error());
+        return;
+    }
+    // An order without a return page changes nothing.
+    if (!shown.value())
+        return;
+    m_htmlExibeRet->showPage(shown.value()->html, shown.value()->folder);
+    // Grid and viewer share the area below the buttons.
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
+    const int area = sizes.value(0) + sizes.value(1);
+    m_jvOutlookSplitter1->setSizes({area / 2, area - area / 2});
+}
+
+void TFrmConsultaPedido::Button4Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        showReturn(m_returnView.Button4Click(m_model->rows()[current.row()]));
+}
+
+void TFrmConsultaPedido::Button3Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        showReturn(m_returnView.Button3Click(m_model->rows()[current.row()]));
+}
+
+void TFrmConsultaPedido::btnImprimeRetClick()
+{
+    if (!m_returnView.returnShown()) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{ReturnView::SelectReturnMessage.toString(),
+                                                                    ReturnView::SelectReturnCaption.toString(),
+                                                                    platform::ui::Icon::Information, platform::ui::Buttons::Ok,
+                                                                    platform::ui::Answer::None, true});
+        return;
+    }
+    // A failure of the preview or of the print is shown, never dropped.
+    platform::ui::guarded([this] {
+        if (auto preview = core::TPreviewForm::CreateForViewer(this, *m_htmlExibeRet->document()))
+            preview->exec();
+    });
 }
 
 void TFrmConsultaPedido::closeEvent(QCloseEvent* event)

@@ -2,20 +2,25 @@
 
 #include "core/directives/TDiretivas.h"
 #include "orders/manager/OrderManager.h"
+#include "orders/manager/ReturnView.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class QBoxLayout;
 class QFrame;
 class QPushButton;
 class QSplitter;
 class QTableView;
-class QTextBrowser;
 
 namespace core {
 class PriceCipher;
+}
+
+namespace platform::html {
+class LocalHtmlView;
 }
 
 namespace exchange {
@@ -54,9 +59,7 @@ public:
     OrderListModel* model() const { return m_model; }
     QPushButton* button(const QString& name) const;
     QTableView* grid() const { return m_grid; }
-    QSplitter* splitter() const { return m_splitter; }
-    QTextBrowser* htmlExibeRet() const { return m_htmlExibeRet; }
-    QTextBrowser* htmlWebLogo() const { return m_htmlWebLogo; }
+    platform::html::LocalHtmlView* htmlWebLogo() const { return m_htmlWebLogo; }
 
     // `Fecha`: the list again with its filter, on the same order when it is still there.
     void Fecha();
@@ -72,6 +75,14 @@ public:
     // The top panel's proportions, the return viewer closed, the logo page and the pictures.
     void FormResize();
 
+    // The return viewer `htmlExibeRet` below the grid: the current order's return, whole
+    // (`Button4Click`) or its own block (`Button3Click`), and its print (`btnImprimeRetClick`).
+    void Button4Click();
+    void Button3Click();
+    void btnImprimeRetClick();
+    platform::html::LocalHtmlView* htmlExibeRet() const { return m_htmlExibeRet; }
+    QSplitter* jvOutlookSplitter1() const { return m_jvOutlookSplitter1; }
+
 signals:
     void closed();
 
@@ -86,6 +97,8 @@ private:
     void showLogo();
     void setFilter(const QString& fat);
     void currentChanged();
+    void createReturnViewer(QBoxLayout* layout);
+    void showReturn(const platform::os::Result<std::optional<ReturnView::Shown>>& shown);
 
     OrderManagerContext m_context;
     core::TDiretivas m_windowDirectives;
@@ -96,11 +109,12 @@ private:
     QFrame* m_panel2 = nullptr;
     QWidget* m_gridPanel1 = nullptr;
     QFrame* m_panelDivide = nullptr;
-    QTextBrowser* m_htmlWebLogo = nullptr;
-    QSplitter* m_splitter = nullptr;
-    QTextBrowser* m_htmlExibeRet = nullptr;
+    platform::html::LocalHtmlView* m_htmlWebLogo = nullptr;
     QUrl m_logoShown;
     QString m_fat = QStringLiteral("T");
+    ReturnView m_returnView;
+    platform::html::LocalHtmlView* m_htmlExibeRet = nullptr;
+    QSplitter* m_jvOutlookSplitter1 = nullptr;
 };
 
 } // namespace orders

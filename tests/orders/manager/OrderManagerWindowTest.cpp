@@ -4,6 +4,7 @@
 #include "orders/managerui/OrderScreens.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "orders/window/TFrmPedidos.h"
+#include "platform/html/LocalHtmlView.h"
 
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
@@ -168,7 +169,7 @@ TEST_F(OrderManagerWindowTest, TheSplitterTogglesTheGridAndEveryResizeClosesTheR
     window->resize(1000, 700);
     window->show();
     settle();
-    QSplitter* splitter = window->splitter();
+    QSplitter* splitter = window->jvOutlookSplitter1();
     EXPECT_EQ(splitter->sizes().value(1), 0);
     const int total = splitter->sizes().value(0);
 
