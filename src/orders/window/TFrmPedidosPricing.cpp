@@ -13,6 +13,7 @@
 #include "orders/pricing/SelectedProduct.h"
 #include "orders/pricingui/InvalidQuantityDialog.h"
 #include "orders/products/ProductSearch.h"
+#include "orders/products/SearchKinds.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
@@ -505,9 +506,47 @@ void TFrmPedidos::EdConsultaEnter()
         if (s.directives().TIPO_PROGR == u"F")
             m_pricing->tiers().resetCache();
         refreshHeader();
-        if (!out.ok())
+        if (!out.ok()) {
             platform::ui::error(out.error);
+            return;
+        }
+        showFeaturedPromotions();
     });
+}
+
+void TFrmPedidos::showFeaturedPromotions()
+{
+    // Once per window (and again after a change of condition): the promotions open in the product
+    // list. They come after the typed quantities were written, as they replace the list.
+    OrderSession& s = *m_session;
+    if (!s.PromoCheckPending)
+        return;
+    s.PromoCheckPending = false;
+    ShowWaitBox(false, true, QStringLiteral("Verificando promoções em destaque."));
+    struct WaitOff
+    {
+        TFrmPedidos* window;
+        ~WaitOff() { window->ShowWaitBox(true, false, {}); }
+    } waitOff{this};
+    QueryProducts& query = m_productSearch->query();
+    if (m_productSearch->header)
+        query.setHeader(m_productSearch->header());
+    query.run(s.directives().CARREGA_PROD_PROMO == u"A" ? SearchKind::Promotion : SearchKind::FeaturedPromotion,
+              QStringLiteral("###"));
+    ProductSearchWidgets& view = *m_productWidgets;
+    if (m_productSearch->store().isEmpty()) {
+        view.setProductGridEnabled(false);
+        view.closeProductPanelAtOnce();
+        view.setSearchText(QString());
+        return;
+    }
+    view.showProductPanel();
+    view.setProductGridEnabled(true);
+    view.focusProductGrid();
+    m_productSearch->store().enterFirstRow();
+    ProductGridModel& model = view.model();
+    if (m_gridProdutos->isVisible() && m_gridProdutos->isEnabled())
+        m_gridProdutos->setCurrentIndex(model.index(0, model.columnOf(QStringLiteral("QTDE"))));
 }
 
 } // namespace orders
