@@ -3,10 +3,13 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -45,6 +48,33 @@ QTableWidget* grid(const QString& name, const QList<GridColumn>& columns, QWidge
     return t;
 }
 
+// The quantity cell's editor: digits only, at most four of them; while it is open the dialog
+// knows a kit row is being edited.
+class QuantityEditor : public QStyledItemDelegate
+{
+public:
+    QuantityEditor(std::function<void(bool)> editing, QObject* parent)
+        : QStyledItemDelegate(parent), m_editing(std::move(editing))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(new QIntValidator(0, 9999, line));
+        m_editing(true);
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        m_editing(false);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    std::function<void(bool)> m_editing;
+};
+
 QLabel* bar(const QString& name, const QString& text, const QString& style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -77,6 +107,8 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
     m_kits = grid(QStringLiteral("DbgLstKits"), m_kitColumns, this);
     m_kits->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     m_kits->installEventFilter(this);
+    m_kits->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #808080; color: white; font-size: 13px }"));
     m_kits->setColumnWidth(1, 330);
     page->addWidget(m_kits, 1);
 
@@ -144,6 +176,11 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
         else
             refreshKitRow(item->row());
     });
+
+    // "Confirmar" waits while a quantity is being typed.
+    if (const int column = quantityColumn(); column >= 0)
+        m_kits->setItemDelegateForColumn(column, new QuantityEditor(
+                                                     [this](bool editing) { m_btnConfCompra->setEnabled(!editing); }, this));
 
     fillKits();
     if (!m_rules.kits().isEmpty()) {
@@ -254,8 +291,6 @@ void TFrmListKits::resizeEvent(QResizeEvent* event)
 
 void TFrmListKits::confirmClicked()
 {
-    // A quantity still in the cell editor counts: taking the focus from it posts it.
-    m_btnConfCompra->setFocus(Qt::OtherFocusReason);
     if (m_rules.confirm())
         accept();
 }

@@ -7,6 +7,7 @@
 #include "orders/kits/KitPurchase.h"
 #include "orders/kitsui/TFrmListKits.h"
 #include "orders/promotions/TermPromotions.h"
+#include "orders/window/HeaderLookup.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +433,14 @@ TEST_F(KitsTest, AKitWithAProductBoughtOnItsOwnIsBlockedWhenTheDirectiveSaysSo)
                                      "mais itens deste Kit inserido(s) de maneira avulsa no pedido.\r\rPara realizar a "
                                      "compra do kit, é necessário remover os itens avulsos na cesta de itens do pedido.")
                           .arg(kit.CD_KIT).arg(kit.DESCRICAO, s->orderKey()));
+            // In the dialog, a key typed into its quantity cell is dropped with the same message.
+            orders::kits::TFrmListKits dialog(kits);
+            dialog.DbgLstKits()->setFocus();
+            dialog.DbgLstKits()->setCurrentCell(k, 5);
+            QTest::keyClick(dialog.DbgLstKits(), Qt::Key_5);
+            EXPECT_EQ(dialog.DbgLstKits()->findChild<QLineEdit*>(), nullptr);
+            EXPECT_EQ(dialogs.messages().size(), 2);
+            EXPECT_EQ(kits.kits()[k].QTDE, 0);
         } else {
             EXPECT_TRUE(dialogs.messages().isEmpty());
         }
@@ -470,6 +480,23 @@ TEST_F(KitsTest, TheDialogShowsTheKitsTakesAQuantityAndConfirms)
     const int products = int(kits.loadKitProducts(kits.kits()[0].CD_KIT).size());
     EXPECT_EQ(dialog.dbgPrdKit()->rowCount(), products);
 
+    // Typed into the quantity cell: "Confirmar" waits until the cell is posted with Enter.
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    QTest::keyClick(grid, Qt::Key_3);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(dialog.btnConfCompra()->isEnabled());
+    QTest::keyClick(editor, Qt::Key_X); // digits only
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.btnConfCompra()->isEnabled());
+    EXPECT_EQ(kits.kits()[0].QTDE, 3);
+    ASSERT_EQ(dialog.dbgPrdKit()->columnCount(), 14);
+    ASSERT_NE(dialog.dbgPrdKit()->item(0, 13), nullptr);
+    EXPECT_EQ(dialog.dbgPrdKit()->item(0, 13)->text(),
+              QString::number(3 * kits.loadKitProducts(kits.kits()[0].CD_KIT)[0].QTDE_PROM)); // "Qtde. tot."
+
     dialog.typeQuantity(0, 2);
     EXPECT_EQ(grid->item(0, 5)->text(), "2");
     EXPECT_EQ(grid->item(0, 4)->text(), kits.kitText(kits.kits()[0], "SUBTOTAL"));
@@ -497,9 +524,11 @@ protected:
     }
     void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
 
-    std::unique_ptr<orders::TFrmPedidos> openWindow(bool withHeader)
+    std::unique_ptr<orders::TFrmPedidos> openWindow(bool withHeader, const QString& recalculate = QStringLiteral("N"))
     {
-        auto w = std::make_unique<orders::TFrmPedidos>(f.db(), f.sessao(), f.directives());
+        core::TDiretivas dir = f.directives();
+        dir.RECALCULA_PRECO_PRAZO = recalculate;
+        auto w = std::make_unique<orders::TFrmPedidos>(f.db(), f.sessao(), dir);
         w->setPriceCipher(&*m_cipher);
         if (!w->openOrder(-1))
             return nullptr;
@@ -578,6 +607,29 @@ TEST_F(KitsButtonTest, WithoutKitsOrWithoutAHeaderNoDialogOpens)
     EXPECT_EQ(dialogs.messages()[0].caption, "Informação");
     EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Warning);
     EXPECT_EQ(w->mask(), nullptr);
+}
+
+// Picking another term in the term lookup reprices the items when the directive asks for it.
+TEST_F(KitsButtonTest, TheTermPickedInTheLookupRepricesTheItemsWhenTheDirectiveSaysSo)
+{
+    const int product = looseProducts(1).value(0);
+    f.exec(QStringLiteral("UPDATE OR INSERT INTO TMP_PRODUTO_PRECO_PRAZO (CD_PROD, ID_PRAZO, PRECO) VALUES (%1, %2, 42.5) "
+                          "MATCHING (CD_PROD, ID_PRAZO)").arg(product).arg(m_otherTerm));
+    for (const QString& recalculate : {QStringLiteral("S"), QStringLiteral("N")}) {
+        SCOPED_TRACE(recalculate.toStdString());
+        auto w = openWindow(true, recalculate);
+        ASSERT_TRUE(w);
+        OrderSession& s = w->session();
+        ASSERT_TRUE(ItemCommit(s, &*m_cipher).commit({line(product, 2, "10")}).ok());
+        s.items().reopen(s.orderKey());
+        ASSERT_TRUE(s.hasItems());
+        emit w->lookup(orders::HeaderRow::Term)->chosen(m_otherTerm);
+        QApplication::processEvents();
+        f.sessao().commitRetaining();
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')").arg(s.orderKey())),
+                  recalculate == u"S" ? "42,5" : "10");
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    }
 }
 
 } // namespace
