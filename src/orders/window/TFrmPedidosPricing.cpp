@@ -8,6 +8,7 @@
 #include "core/routines/Routines.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemList.h"
+#include "orders/items/ItemList.h"
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
@@ -340,57 +341,15 @@ void TFrmPedidos::presentRefusal(const pricing::InvalidQuantity& refusal)
 
 bool TFrmPedidos::CheckQuantityRules()
 {
-    m_session->items().reopen(m_session->orderKey());
-    if (!m_session->hasItems())
+    // The item list's current item, as the grid shows it (with its pending edit, else as stored).
+    if (!m_itemList)
         return true;
-    const core::TDiretivas& d = m_session->directives();
-    if (d.REGRA_LIMITE_PROD_VENDA == u"N" && d.REGRA_QTDE_MULT != u"S")
+    if (!m_itemList->editing())
+        m_itemList->refresh();
+    if (m_itemList->isEmpty() || m_itemList->checkQuantityRules(true))
         return true;
-    // The item list's current item is its first row, the newest item; the others count for
-    // the relative limit by their subtotals.
-    struct Item
-    {
-        pricing::QuantityCheck check;
-        Money subtotal;
-        int product = 0;
-    };
-    QList<Item> items;
-    platform::db::Statement list(m_session->db(), m_session->Sessao(), m_session->statements().itemSelect);
-    list.param(QStringLiteral("P_PEDIDO")).setString(m_session->orderKey());
-    list.param(QStringLiteral("P_PROMO")).setInteger(m_session->ItemsPromoArg);
-    list.param(QStringLiteral("T_ITENS")).setString(m_session->ItemsKindArg);
-    m_session->Sessao().startIfNeeded();
-    const bool stApplies = m_session->BranchUsesST && pricing::isSOrO(d.USA_ST);
-    for (list.execute(); !list.eof(); list.next()) {
-        const auto integer = [&](const char* name) {
-            const auto& f = list.fieldByName(QLatin1String(name));
-            return f.isNull() ? 0 : int(f.asInteger());
-        };
-        const auto money = [&](const char* name) {
-            const auto& f = list.fieldByName(QLatin1String(name));
-            return f.isNull() ? Money() : f.asMoney();
-        };
-        Item item;
-        item.product = integer("CD_PROD");
-        item.check.quantity = integer("QTDE");
-        item.check.maximum = integer("QTDE_MAX_PROD");
-        item.check.multiple = integer("MULTIPLO");
-        item.check.code = QString::number(item.product);
-        item.check.description = list.fieldByName(QStringLiteral("DESCRICAO")).asString();
-        item.subtotal = pricing::itemSubtotal(item.check.quantity, money("PRECO"), money("DESCONTO"), money("ST"), stApplies);
-        items.append(item);
-    }
-    if (items.isEmpty())
-        return true;
-    pricing::QuantityCheck check = items.first().check;
-    check.orderMinimum = m_pricing->orderMinimum();
-    for (qsizetype i = 1; i < items.size(); ++i)
-        if (items[i].check.quantity > 0 && items[i].product != items.first().product)
-            check.otherLines += items[i].subtotal;
-    const auto refusal = pricing::checkQuantityRules(check, d);
-    if (!refusal)
-        return true;
-    presentRefusal(*refusal);
+    // A refused quantity brings the item back as it is stored.
+    m_itemList->cancel();
     return false;
 }
 
