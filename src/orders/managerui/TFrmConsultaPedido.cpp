@@ -1,10 +1,12 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 
 #include "core/directives/TDiretivas.h"
+#include "core/preview/TPreviewForm.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/shortage/ShortageOrder.h"
+#include "platform/html/LocalHtmlView.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -14,6 +16,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,8 +46,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
         buttons->addWidget(b, s.row, s.column);
     }
     layout->addLayout(buttons);
-    // Returns and their print come with the return views.
-    for (const char* off : {"btnVago", "btnImprimeRet", "btnVerRetorno"})
+    // `btnVago` has nothing to do.
+    for (const char* off : {"btnVago"})
         button(QLatin1String(off))->setEnabled(false);
 
     m_model = new OrderListModel(this);
@@ -55,7 +59,7 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    layout->addWidget(m_grid);
+    createReturnViewer(layout);
 
     connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
@@ -70,6 +74,8 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (button("btnEditaPed")->isEnabled())
             Button2Click();
+        else
+            Button3Click();
     });
 
     platform::ui::guarded([this] { m_manager.FormShow(); });
@@ -171,6 +177,92 @@ void TFrmConsultaPedido::Button5Click()
     }
     m_context.config.orderManagerExchange = false;
     close();
+}
+
+void TFrmConsultaPedido::createReturnViewer(QBoxLayout* layout)
+{
+    m_jvOutlookSplitter1 = new QSplitter(Qt::Vertical, this);
+    m_jvOutlookSplitter1->setObjectName(QStringLiteral("jvOutlookSplitter1"));
+    m_jvOutlookSplitter1->setChildrenCollapsible(true);
+    m_jvOutlookSplitter1->addWidget(m_grid);
+    m_htmlExibeRet = new platform::html::LocalHtmlView(m_jvOutlookSplitter1);
+    m_htmlExibeRet->setObjectName(QStringLiteral("htmlExibeRet"));
+    m_htmlExibeRet->setFont(QFont(QStringLiteral("Verdana"), 10));
+    m_htmlExibeRet->document()->setDefaultStyleSheet(QStringLiteral("pre, tt, code, kbd, samp { font-family: 'Courier New'; }"));
+    m_jvOutlookSplitter1->addWidget(m_htmlExibeRet);
+    m_jvOutlookSplitter1->setStretchFactor(0, 1);
+    // The grid has the whole area until a return is shown.
+    m_jvOutlookSplitter1->setSizes({1, 0});
+    layout->addWidget(m_jvOutlookSplitter1, 1);
+
+    // " Ver retorno" shows the whole return; its drop-down offers this order's block as well.
+    QPushButton* verRetorno = button(QStringLiteral("btnVerRetorno"));
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Apenas Deste Pedido"), this, &TFrmConsultaPedido::Button3Click);
+    menu->addAction(QStringLiteral("De todos os pedidos deste lote"), this, &TFrmConsultaPedido::Button4Click);
+    auto* dropDown = new QToolButton(this);
+    dropDown->setObjectName(QStringLiteral("btnVerRetornoMenu"));
+    dropDown->setArrowType(Qt::DownArrow);
+    dropDown->setPopupMode(QToolButton::InstantPopup);
+    dropDown->setMenu(menu);
+    dropDown->setEnabled(verRetorno->isEnabled());
+    connect(verRetorno, &QPushButton::clicked, this, &TFrmConsultaPedido::Button4Click);
+    if (QLayout* cell = verRetorno->parentWidget()->layout()) {
+        auto* split = new QWidget(this);
+        auto* row = new QHBoxLayout(split);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        delete cell->replaceWidget(verRetorno, split, Qt::FindChildrenRecursively);
+        row->addWidget(verRetorno, 1);
+        row->addWidget(dropDown);
+    }
+    connect(button(QStringLiteral("btnImprimeRet")), &QPushButton::clicked, this, &TFrmConsultaPedido::btnImprimeRetClick);
+}
+
+void TFrmConsultaPedido::showReturn(const platform::os::Result<std::optional<ReturnView::Shown>>& shown)
+{
+    if (!shown) {
+        platform::ui::error(shown.error());
+        return;
+    }
+    // An order without a return page changes nothing.
+    if (!shown.value())
+        return;
+    m_htmlExibeRet->showPage(shown.value()->html, shown.value()->folder);
+    // Grid and viewer share the area below the buttons.
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
+    const int area = sizes.value(0) + sizes.value(1);
+    m_jvOutlookSplitter1->setSizes({area / 2, area - area / 2});
+}
+
+void TFrmConsultaPedido::Button4Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        showReturn(m_returnView.Button4Click(m_model->rows()[current.row()]));
+}
+
+void TFrmConsultaPedido::Button3Click()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        showReturn(m_returnView.Button3Click(m_model->rows()[current.row()]));
+}
+
+void TFrmConsultaPedido::btnImprimeRetClick()
+{
+    if (!m_returnView.returnShown()) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{ReturnView::SelectReturnMessage.toString(),
+                                                                    ReturnView::SelectReturnCaption.toString(),
+                                                                    platform::ui::Icon::Information, platform::ui::Buttons::Ok,
+                                                                    platform::ui::Answer::None, true});
+        return;
+    }
+    // A failure of the preview or of the print is shown, never dropped.
+    platform::ui::guarded([this] {
+        if (auto preview = core::TPreviewForm::CreateForViewer(this, *m_htmlExibeRet->document()))
+            preview->exec();
+    });
 }
 
 void TFrmConsultaPedido::closeEvent(QCloseEvent* event)

@@ -2,13 +2,20 @@
 
 #include "core/directives/TDiretivas.h"
 #include "orders/manager/OrderManager.h"
+#include "orders/manager/ReturnView.h"
 
 #include <QWidget>
 
 #include <functional>
 
+class QBoxLayout;
 class QPushButton;
+class QSplitter;
 class QTableView;
+
+namespace platform::html {
+class LocalHtmlView;
+}
 
 namespace exchange {
 struct PathConfig;
@@ -53,6 +60,14 @@ public:
     void cxButton3Click();        // shortage order of the current order
     void Button5Click();         // leave
 
+    // The return viewer `htmlExibeRet` below the grid: the current order's return, whole
+    // (`Button4Click`) or its own block (`Button3Click`), and its print (`btnImprimeRetClick`).
+    void Button4Click();
+    void Button3Click();
+    void btnImprimeRetClick();
+    platform::html::LocalHtmlView* htmlExibeRet() const { return m_htmlExibeRet; }
+    QSplitter* jvOutlookSplitter1() const { return m_jvOutlookSplitter1; }
+
 signals:
     void closed();
 
@@ -62,6 +77,8 @@ protected:
 private:
     void setFilter(const QString& fat);
     void currentChanged();
+    void createReturnViewer(QBoxLayout* layout);
+    void showReturn(const platform::os::Result<std::optional<ReturnView::Shown>>& shown);
 
     OrderManagerContext m_context;
     core::TDiretivas m_windowDirectives;
@@ -70,6 +87,9 @@ private:
     OrderListModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QString m_fat = QStringLiteral("T");
+    ReturnView m_returnView;
+    platform::html::LocalHtmlView* m_htmlExibeRet = nullptr;
+    QSplitter* m_jvOutlookSplitter1 = nullptr;
 };
 
 } // namespace orders
