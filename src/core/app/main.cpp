@@ -23,7 +23,9 @@
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
+#include "exchange/windows/TFrmImportaFaltas.h"
 #include "exchange/windows/TFrmPrograms.h"
+#include "exchange/windows/Tfrmresultimport.h"
 #include "exchange/loadage/LoadAge.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "exchange/config/ProgramSettings.h"
@@ -225,6 +227,18 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     form.wire(form.menuItem(QStringLiteral("GerarDicionario3")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario3Click(); });
     form.wire(form.menuItem(QStringLiteral("GerarDicionario4")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario4Click(); });
     form.wire(form.menuItem(QStringLiteral("GerarInconsistencia1")), [&dictionaryMenu] { dictionaryMenu.GerarInconsistencia1Click(); });
+    // The shortage import behind the reports button's own click; its two windows live as long as
+    // the main window.
+    exchange::Tfrmresultimport shortageResult(&form);
+    exchange::TFrmImportaFaltas shortageOptions(
+        [&database] { return exchange::ShortageImport::branchItems(database.db(), database.Sessao()); });
+    exchange::ShortageImport shortageImport(
+        database.db(), database.Sessao(), creation.directives(), creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+        {[&shortageOptions] { return shortageOptions.ask(); },
+         [&shortageResult](const QVector<exchange::ImportedOrder>& orders) { shortageResult.showModal(orders); }});
+    form.wire(form.btnRelatorios(), [&shortageImport] {
+        shortageImport.ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
+    });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
         form.close();

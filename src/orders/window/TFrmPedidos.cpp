@@ -713,7 +713,8 @@ void TFrmPedidos::chooseRow(HeaderRow row, int key)
             break;
         case HeaderRow::Term:
             m_session->chooseTerm(key);
-            if (m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+            if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()
+                && m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
                 ApplyTermPromoPrices(key);
             break;
         case HeaderRow::Term2: m_session->chooseTerm2(key); break;
