@@ -52,7 +52,9 @@ QString noKitsMessage()
 }
 
 KitPurchase::KitPurchase(OrderSession& session, const core::PriceCipher* cipher, QString screenTextsPath)
-    : m_session(session), m_cipher(cipher), m_dir(session.directives())
+    : m_session(session), m_cipher(cipher), m_dir(session.directives()),
+      m_cancelQuestion(QStringLiteral("Deseja cancelar a compra de kits?")),
+      m_confirmQuestion(QStringLiteral("Deseja finalizar compra de kits?"))
 {
     if (screenTextsPath.isEmpty())
         return;
@@ -61,8 +63,9 @@ KitPurchase::KitPurchase(OrderSession& session, const core::PriceCipher* cipher,
     if (!texts)
         return;
     m_texts = std::move(texts).value();
-    m_cancelQuestion = m_texts->caption(QStringLiteral("MSGCANCEL")).value_or(QString());
-    m_confirmQuestion = m_texts->caption(QStringLiteral("MSGCONFIRMA")).value_or(QString());
+    // A question the file leaves out keeps its default: a Yes/No box never comes up empty.
+    m_cancelQuestion = m_texts->caption(QStringLiteral("MSGCANCEL")).value_or(m_cancelQuestion);
+    m_confirmQuestion = m_texts->caption(QStringLiteral("MSGCONFIRMA")).value_or(m_confirmQuestion);
     m_listCaption = m_texts->caption(QStringLiteral("PANCABLSTKIT"));
     m_productsCaption = m_texts->caption(QStringLiteral("LABEL2"));
 }

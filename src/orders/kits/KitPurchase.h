@@ -105,7 +105,7 @@ public:
     // The typed quantity of a kit; refused (false) for a blocked kit or a negative number.
     bool setQuantity(int row, int quantity);
 
-    // The screen texts' questions (empty when the file holds none).
+    // The questions of "Sair\Cancelar" and "Confirmar": the screen texts' own, else the defaults.
     QString cancelQuestion() const { return m_cancelQuestion; }
     QString confirmQuestion() const { return m_confirmQuestion; }
     // The captions the screen texts give the kit list title and "Produtos do kit:".

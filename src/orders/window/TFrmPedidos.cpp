@@ -1,6 +1,7 @@
 #include "orders/window/TFrmPedidos.h"
 
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
 #include "orders/kits/KitPurchase.h"
 #include "orders/kitsui/TFrmListKits.h"
 #include "orders/pricing/OrderPricing.h"
@@ -105,6 +106,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     applyScreenTexts();
     wireProductSearch();
     wirePricing();
+    wireItemsGrid();
     connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
@@ -119,6 +121,7 @@ TFrmPedidos::~TFrmPedidos()
 {
     if (!m_closed)
         m_session->close();
+    releaseItemsGrid();
     if (currentInstance == this)
         currentInstance = nullptr;
 }
@@ -713,7 +716,8 @@ void TFrmPedidos::chooseRow(HeaderRow row, int key)
             break;
         case HeaderRow::Term:
             m_session->chooseTerm(key);
-            if (m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+            if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()
+                && m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
                 ApplyTermPromoPrices(key);
             break;
         case HeaderRow::Term2: m_session->chooseTerm2(key); break;

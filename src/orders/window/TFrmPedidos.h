@@ -29,6 +29,10 @@ class Connection;
 class Transaction;
 }
 
+namespace orders::items {
+class ItemList;
+}
+
 namespace orders::pricing {
 class OrderPricing;
 class SelectedProduct;
@@ -44,6 +48,7 @@ class TFrmListKits;
 namespace orders {
 
 class HeaderLookup;
+class ItemsGridWidgets;
 class ProductFilterPanel;
 class ProductSearch;
 class ProductSearchWidgets;
@@ -108,6 +113,9 @@ public:
     TfrmMascaraTransp* mask() const { return m_mask; }
     QFrame* waitBox() const { return m_waitBox; }
     QPushButton* btnKits() const { return m_btnKits; }
+    // The items grid (dbGridItens) over the order's item list.
+    ItemsGridWidgets& itemsGrid() { return *m_itemsGrid; }
+    items::ItemList& itemList() { return *m_itemList; }
     // How many times leaving a header lookup ran its exit (for the focus tests).
     int exitCount() const { return m_exitCount; }
 
@@ -150,6 +158,10 @@ private:
     void leaveClicked();
     void runGuarded(const std::function<void()>& work);
     void wireProductSearch();
+    void wireItemsGrid();
+    void releaseItemsGrid();
+    // The product list's typed quantities become items (before the items grid works on them).
+    void commitTypedQuantities();
 
     // Pricing: footer totals, the selected product's detail, quantity rules and tiers.
     void wirePricing();
@@ -208,6 +220,8 @@ private:
     QListWidget* m_datesList = nullptr;
     TfrmMascaraTransp* m_mask = nullptr;
     QFrame* m_waitBox = nullptr;
+    items::ItemList* m_itemList = nullptr;
+    ItemsGridWidgets* m_itemsGrid = nullptr;
 
     // Pricing.
     std::unique_ptr<pricing::OrderPricing> m_pricing;

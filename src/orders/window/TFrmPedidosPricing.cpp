@@ -7,6 +7,7 @@
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
@@ -487,6 +488,9 @@ void TFrmPedidos::EdConsultaEnter()
         // A header that misses something is reported (and focused); nothing is written.
         if (ValidateHeader(s.HeaderCheckOn))
             return;
+        // A quantity being edited in the items grid is written first.
+        if (m_itemList->editing())
+            m_itemList->post();
         m_typedPending = false;
         s.rewriteHeaderForCommit();
         refreshHeader();

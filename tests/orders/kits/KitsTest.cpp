@@ -464,6 +464,27 @@ TEST_F(KitsTest, TheCommitOfTypedQuantitiesLeavesKitItemsAlone)
     EXPECT_EQ(after, before);
 }
 
+TEST_F(KitsTest, TheServersScreenTextsNameTheDialogsTitlesAndQuestions)
+{
+    auto s = open(QStringLiteral("NULL"), [](core::TDiretivas& d) { d.USA_ST = QStringLiteral("N"); });
+    f.folder().write(QStringLiteral("receber/tudo/paramTessora.ini"),
+                     "{\"PARAMS\":[{\"MSGCONFIRMA\":[{\"CAP\":\"Fechar a compra?\"}]},"
+                     "{\"DBGLSTKITS\":[{\"QTDE\":\"Quantos\",\"VRLIQST\":\"oculta\"}]},"
+                     "{\"PANCABLSTKIT\":[{\"CAP\":\"Kits do m#234;s\"}]}]}");
+    KitPurchase kits(*s, nullptr, f.folder().file(QStringLiteral("receber/tudo/paramTessora.ini")));
+    EXPECT_EQ(kits.confirmQuestion(), "Fechar a compra?");
+    EXPECT_EQ(kits.cancelQuestion(), "Deseja cancelar a compra de kits?"); // the file leaves it out
+    EXPECT_EQ(kits.listCaption(), QStringLiteral("Kits do mês"));
+    EXPECT_FALSE(kits.productsCaption());
+    QList<orders::GridColumn> columns = kits.kitColumns();
+    EXPECT_EQ(orders::findColumn(columns, "QTDE")->title, "Quantos");
+    // Without ST its column is hidden and keeps its own title.
+    EXPECT_FALSE(orders::findColumn(columns, "VRLIQST")->visible);
+    EXPECT_EQ(orders::findColumn(columns, "VRLIQST")->title, "Vr.liq.Kit+ST");
+    KitPurchase plain(*s, nullptr);
+    EXPECT_EQ(plain.confirmQuestion(), "Deseja finalizar compra de kits?");
+}
+
 // --- the dialog --------------------------------------------------------------------------------------
 
 TEST_F(KitsTest, TheDialogShowsTheKitsTakesAQuantityAndConfirms)
@@ -583,7 +604,9 @@ TEST_F(KitsButtonTest, BuysAKitAndTheCommitTakesItsItemsIn)
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)),
                   QString::number(products));
     }
-    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("\n").toStdString(); // the question only
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join("\n").toStdString(); // the question only
+    EXPECT_EQ(dialogs.messages()[0].text, "Deseja finalizar compra de kits?");
+    EXPECT_EQ(dialogs.messages()[0].caption, "Compra");
 }
 
 TEST_F(KitsButtonTest, WithoutKitsOrWithoutAHeaderNoDialogOpens)

@@ -11,6 +11,7 @@
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/OrderDialogs.h"
 #include "orders/window/TFrmPedidos.h"
+#include "orders/window/ItemsGridWidgets.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricingui/InvalidQuantityDialog.h"
 #include "platform/os/Formats.h"
@@ -368,6 +369,107 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     EXPECT_TRUE(json.contains("\"CDPROD\":\"" + product.toLatin1() + "\"\r\n,\"QTDE\":\"1\"\r\n")) << json.toStdString();
 }
 
+// The basket: quantities typed in the product list become items as soon as the items grid takes
+// the focus; a quantity typed there is written when Enter posts it; a quantity backspaced to
+// empty removes the item only when posted; Delete removes an item at once.
+TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
+{
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto tables = core::PriceCipherTables::fromSettings(settings);
+    ASSERT_TRUE(tables.ok());
+    const core::PriceCipher cipher(std::move(tables).value());
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    settle();
+    fillHeaderFromTheKeyboard(*w);
+    QTest::keyClicks(w->EdConsulta(), "DIP");
+    QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+    settle();
+    auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+    ASSERT_TRUE(products);
+    ASSERT_GE(products->rowCount(), 2) << dialogs.texts().join(u'\n').toStdString();
+    const int typed = products->columnOf(QStringLiteral("QTDE"));
+    ASSERT_TRUE(products->setData(products->index(0, typed), 1, Qt::EditRole));
+    ASSERT_TRUE(products->setData(products->index(1, typed), 2, Qt::EditRole));
+
+    QTableView* grid = w->dbGridItens();
+    grid->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("2")) << dialogs.texts().join(u'\n').toStdString();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    auto* items = &w->itemsGrid().model();
+    const int quantity = items->columnOf(QStringLiteral("QTDE"));
+    ASSERT_GE(quantity, 0);
+    grid->setCurrentIndex(items->index(0, quantity));
+    const QString product = items->index(0, items->columnOf(QStringLiteral("CD_PROD"))).data().toString();
+    const QString sql = QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product);
+    const QString price = f.scalar(QStringLiteral("SELECT CPRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product));
+
+    // Typing opens the cell; Enter posts it and gives the search box the focus.
+    QTest::keyClick(grid, Qt::Key_4);
+    settle();
+    QLineEdit* editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_A); // refused
+    EXPECT_EQ(editor->text(), QStringLiteral("42"));
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42")) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT CPRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), price);
+    EXPECT_TRUE(w->EdConsulta()->hasFocus());
+    EXPECT_FALSE(w->PinsereProd()->isVisible());
+    EXPECT_EQ(w->productSearch().store().twinCount(), 0);
+
+    // Backspaced to empty: nothing goes until the edit is posted; Esc keeps the item.
+    auto row = [&] {
+        for (int r = 0; r < items->rowCount(); ++r)
+            if (items->index(r, items->columnOf(QStringLiteral("CD_PROD"))).data().toString() == product)
+                return r;
+        return -1;
+    };
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(items->index(row(), quantity));
+    QTest::keyClick(grid, Qt::Key_F2);
+    settle();
+    editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42"));
+    EXPECT_EQ(items->index(row(), quantity).data().toString(), QStringLiteral("0"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42"));
+    EXPECT_EQ(items->index(row(), quantity).data().toString(), QStringLiteral("42"));
+
+    grid->setCurrentIndex(items->index(row(), quantity));
+    QTest::keyClick(grid, Qt::Key_F2);
+    settle();
+    editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QString());
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+
+    // Delete removes the other item at once.
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(items->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
 // --- pricing in the order window ---------------------------------------------------------------------------
 
 namespace {
