@@ -44,7 +44,7 @@ QByteArray returnPage(const QString& secret)
                              "</head><body><h1>Retorno de faturamento</h1>\r\n"
                              "<img src=\"logo.png\" width=\"60\" height=\"60\">\r\n"
                              "<img src=\"http://127.0.0.1:9/remote.png\"><img src=\"../secret.png\">"
-                             "<img src=\"%1\"><img src=\"link.png\">\r\n"
+                             "<img src=\"%1\"><img src=\"link.png\"><img src=\"//127.0.0.1/share.png\">\r\n"
                              "<pedidos fatura='1' numero='00000001' cli='1'>\r\n"
                              "<p>Pedido 00000001: nota 5501</p>\r\n"
                              "</pedidos>\r\n"
@@ -186,6 +186,7 @@ TEST_F(ReturnViewWindowTest, TheReturnShowsWholeOrAsTheOrdersBlockAndReadsNothin
     EXPECT_TRUE(refused.contains(QStringLiteral("../secret.png")));
     EXPECT_TRUE(refused.contains(QUrl::fromLocalFile(m_demo.folder().file("secret.png")).toString()));
     EXPECT_TRUE(refused.contains(QStringLiteral("link.png")));
+    EXPECT_TRUE(refused.contains(QStringLiteral("//127.0.0.1/share.png")));
     EXPECT_FALSE(refused.contains(QStringLiteral("logo.png")));
 
     // The printed pages hold the return's own picture and nothing the view refused.
