@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QHeaderView>
@@ -24,6 +25,19 @@ bool isNumeric(const QString& field)
     return !text.contains(field);
 }
 
+// The widths the grids' columns are laid out with (0: the grid's own).
+int columnWidth(const QString& gridName, const QString& field)
+{
+    static const QHash<QString, int> kits = {{QStringLiteral("DESCRICAO"), 330}};
+    static const QHash<QString, int> products = {
+        {QStringLiteral("DESCRICAO"), 326}, {QStringLiteral("FORN"), 181},       {QStringLiteral("BONIFICADO"), 49},
+        {QStringLiteral("QTDE_PROM"), 58},  {QStringLiteral("PRECO"), 79},       {QStringLiteral("PERC_DESC"), 79},
+        {QStringLiteral("PRECO_PROM"), 72}, {QStringLiteral("ST"), 63},          {QStringLiteral("VRLIQST"), 72},
+        {QStringLiteral("ESTQ"), 61},       {QStringLiteral("ESTQT"), 61},       {QStringLiteral("VRTOT"), 71},
+        {QStringLiteral("QTDE_PROPORCIONAL"), 60}};
+    return (gridName == u"DbgLstKits" ? kits : products).value(field, 0);
+}
+
 QTableWidget* grid(const QString& name, const QList<GridColumn>& columns, QWidget* parent)
 {
     auto* t = new QTableWidget(0, int(columns.size()), parent);
@@ -44,6 +58,8 @@ QTableWidget* grid(const QString& name, const QList<GridColumn>& columns, QWidge
             title->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setHorizontalHeaderItem(c, title);
         t->setColumnHidden(c, !columns[c].visible);
+        if (const int width = columnWidth(name, columns[c].field); width > 0)
+            t->setColumnWidth(c, width);
     }
     return t;
 }
@@ -109,7 +125,6 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
     m_kits->installEventFilter(this);
     m_kits->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #808080; color: white; font-size: 13px }"));
-    m_kits->setColumnWidth(1, 330);
     page->addWidget(m_kits, 1);
 
     auto* products = new QWidget(this);

@@ -533,6 +533,21 @@ TEST_F(KitsTest, TheDialogShowsTheKitsTakesAQuantityAndConfirms)
               QString::number(products));
 }
 
+TEST_F(KitsTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    auto s = open();
+    KitPurchase kits(*s, nullptr);
+    ASSERT_TRUE(kits.loadKits());
+    orders::kits::TFrmListKits dialog(kits);
+    dialog.show();
+    dialog.typeQuantity(0, 2);
+    QApplication::processEvents();
+    dialog.grab().save(target);
+}
+
 // --- the Kits button of the order window --------------------------------------------------------------
 
 class KitsButtonTest : public KitsTest
