@@ -27,11 +27,10 @@
 #include "exchange/windows/TFrmPrograms.h"
 #include "exchange/windows/Tfrmresultimport.h"
 #include "exchange/loadage/LoadAge.h"
-#include "orders/managerui/TFrmConsultaPedido.h"
+#include "orders/managerui/OrderScreens.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
-#include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -47,7 +46,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -171,14 +169,22 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     connectHooks.reloadBanner = [&reports] { reports.pages().btnVagoClick(); };
     connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
     connectHooks.window = &form;
-    // The order manager: one at a time, freed when it closes; an exchange closes it.
-    QPointer<orders::TFrmConsultaPedido> orderManager;
-    connectHooks.orderManagerOpen = [&orderManager] { return !orderManager.isNull(); };
-    connectHooks.closeOrderManager = [&orderManager] {
-        if (orderManager)
-            orderManager->close();
+    // The order screens: the order entry window and the one order manager; an exchange closes
+    // the manager.
+    orders::OrderScreens* orderScreens = nullptr;
+    connectHooks.orderManagerOpen = [&orderScreens] { return orderScreens && orderScreens->orderManagerOpen(); };
+    connectHooks.closeOrderManager = [&orderScreens] {
+        if (orderScreens)
+            orderScreens->closeOrderManager();
     };
     exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
+    orders::OrderScreens screens({database.db(), database.Sessao(), creation.directives(), config, paths, {},
+                                  [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
+                                  [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); },
+                                  creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+                                  [&reports] { return reports.pages().settings().lastLogoAddress; }},
+                                 &form);
+    orderScreens = &screens;
     loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
     exchange::ProgramSettings programSettings(database.db(), database.Sessao());
     form.wire(form.btnConfig(), [&] {
@@ -199,22 +205,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
             connectForLoad();
             return;
         }
-        if (orderManager) {
-            orderManager->showMaximized();
-            orderManager->raise();
-            return;
-        }
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
-        orders::OrderManagerContext managerContext{
-            database.db(), database.Sessao(), creation.directives(), config, paths,
-            [&form, &database, &creation](int order) {
-                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form,
-                                                creation.priceCipher() ? &*creation.priceCipher() : nullptr);
-            },
-            [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
-            [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
-        orderManager = new orders::TFrmConsultaPedido(std::move(managerContext));
-        orderManager->showMaximized();
+        screens.ShowOrderManager();
     });
     form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
         workflow.RunConnectWorkflow(-1);
@@ -253,9 +245,7 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
             connectForLoad();
             return;
         }
-        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form,
-                                            creation.priceCipher() ? &*creation.priceCipher() : nullptr))
-            form.btnGerenciaPedidos()->click();
+        screens.OpenOrderForm(-1);
     });
     form.startLoadTimer();
     splash.reset();

@@ -5,6 +5,7 @@
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "orders/pricing/LocalST.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
@@ -274,13 +275,7 @@ pricing::TierLoader& ItemList::tiers()
 
 QString ItemList::encipher(Money value) const
 {
-    const core::PriceCipher* cipher = m_cipher ? m_cipher() : nullptr;
-    if (!cipher)
-        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
-    auto text = cipher->encipherPriceText(priceNumberText(value));
-    if (!text.ok())
-        throw std::runtime_error(text.error().toStdString());
-    return text.value();
+    return encipherItemPrice(m_cipher ? m_cipher() : nullptr, value);
 }
 
 std::optional<ProductRow> ItemList::readProduct(const ItemRow& item)

@@ -6,6 +6,8 @@
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
 #include "exchange/config/ProgramPaths.h"
+#include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -69,8 +71,64 @@ QVector<OrderListRow> OrderManager::list(const QString& fat)
     return rows;
 }
 
+int OrderManager::convertPlainPrices()
+{
+    if (m_windowDirectives.CPT == u"NULL")
+        return 0;
+    core::StartTransactionIfNeeded(m_sessao);
+    struct Item
+    {
+        items::ItemRowKey key;
+        QString price, discount;
+    };
+    platform::db::SavepointGuard step(m_sessao);
+    QVector<Item> plainItems;
+    {
+        Statement plain(m_db, m_sessao,
+                        QStringLiteral("SELECT I.ID_PEDIDO,I.CD_PROD,I.CD_KIT,I.BONIFICADO,I.UNIDADE,"
+                                       "(SELECT VRFORMAT FROM FORMAT_VR(COALESCE(I.PRECO,0)))PRECO,"
+                                       "(SELECT VRFORMAT FROM FORMAT_VR(COALESCE(I.DESCONTO,0)))DESCONTO "
+                                       "FROM PEDIDO_ITEM I WHERE (I.CPRECO IS NULL)AND (I.CDESCONTO IS NULL)"
+                                       "AND EXISTS(SELECT FIRST 1 1 FROM PEDIDO P WHERE (P.ID=I.ID_PEDIDO)) "
+                                       "ORDER BY I.ID_PEDIDO,I.CD_PROD,I.CD_KIT,I.BONIFICADO,I.UNIDADE"));
+        for (plain.execute(); !plain.eof(); plain.next()) {
+            Item item{items::ItemRowKey::read(plain), {}, {}};
+            // The text goes through the one writer of the enciphered form, so that the reader
+            // never meets another.
+            const auto cipherText = [&](const QString& column) {
+                const auto value = items::readPriceNumberText(plain.fieldByName(column).asString());
+                if (!value)
+                    throw std::runtime_error(QStringLiteral("O preço do produto %1 do pedido %2 não é um número.")
+                                                 .arg(item.key.product).arg(item.key.order).toStdString());
+                return items::encipherItemPrice(m_cipher, *value);
+            };
+            item.price = cipherText(QStringLiteral("PRECO"));
+            item.discount = cipherText(QStringLiteral("DESCONTO"));
+            plainItems.push_back(item);
+        }
+    }
+    if (!plainItems.isEmpty()) {
+        Statement write(m_db, m_sessao,
+                        QStringLiteral("UPDATE PEDIDO_ITEM SET PRECO = 0.00,DESCONTO = 0.00,CPRECO = :CPRECO,"
+                                       "CDESCONTO = :CDESCONTO WHERE (ID_PEDIDO = :OLD_ID_PEDIDO)AND (CD_PROD = :OLD_CD_PROD)"
+                                       "AND (CD_KIT = :OLD_CD_KIT)AND (BONIFICADO = :OLD_BONIFICADO)"
+                                       "AND (UNIDADE = :OLD_UNIDADE)"));
+        for (const Item& item : plainItems) {
+            write.param(QStringLiteral("CPRECO")).setString(item.price);
+            write.param(QStringLiteral("CDESCONTO")).setString(item.discount);
+            item.key.bindOld(write);
+            write.execute();
+        }
+    }
+    items::refillWorkingCopy(m_db, m_sessao, m_cipher, QStringLiteral("00000000"), true);
+    step.release();
+    m_sessao.commitRetaining();
+    return int(plainItems.size());
+}
+
 int OrderManager::FormShow(const QDateTime& now)
 {
+    convertPlainPrices();
     core::StartTransactionIfNeeded(m_sessao);
     Statement unmark(m_db, m_sessao,
                      QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));

@@ -1,9 +1,13 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 
 #include "core/directives/TDiretivas.h"
+#include "core/mainwindow/MainWindowLayout.h"
+#include "core/mainwindow/WindowColour.h"
 #include "core/preview/TPreviewForm.h"
+#include "core/routines/Routines.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
+#include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/shortage/ShortageOrder.h"
 #include "platform/html/LocalHtmlView.h"
@@ -12,14 +16,20 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTableView>
+#include <QStringDecoder>
 #include <QVBoxLayout>
+
 
 namespace orders {
 
@@ -32,34 +42,13 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     setObjectName(QStringLiteral("frmConsultaPedido"));
     setWindowTitle(QStringLiteral("Tessora-Exportação de pedidos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QGridLayout;
-    struct Spec { const char* name; const char* caption; int row; int column; };
-    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
-                          {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
-                          {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
-                          {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
-                          {"btnVoltar", " Voltar", 2, 2}};
-    for (const Spec& s : specs) {
-        auto* b = new QPushButton(QString::fromUtf8(s.caption), this);
-        b->setObjectName(QLatin1String(s.name));
-        buttons->addWidget(b, s.row, s.column);
-    }
-    layout->addLayout(buttons);
+    buildWindow();
     // `btnVago` has nothing to do.
     for (const char* off : {"btnVago"})
         button(QLatin1String(off))->setEnabled(false);
 
-    m_model = new OrderListModel(this);
     m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
                            && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O"));
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("cxgPedidos"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    createReturnViewer(layout);
 
     connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
@@ -78,8 +67,145 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
             Button3Click();
     });
 
+    m_manager.setPriceCipher(m_context.priceCipher);
     platform::ui::guarded([this] { m_manager.FormShow(); });
     Fecha();
+}
+
+void TFrmConsultaPedido::buildWindow()
+{
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Top panel: the buttons, the separator and the logo view.
+    m_panel2 = new QFrame(this);
+    m_panel2->setObjectName(QStringLiteral("panel2"));
+    m_panel2->setFixedHeight(core::TopBarSizes::DesignedPanel1Height * 120 / 100);
+    m_gridPanel1 = new QWidget(m_panel2);
+    m_gridPanel1->setObjectName(QStringLiteral("gridPanel1"));
+    auto* buttons = new QGridLayout(m_gridPanel1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    struct Spec { const char* name; const char* caption; int row; int column; };
+    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
+                          {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
+                          {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
+                          {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
+                          {"btnVoltar", " Voltar", 2, 2}};
+    for (const Spec& s : specs) {
+        auto* b = new QPushButton(QString::fromUtf8(s.caption), m_gridPanel1);
+        b->setObjectName(QLatin1String(s.name));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        buttons->addWidget(b, s.row, s.column);
+    }
+    for (int i = 0; i < 3; ++i) {
+        buttons->setRowStretch(i, 1);
+        buttons->setColumnStretch(i, 1);
+    }
+    m_panelDivide = new QFrame(m_panel2);
+    m_panelDivide->setObjectName(QStringLiteral("panelDivide"));
+    m_htmlWebLogo = new platform::html::LocalHtmlView(m_panel2);
+    m_htmlWebLogo->setObjectName(QStringLiteral("htmlWebLogo"));
+    m_htmlWebLogo->setFrameShape(QFrame::NoFrame);
+    m_htmlWebLogo->setOpenLinks(false);
+    m_htmlWebLogo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_htmlWebLogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* top = new QHBoxLayout(m_panel2);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(m_gridPanel1);
+    top->addWidget(m_panelDivide);
+    top->addWidget(m_htmlWebLogo, 1);
+    page->addWidget(m_panel2);
+
+    // Below: the order grid over the return viewer, the splitter between them.
+    m_model = new OrderListModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("cxgPedidos"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(1);
+    m_grid->horizontalHeader()->resizeSection(0, 18);
+    m_grid->horizontalHeader()->resizeSection(1, 50);
+    m_grid->horizontalHeader()->resizeSection(2, 220);
+    createReturnViewer(page);
+    m_jvOutlookSplitter1->handle(1)->installEventFilter(this);
+    closeReturnViewer();
+
+    // The window's colour, from the program's directives of the moment.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_context.directives.COR_TELA_CONSULTA)));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void TFrmConsultaPedido::closeReturnViewer()
+{
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
+    m_jvOutlookSplitter1->setSizes({sizes.value(0) + sizes.value(1), 0});
+}
+
+void TFrmConsultaPedido::jvOutlookSplitter1DblClick()
+{
+    const QList<int> sizes = m_jvOutlookSplitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int splitterTop = m_jvOutlookSplitter1->mapTo(this, m_jvOutlookSplitter1->handle(1)->pos()).y();
+    const int grid = toggledGridHeight(sizes.value(0), sizes.value(1), splitterTop, height(), m_panel2->height());
+    // A viewer left with a pixel or less is closed: it has nothing to show in that.
+    if (total - grid <= 1)
+        m_jvOutlookSplitter1->setSizes({total, 0});
+    else
+        m_jvOutlookSplitter1->setSizes({grid, total - grid});
+}
+
+void TFrmConsultaPedido::FormResize()
+{
+    const core::TopBarSizes sizes = core::TopBarSizes::forWidth(core::TopBarSizes::DesignedPanel1Height, m_panel2->width());
+    m_panel2->setFixedHeight(sizes.panel1Height);
+    m_gridPanel1->setFixedWidth(sizes.gridPanel2Width);
+    m_panelDivide->setFixedWidth(sizes.panel2Width);
+    closeReturnViewer();
+    showLogo();
+    for (const ManagerButtonPicture& picture : managerButtonPictures()) {
+        if (const QString path = core::ButtonGlyph::pathOf(QLatin1String(picture.file)); !path.isEmpty())
+            button(QLatin1String(picture.button))->setIcon(QIcon(path));
+    }
+}
+
+void TFrmConsultaPedido::showLogo()
+{
+    // Only a page of this computer: the view never reaches out to the network.
+    const QUrl address = m_context.lastLogoAddress ? m_context.lastLogoAddress() : QUrl();
+    if (address == m_logoShown)
+        return;
+    m_logoShown = address;
+    QFile page(address.isLocalFile() ? address.toLocalFile() : QString());
+    if (!address.isLocalFile() || !page.open(QIODevice::ReadOnly)) {
+        m_htmlWebLogo->clear();
+        return;
+    }
+    const QByteArray bytes = page.readAll();
+    const auto encoding = QStringConverter::encodingForHtml(bytes);
+    const QString html = encoding ? QStringDecoder(*encoding).decode(bytes) : QString::fromLatin1(bytes);
+    m_htmlWebLogo->showPage(html, QFileInfo(page.fileName()).absolutePath());
+}
+
+void TFrmConsultaPedido::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TFrmConsultaPedido::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_jvOutlookSplitter1 && watched == m_jvOutlookSplitter1->handle(1)) {
+        jvOutlookSplitter1DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TFrmConsultaPedido::~TFrmConsultaPedido() = default;
@@ -145,8 +271,11 @@ void TFrmConsultaPedido::Button2Click()
         platform::ui::error(QStringLiteral("O pedido \"%1\" não tem um número válido.").arg(m_model->rows()[current.row()].order.ID));
         return;
     }
+    // The order window is modal; whatever closes this window meanwhile leaves nothing to reopen.
+    const QPointer<TFrmConsultaPedido> self(this);
     m_context.openOrderForm(order);
-    Fecha();
+    if (self)
+        Fecha();
 }
 
 void TFrmConsultaPedido::cxbExcluirPedidoClick()

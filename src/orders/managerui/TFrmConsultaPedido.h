@@ -4,14 +4,20 @@
 #include "orders/manager/OrderManager.h"
 #include "orders/manager/ReturnView.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
 class QBoxLayout;
+class QFrame;
 class QPushButton;
 class QSplitter;
 class QTableView;
+
+namespace core {
+class PriceCipher;
+}
 
 namespace platform::html {
 class LocalHtmlView;
@@ -37,6 +43,8 @@ struct OrderManagerContext
     std::function<void(int order)> openOrderForm;            // the order entry window, modal
     std::function<void(int previousProgram)> runConnectWorkflow;
     std::function<void()> preselectSend;
+    const core::PriceCipher* priceCipher = nullptr;  // the items' prices are enciphered with it
+    std::function<QUrl()> lastLogoAddress = {};      // the main window's last logo page
 };
 
 // `TFrmConsultaPedido`: the stored orders, marked and acted on.
@@ -50,6 +58,8 @@ public:
 
     OrderListModel* model() const { return m_model; }
     QPushButton* button(const QString& name) const;
+    QTableView* grid() const { return m_grid; }
+    platform::html::LocalHtmlView* htmlWebLogo() const { return m_htmlWebLogo; }
 
     // `Fecha`: the list again with its filter, on the same order when it is still there.
     void Fecha();
@@ -59,6 +69,11 @@ public:
     void cxbExcluirPedidoClick(); // delete
     void cxButton3Click();        // shortage order of the current order
     void Button5Click();         // leave
+
+    // A double click on the splitter: the grid collapses or takes the viewer's room back.
+    void jvOutlookSplitter1DblClick();
+    // The top panel's proportions, the return viewer closed, the logo page and the pictures.
+    void FormResize();
 
     // The return viewer `htmlExibeRet` below the grid: the current order's return, whole
     // (`Button4Click`) or its own block (`Button3Click`), and its print (`btnImprimeRetClick`).
@@ -73,8 +88,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildWindow();
+    void closeReturnViewer();
+    void showLogo();
     void setFilter(const QString& fat);
     void currentChanged();
     void createReturnViewer(QBoxLayout* layout);
@@ -86,6 +106,11 @@ private:
     OrderTransmission m_transmission;
     OrderListModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
+    QFrame* m_panel2 = nullptr;
+    QWidget* m_gridPanel1 = nullptr;
+    QFrame* m_panelDivide = nullptr;
+    platform::html::LocalHtmlView* m_htmlWebLogo = nullptr;
+    QUrl m_logoShown;
     QString m_fat = QStringLiteral("T");
     ReturnView m_returnView;
     platform::html::LocalHtmlView* m_htmlExibeRet = nullptr;

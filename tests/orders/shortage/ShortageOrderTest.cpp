@@ -193,6 +193,9 @@ TEST_F(ShortageOrderTest, TheOrderManagersButtonBuildsItAndShowsTheNewOrder)
     exchange::TConfigCon config;
     exchange::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
+    // The fixture's enciphered texts are stand-ins no cipher reads: the window shows as with plain
+    // prices, where it converts nothing.
+    m_directives.CPT = "NULL";
     auto* window = new orders::TFrmConsultaPedido({m_demo.db(), m_demo.sessao(), m_directives, config, paths, {}, {}, {}});
     ASSERT_EQ(window->model()->rowCount(), 1);
     QPushButton* button = window->button("btnPedFaltas");
