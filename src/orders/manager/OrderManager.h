@@ -51,9 +51,11 @@ public:
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
 
     // The showing steps: with enciphered prices (`CPT` not "NULL") the plain item prices are
-    // enciphered and the working copy rebuilt (convertPlainPrices); billed orders lose a stored mark; with `DEL_PED_10DIAS` "S" the orders
-    // created more than `LIMITEDIASDELPED` days ago (10 when it is below 1; an order without a
-    // creation date is never purged) are deleted. Returns how many were purged.
+    // enciphered and the working copy rebuilt (convertPlainPrices); billed orders lose a stored
+    // mark; with `DEL_PED_10DIAS` "S" the orders created more than `LIMITEDIASDELPED` days ago
+    // (10 when it is below 1; an order without a creation date is never purged) are deleted.
+    // Returns how many were purged. A conversion that fails throws before the marks and the
+    // purge, leaving everything as it was.
     int FormShow(const QDateTime& now = QDateTime::currentDateTime());
 
     // With `CPT` not "NULL": the items still holding plain prices get them enciphered (the

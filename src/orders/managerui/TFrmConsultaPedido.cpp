@@ -30,6 +30,8 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 namespace orders {
 
@@ -129,7 +131,8 @@ void TFrmConsultaPedido::buildWindow()
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(1);
     m_grid->horizontalHeader()->resizeSection(0, 18);
-    m_grid->horizontalHeader()->resizeSection(1, 50);
+    // The order key whole, whatever the font: never narrower than its eight digits.
+    m_grid->horizontalHeader()->resizeSection(1, std::max(50, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12));
     m_grid->horizontalHeader()->resizeSection(2, 220);
     createReturnViewer(page);
     m_jvOutlookSplitter1->handle(1)->installEventFilter(this);

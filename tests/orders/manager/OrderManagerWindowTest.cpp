@@ -268,4 +268,21 @@ TEST_F(OrderManagerWindowTest, EditarPedidoOpensThatOrderAndItsExportBringsTheMa
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
+TEST_F(OrderManagerWindowTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    order("00000001");
+    order("00000002", QStringLiteral("10.0000"));
+    demo.folder().write("IMG/logo.htm", "<html><body><h2>Distribuidora Tessora</h2></body></html>");
+    logo = QUrl::fromLocalFile(demo.folder().file("IMG/logo.htm"));
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1366, 768);
+    window->show();
+    settle();
+    window->grab().save(target);
+}
+
 } // namespace
