@@ -6,6 +6,7 @@
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
+#include "orders/items/TextPrices.h"
 #include "orders/pricing/LocalST.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"

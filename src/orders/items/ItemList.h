@@ -131,6 +131,9 @@ public:
     // The display text of a field ("BONIFICADO", "KIT", "CDLINHA" and the numbers).
     QString displayText(int i, const QString& field) const;
 
+    // The ST of the items counts and shows: the branch uses ST and USA_ST is "S" or "O".
+    bool stApplies() const;
+
     int current() const { return m_current; }
     void setCurrent(int i);
     // The current item is on its own product (-1 when the list has none).
@@ -175,7 +178,6 @@ private:
     int productAfter(int removed) const;
     pricing::TierLoader& tiers();
     QString encipher(Money value) const;
-    bool stApplies() const;
 
     OrderSession& m_session;
     std::function<const core::PriceCipher*()> m_cipher;

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
@@ -13,6 +14,24 @@
 namespace orders {
 
 namespace {
+
+// The tax columns show only for a branch that uses ST (the titles then fixed); otherwise their
+// titles are empty and their values not drawn.
+bool taxColumn(const QString& field)
+{
+    return field == u"ST" || field == u"VRLIQST";
+}
+
+// The widths of the columns, in pixels (others keep the default).
+int columnWidth(const QString& field)
+{
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("CD_PROD"), 54},  {QStringLiteral("DESCRICAO"), 210}, {QStringLiteral("FORNECEDOR"), 110},
+        {QStringLiteral("KIT"), 136},     {QStringLiteral("PRECO"), 53},      {QStringLiteral("BONIFICADO"), 33},
+        {QStringLiteral("DESCONTO"), 62}, {QStringLiteral("ST"), 35},         {QStringLiteral("VRLIQST"), 62},
+        {QStringLiteral("CDLINHA"), 50},  {QStringLiteral("SUBTOTAL"), 62},   {QStringLiteral("QTDE"), 10}};
+    return widths.value(field, 0);
+}
 
 bool rightAligned(const QString& field)
 {
@@ -61,12 +80,16 @@ QVariant ItemsGridModel::data(const QModelIndex& index, int role) const
     const QString field = fieldAt(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        if (taxColumn(field) && !m_list.stApplies())
+            return QString();
         return m_list.displayText(index.row(), field);
     case Qt::EditRole:
         return field == u"QTDE" ? QVariant(m_list.row(index.row()).QTDE) : QVariant(m_list.displayText(index.row(), field));
     case Qt::ForegroundRole:
         return QBrush(m_list.row(index.row()).isKitItem() ? Qt::blue : QApplication::palette().color(QPalette::WindowText));
     case Qt::TextAlignmentRole:
+        if (field == u"BONIFICADO")
+            return int(Qt::AlignCenter);
         return int((rightAligned(field) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::FontRole:
         if (field == u"CDLINHA" || field == u"FORNECEDOR") {
@@ -86,8 +109,14 @@ QVariant ItemsGridModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
+    const QString& field = m_columns[section].field;
+    if (role == Qt::DisplayRole) {
+        if (taxColumn(field))
+            return m_list.stApplies() ? (field == u"ST" ? QStringLiteral("ST") : QStringLiteral("Vr.liq.+ST")) : QString();
         return m_columns[section].title;
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int((rightAligned(field) && field != u"QTDE" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role == Qt::UserRole)
         return m_columns[section].field;
     return {};
@@ -149,7 +178,18 @@ ItemsGridWidgets::ItemsGridWidgets(items::ItemList& list, QTableView* grid, QLis
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    m_grid->setFont(font);
+    QFont titles(QStringLiteral("Tahoma"));
+    titles.setPixelSize(13);
+    m_grid->horizontalHeader()->setFont(titles);
+    m_grid->horizontalHeader()->setFixedHeight(20);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(16);
+    for (int c = 0; c < columns.size(); ++c)
+        if (const int width = columnWidth(columns[c].field))
+            m_grid->setColumnWidth(c, width);
     m_grid->setEnabled(true);
     m_grid->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &ItemsGridWidgets::focusChanged);

@@ -11,11 +11,41 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 
 namespace orders {
+
+namespace {
+
+// While the mouse is over "Sair" the button takes no focus: the click that closes the window
+// leaves the header lookups and the search box without their exit checks and commit.
+class LeaveButtonHover : public QObject
+{
+public:
+    explicit LeaveButtonHover(QPushButton* button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button && event->type() == QEvent::Enter)
+            m_button->setFocusPolicy(Qt::NoFocus);
+        else if (watched == m_button && event->type() == QEvent::Leave)
+            m_button->setFocusPolicy(Qt::StrongFocus);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* m_button;
+};
+
+} // namespace
 
 void TFrmPedidos::wireItemsGrid()
 {
@@ -44,6 +74,7 @@ void TFrmPedidos::wireItemsGrid()
         columns.append(column);
     }
     m_itemsGrid = new ItemsGridWidgets(*m_itemList, m_gridItens, columns, this);
+    new LeaveButtonHover(m_btnSair);
     m_itemsGrid->commitTypedQuantities = [this] { commitTypedQuantities(); };
     m_itemsGrid->enterDone = [this] {
         // Nothing of the product list is left to commit: the grid's own focus-in committed it.

@@ -466,4 +466,34 @@ TEST_F(ItemListTest, ARefusedQuantityUndoesTheEdit)
     EXPECT_EQ(stored(a), "12");
 }
 
+
+// The item is priced again for the quantity typed: its tier (mode "P"), else the standard
+// discount; the price stays.
+TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0];
+    f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 2 WHERE COD_PROD = %1").arg(a));
+    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(a));
+    f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, QTDE3, DESC1, DESC2, DESC3) "
+                          "VALUES (1, %1, 10, 20, 30, 5, 8, 7)").arg(a));
+    ASSERT_TRUE(commit.commit({line(a, 1, "10", "0")}).ok());
+    auto items = list(*s);
+    ASSERT_TRUE(items->locateProduct(a));
+    ASSERT_EQ(s->directives().TIPO_PROGR, "P");
+    // (typed, discount): a slot whose discount is not above the lower ones (30 at 7 %) never counts.
+    const struct { const char* typed; const char* discount; } cases[] = {
+        {"12", "5"}, {"25", "8"}, {"35", "8"}, {"5", "2"}, {"20", "8"},
+    };
+    for (const auto& c : cases) {
+        items->quantityTyped(QString::fromLatin1(c.typed));
+        EXPECT_EQ(items->row(items->current()).DESCONTO, money(c.discount)) << c.typed;
+        EXPECT_EQ(items->row(items->current()).PRECO, money("10")) << c.typed;
+    }
+    ASSERT_TRUE(items->post());
+    EXPECT_EQ(stored(a, "DESCONTO"), "8");
+    EXPECT_EQ(stored(a), "20");
+}
+
 } // namespace

@@ -268,6 +268,23 @@ TEST_F(TFrmPedidosTest, ExportBelowTheMinimumKeepsTheWindowOpen)
         << dialogs.texts().first().toStdString();
 }
 
+// A click on "Sair" with the mouse over it runs no exit of the header lookup that had the focus.
+TEST_F(TFrmPedidosTest, LeavingByTheMouseRunsNoExitCheck)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    settle();
+    ASSERT_TRUE(w->lookup(HeaderRow::Customer)->hasFocus());
+    auto* leave = w->findChild<QPushButton*>("cxButton1");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(leave, &enter);
+    QTest::mouseClick(leave, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->exitCount(), 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
 // Not a check: with TESSORA_SCREENSHOT set, the window on the demo load is saved as a picture.
 TEST_F(TFrmPedidosTest, Screenshot)
 {
