@@ -803,3 +803,23 @@ TEST_F(OrderWindowPricingTest, ASplitOrderShowsItsLineTotalsInTheFooterGrid)
     EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("R$ ") + platform::os::Formats::money(net.times(4)));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
+
+// Clearing a committed quantity in the product list removes that product's item at once, and
+// the footer follows.
+TEST_F(OrderWindowPricingTest, ClearingAQuantityRemovesTheItemAndTheFooterFollows)
+{
+    const int product = plainProduct();
+    auto w = windowOnProduct(product, plainDirectives());
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    const QModelIndex cell = w->dbGridProdutos()->currentIndex();
+    typeQuantity(*w, QStringLiteral("2"));
+    ASSERT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("2"));
+    ASSERT_NE(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+
+    ASSERT_TRUE(w->dbGridProdutos()->model()->setData(cell, QStringLiteral("0"), Qt::EditRole));
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+    EXPECT_FALSE(w->session().hasItems());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
