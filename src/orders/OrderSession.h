@@ -157,11 +157,22 @@ public:
     bool ExportRequested = false;
     int PreviousTerm = 0;
     bool PromoCheckPending = false;
+    // The kit dialog wrote kit items: the next commit of typed quantities takes them into the
+    // deciphered working copy, then clears the flag.
+    bool KitsJustBought = false;
     bool LineMinimumOff = false;
     int ItemsPromoArg = -1;
     QString ItemsKindArg = QStringLiteral("T");
     QString DbFolder;
     int ResultChoice = -1;
+    // The commit of typed quantities: false while its loop writes items (the totals and the
+    // item list's after-post step wait for it).
+    bool ItemsCommitIdle = true;
+
+    // The header rewrite that precedes a commit of typed quantities: with HeaderChanged or
+    // NewOrder, the order row takes the chosen customer, branch, condition and term(s) and an
+    // empty sector, applied inside the session's transaction (the commit commits it).
+    void rewriteHeaderForCommit();
 
     // How often a key clash is repaired before creating the order gives up.
     static constexpr int MaxKeyRepairs = 3;

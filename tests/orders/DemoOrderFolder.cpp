@@ -2,6 +2,7 @@
 
 #include "core/directives/ReadDirectives.h"
 #include "platform/db/Statement.h"
+#include "platform/os/Settings.h"
 #include "tools/demoload/DemoImport.h"
 
 #include <QCryptographicHash>
@@ -118,4 +119,16 @@ QString DemoOrderFolder::scalar(const QString& sql)
 {
     const QStringList r = rows(sql);
     return r.isEmpty() ? QString() : r.first().section(u'|', 0, 0);
+}
+
+const core::PriceCipher& DemoOrderFolder::priceCipher()
+{
+    if (!m_cipher) {
+        platform::os::Settings settings(m_folder.file(QStringLiteral("settings.conf")));
+        auto tables = core::PriceCipherTables::fromSettings(settings);
+        if (!tables.ok())
+            throw std::runtime_error("price cipher: " + tables.error().toStdString());
+        m_cipher.emplace(std::move(tables).value());
+    }
+    return *m_cipher;
 }

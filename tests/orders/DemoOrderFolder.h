@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cipher/PriceCipher.h"
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "support/TempProgramFolder.h"
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // A program folder with the shipped deploy files and a database that holds a small demo load,
 // imported once per test program through the real start-up and import (the folder's database
@@ -24,6 +26,8 @@ public:
     platform::db::Transaction& sessao() { return m_database->Sessao(); }
     // The directives as the load sent them, read the way the main window reads them.
     core::TDiretivas directives();
+    // The price cipher of the shipped settings, as the program builds it.
+    const core::PriceCipher& priceCipher();
 
     // Runs statements and commits them (for arranging a case).
     void exec(const QString& sql);
@@ -34,4 +38,5 @@ public:
 private:
     testing_support::TempProgramFolder m_folder;
     std::unique_ptr<core::Database> m_database;
+    std::optional<core::PriceCipher> m_cipher;
 };

@@ -23,13 +23,14 @@
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
+#include "exchange/windows/TFrmImportaFaltas.h"
 #include "exchange/windows/TFrmPrograms.h"
+#include "exchange/windows/Tfrmresultimport.h"
 #include "exchange/loadage/LoadAge.h"
-#include "orders/managerui/TFrmConsultaPedido.h"
+#include "orders/managerui/OrderScreens.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
-#include "orders/window/TFrmPedidos.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -46,7 +47,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -177,14 +177,22 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     connectHooks.reloadBanner = [&reports] { reports.pages().btnVagoClick(); };
     connectHooks.afterClient = [&exchangeContext, &afterHooks] { exchange::jvExecVandrelTerminate(exchangeContext, afterHooks); };
     connectHooks.window = &form;
-    // The order manager: one at a time, freed when it closes; an exchange closes it.
-    QPointer<orders::TFrmConsultaPedido> orderManager;
-    connectHooks.orderManagerOpen = [&orderManager] { return !orderManager.isNull(); };
-    connectHooks.closeOrderManager = [&orderManager] {
-        if (orderManager)
-            orderManager->close();
+    // The order screens: the order entry window and the one order manager; an exchange closes
+    // the manager.
+    orders::OrderScreens* orderScreens = nullptr;
+    connectHooks.orderManagerOpen = [&orderScreens] { return orderScreens && orderScreens->orderManagerOpen(); };
+    connectHooks.closeOrderManager = [&orderScreens] {
+        if (orderScreens)
+            orderScreens->closeOrderManager();
     };
     exchange::ConnectWorkflow workflow(exchangeContext, connectHooks);
+    orders::OrderScreens screens({database.db(), database.Sessao(), creation.directives(), config, paths, {},
+                                  [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
+                                  [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); },
+                                  creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+                                  [&reports] { return reports.pages().settings().lastLogoAddress; }},
+                                 &form);
+    orderScreens = &screens;
     loadRoutine.setRequestFirstLoad([&workflow] { workflow.RunConnectWorkflow(-1); });
     exchange::ProgramSettings programSettings(database.db(), database.Sessao());
     form.wire(form.btnConfig(), [&] {
@@ -205,22 +213,8 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
             connectForLoad();
             return;
         }
-        if (orderManager) {
-            orderManager->showMaximized();
-            orderManager->raise();
-            return;
-        }
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
-        orders::OrderManagerContext managerContext{
-            database.db(), database.Sessao(), creation.directives(), config, paths,
-            [&form, &database, &creation](int order) {
-                orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), order, &form,
-                                                creation.priceCipher() ? &*creation.priceCipher() : nullptr);
-            },
-            [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
-            [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); }};
-        orderManager = new orders::TFrmConsultaPedido(std::move(managerContext));
-        orderManager->showMaximized();
+        screens.ShowOrderManager();
     });
     form.wire(form.btnConectar(), [&workflow, &firstRunCheck] {
         workflow.RunConnectWorkflow(-1);
@@ -233,6 +227,18 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     form.wire(form.menuItem(QStringLiteral("GerarDicionario3")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario3Click(); });
     form.wire(form.menuItem(QStringLiteral("GerarDicionario4")), [&dictionaryMenu] { dictionaryMenu.GerarDicionario4Click(); });
     form.wire(form.menuItem(QStringLiteral("GerarInconsistencia1")), [&dictionaryMenu] { dictionaryMenu.GerarInconsistencia1Click(); });
+    // The shortage import behind the reports button's own click; its two windows live as long as
+    // the main window.
+    exchange::Tfrmresultimport shortageResult(&form);
+    exchange::TFrmImportaFaltas shortageOptions(
+        [&database] { return exchange::ShortageImport::branchItems(database.db(), database.Sessao()); });
+    exchange::ShortageImport shortageImport(
+        database.db(), database.Sessao(), creation.directives(), creation.priceCipher() ? &*creation.priceCipher() : nullptr,
+        {[&shortageOptions] { return shortageOptions.ask(); },
+         [&shortageResult](const QVector<exchange::ImportedOrder>& orders) { shortageResult.showModal(orders); }});
+    form.wire(form.btnRelatorios(), [&shortageImport] {
+        shortageImport.ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
+    });
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
         form.close();
@@ -247,9 +253,7 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
             connectForLoad();
             return;
         }
-        if (orders::TFrmPedidos::ShowOrder(database.db(), database.Sessao(), creation.directives(), -1, &form,
-                                            creation.priceCipher() ? &*creation.priceCipher() : nullptr))
-            form.btnGerenciaPedidos()->click();
+        screens.OpenOrderForm(-1);
     });
     form.startLoadTimer();
     splash.reset();

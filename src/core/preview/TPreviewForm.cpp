@@ -364,7 +364,11 @@ bool TPreviewForm::PrintButClick()
     }
     job->device->setPageLayout(m_pages->layout());
     TPrnStatusForm status(this);
-    return !status.RunPrint(*m_pages, *job->device, job->first, job->last);
+    if (!status.RunPrint(*m_pages, *job->device, job->first, job->last))
+        return true;
+    if (status.failed())
+        platform::ui::error(PrintFailedMessage.toString());
+    return false;
 }
 
 } // namespace core

@@ -39,6 +39,9 @@ public:
     static constexpr QStringView NoPrinterMessage =
         u"Nenhuma impressora padrão foi encontrada.\rA visualização usa o papel A4; para imprimir, instale uma impressora.";
 
+    static constexpr QStringView PrintFailedMessage =
+        u"A impressão falhou: a impressora (ou o arquivo de destino) não aceitou o documento.";
+
     // CreateForViewer: lays the document out on the default printer's paper (A4, with a
     // message, when there is none) behind the progress dialog. Nothing when the user cancelled
     // the formatting.
@@ -55,7 +58,8 @@ public:
 
     void GoToPage(int index);
     void setPrintChooser(PrintChooser chooser) { m_chooser = std::move(chooser); }
-    // PrintButClick: asks where to print and prints the pages chosen. True when pages went out.
+    // PrintButClick: asks where to print and prints the pages chosen. True when pages went out;
+    // a printer that refuses them is reported.
     bool PrintButClick();
     // A click in the page in zoom mode (left zooms in, right out).
     void zoomAt(QPoint pagePoint, bool zoomIn);

@@ -40,9 +40,11 @@ bool TPrnStatusForm::ReportPage(int page)
 bool TPrnStatusForm::run(const std::function<bool()>& work)
 {
     m_abort = false;
+    m_failed = false;
     // The work starts once the dialog is up, inside its own loop.
     QTimer::singleShot(0, this, [this, work] {
         const bool finished = work();
+        m_failed = !finished && !m_abort;
         if (!finished || m_abort)
             reject();
         else

@@ -19,9 +19,13 @@ class TPrnStatusForm : public QDialog
 public:
     explicit TPrnStatusForm(QWidget* parent = nullptr);
 
-    // Each runs modally and answers true when the user cancelled.
+    // Each runs modally and answers true when the work did not finish: the user cancelled, or
+    // (failed()) the pages could not be made or sent.
     bool RunPreview(const QTextDocument& document, platform::html::HtmlPages& pages);
     bool RunPrint(const platform::html::HtmlPages& pages, QPagedPaintDevice& device, int first, int last);
+
+    // The last run stopped without the user's cancel: the device refused to be painted on.
+    bool failed() const { return m_failed; }
 
     QLabel* StatusLabel() const { return m_statusLabel; }
     QPushButton* CancelButton() const { return m_cancelButton; }
@@ -36,6 +40,7 @@ private:
     QLabel* m_statusLabel;
     QPushButton* m_cancelButton;
     bool m_abort = false;
+    bool m_failed = false;
     std::function<void(int)> m_observer;
 };
 

@@ -105,7 +105,6 @@ private:
     void insertOrder(const QString& key, const Header& h);
     bool insertOrderRepairingClash(QString& key, qint64& counter, const Header& h, int order);
     Status importItem(QString& line, const QString& key, const Header& h, bool import, ConvertedImport& result);
-    QString encipher(const QString& plain) const;
 
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
@@ -164,16 +163,6 @@ bool ConvertedImporter::insertOrderRepairingClash(QString& key, qint64& counter,
     }
 }
 
-QString ConvertedImporter::encipher(const QString& plain) const
-{
-    if (!m_cipher)
-        throw std::runtime_error("faltam as tabelas de cifra de preços em settings.conf");
-    auto text = m_cipher->encipherPriceText(plain);
-    if (!text)
-        throw std::runtime_error(text.error().toStdString());
-    return text.value();
-}
-
 Status ConvertedImporter::importItem(QString& line, const QString& key, const Header& h, bool import,
                                      ConvertedImport& result)
 {
@@ -207,56 +196,12 @@ Status ConvertedImporter::importItem(QString& line, const QString& key, const He
         return {};
     }
 
-    Statement info(m_db, m_sessao,
-                   QStringLiteral("SELECT PRECO,DESCONTO,ST,FORNEC FROM SP_RETORNA_INFO_PROD(:P_CLIENTE,:P_FILIAL,:P_ID_COND,"
-                                  ":P_PROD,:P_PRAZO)"));
-    info.param(QStringLiteral("P_CLIENTE")).setInteger(h.customer);
-    info.param(QStringLiteral("P_FILIAL")).setInteger(h.branch);
-    info.param(QStringLiteral("P_ID_COND")).setInteger(h.condition);
-    info.param(QStringLiteral("P_PROD")).setString(QString::number(*product));
-    info.param(QStringLiteral("P_PRAZO")).setInteger(h.term);
-    info.execute();
-    Money price;
     Money discount;
-    Money st;
-    qint64 supplier = -1;
-    if (!info.eof()) {
-        price = info.fieldByName(QStringLiteral("PRECO")).asMoney();
-        discount = info.fieldByName(QStringLiteral("DESCONTO")).asMoney();
-        st = info.fieldByName(QStringLiteral("ST")).asMoney();
-        supplier = info.fieldByName(QStringLiteral("FORNEC")).asInt64();
-    }
-    info.close();
-
-    if (import) {
-        const bool enciphered = m_directives.CPT != u"NULL";
-        Statement insert(m_db, m_sessao,
-                         QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, CODIGOT, PRECO, DESCONTO, CPRECO, "
-                                        "CDESCONTO, PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ST) VALUES (:ID_PEDIDO, :CD_PROD, "
-                                        ":QTDE, :CODIGOT, :PRECO, :DESCONTO, :CPRECO, :CDESCONTO, :PZ, :CD_FORN, -1, 0, :UNIDADE, "
-                                        ":ST)"));
-        insert.param(QStringLiteral("ID_PEDIDO")).setString(key);
-        insert.param(QStringLiteral("CD_PROD")).setInteger(*product);
-        insert.param(QStringLiteral("QTDE")).setInteger(*quantity);
-        insert.param(QStringLiteral("CODIGOT")).setString(codigoT);
-        insert.param(QStringLiteral("PZ")).setInteger(h.term);
-        insert.param(QStringLiteral("CD_FORN")).setInteger(supplier);
-        insert.param(QStringLiteral("ST")).setMoney(st);
-        if (enciphered) {
-            insert.param(QStringLiteral("PRECO")).setMoney(Money());
-            insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
-            insert.param(QStringLiteral("CPRECO")).setString(encipher(twoDecimals(price)));
-            insert.param(QStringLiteral("CDESCONTO")).setString(encipher(twoDecimals(discount)));
-            insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
-        } else {
-            insert.param(QStringLiteral("PRECO")).setMoney(price);
-            insert.param(QStringLiteral("DESCONTO")).setMoney(discount);
-            insert.param(QStringLiteral("CPRECO")).setNull();
-            insert.param(QStringLiteral("CDESCONTO")).setNull();
-            insert.param(QStringLiteral("UNIDADE")).setNull();
-        }
-        insert.execute();
-    }
+    if (import)
+        discount = InsertPricedItem(m_db, m_sessao, m_directives, m_cipher, key, *product, *quantity, codigoT,
+                                    {h.customer, h.branch, h.condition, h.term});
+    else
+        discount = PriceItem(m_db, m_sessao, *product, {h.customer, h.branch, h.condition, h.term}).discount;
     if (m_directives.GRAVA_INFO_DESC != u"N")
         line += QStringLiteral("DES") + twoDecimals(discount).rightJustified(6, u' ');
     return {};
@@ -342,6 +287,71 @@ bool sourceExists(const QString& source)
 }
 
 } // namespace
+
+ItemPrice PriceItem(platform::db::Connection& db, platform::db::Transaction& sessao, qint64 product,
+                    const PricingHeader& header)
+{
+    Statement info(db, sessao,
+                   QStringLiteral("SELECT PRECO,DESCONTO,ST,FORNEC FROM SP_RETORNA_INFO_PROD(:P_CLIENTE,:P_FILIAL,:P_ID_COND,"
+                                  ":P_PROD,:P_PRAZO)"));
+    info.param(QStringLiteral("P_CLIENTE")).setInteger(header.customer);
+    info.param(QStringLiteral("P_FILIAL")).setInteger(header.branch);
+    info.param(QStringLiteral("P_ID_COND")).setInteger(header.condition);
+    info.param(QStringLiteral("P_PROD")).setString(QString::number(product));
+    info.param(QStringLiteral("P_PRAZO")).setInteger(header.term);
+    info.execute();
+    ItemPrice price;
+    if (!info.eof()) {
+        price.price = info.fieldByName(QStringLiteral("PRECO")).asMoney();
+        price.discount = info.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+        price.st = info.fieldByName(QStringLiteral("ST")).asMoney();
+        price.supplier = info.fieldByName(QStringLiteral("FORNEC")).asInt64();
+    }
+    return price;
+}
+
+Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
+                       const core::PriceCipher* cipher, const QString& key, qint64 product, qint64 quantity,
+                       const QString& codigoT, const PricingHeader& header)
+{
+    const ItemPrice priced = PriceItem(db, sessao, product, header);
+    const auto encipher = [cipher](const QString& plain) {
+        if (!cipher)
+            throw std::runtime_error("faltam as tabelas de cifra de preços em settings.conf");
+        auto text = cipher->encipherPriceText(plain);
+        if (!text)
+            throw std::runtime_error(text.error().toStdString());
+        return text.value();
+    };
+    const bool enciphered = directives.CPT != u"NULL";
+    Statement insert(db, sessao,
+                     QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, CODIGOT, PRECO, DESCONTO, CPRECO, "
+                                    "CDESCONTO, PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ST) VALUES (:ID_PEDIDO, :CD_PROD, "
+                                    ":QTDE, :CODIGOT, :PRECO, :DESCONTO, :CPRECO, :CDESCONTO, :PZ, :CD_FORN, -1, 0, :UNIDADE, "
+                                    ":ST)"));
+    insert.param(QStringLiteral("ID_PEDIDO")).setString(key);
+    insert.param(QStringLiteral("CD_PROD")).setInteger(product);
+    insert.param(QStringLiteral("QTDE")).setInteger(quantity);
+    insert.param(QStringLiteral("CODIGOT")).setString(codigoT);
+    insert.param(QStringLiteral("PZ")).setInteger(header.term);
+    insert.param(QStringLiteral("CD_FORN")).setInteger(priced.supplier);
+    insert.param(QStringLiteral("ST")).setMoney(priced.st);
+    if (enciphered) {
+        insert.param(QStringLiteral("PRECO")).setMoney(Money());
+        insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
+        insert.param(QStringLiteral("CPRECO")).setString(encipher(twoDecimals(priced.price)));
+        insert.param(QStringLiteral("CDESCONTO")).setString(encipher(twoDecimals(priced.discount)));
+        insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
+    } else {
+        insert.param(QStringLiteral("PRECO")).setMoney(priced.price);
+        insert.param(QStringLiteral("DESCONTO")).setMoney(priced.discount);
+        insert.param(QStringLiteral("CPRECO")).setNull();
+        insert.param(QStringLiteral("CDESCONTO")).setNull();
+        insert.param(QStringLiteral("UNIDADE")).setNull();
+    }
+    insert.execute();
+    return priced.discount;
+}
 
 QVector<core::ConvertCustomer> BuildCustomerArray(platform::db::Connection& db, platform::db::Transaction& sessao)
 {

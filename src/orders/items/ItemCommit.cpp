@@ -1,9 +1,7 @@
 #include "orders/items/ItemCommit.h"
 
-#include "core/cipher/PriceCipher.h"
-#include "core/schema/ProcedureCatalogue.h"
 #include "orders/OrderSession.h"
-#include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/products/ProductRowStore.h"
 #include "platform/db/DataSet.h"
@@ -70,12 +68,7 @@ QString ItemCommit::itemKey(const QString& orderKey, int product, int kit)
 
 QString ItemCommit::encipher(Money value) const
 {
-    if (!m_cipher)
-        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
-    auto text = m_cipher->encipherPriceText(priceNumberText(value));
-    if (!text.ok())
-        throw std::runtime_error(text.error().toStdString());
-    return text.value();
+    return encipherItemPrice(m_cipher, value);
 }
 
 CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
@@ -206,52 +199,7 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
 void ItemCommit::rewriteTextPrices(bool kitsJustBought)
 {
     Q_UNUSED(kitsJustBought);
-    OrderSession& s = m_session;
-    const QString key = s.orderKey();
-    auto& sessao = s.Sessao();
-    sessao.startIfNeeded();
-    {
-        Statement refill(s.db(), sessao, core::procedureContract(core::Procedure::SP_INSERE_ITEM_TMP).execute());
-        refill.param(QStringLiteral("P_PEDIDO")).setString(key);
-        refill.param(QStringLiteral("P_TODOS")).setInteger(0);
-        refill.execute();
-    }
-    Statement rows(s.db(), sessao,
-                   QStringLiteral("SELECT CD_PROD,CD_KIT,BONIFICADO,UNIDADE,CPRECO,CDESCONTO FROM TMP_PEDIDO_ITEM TI "
-                                  "WHERE (TI.ID_PEDIDO=:ID_PEDIDO)"));
-    rows.param(QStringLiteral("ID_PEDIDO")).setString(key);
-    Statement write(s.db(), sessao,
-                    QStringLiteral("UPDATE TMP_PEDIDO_ITEM SET PRECO=:PRECO,DESCONTO=:DESCONTO WHERE (ID_PEDIDO=:OLD_ID_PEDIDO)"
-                                   "AND (CD_PROD=:OLD_CD_PROD)AND (CD_KIT=:OLD_CD_KIT)AND (BONIFICADO=:OLD_BONIFICADO)"
-                                   "AND (UNIDADE=:OLD_UNIDADE)"));
-    auto plain = [this](const QString& text, int product) {
-        if (text.isEmpty())
-            return Money();
-        if (!m_cipher)
-            throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
-        auto deciphered = m_cipher->decipherPriceText(text, core::DecipherMode::WholeText);
-        std::optional<Money> value;
-        if (deciphered.ok())
-            value = readPriceNumberText(deciphered.value());
-        if (!value)
-            throw std::runtime_error(
-                QStringLiteral("O preço cifrado do produto %1 não pôde ser lido.").arg(product).toStdString());
-        return *value;
-    };
-    for (rows.execute(); !rows.eof(); rows.next()) {
-        const int product = rows.fieldByName(QStringLiteral("CD_PROD")).asInteger();
-        write.params().clear();
-        write.param(QStringLiteral("PRECO")).setMoney(plain(rows.fieldByName(QStringLiteral("CPRECO")).asString(), product));
-        write.param(QStringLiteral("DESCONTO"))
-            .setMoney(plain(rows.fieldByName(QStringLiteral("CDESCONTO")).asString(), product));
-        write.param(QStringLiteral("OLD_ID_PEDIDO")).setString(key);
-        write.param(QStringLiteral("OLD_CD_PROD")).setInteger(product);
-        write.param(QStringLiteral("OLD_CD_KIT")).setInteger(rows.fieldByName(QStringLiteral("CD_KIT")).asInteger());
-        write.param(QStringLiteral("OLD_BONIFICADO"))
-            .setInteger(rows.fieldByName(QStringLiteral("BONIFICADO")).asInteger());
-        write.param(QStringLiteral("OLD_UNIDADE")).setString(rows.fieldByName(QStringLiteral("UNIDADE")).asString());
-        write.execute();
-    }
+    refillWorkingCopy(m_session.db(), m_session.Sessao(), m_cipher, m_session.orderKey(), false);
 }
 
 } // namespace orders::items

@@ -1,6 +1,9 @@
 #include "orders/items/ItemPriceText.h"
 
+#include "core/cipher/PriceCipher.h"
 #include "platform/os/Formats.h"
+
+#include <stdexcept>
 
 namespace orders::items {
 
@@ -30,6 +33,16 @@ std::optional<Money> readPriceNumberText(QStringView text)
             t.remove(u'.');
     }
     return Money::parseBrazilian(t, platform::os::Rounding::HalfAwayFromZero);
+}
+
+QString encipherItemNumber(const core::PriceCipher* cipher, Money value)
+{
+    if (!cipher)
+        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+    auto text = cipher->encipherPriceText(priceNumberText(value));
+    if (!text.ok())
+        throw std::runtime_error(text.error().toStdString());
+    return text.value();
 }
 
 } // namespace orders::items

@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace core {
+class PriceCipher;
+}
+
 namespace orders::items {
 
 // The number text an item's price or discount is enciphered from: two decimals, decimal comma,
@@ -18,5 +22,9 @@ QString priceNumberText(platform::os::Money value);
 // older writers produced ("1.234,56"), with or without the leading "0" the cipher keeps;
 // nothing for a text that is not a number.
 std::optional<platform::os::Money> readPriceNumberText(QStringView text);
+
+// The enciphered text of an item's price or discount, from its canonical number text. Throws
+// std::runtime_error without a cipher or when the cipher refuses the text.
+QString encipherItemNumber(const core::PriceCipher* cipher, platform::os::Money value);
 
 } // namespace orders::items

@@ -1,9 +1,13 @@
 #include "orders/manager/OrderManager.h"
 
+#include "orders/manager/ReturnFiles.h"
+
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
 #include "exchange/config/ProgramPaths.h"
+#include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -28,18 +32,11 @@ Answer show(const QString& text, const QString& caption, Icon icon, Buttons butt
     return platform::ui::Dialogs::current().show(platform::ui::Message{text, caption, icon, buttons, defaultAnswer, true});
 }
 
-// The return page of an order and its shortage list ("R<stamp>.HTM" and "F<stamp>.txt"), when
-// the stored name stays inside RETORNOS.
+// The return page of an order and its shortage list, when the stored name stays inside RETORNOS.
 QStringList returnFiles(const QString& arquivo)
 {
-    const QString name = arquivo.trimmed();
-    if (name.isEmpty() || !Paths::isBareName(name))
-        return {};
-    QString shortage = name;
-    shortage.replace(shortage.indexOf(u'R', 0, Qt::CaseInsensitive), 1, u'F');
-    if (const qsizetype htm = shortage.indexOf(u"HTM", 0, Qt::CaseInsensitive); htm >= 0)
-        shortage.replace(htm, 3, QStringLiteral("txt"));
-    return {QStringLiteral("RETORNOS\\") + name, QStringLiteral("RETORNOS\\") + shortage};
+    const QString page = returnPageFile(arquivo);
+    return page.isEmpty() ? QStringList() : QStringList{page, shortageListFile(arquivo)};
 }
 
 } // namespace
@@ -74,8 +71,64 @@ QVector<OrderListRow> OrderManager::list(const QString& fat)
     return rows;
 }
 
+int OrderManager::convertPlainPrices()
+{
+    if (m_windowDirectives.CPT == u"NULL")
+        return 0;
+    core::StartTransactionIfNeeded(m_sessao);
+    struct Item
+    {
+        items::ItemRowKey key;
+        QString price, discount;
+    };
+    platform::db::SavepointGuard step(m_sessao);
+    QVector<Item> plainItems;
+    {
+        Statement plain(m_db, m_sessao,
+                        QStringLiteral("SELECT I.ID_PEDIDO,I.CD_PROD,I.CD_KIT,I.BONIFICADO,I.UNIDADE,"
+                                       "(SELECT VRFORMAT FROM FORMAT_VR(COALESCE(I.PRECO,0)))PRECO,"
+                                       "(SELECT VRFORMAT FROM FORMAT_VR(COALESCE(I.DESCONTO,0)))DESCONTO "
+                                       "FROM PEDIDO_ITEM I WHERE (I.CPRECO IS NULL)AND (I.CDESCONTO IS NULL)"
+                                       "AND EXISTS(SELECT FIRST 1 1 FROM PEDIDO P WHERE (P.ID=I.ID_PEDIDO)) "
+                                       "ORDER BY I.ID_PEDIDO,I.CD_PROD,I.CD_KIT,I.BONIFICADO,I.UNIDADE"));
+        for (plain.execute(); !plain.eof(); plain.next()) {
+            Item item{items::ItemRowKey::read(plain), {}, {}};
+            // The text goes through the one writer of the enciphered form, so that the reader
+            // never meets another.
+            const auto cipherText = [&](const QString& column) {
+                const auto value = items::readPriceNumberText(plain.fieldByName(column).asString());
+                if (!value)
+                    throw std::runtime_error(QStringLiteral("O preço do produto %1 do pedido %2 não é um número.")
+                                                 .arg(item.key.product).arg(item.key.order).toStdString());
+                return items::encipherItemPrice(m_cipher, *value);
+            };
+            item.price = cipherText(QStringLiteral("PRECO"));
+            item.discount = cipherText(QStringLiteral("DESCONTO"));
+            plainItems.push_back(item);
+        }
+    }
+    if (!plainItems.isEmpty()) {
+        Statement write(m_db, m_sessao,
+                        QStringLiteral("UPDATE PEDIDO_ITEM SET PRECO = 0.00,DESCONTO = 0.00,CPRECO = :CPRECO,"
+                                       "CDESCONTO = :CDESCONTO WHERE (ID_PEDIDO = :OLD_ID_PEDIDO)AND (CD_PROD = :OLD_CD_PROD)"
+                                       "AND (CD_KIT = :OLD_CD_KIT)AND (BONIFICADO = :OLD_BONIFICADO)"
+                                       "AND (UNIDADE = :OLD_UNIDADE)"));
+        for (const Item& item : plainItems) {
+            write.param(QStringLiteral("CPRECO")).setString(item.price);
+            write.param(QStringLiteral("CDESCONTO")).setString(item.discount);
+            item.key.bindOld(write);
+            write.execute();
+        }
+    }
+    items::refillWorkingCopy(m_db, m_sessao, m_cipher, QStringLiteral("00000000"), true);
+    step.release();
+    m_sessao.commitRetaining();
+    return int(plainItems.size());
+}
+
 int OrderManager::FormShow(const QDateTime& now)
 {
+    convertPlainPrices();
     core::StartTransactionIfNeeded(m_sessao);
     Statement unmark(m_db, m_sessao,
                      QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));

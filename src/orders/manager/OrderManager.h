@@ -15,8 +15,9 @@ class Transaction;
 } // namespace platform::db
 
 namespace core {
+class PriceCipher;
 struct TDiretivas;
-}
+} // namespace core
 
 namespace exchange {
 struct PathConfig;
@@ -45,10 +46,23 @@ public:
     // `P_FAT`: "T" all, "S" billed, "N" not billed.
     QVector<OrderListRow> list(const QString& fat = QStringLiteral("T"));
 
-    // The showing steps: billed orders lose a stored mark; with `DEL_PED_10DIAS` "S" the orders
-    // created more than `LIMITEDIASDELPED` days ago (10 when it is below 1; an order without a
-    // creation date is never purged) are deleted. Returns how many were purged.
+    // The cipher item prices are enciphered with (none: only orders without plain or enciphered
+    // prices to convert can be shown when `CPT` is not "NULL").
+    void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
+
+    // The showing steps: with enciphered prices (`CPT` not "NULL") the plain item prices are
+    // enciphered and the working copy rebuilt (convertPlainPrices); billed orders lose a stored
+    // mark; with `DEL_PED_10DIAS` "S" the orders created more than `LIMITEDIASDELPED` days ago
+    // (10 when it is below 1; an order without a creation date is never purged) are deleted.
+    // Returns how many were purged. A conversion that fails throws before the marks and the
+    // purge, leaving everything as it was.
     int FormShow(const QDateTime& now = QDateTime::currentDateTime());
+
+    // With `CPT` not "NULL": the items still holding plain prices get them enciphered (the
+    // canonical number text) and 0 in PRECO and DESCONTO, and TMP_PEDIDO_ITEM is rebuilt for
+    // every order with the deciphered values. One step: after a failure nothing of it stays, and
+    // the error is thrown. Returns the number of items converted.
+    int convertPlainPrices();
 
     // The delete routine: the orders with their items, kits and order rows in one transaction;
     // after the commit their return pages and shortage lists (regular files directly in
@@ -63,6 +77,7 @@ private:
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
     const core::TDiretivas& m_windowDirectives;
+    const core::PriceCipher* m_cipher = nullptr;
 };
 
 } // namespace orders

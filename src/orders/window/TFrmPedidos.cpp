@@ -1,6 +1,12 @@
 #include "orders/window/TFrmPedidos.h"
 
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
+#include "orders/kits/KitPurchase.h"
+#include "orders/kitsui/TFrmListKits.h"
+#include "orders/pricing/OrderPricing.h"
+#include "orders/pricing/SelectedProduct.h"
+#include "orders/promotions/TermPromotions.h"
 
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
@@ -99,6 +105,9 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     applySetup();
     applyScreenTexts();
     wireProductSearch();
+    wirePricing();
+    wireItemsGrid();
+    connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
     setPalette(palette);
@@ -112,6 +121,7 @@ TFrmPedidos::~TFrmPedidos()
 {
     if (!m_closed)
         m_session->close();
+    releaseItemsGrid();
     if (currentInstance == this)
         currentInstance = nullptr;
 }
@@ -522,12 +532,16 @@ void TFrmPedidos::closeEvent(QCloseEvent* event)
 
 void TFrmPedidos::leaveClicked()
 {
+    if (!CheckQuantityRules())
+        return;
     m_session->HeaderCheckOn = false;
     accept();
 }
 
 void TFrmPedidos::exportClicked()
 {
+    if (!CheckQuantityRules())
+        return;
     m_session->HeaderCheckOn = false;
     QApplication::processEvents();
     m_session->items().reopen(m_session->orderKey());
@@ -593,20 +607,50 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
         lookupExit(*from);
     if (to && to != from && QApplication::focusWidget() == now)
         lookupEnter(*to);
-    // Back from the product list to the search box: what was typed there is committed.
-    if (now == m_edConsulta && m_gridProdutos && (old == m_gridProdutos || m_gridProdutos->isAncestorOf(old)))
+    // Back from the product list to the search box: what was typed there is committed. Closing
+    // the product panel hides the grid first, so the focus may reach the box by way of another
+    // control: quantities typed and not committed yet are committed then too.
+    if (now == m_edConsulta && m_gridProdutos
+        && (old == m_gridProdutos || m_gridProdutos->isAncestorOf(old) || m_typedPending))
         EdConsultaEnter();
 }
 
-void TFrmPedidos::EdConsultaEnter()
+// --- term promotions and kits ----------------------------------------------------------------------------
+
+void TFrmPedidos::ApplyTermPromoPrices(int term)
+{
+    promotions::TermPromotions promotions(*m_session, m_cipher);
+    if (promotions.applyTermPromoPrices(term).written > 0) {
+        m_session->items().reopen(m_session->orderKey());
+        RecalcTotals();
+    }
+}
+
+void TFrmPedidos::KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec)
 {
     runGuarded([&] {
-        items::ItemCommit commit(*m_session, m_cipher);
-        const items::CommitOutcome out = commit.commit(items::typedLines(m_productSearch->store()));
-        if (!out.ok())
-            platform::ui::error(out.error);
-        if (out.written > 0)
-            RecalcTotals();
+        if (ValidateHeader(true))
+            return;
+        if (!kits::kitPromotionsExist(*m_session)) {
+            platform::ui::Dialogs::current().show(
+                platform::ui::Message{kits::noKitsMessage(), QStringLiteral("Informação"), platform::ui::Icon::Warning});
+            return;
+        }
+        ShowWaitBox(false, false, {});
+        struct MaskOff
+        {
+            TFrmPedidos* window;
+            ~MaskOff() { window->ShowWaitBox(true, false, {}); }
+        } maskOff{this};
+        kits::KitPurchase rules(*m_session, m_cipher, platform::os::Paths::resolve(u"receber\\tudo\\paramTessora.ini"));
+        rules.loadKits();
+        kits::ShowKitList(this, rules, exec);
+        m_session->KitsJustBought = true;
+        m_pinsereProd->hide();
+        if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()) {
+            m_edConsulta->setFocus(Qt::OtherFocusReason);
+            EdConsultaEnter();
+        }
     });
 }
 
@@ -670,7 +714,12 @@ void TFrmPedidos::chooseRow(HeaderRow row, int key)
             m_session->chooseCondition(key);
             m_session->conditionCloseUp();
             break;
-        case HeaderRow::Term: m_session->chooseTerm(key); break;
+        case HeaderRow::Term:
+            m_session->chooseTerm(key);
+            if (m_edConsulta->isVisible() && m_edConsulta->isEnabled()
+                && m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+                ApplyTermPromoPrices(key);
+            break;
         case HeaderRow::Term2: m_session->chooseTerm2(key); break;
         }
     });
@@ -812,20 +861,6 @@ void TFrmPedidos::refreshFooter()
     RecalcTotals();
 }
 
-void TFrmPedidos::RecalcTotals()
-{
-    // The totals of the items come with the items; the footer's other lines are refreshed here.
-    if (m_lblTotal->text().isEmpty())
-        m_lblTotal->setText(m_prefixes.total + platform::os::Formats::money({}));
-    if (m_lblMinimo->text().isEmpty())
-        m_lblMinimo->setText(m_prefixes.minimum + platform::os::Formats::money({}));
-    if (m_lblTotalST->isVisibleTo(this) && m_lblTotalST->text().isEmpty() && !m_prefixes.totalST.isEmpty())
-        m_lblTotalST->setText(m_prefixes.totalST + platform::os::Formats::money({}));
-    if (m_session->directives().EXIBE_PARCELAS == u"S" && !m_linkParcelas)
-        LoadInstallments(false);
-    fillDatesList();
-}
-
 void TFrmPedidos::LoadInstallments(bool perLine)
 {
     runGuarded([&] {
@@ -848,12 +883,24 @@ void TFrmPedidos::LoadInstallments(bool perLine)
 
 void TFrmPedidos::fillDatesList()
 {
-    m_datesList->clear();
+    // The three date labels are hidden: their captions, and the counts of the footer, are the
+    // lines of the dates list.
     const QDateTime created = m_session->creationTime();
     const QDateTime changed = m_session->changeTime();
-    m_datesList->addItem(m_datePrefixes.value(0) + m_session->directives().DtCargaUsu);
-    m_datesList->addItem(m_datePrefixes.value(1) + (created.isValid() ? platform::os::Formats::dateTime(created) : QString()));
-    m_datesList->addItem(m_datePrefixes.value(2) + (changed.isValid() ? platform::os::Formats::dateTime(changed) : QString()));
+    const QString lines[] = {
+        m_datePrefixes.value(0) + m_session->directives().DtCargaUsu,
+        m_datePrefixes.value(1) + (created.isValid() ? platform::os::Formats::dateTime(created) : QString()),
+        m_datePrefixes.value(2) + (changed.isValid() ? platform::os::Formats::dateTime(changed) : QString())};
+    m_datesList->clear();
+    QLabel* labels[] = {m_lblDtCarga, m_lblDtIniPed, m_lblDtAltPed};
+    for (int i = 0; i < 3; ++i) {
+        if (labels[i])
+            labels[i]->setText(lines[i]);
+        m_datesList->addItem(lines[i]);
+    }
+    const QStringList counts = m_lblQtde ? m_lblQtde->text().split(u'\r') : QStringList();
+    if (counts.size() > 1)
+        m_datesList->addItems(counts.mid(0, 2));
 }
 
 // --- dialogs ------------------------------------------------------------------------------------------------

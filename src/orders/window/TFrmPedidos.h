@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QDateTime;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -28,9 +29,26 @@ class Connection;
 class Transaction;
 }
 
+namespace orders::items {
+class ItemList;
+}
+
+namespace orders::pricing {
+class OrderPricing;
+class SelectedProduct;
+struct InvalidQuantity;
+struct ProductDetail;
+struct LineTotalsGrid;
+}
+
+namespace orders::kits {
+class TFrmListKits;
+}
+
 namespace orders {
 
 class HeaderLookup;
+class ItemsGridWidgets;
 class ProductFilterPanel;
 class ProductSearch;
 class ProductSearchWidgets;
@@ -75,6 +93,13 @@ public:
     void ShowWaitBox(bool hide, bool flush, const QString& text);
     void RecalcTotals();
     void LoadInstallments(bool perLine);
+    // The quantity rules of the order's current item ("Sair" and "Exportar"): false when the
+    // quantity was refused (and the user told).
+    bool CheckQuantityRules();
+    pricing::OrderPricing& pricing() { return *m_pricing; }
+    pricing::SelectedProduct& selectedProduct() { return *m_selected; }
+    // How many "Quantidade inválida!" dialogs were shown (one per refusal).
+    int refusalCount() const { return m_refusalCount; }
 
     HeaderLookup* lookup(HeaderRow row) const;
     QPushButton* rowButton(HeaderRow row) const;
@@ -88,8 +113,19 @@ public:
     TfrmMascaraTransp* mask() const { return m_mask; }
     QFrame* waitBox() const { return m_waitBox; }
     QPushButton* btnKits() const { return m_btnKits; }
+    // The items grid (dbGridItens) over the order's item list.
+    ItemsGridWidgets& itemsGrid() { return *m_itemsGrid; }
+    items::ItemList& itemList() { return *m_itemList; }
     // How many times leaving a header lookup ran its exit (for the focus tests).
     int exitCount() const { return m_exitCount; }
+
+    // The "Kits" button: the header check, whether a kit is on offer, then the kit dialog over
+    // the dimming mask and the commit that takes the kit items in. exec stands in for showing the
+    // dialog modally (tests answer it).
+    void KitsButtonClick(const std::function<int(kits::TFrmListKits&)>& exec = {});
+    // The term's promotional prices for the order's items (the term lookup's close-up when
+    // RECALCULA_PRECO_PRAZO is "S").
+    void ApplyTermPromoPrices(int term);
 
     // F8: the remarks dialog; exec stands in for showing it modally (tests answer it).
     void ShowRemarks(const std::function<int(Tfrmobservacao&)>& exec = {});
@@ -122,6 +158,22 @@ private:
     void leaveClicked();
     void runGuarded(const std::function<void()>& work);
     void wireProductSearch();
+    void wireItemsGrid();
+    void releaseItemsGrid();
+    // The product list's typed quantities become items (before the items grid works on them).
+    void commitTypedQuantities();
+
+    // Pricing: footer totals, the selected product's detail, quantity rules and tiers.
+    void wirePricing();
+    void buildProductDetail();
+    void calculateProductRows();
+    void productSelectionMoved();
+    void productQuantityTyped(int row);
+    void showProductDetail(const pricing::ProductDetail& detail);
+    void paintTierStrip();
+    void showLineTotalsGrid(const pricing::LineTotalsGrid& grid);
+    void presentRefusal(const pricing::InvalidQuantity& refusal);
+    void stampChange(const QDateTime& stamp);
 
     std::unique_ptr<OrderSession> m_session;
     std::unique_ptr<ProductSearch> m_productSearch;
@@ -168,6 +220,29 @@ private:
     QListWidget* m_datesList = nullptr;
     TfrmMascaraTransp* m_mask = nullptr;
     QFrame* m_waitBox = nullptr;
+    items::ItemList* m_itemList = nullptr;
+    ItemsGridWidgets* m_itemsGrid = nullptr;
+
+    // Pricing.
+    std::unique_ptr<pricing::OrderPricing> m_pricing;
+    std::unique_ptr<pricing::SelectedProduct> m_selected;
+    std::unique_ptr<pricing::ProductDetail> m_detail;
+    bool m_refusalShowing = false;
+    bool m_typedPending = false; // quantities typed in the product list and not committed yet
+    int m_refusalCount = 0;
+    QWidget* m_panInfoProd = nullptr;
+    QLabel* m_lblprinc2 = nullptr;
+    QLabel* m_lblReferencia = nullptr;
+    QWidget* m_stripPanel = nullptr;
+    QTableWidget* m_strip = nullptr;
+    QWidget* m_panProdValid = nullptr;
+    QLabel* m_lblValidProd = nullptr;
+    QLabel* m_lblBarcode = nullptr;
+    QLabel* m_lblQtde = nullptr;
+    QLabel* m_lblDtCarga = nullptr;
+    QLabel* m_lblDtIniPed = nullptr;
+    QLabel* m_lblDtAltPed = nullptr;
+    QTableWidget* m_lineTotals = nullptr;
 };
 
 } // namespace orders

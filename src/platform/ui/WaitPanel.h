@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace platform::ui {
 
 // The panel that tells the user what a long step (an import, a conversion) is doing. Work code
@@ -16,6 +18,9 @@ public:
     virtual void show(const QString& title, const QString& text) = 0;
     // The text line of the next step, painted before the call returns.
     virtual void setText(const QString& text) = 0;
+    // A progress bar at the bottom of the text line, at `position` of 0..maximum; it goes away
+    // when the panel is hidden. Panels without one ignore it.
+    virtual void setProgress(int position, int maximum) { (void)position; (void)maximum; }
     virtual void hide() = 0;
 
     // The installed panel; without one, a panel that shows nothing.
@@ -46,18 +51,22 @@ public:
     RecordingWaitPanel() : m_scope(*this) {}
     void show(const QString& title, const QString& text) override;
     void setText(const QString& text) override;
-    void hide() override { m_visible = false; }
+    void setProgress(int position, int maximum) override { m_progress = {position, maximum}; }
+    void hide() override { m_visible = false; m_progress = {-1, -1}; }
 
     bool isVisible() const { return m_visible; }
     QString title() const { return m_title; }
     // Every text line shown, in order.
     const QStringList& texts() const { return m_texts; }
+    // The progress bar's position and maximum ({-1, -1} without a bar).
+    std::pair<int, int> progress() const { return m_progress; }
 
 private:
     WaitPanelScope m_scope;
     bool m_visible = false;
     QString m_title;
     QStringList m_texts;
+    std::pair<int, int> m_progress{-1, -1};
 };
 
 } // namespace platform::ui

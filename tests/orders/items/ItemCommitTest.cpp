@@ -5,6 +5,7 @@
 #include "core/directives/ReadDirectives.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/products/ProductRowStore.h"
 #include "platform/os/ProgramFolder.h"
@@ -317,3 +318,182 @@ TEST_F(ItemCommitTest, StockInfoGivesTheProductsStockAtThePosition)
               QStringList{"12|OK"});
     EXPECT_TRUE(f.rows(QStringLiteral("SELECT QTDE_EST FROM SP_GET_INFO_ESTOQUE(%1, 8)").arg(p)).isEmpty());
 }
+
+namespace {
+
+using orders::items::ItemKeyAction;
+using orders::items::ItemList;
+
+// The items grid's list over the demo load: quantities free of the quantity rules (no multiple,
+// no maximum) unless a case sets them.
+class ItemListTest : public ItemCommitTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemCommitTest::SetUp();
+        f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    }
+    std::unique_ptr<ItemList> list(OrderSession& s)
+    {
+        auto l = std::make_unique<ItemList>(s, [this] { return &*m_cipher; });
+        l->recalcTotals = [this] { ++m_recalcs; };
+        l->refresh();
+        return l;
+    }
+    QString stored(int product, const char* column = "QTDE")
+    {
+        return f.scalar(QStringLiteral("SELECT %1 FROM PEDIDO_ITEM WHERE CD_PROD = %2").arg(QLatin1String(column)).arg(product));
+    }
+    int m_recalcs = 0;
+};
+
+// An enciphered price of 1,234.56 is kept exactly through a quantity edit; the edit is written
+// only when posted, and an emptied quantity removes the item only then.
+TEST_F(ItemListTest, AnEditIsWrittenWhenPostedAndAnEmptiedQuantityRemovesTheItemOnlyThen)
+{
+    auto s = open(QStringLiteral("TAB1"));
+    ItemCommit commit(*s, &*m_cipher);
+    const int a = m_products[0], b = m_products[1];
+    ASSERT_TRUE(commit.commit({line(a, 2, "1234.56", "3"), line(b, 1, "5")}).ok());
+    const QString cipherText = stored(a, "CPRECO");
+    auto items = list(*s);
+    ASSERT_EQ(items->count(), 2);
+    ASSERT_TRUE(items->locateProduct(a));
+
+    items->quantityTyped(QStringLiteral("7"));
+    EXPECT_TRUE(items->editing());
+    EXPECT_EQ(items->row(items->current()).QTDE, 7);
+    EXPECT_EQ(stored(a), "2");
+    ASSERT_TRUE(items->post());
+    EXPECT_FALSE(items->editing());
+    EXPECT_EQ(stored(a), "7");
+    EXPECT_EQ(stored(a, "CPRECO"), cipherText);
+    EXPECT_EQ(stored(a, "PRECO"), "0");
+    ASSERT_TRUE(items->locateProduct(a));
+    EXPECT_EQ(items->row(items->current()).PRECO, money("1234.56"));
+    // The discount written is the one the list shows, enciphered in the canonical form.
+    const QString discount = m_cipher->decipherPriceText(stored(a, "CDESCONTO"), core::DecipherMode::WholeText).value();
+    EXPECT_EQ(orders::items::readPriceNumberText(discount), items->row(items->current()).DESCONTO);
+    EXPECT_EQ(m_recalcs, 1);
+
+    // Backspaced to empty: shown as 0, still stored; undone, it stays.
+    items->quantityTyped(QString());
+    EXPECT_EQ(items->row(items->current()).QTDE, 0);
+    EXPECT_EQ(stored(a), "7");
+    items->cancel();
+    EXPECT_EQ(items->row(items->current()).QTDE, 7);
+    // Posted empty: the item and its deciphered copy go, the list stays on the other item.
+    items->quantityTyped(QStringLiteral(" "));
+    EXPECT_EQ(stored(a), "7");
+    ASSERT_TRUE(items->post());
+    EXPECT_EQ(stored(a), "");
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE CD_PROD = %1").arg(a)), "0");
+    ASSERT_EQ(items->count(), 1);
+    EXPECT_EQ(items->row(items->current()).CD_PROD, b);
+    EXPECT_EQ(m_recalcs, 2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_F(ItemListTest, KitItemsStayAndDeleteRemovesAnItemBoughtOnItsOwn)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0], b = m_products[1], kit = m_products[2];
+    ASSERT_TRUE(commit.commit({line(a, 2, "10"), line(b, 3, "4")}).ok());
+    f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, CD_KIT, BONIFICADO, ST, UNIDADE) "
+                          "VALUES ('%1', %2, 1, 1, 0, 5, 1, 0, 'UN')").arg(s->orderKey()).arg(kit));
+    auto items = list(*s);
+    ASSERT_EQ(items->count(), 3);
+    ASSERT_TRUE(items->locateProduct(kit));
+    const int kitRow = items->current();
+    EXPECT_EQ(items->displayText(kitRow, "BONIFICADO"), "Sim");
+
+    // The typing rules: (quantity column, key, text, selection, editor length).
+    const int digit = 0x35, letter = 0x41, backspace = 0x01000003, enter = 0x01000004;
+    EXPECT_EQ(items->typingKey(true, digit, "5", 0, 1), ItemKeyAction::KitRefused);
+    EXPECT_EQ(items->typingKey(false, letter, "a", 0, 0), ItemKeyAction::KitRefused);
+    EXPECT_EQ(items->typingKey(true, letter, "a", 0, 0), ItemKeyAction::Drop);
+    ASSERT_TRUE(items->locateProduct(a));
+    const struct { bool quantity; int key; const char* text; int selection, length; ItemKeyAction action; } cases[] = {
+        {true, digit, "5", 0, 6, ItemKeyAction::Pass},       {true, digit, "5", 0, 7, ItemKeyAction::Drop},
+        {true, digit, "5", 7, 7, ItemKeyAction::ClearThenPass}, {true, backspace, "\b", 0, 7, ItemKeyAction::Pass},
+        {true, enter, "\r", 0, 3, ItemKeyAction::Pass},      {true, letter, "a", 0, 0, ItemKeyAction::Drop},
+        {false, letter, "a", 0, 0, ItemKeyAction::Pass},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(items->typingKey(c.quantity, c.key, QString::fromLatin1(c.text), c.selection, c.length), c.action)
+            << c.key << " " << c.selection << " " << c.length;
+
+    // Delete on the kit item: the message, nothing changes.
+    items->setCurrent(kitRow);
+    EXPECT_FALSE(items->removeCurrent());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(dialogs.texts().first(), ItemList::kitDeleteMessage());
+    EXPECT_EQ(items->count(), 3);
+    items->quantityTyped(QStringLiteral("4"));
+    EXPECT_FALSE(items->editing());
+
+    // Delete on an item bought on its own: gone at once, committed.
+    ASSERT_TRUE(items->locateProduct(a));
+    EXPECT_TRUE(items->removeCurrent());
+    f.sessao().rollbackRetaining();
+    EXPECT_EQ(stored(a), "");
+    EXPECT_EQ(items->count(), 2);
+    EXPECT_EQ(s->items().count(), 2);
+    EXPECT_EQ(m_recalcs, 1);
+}
+
+// A quantity the rules refuse is undone whole: nothing is written, the rule tells why.
+TEST_F(ItemListTest, ARefusedQuantityUndoesTheEdit)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0];
+    ASSERT_TRUE(commit.commit({line(a, 6, "10")}).ok());
+    f.exec(QStringLiteral("UPDATE PRODUTO SET MULTIPLO = 6 WHERE COD_PROD = %1").arg(a));
+    auto items = list(*s);
+    ASSERT_TRUE(items->locateProduct(a));
+    items->quantityTyped(QStringLiteral("7"));
+    EXPECT_FALSE(items->post());
+    EXPECT_FALSE(items->editing());
+    EXPECT_EQ(items->row(items->current()).QTDE, 6);
+    EXPECT_EQ(stored(a), "6");
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains("6")) << dialogs.texts().first().toStdString();
+    items->quantityTyped(QStringLiteral("12"));
+    EXPECT_TRUE(items->post());
+    EXPECT_EQ(stored(a), "12");
+}
+
+
+// The item is priced again for the quantity typed: its tier (mode "P"), else the standard
+// discount; the price stays.
+TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0];
+    f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 2 WHERE COD_PROD = %1").arg(a));
+    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(a));
+    f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, QTDE3, DESC1, DESC2, DESC3) "
+                          "VALUES (1, %1, 10, 20, 30, 5, 8, 7)").arg(a));
+    ASSERT_TRUE(commit.commit({line(a, 1, "10", "0")}).ok());
+    auto items = list(*s);
+    ASSERT_TRUE(items->locateProduct(a));
+    ASSERT_EQ(s->directives().TIPO_PROGR, "P");
+    // (typed, discount): a slot whose discount is not above the lower ones (30 at 7 %) never counts.
+    const struct { const char* typed; const char* discount; } cases[] = {
+        {"12", "5"}, {"25", "8"}, {"35", "8"}, {"5", "2"}, {"20", "8"},
+    };
+    for (const auto& c : cases) {
+        items->quantityTyped(QString::fromLatin1(c.typed));
+        EXPECT_EQ(items->row(items->current()).DESCONTO, money(c.discount)) << c.typed;
+        EXPECT_EQ(items->row(items->current()).PRECO, money("10")) << c.typed;
+    }
+    ASSERT_TRUE(items->post());
+    EXPECT_EQ(stored(a, "DESCONTO"), "8");
+    EXPECT_EQ(stored(a), "20");
+}
+
+} // namespace

@@ -2,11 +2,13 @@
 
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ProgramPaths.h"
+#include "orders/items/ItemPriceText.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
 using orders::OrderManager;
+using platform::os::Money;
 using platform::ui::Answer;
 
 class OrderManagerTest : public ::testing::Test
@@ -67,6 +69,7 @@ TEST_F(OrderManagerTest, ShowingUnmarksBilledOrdersAndPurgesOnlyWhatIsOlderThanT
     m_directives.DEL_PED_10DIAS = "S";
     m_directives.LIMITEDIASDELPED = 0;
     OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    manager.setPriceCipher(&m_demo.priceCipher());
 
     EXPECT_EQ(manager.FormShow(now), 1);
 
@@ -123,4 +126,136 @@ TEST_F(OrderManagerTest, TheUserConfirmsTheMarkedOrders)
 
     manager.cxbExcluirPedidoClick(manager.list(), paths);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Escolha ao menos um pedido para exclusão!"));
+}
+
+TEST_F(OrderManagerTest, TheDatabaseFormatsAPriceAsTheEncipheredItemsWriteIt)
+{
+    for (const char* value : {"1234.56", "0", "12.5", "0.005", "0.0049", "1234567.8912", "999999.995"}) {
+        const Money money = *Money::parsePlain(QString::fromLatin1(value));
+        EXPECT_EQ(m_demo.scalar(QStringLiteral("SELECT VRFORMAT FROM FORMAT_VR(%1)").arg(QLatin1String(value))),
+                  orders::items::priceNumberText(money))
+            << value;
+    }
+}
+
+// With enciphered prices, the items an older writer left plain are enciphered when the manager
+// shows, and the working copy carries every order's prices back exactly.
+class OrderManagerCipherTest : public OrderManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        OrderManagerTest::SetUp();
+        m_directives.CPT = "TAB1";
+    }
+
+    void plainItem(const QString& order, const QString& product, const char* price, const char* discount)
+    {
+        m_demo.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO) VALUES ('%1', %2, 3, %3, %4)")
+                        .arg(order, product, QLatin1String(price), QLatin1String(discount)));
+    }
+    void encipheredItem(const QString& order, const QString& product, const QString& price, const QString& discount)
+    {
+        m_demo.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, CPRECO, CDESCONTO) "
+                                   "VALUES ('%1', %2, 3, 0, 0, '%3', '%4')")
+                        .arg(order, product, price, discount));
+    }
+    QString encipher(const char* plain) { return m_demo.priceCipher().encipherPriceText(QString::fromLatin1(plain)).value(); }
+    QString decipher(const QString& text)
+    {
+        return m_demo.priceCipher().decipherPriceText(text, core::DecipherMode::WholeText).value();
+    }
+    // An order with no items of the fixture's own.
+    void bareOrder(const QString& id)
+    {
+        m_demo.exec(QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO, DTCRIACAO) "
+                                   "VALUES ('%1', 1, '1', 1, 28, 'N', 'N', CURRENT_TIMESTAMP)").arg(id));
+    }
+    QStringList workingCopy()
+    {
+        return m_demo.rows("SELECT ID_PEDIDO, CD_PROD, PRECO, DESCONTO FROM TMP_PEDIDO_ITEM ORDER BY ID_PEDIDO, CD_PROD");
+    }
+};
+
+TEST_F(OrderManagerCipherTest, PlainPricesAreEncipheredOnShowingAndReadBackExactly)
+{
+    bareOrder("00000001");
+    bareOrder("00000002");
+    plainItem("00000001", m_product, "1234.5600", "3.3300");
+    // Already enciphered (in the grouped form an older writer used): left as it is, read back.
+    encipheredItem("00000002", m_product, encipher("01.234,56"), encipher("00,00"));
+    // An item whose order is gone is not touched.
+    plainItem("00000099", m_product, "5.0000", "0");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    manager.setPriceCipher(&m_demo.priceCipher());
+    const auto totals = [&manager] {
+        QStringList t;
+        for (const orders::OrderListRow& row : manager.list())
+            t << row.order.ID + "=" + row.TOTAL_SEM_ST.toPlainString(2);
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(totals(), (QStringList{"00000001=3580.32", "00000002=0.00"})); // 3 × 1,193.44; the copy is empty yet
+
+    EXPECT_EQ(manager.convertPlainPrices(), 1);
+
+    const QStringList stored = m_demo.rows("SELECT PRECO, DESCONTO, CPRECO, CDESCONTO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000001'");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].startsWith("0|0|")) << stored[0].toStdString();
+    EXPECT_EQ(decipher(stored[0].section('|', 2, 2)), QStringLiteral("01234,56"));
+    EXPECT_EQ(decipher(stored[0].section('|', 3, 3)), QStringLiteral("03,33"));
+    EXPECT_EQ(m_demo.rows("SELECT PRECO, CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000099'"), QStringList{"5|<null>"});
+    EXPECT_EQ(workingCopy(), (QStringList{"00000001|" + m_product + "|1234,56|3,33", "00000002|" + m_product + "|1234,56|0"}));
+    // The list reads the working copy: the converted order keeps its total to the cent.
+    EXPECT_EQ(totals(), (QStringList{"00000001=3580.32", "00000002=3703.68"}));
+
+    // Nothing plain is left: showing again changes nothing.
+    EXPECT_EQ(manager.convertPlainPrices(), 0);
+    EXPECT_EQ(workingCopy().size(), 2);
+}
+
+TEST_F(OrderManagerCipherTest, WithPlainPricesNothingIsConvertedNorRebuilt)
+{
+    bareOrder("00000001");
+    plainItem("00000001", m_product, "1234.5600", "0");
+    m_demo.exec("INSERT INTO TMP_PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE, PRECO, DESCONTO) "
+                "VALUES ('00000007', 1, -1, 0, 'UN', 1, 0)");
+    m_directives.CPT = "NULL";
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+
+    EXPECT_EQ(manager.FormShow(), 0);
+    EXPECT_EQ(m_demo.rows("SELECT PRECO, CPRECO FROM PEDIDO_ITEM"), QStringList{"1234,56|<null>"});
+    EXPECT_EQ(workingCopy(), QStringList{"00000007|1|1|0"});
+}
+
+TEST_F(OrderManagerCipherTest, AFailureInTheMiddleLeavesEveryOrderAsItWas)
+{
+    bareOrder("00000001");
+    bareOrder("00000002");
+    plainItem("00000001", m_product, "1234.5600", "3.3300");
+    plainItem("00000001", m_other, "10.0000", "0");
+    // A stored text that is not a price: its order cannot be carried into the working copy.
+    encipheredItem("00000002", m_product, QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXXXX"), encipher("00,00"));
+    m_demo.exec("INSERT INTO TMP_PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE, PRECO, DESCONTO) "
+                "VALUES ('00000007', 1, -1, 0, 'UN', 1, 0)");
+    const QStringList itemsBefore = m_demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO, CD_PROD");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    manager.setPriceCipher(&m_demo.priceCipher());
+
+    try {
+        manager.FormShow();
+        ADD_FAILURE() << "the damaged text was taken";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O preço cifrado do produto %1 não pôde ser lido.").arg(m_product));
+    }
+    m_demo.sessao().commitRetaining();
+    EXPECT_EQ(m_demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO, CD_PROD"), itemsBefore);
+    EXPECT_EQ(workingCopy(), QStringList{"00000007|1|1|0"});
+
+    // Without the cipher nothing can be enciphered: the same, with its own message.
+    m_demo.exec("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'");
+    OrderManager blind(m_demo.db(), m_demo.sessao(), m_directives);
+    EXPECT_THROW(blind.convertPlainPrices(), std::runtime_error);
+    m_demo.sessao().commitRetaining();
+    EXPECT_EQ(m_demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO, CD_PROD"), itemsBefore.mid(0, 2));
 }

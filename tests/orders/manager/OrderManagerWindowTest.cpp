@@ -1,13 +1,30 @@
+#include "orders/OrderSession.h"
+#include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
+#include "orders/managerui/OrderScreens.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
+#include "orders/window/TFrmPedidos.h"
+#include "platform/html/LocalHtmlView.h"
 
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(OrderManagerWindow, BilledOrdersCannotBeMarkedAndMarkedOnesAreDeleted)
 {
@@ -38,3 +55,234 @@ TEST(OrderManagerWindow, BilledOrdersCannotBeMarkedAndMarkedOnesAreDeleted)
     EXPECT_EQ(model->rowCount(), 1);
     delete window;
 }
+
+namespace {
+
+class OrderManagerWindowTest : public ::testing::Test
+{
+protected:
+    // The alert of due documents is a modal dialog of its own when an order opens.
+    void SetUp() override
+    {
+        orders::OrderSession::setDocumentsAlertEnabled(false);
+        m_directives = demo.directives();
+        m_product = demo.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    }
+    void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
+
+    orders::OrderManagerContext context()
+    {
+        return {demo.db(), demo.sessao(), m_directives, config, paths, {}, {}, {}, &demo.priceCipher(), [this] { return logo; }};
+    }
+    // An order of customer 10001 of the demo load (branch 2, condition 1, term 3) with one item.
+    void order(const QString& id, const QString& price = QStringLiteral("1234.5600"))
+    {
+        demo.exec(QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO, DTCRIACAO) "
+                                 "VALUES ('%1', 10001, '2', 1, 3, 'N', 'N', CURRENT_TIMESTAMP)").arg(id));
+        demo.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, PZ, QTDE, PRECO, DESCONTO) VALUES ('%1', %2, 3, 3, %3, 0)")
+                      .arg(id, m_product, price));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    static int rowOf(orders::TFrmConsultaPedido& window, const QString& id)
+    {
+        for (int i = 0; i < window.model()->rowCount(); ++i)
+            if (window.model()->rows()[i].order.ID == id)
+                return i;
+        return -1;
+    }
+
+    DemoOrderFolder demo;
+    core::TDiretivas m_directives;
+    exchange::TConfigCon config;
+    exchange::PathConfig paths;
+    platform::ui::ScriptedDialogs dialogs;
+    QUrl logo;
+    QString m_product;
+};
+
+TEST_F(OrderManagerWindowTest, TheWindowShowsItsButtonsPicturesColourAndLogo)
+{
+    QDir().mkpath(demo.folder().file("Icons"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(demo.folder().file("Icons/EXPORT.BMP"), "BMP"));
+    demo.folder().write("IMG/logo.htm", "<html><body><p>Distribuidora Tessora</p></body></html>");
+    logo = QUrl::fromLocalFile(demo.folder().file("IMG/logo.htm"));
+    m_directives.COR_TELA_CONSULTA = "$C0DCC0";
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 700);
+    window->show();
+    settle();
+
+    const struct { const char* name; const char* caption; } buttons[] = {
+        {"btnTransmitPed", " Transmitir Pedido(s)"}, {"btnEditaPed", " Editar Pedido"},    {"btnPedFaltas", " Ped. de Faltas"},
+        {"btnExcluiPed", " Excluir Pedido(s)"},      {"btnVago", "Vago"},                  {"btnImprimeRet", " Imprimir retorno"},
+        {"btnVerRetorno", " Ver retorno"},           {"btnFiltro", " Filtro"},             {"btnVoltar", " Voltar"}};
+    for (const auto& b : buttons) {
+        QPushButton* button = window->button(QLatin1String(b.name));
+        ASSERT_TRUE(button) << b.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+    }
+    EXPECT_FALSE(window->button("btnVago")->isEnabled());
+    // The picture the installation has, and none where it has none.
+    EXPECT_FALSE(window->button("btnTransmitPed")->icon().isNull());
+    EXPECT_TRUE(window->button("btnVoltar")->icon().isNull());
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
+    // The top panel: 120 % of the main window's designed bar; buttons 30 %, separator 20 %.
+    auto* panel = window->findChild<QWidget*>("panel2");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->height(), 115);
+    EXPECT_EQ(window->findChild<QWidget*>("gridPanel1")->width(), panel->width() * 30 / 100);
+    EXPECT_EQ(window->findChild<QWidget*>("panelDivide")->width(), panel->width() * 20 / 100);
+    EXPECT_TRUE(window->htmlWebLogo()->toPlainText().contains("Distribuidora Tessora"));
+
+    // A page out on the network is never fetched: the view stays empty.
+    logo = QUrl(QStringLiteral("https://example.com/logo.htm"));
+    window->resize(1001, 700);
+    settle();
+    EXPECT_TRUE(window->htmlWebLogo()->toPlainText().isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST(OrderManagerLayout, TheSplitterDoubleClickTogglesTheGrid)
+{
+    // grid, viewer, splitter top, window, top panel → new grid height.
+    const struct { int grid, viewer, top, window, panel, expected; } cases[] = {
+        {1, 500, 116, 700, 115, 500},   // collapsed: takes the viewer's height back
+        {300, 280, 415, 700, 115, 580}, // lower half with the viewer open: the viewer closes
+        {100, 480, 215, 700, 115, 1},   // upper half: the grid collapses
+        {580, 0, 695, 700, 115, 1},     // viewer closed: the grid collapses
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orders::toggledGridHeight(c.grid, c.viewer, c.top, c.window, c.panel), c.expected) << c.grid << " " << c.viewer;
+}
+
+TEST_F(OrderManagerWindowTest, TheSplitterTogglesTheGridAndEveryResizeClosesTheReturnViewer)
+{
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 700);
+    window->show();
+    settle();
+    QSplitter* splitter = window->jvOutlookSplitter1();
+    EXPECT_EQ(splitter->sizes().value(1), 0);
+    const int total = splitter->sizes().value(0);
+
+    splitter->setSizes({total / 2, total - total / 2});
+    QTest::mouseDClick(splitter->handle(1), Qt::LeftButton);
+    EXPECT_EQ(splitter->sizes(), (QList<int>{total, 0}));
+
+    splitter->setSizes({total / 5, total - total / 5});
+    QTest::mouseDClick(splitter->handle(1), Qt::LeftButton);
+    EXPECT_EQ(splitter->sizes(), (QList<int>{1, total - 1}));
+    QTest::mouseDClick(splitter->handle(1), Qt::LeftButton);
+    EXPECT_EQ(splitter->sizes(), (QList<int>{total, 0}));
+
+    splitter->setSizes({total / 2, total - total / 2});
+    window->resize(1000, 650);
+    settle();
+    EXPECT_EQ(splitter->sizes().value(1), 0);
+    EXPECT_GT(splitter->sizes().value(0), 0);
+}
+
+TEST_F(OrderManagerWindowTest, ShowingEnciphersThePlainPricesAndAFailureIsShownOnce)
+{
+    m_directives.CPT = "TAB1";
+    order("00000001");
+    {
+        std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_EQ(window->model()->rowCount(), 1);
+        EXPECT_EQ(window->model()->rows()[0].TOTAL_SEM_ST.toPlainString(2), QStringLiteral("3703.68")); // 3 × 1,234.56
+    }
+    const QStringList stored = demo.rows("SELECT PRECO, CPRECO FROM PEDIDO_ITEM");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].section('|', 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(demo.priceCipher().decipherPriceText(stored[0].section('|', 1, 1), core::DecipherMode::WholeText).value(),
+              QStringLiteral("01234,56"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+
+    // A second order arrives with plain prices while the first one's text is damaged: the
+    // window says why once, converts nothing and still lists both orders.
+    order("00000002", QStringLiteral("10.0000"));
+    demo.exec("UPDATE PEDIDO_ITEM SET CPRECO = 'XXXXXXXXXXXXXXXXXXXXXXXXX' WHERE ID_PEDIDO = '00000001'");
+    const QStringList before = demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO");
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("O preço cifrado do produto %1 não pôde ser lido.").arg(m_product)});
+    EXPECT_EQ(window->model()->rowCount(), 2);
+    EXPECT_EQ(demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"), before);
+}
+
+TEST_F(OrderManagerWindowTest, EditarPedidoOpensThatOrderAndItsExportBringsTheManagerBack)
+{
+    m_directives.CPT = "NULL";
+    m_directives.BLK_PED_INF_MIN = "N";
+    order("00000001");
+    order("00000002");
+    orders::OrderScreens screens(context(), nullptr);
+    screens.ShowOrderManager();
+    QPointer<orders::TFrmConsultaPedido> manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    settle();
+    const int row = rowOf(*manager, "00000002");
+    ASSERT_GE(row, 0);
+    manager->grid()->setCurrentIndex(manager->model()->index(row, 1));
+
+    // The order window is modal: it is answered from inside its own loop.
+    QString opened;
+    const auto exportTheOpenOrder = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            if (orders::TFrmPedidos* w = orders::TFrmPedidos::instance()) {
+                opened = w->session().orderKey();
+                w->findChild<QPushButton*>("cxButton9")->click();
+            }
+        });
+    };
+    exportTheOpenOrder();
+    QTest::mouseClick(manager->button("btnEditaPed"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(opened, QStringLiteral("00000002"));
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(screens.orderManager(), manager.data());
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(manager->model()->rows()[manager->grid()->currentIndex().row()].order.ID, QStringLiteral("00000002"));
+
+    // Without a manager open, an exported order brings a new one up.
+    manager->close();
+    settle();
+    EXPECT_FALSE(screens.orderManagerOpen());
+    opened.clear();
+    exportTheOpenOrder();
+    screens.OpenOrderForm(1);
+    settle();
+    EXPECT_EQ(opened, QStringLiteral("00000001"));
+    ASSERT_TRUE(screens.orderManagerOpen());
+    EXPECT_TRUE(screens.orderManager()->isVisible());
+    EXPECT_EQ(demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"), (QStringList{"00000001", "00000002"}));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST_F(OrderManagerWindowTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    order("00000001");
+    order("00000002", QStringLiteral("10.0000"));
+    demo.folder().write("IMG/logo.htm", "<html><body><h2>Distribuidora Tessora</h2></body></html>");
+    logo = QUrl::fromLocalFile(demo.folder().file("IMG/logo.htm"));
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1366, 768);
+    window->show();
+    settle();
+    window->grab().save(target);
+}
+
+} // namespace

@@ -11,6 +11,10 @@
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/OrderDialogs.h"
 #include "orders/window/TFrmPedidos.h"
+#include "orders/window/ItemsGridWidgets.h"
+#include "orders/pricing/PriceMath.h"
+#include "orders/pricingui/InvalidQuantityDialog.h"
+#include "platform/os/Formats.h"
 #include "orders/products/ProductSearch.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -23,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -263,6 +268,23 @@ TEST_F(TFrmPedidosTest, ExportBelowTheMinimumKeepsTheWindowOpen)
         << dialogs.texts().first().toStdString();
 }
 
+// A click on "Sair" with the mouse over it runs no exit of the header lookup that had the focus.
+TEST_F(TFrmPedidosTest, LeavingByTheMouseRunsNoExitCheck)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    settle();
+    ASSERT_TRUE(w->lookup(HeaderRow::Customer)->hasFocus());
+    auto* leave = w->findChild<QPushButton*>("cxButton1");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(leave, &enter);
+    QTest::mouseClick(leave, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->exitCount(), 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
 // Not a check: with TESSORA_SCREENSHOT set, the window on the demo load is saved as a picture.
 TEST_F(TFrmPedidosTest, Screenshot)
 {
@@ -362,4 +384,335 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
     EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"" + key.toLatin1() + "\"\r\n")) << json.toStdString();
     EXPECT_TRUE(json.contains("\"CDPROD\":\"" + product.toLatin1() + "\"\r\n,\"QTDE\":\"1\"\r\n")) << json.toStdString();
+}
+
+// The basket: quantities typed in the product list become items as soon as the items grid takes
+// the focus; a quantity typed there is written when Enter posts it; a quantity backspaced to
+// empty removes the item only when posted; Delete removes an item at once.
+TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
+{
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto tables = core::PriceCipherTables::fromSettings(settings);
+    ASSERT_TRUE(tables.ok());
+    const core::PriceCipher cipher(std::move(tables).value());
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    settle();
+    fillHeaderFromTheKeyboard(*w);
+    QTest::keyClicks(w->EdConsulta(), "DIP");
+    QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+    settle();
+    auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+    ASSERT_TRUE(products);
+    ASSERT_GE(products->rowCount(), 2) << dialogs.texts().join(u'\n').toStdString();
+    const int typed = products->columnOf(QStringLiteral("QTDE"));
+    ASSERT_TRUE(products->setData(products->index(0, typed), 1, Qt::EditRole));
+    ASSERT_TRUE(products->setData(products->index(1, typed), 2, Qt::EditRole));
+
+    QTableView* grid = w->dbGridItens();
+    grid->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("2")) << dialogs.texts().join(u'\n').toStdString();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    auto* items = &w->itemsGrid().model();
+    const int quantity = items->columnOf(QStringLiteral("QTDE"));
+    ASSERT_GE(quantity, 0);
+    grid->setCurrentIndex(items->index(0, quantity));
+    const QString product = items->index(0, items->columnOf(QStringLiteral("CD_PROD"))).data().toString();
+    const QString sql = QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product);
+    const QString price = f.scalar(QStringLiteral("SELECT CPRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product));
+
+    // Typing opens the cell; Enter posts it and gives the search box the focus.
+    QTest::keyClick(grid, Qt::Key_4);
+    settle();
+    QLineEdit* editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_A); // refused
+    EXPECT_EQ(editor->text(), QStringLiteral("42"));
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42")) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT CPRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), price);
+    EXPECT_TRUE(w->EdConsulta()->hasFocus());
+    EXPECT_FALSE(w->PinsereProd()->isVisible());
+    EXPECT_EQ(w->productSearch().store().twinCount(), 0);
+
+    // Backspaced to empty: nothing goes until the edit is posted; Esc keeps the item.
+    auto row = [&] {
+        for (int r = 0; r < items->rowCount(); ++r)
+            if (items->index(r, items->columnOf(QStringLiteral("CD_PROD"))).data().toString() == product)
+                return r;
+        return -1;
+    };
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(items->index(row(), quantity));
+    QTest::keyClick(grid, Qt::Key_F2);
+    settle();
+    editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42"));
+    EXPECT_EQ(items->index(row(), quantity).data().toString(), QStringLiteral("0"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QStringLiteral("42"));
+    EXPECT_EQ(items->index(row(), quantity).data().toString(), QStringLiteral("42"));
+
+    grid->setCurrentIndex(items->index(row(), quantity));
+    QTest::keyClick(grid, Qt::Key_F2);
+    settle();
+    editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.scalar(sql), QString());
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+
+    // Delete removes the other item at once.
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(items->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+// --- pricing in the order window ---------------------------------------------------------------------------
+
+namespace {
+
+// Answers every "Quantidade inválida!" dialog the window opens, keeping what each one said.
+class RefusalAnswers : public QObject
+{
+public:
+    RefusalAnswers()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<orders::pricing::InvalidQuantityDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen << dialog->productLabel()->text() + u'|' + dialog->messageLabel()->text() + u'|'
+                        + dialog->typedLabel()->text();
+            dialog->accept();
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+class OrderWindowPricingTest : public TFrmPedidosTest
+{
+protected:
+    // Header from the keyboard, then a search by the product's description: the grid on the
+    // product's row, in its quantity column.
+    std::unique_ptr<TFrmPedidos> windowOnProduct(int product, const core::TDiretivas& directives)
+    {
+        auto w = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), directives);
+        if (!w->openOrder(-1))
+            return nullptr;
+        w->resize(1280, 800);
+        w->show();
+        w->activateWindow();
+        settle();
+        fillHeaderFromTheKeyboard(*w);
+        const QString description = f.scalar(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE COD_PROD = %1").arg(product));
+        QTest::keyClicks(w->EdConsulta(), description.left(20).trimmed());
+        QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+        settle();
+        const auto& store = w->productSearch().store();
+        int row = -1;
+        for (int i = 0; i < store.count(); ++i)
+            if (store.row(i).CODIGO.trimmed().toInt() == product)
+                row = i;
+        if (row < 0)
+            return nullptr;
+        auto* model = &w->productWidgets().model();
+        w->dbGridProdutos()->setCurrentIndex(model->index(row, model->columnOf(QStringLiteral("QTDE"))));
+        settle();
+        return w;
+    }
+    // A quantity entered into the current cell (as the quantity editor hands it to the grid's
+    // model), then Enter in the grid: the quantity rules, and the panel closes when they pass.
+    void typeQuantity(TFrmPedidos& w, const QString& quantity)
+    {
+        QTableView* grid = w.dbGridProdutos();
+        grid->setFocus();
+        ASSERT_TRUE(grid->model()->setData(grid->currentIndex(), quantity, Qt::EditRole));
+        settle();
+        QTest::keyClick(grid, Qt::Key_Return);
+        settle();
+    }
+    const orders::ProductRow& currentRow(TFrmPedidos& w) { return *w.productSearch().store().currentRow(); }
+    // A product of the demo load that takes any quantity (no pack multiple, no maximum, stock).
+    int plainProduct()
+    {
+        // Line 1: without the split by line, the totals count lines 0 and 1 only.
+        return f.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO WHERE COALESCE(MULTIPLO, 1) <= 1 "
+                        "AND COALESCE(CDLINHA, 0) <= 1 AND DESCRICAO STARTING WITH 'DIP' ORDER BY COD_PROD")
+            .toInt();
+    }
+    // The demo's directives with plain prices, products without stock allowed and no limit per
+    // product (the demo's limits are drawn at random).
+    core::TDiretivas plainDirectives()
+    {
+        core::TDiretivas d = f.directives();
+        d.CPT = QStringLiteral("NULL");
+        d.ITEM_SEM_ESTQ = QStringLiteral("S");
+        d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
+        return d;
+    }
+};
+
+} // namespace
+
+// A typed quantity, committed when the search box takes the focus back, is in the footer's
+// total to the cent, in the counts of the dates list, and stamps the order's change time.
+TEST_F(OrderWindowPricingTest, ATypedQuantityReachesTheFooterTotalAndStampsTheOrder)
+{
+    const int product = plainProduct();
+    ASSERT_GT(product, 0);
+    const core::TDiretivas d = plainDirectives();
+    auto w = windowOnProduct(product, d);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+
+    typeQuantity(*w, QStringLiteral("7"));
+    const orders::ProductRow row = currentRow(*w);
+    ASSERT_EQ(row.QTDE, 7) << dialogs.texts().join(u'\n').toStdString();
+    // The panel closed on Enter and the search box took the focus: the quantity is an item.
+    EXPECT_FALSE(w->PinsereProd()->isVisible());
+    ASSERT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("7"))
+        << dialogs.texts().join(u'\n').toStdString();
+
+    // 7 x the net unit price cut to whole cents.
+    const platform::os::Money net = orders::pricing::netUnitPrice(row.PRECO, row.DESCONTO);
+    const QString total = platform::os::Formats::money(net.times(7));
+    EXPECT_TRUE(w->label("lblTotal")->text().startsWith(QStringLiteral(" Total  s/ ST: R$ ")));
+    EXPECT_EQ(w->label("lblTotal")->text().mid(18).trimmed(), total);
+    QStringList lines;
+    for (int i = 0; i < w->DatesList()->count(); ++i)
+        lines << w->DatesList()->item(i)->text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Itens...: 1"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Unidades: 7"))) << lines.join(u'\n').toStdString();
+
+    // The stamp of the commit, as stored, in the change label.
+    const QString stamp = f.scalar(QStringLiteral("SELECT DTULTATU FROM PEDIDO WHERE ID = '%1'").arg(w->session().orderKey()));
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_TRUE(w->label("lblDtAltPed")->text().startsWith(QStringLiteral("Alteração Pedido: ")));
+    EXPECT_FALSE(w->label("lblDtAltPed")->text().mid(18).trimmed().isEmpty());
+    EXPECT_TRUE(lines.contains(w->label("lblDtAltPed")->text()));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// A quantity that breaks the pack multiple is refused with one "Quantidade inválida!" dialog on
+// Enter; the row keeps the quantity it had, nothing is written, and "Sair" checks the order's
+// item the same way before the window closes.
+TEST_F(OrderWindowPricingTest, AnInvalidQuantityIsRefusedOnceAndTheRowStaysAsItWas)
+{
+    const int product = f.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO WHERE MULTIPLO = 6 ORDER BY COD_PROD").toInt();
+    ASSERT_GT(product, 0);
+    const core::TDiretivas d = plainDirectives();
+    auto w = windowOnProduct(product, d);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    RefusalAnswers answers;
+
+    const QModelIndex cell = w->dbGridProdutos()->currentIndex();
+    typeQuantity(*w, QStringLiteral("5"));
+    settle();
+    ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'\n').toStdString();
+    EXPECT_TRUE(answers.seen.first().contains(QStringLiteral("múltiplas de \"6\""))) << answers.seen.first().toStdString();
+    EXPECT_TRUE(answers.seen.first().contains(QStringLiteral("\"6\" ou \"12\" ou \"18\" ou \"24\"")));
+    EXPECT_TRUE(answers.seen.first().endsWith(QStringLiteral("Quantidade digitada: \"5\"")));
+    EXPECT_EQ(w->refusalCount(), 1);
+    EXPECT_EQ(currentRow(*w).QTDE, 0);
+    EXPECT_TRUE(w->PinsereProd()->isVisible());
+    // The offscreen platform gives the window its activation back only when asked.
+    QApplication::setActiveWindow(w.get());
+    settle();
+    // Moving to another row runs the leave-row rules again: nothing more to refuse.
+    QTest::keyClick(w->dbGridProdutos(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(answers.seen.size(), 1);
+
+    // 12 passes and becomes the item.
+    w->dbGridProdutos()->setCurrentIndex(cell);
+    settle();
+    typeQuantity(*w, QStringLiteral("12"));
+    EXPECT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("12"));
+
+    // An item stored with 5 (as an import could leave it) keeps "Sair" from closing the window.
+    f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET QTDE = 5 WHERE CD_PROD = %1").arg(product));
+    QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(answers.seen.size(), 2);
+    EXPECT_TRUE(answers.seen.last().endsWith(QStringLiteral("Quantidade digitada: \"5\"")));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// With tiers loaded per product (TIPO_PROGR "F"), the product query gives each row its best
+// price, selecting the row shows its tiers in the strip, and a typed quantity takes the
+// discount of the tier it reaches.
+TEST_F(OrderWindowPricingTest, TiersOfTheSelectedProductPriceTheTypedQuantity)
+{
+    const int product = plainProduct();
+    ASSERT_GT(product, 0);
+    core::TDiretivas d = plainDirectives();
+    d.TIPO_PROGR = QStringLiteral("F");
+    d.ST_PROGR = QStringLiteral("N");
+    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(product));
+    // Every condition of the demo load: whichever the keyboard picks.
+    for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
+        f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2) "
+                              "VALUES (%1, %2, 10, 30, 40, 50)").arg(condition).arg(product));
+    auto w = windowOnProduct(product, d);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    const orders::ProductRow before = currentRow(*w);
+    ASSERT_LT(before.DESCONTO, platform::os::Money::fromInteger(40)) << "the demo's own discount is below the tiers";
+    auto* strip = w->findChild<QTableWidget*>("RxDrwGrd1");
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(w->findChild<QWidget*>("grdpnlprogressgrdpnlprogr1")->isVisible());
+    ASSERT_EQ(strip->columnCount(), 3);
+    EXPECT_EQ(strip->item(0, 1)->text(), QStringLiteral("10"));
+    EXPECT_EQ(strip->item(1, 2)->text(), QStringLiteral("50,00"));
+
+    typeQuantity(*w, QStringLiteral("12"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT DESCONTO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)),
+              QStringLiteral("40"))
+        << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// A commit that fails (enciphered prices and no cipher) says so once, and the footer shows
+// the order as it is.
+TEST_F(OrderWindowPricingTest, AFailingCommitIsReportedOnce)
+{
+    const int product = plainProduct();
+    core::TDiretivas d = plainDirectives();
+    d.CPT = f.directives().CPT;
+    if (d.CPT == u"NULL")
+        d.CPT = QStringLiteral("1;2;3");
+    auto w = windowOnProduct(product, d);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    typeQuantity(*w, QStringLiteral("3"));
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("cifra"))) << dialogs.texts().first().toStdString();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+    EXPECT_TRUE(w->session().ItemsCommitIdle);
 }

@@ -14,8 +14,14 @@ void WindowWaitPanel::setText(const QString& text)
     TFRMALERTA::instance().setText(text);
 }
 
+void WindowWaitPanel::setProgress(int position, int maximum)
+{
+    TFRMALERTA::instance().setProgress(position, maximum);
+}
+
 void WindowWaitPanel::hide()
 {
+    TFRMALERTA::instance().dropProgress();
     TFRMALERTA::instance().hide();
 }
 

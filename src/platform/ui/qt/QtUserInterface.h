@@ -12,6 +12,7 @@ class WindowWaitPanel : public WaitPanel
 public:
     void show(const QString& title, const QString& text) override;
     void setText(const QString& text) override;
+    void setProgress(int position, int maximum) override;
     void hide() override;
 };
 

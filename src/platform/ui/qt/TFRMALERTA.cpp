@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 
 namespace platform::ui {
@@ -64,6 +65,28 @@ void TFRMALERTA::setText(const QString& text)
 {
     m_panel2->setText(text);
     paintNow();
+}
+
+void TFRMALERTA::setProgress(int position, int maximum)
+{
+    if (!m_progress) {
+        m_progress = new QProgressBar(m_panel2);
+        m_progress->setObjectName(QStringLiteral("ProgressBar"));
+        // Margins 5 left and right, 10 below, 35 high; a smooth green bar.
+        m_progress->setGeometry(5, m_panel2->height() - 10 - 35, m_panel2->width() - 10, 35);
+        m_progress->setTextVisible(false);
+        m_progress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #008000; }"));
+        m_progress->show();
+    }
+    m_progress->setRange(0, maximum);
+    m_progress->setValue(position);
+    paintNow();
+}
+
+void TFRMALERTA::dropProgress()
+{
+    delete m_progress;
+    m_progress = nullptr;
 }
 
 QString TFRMALERTA::title() const

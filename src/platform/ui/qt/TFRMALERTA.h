@@ -4,6 +4,7 @@
 
 class QFrame;
 class QLabel;
+class QProgressBar;
 
 namespace platform::ui {
 
@@ -21,6 +22,9 @@ public:
     void showStep(const QString& title, const QString& text);
     // Changes the text line and paints it at once (the caller's work blocks the event loop).
     void setText(const QString& text);
+    // A green bar at the bottom of the text line, created on first use; dropProgress frees it.
+    void setProgress(int position, int maximum);
+    void dropProgress();
 
     QString title() const;
     QString text() const;
@@ -32,6 +36,7 @@ private:
     QFrame* m_bevel1;
     QLabel* m_panel1;
     QLabel* m_panel2;
+    QProgressBar* m_progress = nullptr;
 };
 
 } // namespace platform::ui

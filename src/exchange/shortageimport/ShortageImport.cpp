@@ -1,0 +1,222 @@
+#include "exchange/shortageimport/ShortageImport.h"
+
+#include "core/database/Database.h"
+#include "core/database/IdCounter.h"
+#include "core/directives/TDiretivas.h"
+#include "core/routines/Routines.h"
+#include "exchange/connect/ConvertedOrders.h"
+#include "exchange/shortageimport/BrevantoDll.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Pause.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitPanel.h"
+#include "plugins/CallTexts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace exchange {
+
+using platform::db::Statement;
+
+namespace {
+
+const QString Title = QStringLiteral("IMPORTAÇÃO DE PEDIDOS");
+
+// Hides the wait panel and unloads the library on every way out.
+class ImportRun
+{
+public:
+    ImportRun() = default;
+    ~ImportRun()
+    {
+        platform::ui::WaitPanel::current().setText(QString());
+        platform::ui::WaitPanel::current().hide();
+        m_dll.unload();
+    }
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    BrevantoDll& dll() { return m_dll; }
+
+private:
+    BrevantoDll m_dll;
+};
+
+void failed(const QString& reason)
+{
+    platform::ui::error(QStringLiteral("Não foi possível importar os pedidos de faltas.\r%1").arg(reason));
+}
+
+} // namespace
+
+ShortageImportOptions ShortageImportOptions::from(int rgfaturamento, const QString& edfat, const QString& branchItem)
+{
+    return {rgfaturamento == 1 ? edfat : QString(), branchItem, core::extractCodeBeforeHyphen(branchItem)};
+}
+
+ShortageImport::ShortageImport(platform::db::Connection& db, platform::db::Transaction& sessao,
+                               const core::TDiretivas& directives, const core::PriceCipher* cipher, ShortageImportHooks hooks)
+    : m_db(db), m_sessao(sessao), m_directives(directives), m_cipher(cipher), m_hooks(std::move(hooks))
+{
+}
+
+QStringList ShortageImport::branchItems(platform::db::Connection& db, platform::db::Transaction& sessao)
+{
+    core::StartTransactionIfNeeded(sessao);
+    QStringList items;
+    Statement all(db, sessao, QStringLiteral("SELECT CODIGO, RAZAO FROM FILIAIS"));
+    for (all.execute(); !all.eof(); all.next())
+        items << all.field(0).asString() + QStringLiteral(" - ") + all.field(1).asString();
+    return items;
+}
+
+int ShortageImport::storeOrder(void* context, const BrevantoOrder* order, char* error, int errorSize)
+{
+    try {
+        static_cast<ShortageImport*>(context)->store(*order);
+        return 1;
+    } catch (const std::exception& e) {
+        plugins::copyOut(QString::fromUtf8(e.what()), error, errorSize);
+        return 0;
+    }
+}
+
+void ShortageImport::store(const BrevantoOrder& order)
+{
+    const QString key = QString::fromUtf8(order.pedido);
+    const QDateTime now = QDateTime::currentDateTime();
+    Statement insert(m_db, m_sessao,
+                     QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, DTCRIACAO, DTULTATU, "
+                                    "ENVIADO, FATURADO) VALUES (:ID, :CLIENTE, :CODDESTINO, :FATURAMENT, :PRAZO, :DTCRIACAO, "
+                                    ":DTULTATU, 'N', 'N')"));
+    insert.param(QStringLiteral("ID")).setString(key);
+    insert.param(QStringLiteral("CLIENTE")).setInteger(order.cliente);
+    insert.param(QStringLiteral("CODDESTINO")).setString(QString::number(order.filial));
+    insert.param(QStringLiteral("FATURAMENT")).setInteger(order.faturamento);
+    insert.param(QStringLiteral("PRAZO")).setInteger(order.prazo);
+    insert.param(QStringLiteral("DTCRIACAO")).setDateTime(now);
+    insert.param(QStringLiteral("DTULTATU")).setDateTime(now);
+    try {
+        insert.execute();
+    } catch (const platform::db::DbError& e) {
+        if (e.isKeyViolation())
+            throw std::runtime_error(QStringLiteral("O pedido nº %1 já existe.").arg(key).toStdString());
+        throw;
+    }
+
+    Statement known(m_db, m_sessao, QStringLiteral("SELECT 1 FROM PRODUTO WHERE COD_PROD = :COD_PROD"));
+    int stored = 0;
+    for (int i = 0; i <= order.itensHigh; ++i) {
+        const BrevantoItem& item = order.itens[i];
+        known.param(QStringLiteral("COD_PROD")).setInteger(item.produto);
+        known.execute();
+        const bool exists = !known.eof();
+        known.close();
+        // A product the load no longer carries has no price: it is left out and said so.
+        if (!exists || item.quantidade <= 0) {
+            m_leftOut << QStringLiteral("Pedido %1: produto %2 (quantidade %3) deixado de fora.")
+                             .arg(key)
+                             .arg(item.produto)
+                             .arg(item.quantidade);
+            continue;
+        }
+        (void)InsertPricedItem(m_db, m_sessao, m_directives, m_cipher, key, item.produto, item.quantidade, QString(),
+                               {order.cliente, order.filial, order.faturamento, order.prazo});
+        ++stored;
+    }
+    m_infoped.push_back({key, order.faturamento, order.cliente, stored, QString::fromUtf8(order.pedidoorig)});
+}
+
+void ShortageImport::ImportShortageOrders(const QString& returnFile, const QString& extra)
+{
+    ImportRun run;
+    const QString library = m_libraryPath.isEmpty() ? BrevantoDll::programFolderLibrary() : m_libraryPath;
+    if (!run.dll().load(library)) {
+        failed(QStringLiteral("A biblioteca de faltas %1 não pôde ser carregada.").arg(BrevantoDll::fileName()));
+        return;
+    }
+    platform::ui::WaitPanel::current().show(Title, QStringLiteral("Convertendo arquivos..."));
+    platform::os::pause(200);
+
+    const std::optional<ShortageImportOptions> options = m_hooks.askOptions ? m_hooks.askOptions() : std::nullopt;
+    if (!options)
+        return;
+    if (!run.dll().has("PEdidodefaltasXML")) {
+        failed(QStringLiteral("A biblioteca de faltas %1 não oferece PEdidodefaltasXML.").arg(BrevantoDll::fileName()));
+        return;
+    }
+
+    const QString folder = platform::os::ProgramFolder::path();
+    const QString target = folder + QStringLiteral("/pedidos.xml");
+    core::StartTransactionIfNeeded(m_sessao);
+    int counter = core::ReadIdCounter(m_db, m_sessao);
+    const auto written = run.dll().PEdidodefaltasXML(
+        {returnFile, target, options->condition, extra, options->branchItem, options->branchCode}, counter);
+    if (!written) {
+        failed(written.error());
+        return;
+    }
+    if (!written.value()) {
+        platform::ui::information(QStringLiteral("Não há faltas para gerar pedido de faltas."));
+        return;
+    }
+
+    m_infoped.clear();
+    m_leftOut.clear();
+    // The counter and every order go in together, or not at all.
+    static const QString Savepoint = QStringLiteral("FALTAS_IMPORTADAS");
+    m_sessao.savepoint(Savepoint);
+    const auto undo = [this] {
+        m_sessao.rollbackToSavepoint(Savepoint);
+        m_sessao.releaseSavepoint(Savepoint);
+        m_infoped.clear();
+    };
+    try {
+        Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID = :ID"));
+        store.param(QStringLiteral("ID")).setInteger(counter);
+        store.execute();
+        if (store.rowsAffected() == 0) {
+            Statement first(m_db, m_sessao, QStringLiteral("INSERT INTO ID (ID) VALUES (:ID)"));
+            first.param(QStringLiteral("ID")).setInteger(counter);
+            first.execute();
+        }
+        platform::ui::WaitPanel::current().setText(QStringLiteral("convertendo arquivos..."));
+        platform::os::pause(200);
+        if (!QFileInfo(target).isFile())
+            throw std::runtime_error(QStringLiteral("A biblioteca não escreveu %1.").arg(target).toStdString());
+        const auto stored = run.dll().INSERTPEDIDOIB(&ShortageImport::storeOrder, this, folder + QStringLiteral("/DB/"),
+                                                     target, folder + QStringLiteral("/tmp/"));
+        if (!stored)
+            throw std::runtime_error(stored.error().toStdString());
+    } catch (const std::exception& e) {
+        undo();
+        failed(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    platform::ui::WaitPanel::current().hide();
+    const platform::ui::Answer keep = platform::ui::Dialogs::current().show(
+        platform::ui::Message{QStringLiteral("Deseja incluir pedidos importados para gerenciador de pedidos?"),
+                              QStringLiteral("Confirmação"), platform::ui::Icon::Question, platform::ui::Buttons::YesNo,
+                              platform::ui::Answer::Yes, true});
+    if (keep != platform::ui::Answer::Yes) {
+        // Declined: the import leaves nothing behind, the counter included.
+        undo();
+        return;
+    }
+    m_sessao.releaseSavepoint(Savepoint);
+    m_sessao.commitRetaining();
+    if (!m_leftOut.isEmpty())
+        platform::ui::information(m_leftOut.join(u'\r'));
+    if (m_hooks.showResult)
+        m_hooks.showResult(m_infoped);
+    if (const QString received = platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\pedido.xml"); QFileInfo(received).isFile())
+        QFile::remove(received);
+}
+
+} // namespace exchange

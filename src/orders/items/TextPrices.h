@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/os/Money.h"
+
+#include <QString>
+
+namespace core {
+class PriceCipher;
+}
+
+namespace platform::db {
+class Connection;
+class Statement;
+class Transaction;
+} // namespace platform::db
+
+namespace orders::items {
+
+// The key of an item row, which PEDIDO_ITEM and its working copy share.
+struct ItemRowKey
+{
+    QString order;
+    int product = 0;
+    int kit = -1;
+    int bonus = 0;
+    QString unit;
+
+    // ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO and UNIDADE of the statement's current row.
+    static ItemRowKey read(const platform::db::Statement& row);
+    // Binds OLD_ID_PEDIDO, OLD_CD_PROD, OLD_CD_KIT, OLD_BONIFICADO and OLD_UNIDADE.
+    void bindOld(platform::db::Statement& statement) const;
+};
+
+// An item's price or discount as it is stored when prices are enciphered: the cipher text of
+// the canonical number text ("1234,56"). Throws when no cipher is at hand.
+QString encipherItemPrice(const core::PriceCipher* cipher, platform::os::Money value);
+
+// A stored enciphered text read back (an empty text is 0). Throws, naming the product, when the
+// text is not a price: a damaged text never becomes a smaller price.
+platform::os::Money decipherItemPrice(const core::PriceCipher* cipher, const QString& text, int product);
+
+// Rebuilds the deciphered working copy TMP_PEDIDO_ITEM from the enciphered texts of one order
+// (allOrders false) or of every order (allOrders true, orderKey "00000000"), and writes the
+// plain values into it. Throws on the first failure; the caller's savepoint or transaction
+// decides what stays. Nothing is committed here.
+void refillWorkingCopy(platform::db::Connection& db, platform::db::Transaction& sessao, const core::PriceCipher* cipher,
+                       const QString& orderKey, bool allOrders);
+
+} // namespace orders::items

@@ -1,0 +1,517 @@
+// The order window's pricing side: the footer totals, the selected product's detail under the
+// product grid, the quantity rules with their dialog, the tiers of the product query, and the
+// commit of typed quantities with what surrounds it.
+#include "orders/window/TFrmPedidos.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "core/mainwindow/WindowColour.h"
+#include "core/routines/Routines.h"
+#include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
+#include "orders/pricing/OrderPricing.h"
+#include "orders/pricing/PriceMath.h"
+#include "orders/pricing/ProgressiveTiers.h"
+#include "orders/pricing/SelectedProduct.h"
+#include "orders/pricingui/InvalidQuantityDialog.h"
+#include "orders/products/ProductSearch.h"
+#include "orders/productsui/ProductSearchWidgets.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Formats.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace orders {
+
+using platform::os::Money;
+
+namespace {
+
+QLabel* detailLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QColor footerColour(pricing::FooterColour colour)
+{
+    switch (colour) {
+    case pricing::FooterColour::White: return Qt::white;
+    case pricing::FooterColour::Red: return Qt::red;
+    case pricing::FooterColour::Orange: return core::toQColor(core::colorFromText(QStringLiteral("ff8040")));
+    case pricing::FooterColour::Black: break;
+    }
+    return Qt::black;
+}
+
+// Restores ItemsCommitIdle when the commit's loop ends, also through an error.
+class CommitBusy
+{
+public:
+    explicit CommitBusy(OrderSession& session) : m_session(session) { m_session.ItemsCommitIdle = false; }
+    ~CommitBusy() { m_session.ItemsCommitIdle = true; }
+    CommitBusy(const CommitBusy&) = delete;
+    CommitBusy& operator=(const CommitBusy&) = delete;
+
+private:
+    OrderSession& m_session;
+};
+
+} // namespace
+
+// --- wiring ------------------------------------------------------------------------------------------------
+
+void TFrmPedidos::wirePricing()
+{
+    const core::TDiretivas& d = m_session->directives();
+    m_pricing = std::make_unique<pricing::OrderPricing>(*m_session, [this](const QString& plain) {
+        if (!m_cipher)
+            throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+        auto text = m_cipher->encipherPriceText(plain);
+        if (!text.ok())
+            throw std::runtime_error(text.error().toStdString());
+        return text.value();
+    });
+    QueryProducts& query = m_productSearch->query();
+    // Tiers come with the product query unless they are loaded per product (mode "F").
+    if (d.TIPO_PROGR == u"F")
+        m_pricing->attach(query);
+    // Every query's rows get their calculated columns before the window shows them.
+    query.finishing = [this, before = query.finishing] {
+        calculateProductRows();
+        if (before)
+            before();
+    };
+
+    ProductRowStore& store = m_productSearch->store();
+    m_selected = std::make_unique<pricing::SelectedProduct>(
+        d, store, d.TIPO_UNID_PROD == u"M" ? &query.unitList() : nullptr,
+        d.TIPO_PROGR == u"F" ? &m_pricing->tiers() : nullptr);
+    m_selected->context = [this] {
+        pricing::SelectedProduct::Context c = m_pricing->selectedProductContext();
+        c.panelVisible = m_pinsereProd->isVisible();
+        const QModelIndex current = m_gridProdutos->currentIndex();
+        c.quantityColumnSelected = current.isValid()
+                                && m_productWidgets->model().fieldAt(current.column()).compare(u"QTDE", Qt::CaseInsensitive) == 0;
+        return c;
+    };
+    m_selected->showRefusal = [this](const pricing::InvalidQuantity& refusal) { presentRefusal(refusal); };
+    m_selected->quantityCleared = [this](const ProductRow& row) {
+        runGuarded([&] {
+            const bool unitMode = m_session->directives().TIPO_UNID_PROD == u"M";
+            pricing::OwnItemRemoval removal(m_session->db(), m_session->Sessao());
+            if (removal.remove(m_session->orderKey(), row.CODIGO.trimmed().toInt(), unitMode ? row.VENDA : QString())) {
+                m_session->items().reopen(m_session->orderKey());
+                RecalcTotals();
+            }
+        });
+    };
+    store.setRowChangeHooks({[this] { m_selected->leavingRow(); }, [this] { productSelectionMoved(); }});
+
+    // The grid's current row is the list's current row.
+    connect(m_gridProdutos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) {
+                if (now.isValid())
+                    m_productSearch->store().moveTo(now.row());
+            });
+    connect(&m_productWidgets->model(), &ProductGridModel::quantityChanged, this,
+            [this](int row) { productQuantityTyped(row); });
+    m_productWidgets->checkQuantityRules = [this] { return m_selected->checkCurrentQuantity(true); };
+    buildProductDetail();
+
+    // The footer's counts and the three date lines live in hidden labels; the dates list shows them.
+    QWidget* footer = m_datesList->parentWidget();
+    m_lblQtde = detailLabel(QStringLiteral("lblQtde"), footer);
+    m_lblDtCarga = detailLabel(QStringLiteral("lblDtCarga"), footer);
+    m_lblDtIniPed = detailLabel(QStringLiteral("lblDtIniPed"), footer);
+    m_lblDtAltPed = detailLabel(QStringLiteral("lblDtAltPed"), footer);
+    for (QLabel* l : {m_lblQtde, m_lblDtCarga, m_lblDtIniPed, m_lblDtAltPed})
+        l->hide();
+    m_lblDtAltPed->setToolTip(m_datePrefixes.value(2));
+}
+
+void TFrmPedidos::calculateProductRows()
+{
+    ProductRowStore& store = m_productSearch->store();
+    const bool branchUsesST = m_session->BranchUsesST;
+    m_productWidgets->model().setBranchUsesST(branchUsesST);
+    for (int i = 0; i < store.count(); ++i)
+        pricing::calculateProductRow(store.row(i), m_session->directives(), branchUsesST);
+}
+
+// --- selected product --------------------------------------------------------------------------------------
+
+void TFrmPedidos::buildProductDetail()
+{
+    const core::TDiretivas& d = m_session->directives();
+    m_panInfoProd = new QWidget(m_pinsereProd);
+    m_panInfoProd->setObjectName(QStringLiteral("panInfoProd"));
+    auto* info = new QHBoxLayout(m_panInfoProd);
+    info->setContentsMargins(0, 0, 0, 0);
+
+    auto* princRef = new QWidget(m_panInfoProd);
+    princRef->setObjectName(QStringLiteral("panPrincRef"));
+    auto* pr = new QVBoxLayout(princRef);
+    pr->setContentsMargins(2, 0, 2, 0);
+    pr->setSpacing(0);
+    m_lblprinc2 = detailLabel(QStringLiteral("lblprinc2"), princRef);
+    m_lblReferencia = detailLabel(QStringLiteral("lblReferencia"), princRef);
+    m_lblBarcode = detailLabel(QStringLiteral("lblCodBarras"), princRef);
+    m_lblBarcode->setVisible(false);
+    pr->addWidget(m_lblprinc2);
+    pr->addWidget(m_lblReferencia);
+    pr->addWidget(m_lblBarcode);
+    info->addWidget(princRef, 86);
+
+    // The tier strip "Desconto Progressivo".
+    m_stripPanel = new QWidget(m_panInfoProd);
+    m_stripPanel->setObjectName(QStringLiteral("grdpnlprogressgrdpnlprogr1"));
+    auto* sp = new QHBoxLayout(m_stripPanel);
+    sp->setContentsMargins(0, 0, 0, 0);
+    sp->setSpacing(0);
+    QLabel* caption = detailLabel(QStringLiteral("lblprogress"), m_stripPanel);
+    caption->setText(QStringLiteral("Desconto Progressivo"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    caption->setFixedWidth(85);
+    caption->setAutoFillBackground(true);
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::Window, ProductGridModel::Light3D);
+    cp.setColor(QPalette::WindowText, Qt::black);
+    caption->setPalette(cp);
+    m_strip = new QTableWidget(pricing::tierStripRowCount(d), 1, m_stripPanel);
+    m_strip->setObjectName(QStringLiteral("RxDrwGrd1"));
+    m_strip->horizontalHeader()->hide();
+    m_strip->verticalHeader()->hide();
+    m_strip->verticalHeader()->setDefaultSectionSize(15);
+    m_strip->horizontalHeader()->setDefaultSectionSize(40);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_strip->setFocusPolicy(Qt::NoFocus);
+    m_strip->setSelectionMode(QAbstractItemView::NoSelection);
+    m_strip->setFixedHeight(m_strip->rowCount() * 15 + 2);
+    sp->addWidget(caption);
+    sp->addWidget(m_strip, 1);
+    m_stripPanel->hide();
+    info->addWidget(m_stripPanel, 0);
+
+    // Validity of the item.
+    m_panProdValid = new QWidget(m_panInfoProd);
+    m_panProdValid->setObjectName(QStringLiteral("panProdValid"));
+    auto* pv = new QVBoxLayout(m_panProdValid);
+    pv->setContentsMargins(0, 0, 0, 0);
+    pv->setSpacing(0);
+    QLabel* validityCaption = detailLabel(QStringLiteral("lblValidade"), m_panProdValid);
+    validityCaption->setText(QStringLiteral("Validade do item:"));
+    m_lblValidProd = detailLabel(QStringLiteral("lblValidProd"), m_panProdValid);
+    QFont bold = m_lblValidProd->font();
+    bold.setBold(true);
+    m_lblValidProd->setFont(bold);
+    pv->addWidget(validityCaption);
+    pv->addWidget(m_lblValidProd);
+    m_panProdValid->hide();
+    info->addWidget(m_panProdValid, 0);
+
+    m_pinsereProd->layout()->addWidget(m_panInfoProd);
+}
+
+void TFrmPedidos::productSelectionMoved()
+{
+    runGuarded([this] {
+        if (const auto detail = m_selected->selectionMoved(false))
+            showProductDetail(*detail);
+    });
+}
+
+void TFrmPedidos::showProductDetail(const pricing::ProductDetail& detail)
+{
+    if (!m_detail)
+        m_detail = std::make_unique<pricing::ProductDetail>();
+    *m_detail = detail;
+    const core::TDiretivas& d = m_session->directives();
+    m_lblprinc2->setText(detail.activeIngredient);
+    m_lblReferencia->setText(detail.reference);
+    if (pricing::isSOrO(d.EXIBE_EAN13)) {
+        m_lblBarcode->setText(detail.barcode);
+        m_lblBarcode->setVisible(!detail.barcode.trimmed().isEmpty());
+    }
+    if (QLayout* layout = m_panInfoProd->layout())
+        static_cast<QHBoxLayout*>(layout)->setStretch(0, int(detail.princRefWidthFactor * 100));
+    m_lblValidProd->setText(detail.validity);
+    QPalette vp = m_lblValidProd->palette();
+    vp.setColor(QPalette::WindowText, detail.validityExpired ? Qt::red : Qt::black);
+    m_lblValidProd->setPalette(vp);
+    m_panProdValid->setVisible(detail.validityShown);
+    if (d.TIPO_UNID_PROD == u"M")
+        m_gridProdutos->setEditTriggers(detail.quantityEditable
+                                            ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                            : QAbstractItemView::NoEditTriggers);
+    paintTierStrip();
+}
+
+void TFrmPedidos::paintTierStrip()
+{
+    const pricing::TierStrip* strip = m_detail ? &m_detail->strip : nullptr;
+    if (!strip || !strip->visible()) {
+        m_stripPanel->hide();
+        return;
+    }
+    const ProductRow* row = m_productSearch->store().currentRow();
+    const int quantity = row ? row->QTDE : 0;
+    m_strip->setColumnCount(int(strip->columns.size()) + 1);
+    m_strip->setColumnWidth(0, 65);
+    for (int r = 0; r < m_strip->rowCount(); ++r) {
+        for (int c = 0; c < m_strip->columnCount(); ++c) {
+            const QString text = c == 0 ? strip->labels.value(r) : strip->columns[std::size_t(c - 1)].cells.value(r);
+            auto* item = m_strip->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_strip->setItem(r, c, item);
+            }
+            item->setText(text);
+            switch (pricing::stripCellStyle(*strip, c, r, quantity)) {
+            case pricing::StripCellStyle::Label:
+                item->setBackground(ProductGridModel::Light3D);
+                item->setForeground(Qt::black);
+                break;
+            case pricing::StripCellStyle::Value:
+                item->setBackground(ProductGridModel::InfoBk);
+                item->setForeground(Qt::black);
+                break;
+            case pricing::StripCellStyle::Reached:
+                item->setBackground(Qt::yellow);
+                item->setForeground(Qt::red);
+                break;
+            }
+        }
+    }
+    m_strip->setFixedWidth(65 + 40 * int(strip->columns.size()) + 2);
+    m_stripPanel->show();
+}
+
+void TFrmPedidos::productQuantityTyped(int row)
+{
+    ProductRowStore& store = m_productSearch->store();
+    if (row < 0 || row >= store.count())
+        return;
+    if (row != store.current())
+        store.moveTo(row);
+    ProductRow& product = store.row(row);
+    // The tier the typed quantity reaches gives the row its discount, unit value and ST.
+    if (m_detail && m_detail->strip.visible())
+        pricing::applyTypedQuantity(product, QString::number(product.QTDE), m_session->directives(), m_session->BranchUsesST);
+    else
+        pricing::calculateProductRow(product, m_session->directives(), m_session->BranchUsesST);
+    store.rowChanged(row);
+    m_typedPending = true;
+    m_selected->quantityChanged();
+    paintTierStrip();
+}
+
+// --- quantity rules ----------------------------------------------------------------------------------------
+
+void TFrmPedidos::presentRefusal(const pricing::InvalidQuantity& refusal)
+{
+    // One dialog at a time, and never from inside painting or a selection change: it opens once
+    // the event that caused the refusal is over.
+    if (m_refusalShowing)
+        return;
+    m_refusalShowing = true;
+    ++m_refusalCount;
+    QTimer::singleShot(0, this, [this, refusal] {
+        pricing::InvalidQuantityDialog::present(refusal, this);
+        m_refusalShowing = false;
+    });
+}
+
+bool TFrmPedidos::CheckQuantityRules()
+{
+    m_session->items().reopen(m_session->orderKey());
+    if (!m_session->hasItems())
+        return true;
+    const core::TDiretivas& d = m_session->directives();
+    if (d.REGRA_LIMITE_PROD_VENDA == u"N" && d.REGRA_QTDE_MULT != u"S")
+        return true;
+    // The item list's current item is its first row, the newest item; the others count for
+    // the relative limit by their subtotals.
+    struct Item
+    {
+        pricing::QuantityCheck check;
+        Money subtotal;
+        int product = 0;
+    };
+    QList<Item> items;
+    platform::db::Statement list(m_session->db(), m_session->Sessao(), m_session->statements().itemSelect);
+    list.param(QStringLiteral("P_PEDIDO")).setString(m_session->orderKey());
+    list.param(QStringLiteral("P_PROMO")).setInteger(m_session->ItemsPromoArg);
+    list.param(QStringLiteral("T_ITENS")).setString(m_session->ItemsKindArg);
+    m_session->Sessao().startIfNeeded();
+    const bool stApplies = m_session->BranchUsesST && pricing::isSOrO(d.USA_ST);
+    for (list.execute(); !list.eof(); list.next()) {
+        const auto integer = [&](const char* name) {
+            const auto& f = list.fieldByName(QLatin1String(name));
+            return f.isNull() ? 0 : int(f.asInteger());
+        };
+        const auto money = [&](const char* name) {
+            const auto& f = list.fieldByName(QLatin1String(name));
+            return f.isNull() ? Money() : f.asMoney();
+        };
+        Item item;
+        item.product = integer("CD_PROD");
+        item.check.quantity = integer("QTDE");
+        item.check.maximum = integer("QTDE_MAX_PROD");
+        item.check.multiple = integer("MULTIPLO");
+        item.check.code = QString::number(item.product);
+        item.check.description = list.fieldByName(QStringLiteral("DESCRICAO")).asString();
+        item.subtotal = pricing::itemSubtotal(item.check.quantity, money("PRECO"), money("DESCONTO"), money("ST"), stApplies);
+        items.append(item);
+    }
+    if (items.isEmpty())
+        return true;
+    pricing::QuantityCheck check = items.first().check;
+    check.orderMinimum = m_pricing->orderMinimum();
+    for (qsizetype i = 1; i < items.size(); ++i)
+        if (items[i].check.quantity > 0 && items[i].product != items.first().product)
+            check.otherLines += items[i].subtotal;
+    const auto refusal = pricing::checkQuantityRules(check, d);
+    if (!refusal)
+        return true;
+    presentRefusal(*refusal);
+    return false;
+}
+
+// --- totals ------------------------------------------------------------------------------------------------
+
+void TFrmPedidos::RecalcTotals()
+{
+    // While the commit's loop writes items the totals wait for its end.
+    if (!m_pricing || !m_session->ItemsCommitIdle || m_session->orderKey().isEmpty())
+        return;
+    const pricing::OrderPricing::Footer footer = m_pricing->recalcTotals();
+    m_lblQtde->setText(footer.labels.quantities);
+    if (footer.grid) {
+        showLineTotalsGrid(*footer.grid);
+    } else {
+        if (m_lineTotals)
+            m_lineTotals->hide();
+        m_lblMinimo->show();
+        m_lblTotal->show();
+        m_lblMinimo->setText(footer.labels.minimum);
+        m_lblTotal->setText(footer.labels.total);
+        if (!footer.labels.totalST.isEmpty()) {
+            m_lblTotalST->show();
+            m_lblTotalST->setText(footer.labels.totalST);
+        }
+        QFont font = m_lblTotal->font();
+        font.setBold(footer.labels.totalBold);
+        m_lblTotal->setFont(font);
+        QPalette palette = m_lblTotal->palette();
+        palette.setColor(QPalette::WindowText, footerColour(footer.labels.totalColour));
+        m_lblTotal->setPalette(palette);
+    }
+    if (m_session->hasItems())
+        m_gridItens->setEnabled(true);
+    if (footer.refreshInstallments && !m_linkParcelas)
+        LoadInstallments(false);
+    fillDatesList();
+}
+
+void TFrmPedidos::showLineTotalsGrid(const pricing::LineTotalsGrid& grid)
+{
+    QWidget* panel = m_lblMinimo->parentWidget();
+    if (!m_lineTotals) {
+        m_lineTotals = new QTableWidget(panel);
+        m_lineTotals->setObjectName(QStringLiteral("grdTotaisLinha"));
+        m_lineTotals->horizontalHeader()->hide();
+        m_lineTotals->verticalHeader()->hide();
+        m_lineTotals->setFocusPolicy(Qt::NoFocus);
+        m_lineTotals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_lineTotals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_lineTotals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_lineTotals->setSelectionMode(QAbstractItemView::NoSelection);
+        m_lineTotals->setFrameShape(QFrame::NoFrame);
+        panel->layout()->addWidget(m_lineTotals);
+    }
+    for (QLabel* l : {m_lblMinimo, m_lblTotal, m_lblTotalST})
+        l->hide();
+    m_lineTotals->clear();
+    m_lineTotals->setRowCount(grid.rowCount);
+    m_lineTotals->setColumnCount(int(grid.columns.size()));
+    const bool lightFooter = pricing::isSOrO(m_session->directives().FONTE_CLARA_RODAPE);
+    for (int c = 0; c < int(grid.columns.size()); ++c) {
+        for (int r = 0; r < grid.rowCount; ++r) {
+            auto* item = new QTableWidgetItem(grid.cell(c, r));
+            QFont font = item->font();
+            font.setBold(c == 0 || grid.highlighted(c, r));
+            item->setFont(font);
+            if (grid.highlighted(c, r)) {
+                item->setBackground(Qt::yellow);
+                item->setForeground(Qt::red);
+            } else if (c > 0) {
+                item->setBackground(ProductGridModel::InfoBk);
+                item->setForeground(Qt::black);
+            } else {
+                item->setForeground(lightFooter ? Qt::white : Qt::black);
+            }
+            m_lineTotals->setItem(r, c, item);
+        }
+    }
+    m_lineTotals->resizeColumnsToContents();
+    m_lineTotals->show();
+}
+
+// --- commit of typed quantities ----------------------------------------------------------------------------
+
+void TFrmPedidos::stampChange(const QDateTime& stamp)
+{
+    m_lblDtAltPed->setText(m_datePrefixes.value(2) + platform::os::Formats::dateTime(stamp));
+    fillDatesList();
+}
+
+void TFrmPedidos::EdConsultaEnter()
+{
+    runGuarded([&] {
+        OrderSession& s = *m_session;
+        // A header that misses something is reported (and focused); nothing is written.
+        if (ValidateHeader(s.HeaderCheckOn))
+            return;
+        // A quantity being edited in the items grid is written first.
+        if (m_itemList->editing())
+            m_itemList->post();
+        m_typedPending = false;
+        s.rewriteHeaderForCommit();
+        refreshHeader();
+        items::CommitOutcome out;
+        {
+            CommitBusy busy(s);
+            items::ItemCommit commit(s, m_cipher);
+            out = commit.commit(items::typedLines(m_productSearch->store()), s.KitsJustBought);
+        }
+        s.KitsJustBought = false;
+        if (out.stamp.isValid())
+            stampChange(out.stamp);
+        // What was written before an error stays written: the items and the footer show it.
+        s.items().reopen(s.orderKey());
+        RecalcTotals();
+        if (s.directives().TIPO_PROGR == u"F")
+            m_pricing->tiers().resetCache();
+        refreshHeader();
+        if (!out.ok())
+            platform::ui::error(out.error);
+    });
+}
+
+} // namespace orders

@@ -1,0 +1,115 @@
+// Text files of separated values, as spreadsheets save them: one row a line, fields separated by
+// ";" (the usual separator where the decimal point is a comma), "," or a tab, a field in double
+// quotes may hold separators, line breaks and doubled quotes. Each field is shown as written.
+
+#include "platform/sheet/SheetReaders.h"
+
+#include "platform/os/CodePage.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace platform::sheet::detail {
+
+namespace {
+
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return platform::os::CodePage::decode(bytes);  // saved in the system's code page
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The separator the first line uses most, outside quotes.
+QChar separatorOf(QStringView text)
+{
+    int semicolons = 0, commas = 0, tabs = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u';')
+            ++semicolons;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u'\t')
+            ++tabs;
+    }
+    if (tabs > semicolons && tabs > commas)
+        return u'\t';
+    return commas > semicolons ? QChar(u',') : QChar(u';');
+}
+
+} // namespace
+
+void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
+{
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failOpen(out, file.errorString());
+            return;
+        }
+        bytes = file.read(limits.maxFileBytes + 1);
+    }
+    if (bytes.size() > limits.maxFileBytes) {
+        fail(out, ReadError::TooLarge, QStringLiteral("O arquivo passa do limite de %1 MB.").arg(megabytes(limits.maxFileBytes)));
+        return;
+    }
+    const QString text = decode(bytes);
+    const QChar separator = separatorOf(text);
+
+    int row = 1;
+    int column = 1;
+    QString field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    auto endField = [&]() {
+        const bool ok = addCell(out, limits, row, column, wasQuoted ? field : field.trimmed());
+        field.clear();
+        wasQuoted = false;
+        ++column;
+        return ok;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"' && field.trimmed().isEmpty()) {
+            field.clear();
+            quoted = wasQuoted = true;
+        } else if (c == separator) {
+            if (!endField())
+                return;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (!endField())
+                return;
+            ++row;
+            column = 1;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || wasQuoted)
+        endField();
+}
+
+} // namespace platform::sheet::detail

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace platform::sheet {
+
+// How much of a spreadsheet the program takes in. A file beyond these is refused as a whole,
+// before anything of it is used: a customer's order sheet is a few hundred rows, and a sheet
+// that claims a million must not take the workstation's memory.
+struct Limits
+{
+    qint64 maxFileBytes = 64LL * 1024 * 1024;   // the file on disk (.xls and .csv are read whole)
+    qint64 maxEntryBytes = 32LL * 1024 * 1024;  // one part of an .xlsx archive, uncompressed
+    int maxRows = 20000;                        // the last used row
+    int maxColumns = 16384;                     // the last used column
+    int maxCells = 400000;                      // cells with a text
+};
+
+// The first worksheet of a workbook as the user sees it: every cell as its displayed text.
+// Rows and columns count from 1, as in the spreadsheet.
+class Sheet
+{
+public:
+    // The last used cell: the greatest row and the greatest column that hold a text (0 when
+    // the sheet is empty).
+    int lastRow() const { return m_lastRow; }
+    int lastColumn() const { return m_lastColumn; }
+    // The cell's text; empty for a cell that holds nothing.
+    QString text(int row, int column) const;
+    int cellCount() const { return int(m_cells.size()); }
+
+    // For the readers: an empty text leaves the cell empty.
+    void setText(int row, int column, const QString& text);
+
+private:
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+    QHash<quint64, QString> m_cells;
+    int m_lastRow = 0;
+    int m_lastColumn = 0;
+};
+
+// Why a workbook could not be read.
+enum class ReadError {
+    None,
+    CannotOpen,   // missing, unreadable, not a spreadsheet the program knows, or damaged
+    NoWorksheet,  // a workbook without any worksheet
+    TooLarge,     // beyond the Limits
+};
+
+struct ReadOutcome
+{
+    Sheet sheet;
+    ReadError error = ReadError::None;
+    QString message;  // why, for the user (Portuguese, as the system speaks)
+    bool ok() const { return error == ReadError::None; }
+};
+
+// Reads the first worksheet of an .xlsx/.xlsm workbook, an .xls workbook or a .csv file (told
+// apart by their content, the name's ending only for text files). Only the cells' values are
+// read: formulas give the value the spreadsheet saved with them, macros and links to other
+// files are never run or followed. The file is closed again before the call returns, whatever
+// happened.
+ReadOutcome readFirstSheet(const QString& path, const Limits& limits = {});
+
+// The displayed text of a number cell: an integral number as its plain digits (a barcode stays
+// "7891234567895", never "7,89123E+12"), any other with up to fifteen significant digits and
+// the decimal comma.
+QString numberText(double value);
+// The same for a number as the file stores it in text ("7891234567895", "1.5E3", "12.50").
+QString numberText(const QString& stored);
+
+} // namespace platform::sheet

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/sheet/Sheet.h"
+
+namespace platform::sheet::detail {
+
+// The readers of each kind of file. Each fills `out` or sets its error; each closes its file.
+void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out);
+void readXls(const QString& path, const Limits& limits, ReadOutcome& out);
+void readCsv(const QString& path, const Limits& limits, ReadOutcome& out);
+// The saved results of the formula cells of an .xls file's first worksheet, put into the
+// cells that are still empty.
+void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out);
+
+// Puts a cell into the sheet, checking the limits first; false (and the error set) when the
+// cell would take the sheet beyond them.
+bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text);
+
+void fail(ReadOutcome& out, ReadError error, const QString& message);
+void failOpen(ReadOutcome& out, const QString& reason);
+QString megabytes(qint64 bytes);
+
+} // namespace platform::sheet::detail

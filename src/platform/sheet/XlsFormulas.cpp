@@ -1,0 +1,246 @@
+// FreeXL leaves formula cells of an .xls workbook empty. Their results are saved in the file
+// next to the formula, so this walks the workbook stream once more and takes them: the compound
+// file's sector chains lead to the "Workbook" stream, its first worksheet's FORMULA records hold
+// a number, or a flag whose STRING record follows with the text. The formula itself is never
+// looked at. Anything unexpected ends the walk with what was found so far: FreeXL has already
+// read the same file as sound.
+
+#include "platform/sheet/SheetReaders.h"
+
+#include "platform/os/CodePage.h"
+
+#include <cstring>
+
+namespace platform::sheet::detail {
+
+namespace {
+
+constexpr quint32 endOfChain = 0xFFFFFFFE;
+
+// A little-endian number of `n` bytes at `at`; 0 past the end.
+quint64 little(const QByteArray& bytes, qsizetype at, int n)
+{
+    if (at < 0 || at + n > bytes.size())
+        return 0;
+    quint64 value = 0;
+    for (int i = n - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+QString utf16le(const QByteArray& bytes, qsizetype at, qsizetype count)
+{
+    QString text;
+    for (qsizetype i = 0; i < count && at + 2 * i + 2 <= bytes.size(); ++i)
+        text += QChar(char16_t(little(bytes, at + 2 * i, 2)));
+    return text;
+}
+
+class CompoundFile
+{
+public:
+    explicit CompoundFile(const QByteArray& file) : m_file(file) {}
+
+    // The bytes of the workbook stream; empty when the file cannot be walked.
+    QByteArray workbookStream()
+    {
+        if (m_file.size() < 512)
+            return {};
+        const quint16 shift = u16(m_file, 30);
+        const quint16 miniShift = u16(m_file, 32);
+        if (shift != 9 && shift != 12)
+            return {};
+        m_sectorSize = 1 << shift;
+        m_miniSize = 1 << miniShift;
+        if (!readFat())
+            return {};
+        const QByteArray directory = chain(u32(m_file, 48));
+        QByteArray miniStream;
+        for (qsizetype at = 0; at + 128 <= directory.size(); at += 128) {
+            const int nameBytes = std::min<int>(u16(directory, at + 64), 64);
+            const QString name = utf16le(directory, at, std::max(0, nameBytes / 2 - 1));
+            const quint8 type = quint8(directory[at + 66]);
+            const quint32 start = u32(directory, at + 116);
+            const quint32 size = u32(directory, at + 120);
+            if (type == 5) {
+                miniStream = chain(start);
+            } else if (type == 2 && (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
+                                     || name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
+                QByteArray bytes = size < u32(m_file, 56) ? miniChain(miniStream, start) : chain(start);
+                return bytes.left(size);
+            }
+        }
+        return {};
+    }
+
+    static quint16 u16(const QByteArray& b, qsizetype at) { return quint16(little(b, at, 2)); }
+    static quint32 u32(const QByteArray& b, qsizetype at)
+    {
+        return at + 4 <= b.size() ? quint32(little(b, at, 4)) : endOfChain;
+    }
+
+private:
+    QByteArray sector(quint32 n) const
+    {
+        const qint64 at = (qint64(n) + 1) * m_sectorSize;
+        if (at + m_sectorSize > m_file.size())
+            return {};
+        return m_file.mid(at, m_sectorSize);
+    }
+
+    bool readFat()
+    {
+        QList<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i) {
+            const quint32 s = u32(m_file, 76 + 4 * i);
+            if (s < endOfChain - 1)
+                fatSectors << s;
+        }
+        quint32 difat = u32(m_file, 68);
+        for (quint32 guard = 0; difat < endOfChain - 1 && guard < u32(m_file, 72); ++guard) {
+            const QByteArray d = sector(difat);
+            if (d.isEmpty())
+                return false;
+            for (int i = 0; i + 1 < m_sectorSize / 4; ++i) {
+                const quint32 s = u32(d, 4 * i);
+                if (s < endOfChain - 1)
+                    fatSectors << s;
+            }
+            difat = u32(d, m_sectorSize - 4);
+        }
+        for (quint32 s : fatSectors) {
+            const QByteArray f = sector(s);
+            if (f.isEmpty())
+                return false;
+            for (int i = 0; i < m_sectorSize / 4; ++i)
+                m_fat << u32(f, 4 * i);
+        }
+        return !m_fat.isEmpty();
+    }
+
+    QByteArray chain(quint32 start) const
+    {
+        QByteArray bytes;
+        for (qsizetype guard = 0; start < quint32(m_fat.size()) && guard < m_fat.size(); ++guard) {
+            const QByteArray s = sector(start);
+            if (s.isEmpty())
+                break;
+            bytes += s;
+            start = m_fat[start];
+        }
+        return bytes;
+    }
+
+    QByteArray miniChain(const QByteArray& miniStream, quint32 start) const
+    {
+        const QByteArray miniFatBytes = chain(u32(m_file, 60));
+        const qsizetype entries = miniFatBytes.size() / 4;
+        QByteArray bytes;
+        for (qsizetype guard = 0; start < quint32(entries) && guard < entries; ++guard) {
+            const qsizetype at = qsizetype(start) * m_miniSize;
+            if (at + m_miniSize > miniStream.size())
+                break;
+            bytes += miniStream.mid(at, m_miniSize);
+            start = u32(miniFatBytes, 4 * qsizetype(start));
+        }
+        return bytes;
+    }
+
+    const QByteArray& m_file;
+    int m_sectorSize = 512;
+    int m_miniSize = 64;
+    QList<quint32> m_fat;
+};
+
+} // namespace
+
+void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out)
+{
+    CompoundFile cfb(file);
+    const QByteArray book = cfb.workbookStream();
+    using C = CompoundFile;
+
+    // The workbook globals name the sheets with the offsets of their records.
+    qsizetype at = 0;
+    qsizetype sheetAt = -1;
+    bool biff8 = true;
+    while (at + 4 <= book.size()) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        at = data + length;
+        if (type == 0x0809)
+            biff8 = C::u16(book, data) == 0x0600;
+        else if (type == 0x0085 && sheetAt < 0 && data + 6 <= book.size() && quint8(book[data + 5]) == 0)
+            sheetAt = C::u32(book, data);
+        else if (type == 0x000A)
+            break;
+    }
+    if (sheetAt < 0)
+        return;
+
+    int depth = 0;
+    int pendingRow = -1;
+    int pendingColumn = -1;
+    at = sheetAt;
+    while (at + 4 <= book.size()) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        at = data + length;
+        if (at > book.size())
+            return;
+        if (type == 0x0809) {
+            ++depth;
+        } else if (type == 0x000A) {
+            if (--depth <= 0)
+                return;
+        } else if (depth == 1 && type == 0x0006 && length >= 14) {
+            const int row = C::u16(book, data) + 1;
+            const int column = C::u16(book, data + 2) + 1;
+            pendingRow = -1;
+            QString text;
+            if (C::u16(book, data + 12) != 0xFFFF) {
+                const quint64 bits = little(book, data + 6, 8);
+                double value;
+                std::memcpy(&value, &bits, sizeof value);
+                text = numberText(value);
+            } else {
+                switch (quint8(book[data + 6])) {
+                case 0:  // the text follows in a STRING record
+                    pendingRow = row;
+                    pendingColumn = column;
+                    break;
+                case 1:
+                    text = book[data + 8] ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+                    break;
+                case 2:
+                    text = QStringLiteral("#N/D");
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (out.sheet.text(row, column).isEmpty() && !addCell(out, limits, row, column, text))
+                return;
+        } else if (depth == 1 && type == 0x0207 && pendingRow > 0) {
+            const int count = C::u16(book, data);
+            QString text;
+            if (biff8 && length >= 3) {
+                const bool wide = book[data + 2] & 1;
+                if (wide)
+                    text = utf16le(book, data + 3, std::min<qsizetype>((length - 3) / 2, count));
+                else
+                    text = QString::fromLatin1(book.mid(data + 3, std::min<qsizetype>(length - 3, count)));
+            } else if (!biff8) {
+                text = platform::os::CodePage::decode(book.mid(data + 2, std::min<qsizetype>(length - 2, count)));
+            }
+            if (out.sheet.text(pendingRow, pendingColumn).isEmpty()
+                && !addCell(out, limits, pendingRow, pendingColumn, text))
+                return;
+            pendingRow = -1;
+        }
+    }
+}
+
+} // namespace platform::sheet::detail

@@ -1,0 +1,381 @@
+// .xlsx and .xlsm workbooks: a ZIP package of XML parts. Only four parts are read (the package
+// relationships, the workbook with its relationships, the shared strings and the first
+// worksheet); macros, external links and everything else in the package stay untouched.
+
+#include "platform/sheet/SheetReaders.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace platform::sheet::detail {
+
+namespace {
+
+struct ArchiveCloser
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser
+{
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+// A failure while reading the package; caught once, at the reader's edge.
+struct Refused
+{
+    ReadError error;
+    QString message;
+};
+
+[[noreturn]] void refuse(const QString& reason)
+{
+    throw Refused{ReadError::CannotOpen, QStringLiteral("Não foi possível ler a planilha: %1").arg(reason)};
+}
+
+class Package
+{
+public:
+    Package(const QString& path, const Limits& limits) : m_limits(limits)
+    {
+        int code = 0;
+        m_zip.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+        if (!m_zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            refuse(text);
+        }
+    }
+
+    bool has(const QString& name) const { return locate(name) >= 0; }
+
+    // A part's bytes, never more than the limit allows, whatever its header claims.
+    QByteArray read(const QString& name) const
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            refuse(QStringLiteral("a parte %1 não existe.").arg(name));
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            && stat.size > zip_uint64_t(m_limits.maxEntryBytes))
+            tooLarge();
+        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
+        if (!entry)
+            refuse(QString::fromLocal8Bit(zip_strerror(m_zip.get())));
+        QByteArray bytes;
+        char buffer[64 * 1024];
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+            if (n < 0)
+                refuse(QString::fromLocal8Bit(zip_file_strerror(entry.get())));
+            if (n == 0)
+                break;
+            if (bytes.size() + n > m_limits.maxEntryBytes)
+                tooLarge();
+            bytes.append(buffer, qsizetype(n));
+        }
+        return bytes;
+    }
+
+private:
+    zip_int64_t locate(const QString& name) const
+    {
+        // Part names of a package are compared without regard to letter case.
+        return zip_name_locate(m_zip.get(), name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    }
+
+    [[noreturn]] void tooLarge() const
+    {
+        throw Refused{ReadError::TooLarge, QStringLiteral("Uma parte da planilha passa do limite de %1 MB.")
+                                               .arg(megabytes(m_limits.maxEntryBytes))};
+    }
+
+    const Limits& m_limits;
+    std::unique_ptr<zip_t, ArchiveCloser> m_zip;
+};
+
+// The next token of a part. A document type declaration is refused outright: the parts of a
+// workbook never carry one, and it is how entity tricks get in.
+bool advance(QXmlStreamReader& xml)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+        refuse(QStringLiteral("a planilha traz uma declaração de tipo de documento, que não é aceita."));
+    if (xml.hasError())
+        refuse(QStringLiteral("XML inválido (%1).").arg(xml.errorString()));
+    return token != QXmlStreamReader::EndDocument;
+}
+
+// The text of the current element, children included; the same guard on every token.
+QString elementText(QXmlStreamReader& xml)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && advance(xml)) {
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+        else if (xml.isCharacters())
+            text += xml.text();
+    }
+    return text;
+}
+
+void skipElement(QXmlStreamReader& xml)
+{
+    int depth = 1;
+    while (depth > 0 && advance(xml)) {
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    }
+}
+
+struct Relationship
+{
+    QString type;
+    QString target;  // resolved to a part name
+};
+
+// A relationship's target as a part name: relative to the folder of the part that names it,
+// or from the package root when it starts with "/".
+QString resolve(const QString& sourceFolder, const QString& target)
+{
+    QString path = target.startsWith(u'/') ? target.mid(1) : sourceFolder + target;
+    QStringList parts;
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return parts.join(u'/');
+}
+
+QHash<QString, Relationship> relationships(const Package& package, const QString& relsPart, const QString& sourceFolder)
+{
+    QHash<QString, Relationship> rels;
+    if (!package.has(relsPart))
+        return rels;
+    QXmlStreamReader xml(package.read(relsPart));
+    while (advance(xml)) {
+        if (!xml.isStartElement() || xml.name() != u"Relationship")
+            continue;
+        const auto a = xml.attributes();
+        if (a.value(QLatin1String("TargetMode")) == u"External")
+            continue;  // links to other files are never followed
+        rels.insert(a.value(QLatin1String("Id")).toString(),
+                    Relationship{a.value(QLatin1String("Type")).toString(), resolve(sourceFolder, a.value(QLatin1String("Target")).toString())});
+    }
+    return rels;
+}
+
+QString folderOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relsOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString relationshipId(const QXmlStreamAttributes& attributes)
+{
+    // r:id, whatever prefix the producer bound to the relationships namespace.
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return {};
+}
+
+QStringList sharedStrings(const Package& package, const QString& part, const Limits& limits)
+{
+    QStringList strings;
+    if (part.isEmpty() || !package.has(part))
+        return strings;
+    QXmlStreamReader xml(package.read(part));
+    QString current;
+    bool inItem = false;
+    while (advance(xml)) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"si") {
+                inItem = true;
+                current.clear();
+            } else if (xml.name() == u"rPh" || xml.name() == u"phoneticPr") {
+                skipElement(xml);  // reading aids for East Asian text, not shown in the cell
+            } else if (inItem && xml.name() == u"t") {
+                current += elementText(xml);
+            }
+        } else if (xml.isEndElement() && xml.name() == u"si") {
+            if (strings.size() >= limits.maxCells)
+                throw Refused{ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 células preenchidas.")
+                                                       .arg(limits.maxCells)};
+            strings << current;
+            inItem = false;
+        }
+    }
+    return strings;
+}
+
+// "BC12" -> row 12, column 55; false for a reference that is not a cell's.
+bool parseReference(QStringView ref, int& row, int& column)
+{
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (c > 1 << 20)
+            return false;
+        ++i;
+    }
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (i == 0 || !ok || r < 1)
+        return false;
+    row = r;
+    column = c;
+    return true;
+}
+
+void readWorksheet(const Package& package, const QString& part, const QStringList& strings, const Limits& limits,
+                   ReadOutcome& out)
+{
+    QXmlStreamReader xml(package.read(part));
+    int row = 0;
+    int column = 0;
+    bool inData = false;
+    while (advance(xml)) {
+        if (xml.isEndElement() && xml.name() == u"sheetData")
+            inData = false;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"sheetData") {
+            inData = true;
+            continue;
+        }
+        if (!inData)
+            continue;
+        if (xml.name() == u"row") {
+            bool ok = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            row = ok && r > 0 ? r : row + 1;
+            column = 0;
+            continue;
+        }
+        if (xml.name() != u"c")
+            continue;
+
+        const auto a = xml.attributes();
+        const QString type = a.value(QLatin1String("t")).toString();
+        const QStringView ref = a.value(QLatin1String("r"));
+        if (ref.isEmpty() || !parseReference(ref, row, column))
+            ++column;
+        if (row > limits.maxRows) {
+            fail(out, ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 linhas.").arg(limits.maxRows));
+            return;
+        }
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        int depth = 1;
+        while (depth > 0 && advance(xml)) {
+            if (xml.isEndElement()) {
+                --depth;
+                continue;
+            }
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"v") {
+                value = elementText(xml);
+                hasValue = true;
+            } else if (xml.name() == u"t") {
+                inlineText += elementText(xml);
+            } else if (xml.name() == u"rPh" || xml.name() == u"f" || xml.name() == u"extLst") {
+                skipElement(xml);  // a formula is shown by the value saved with it
+            } else {
+                ++depth;  // <is>, <r>: their <t> count
+            }
+        }
+
+        QString text;
+        if (type == u"inlineStr") {
+            text = inlineText;
+        } else if (!hasValue) {
+            text.clear();  // a formula never calculated, or a cell with a format only
+        } else if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= strings.size())
+                refuse(QStringLiteral("a célula %1 aponta um texto que não existe.").arg(ref.toString()));
+            text = strings[index];
+        } else if (type == u"b") {
+            text = value.trimmed() == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+        } else if (type == u"str" || type == u"e" || type == u"d") {
+            text = value;
+        } else {
+            text = numberText(value);
+        }
+        if (!addCell(out, limits, row, column, text))
+            return;
+    }
+}
+
+} // namespace
+
+void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out)
+{
+    try {
+        const Package package(path, limits);
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (const Relationship& rel : relationships(package, QStringLiteral("_rels/.rels"), QString()))
+            if (rel.type.endsWith(u"/officeDocument"))
+                workbook = rel.target;
+        if (workbook.endsWith(u".bin", Qt::CaseInsensitive))
+            refuse(QStringLiteral("pastas de trabalho binárias (.xlsb) não são lidas; salve a planilha como .xlsx."));
+        const auto rels = relationships(package, relsOf(workbook), folderOf(workbook));
+
+        QString firstWorksheet;
+        {
+            QXmlStreamReader xml(package.read(workbook));
+            while (firstWorksheet.isEmpty() && advance(xml)) {
+                if (!xml.isStartElement() || xml.name() != u"sheet")
+                    continue;
+                const auto rel = rels.constFind(relationshipId(xml.attributes()));
+                if (rel != rels.constEnd() && rel->type.endsWith(u"/worksheet"))
+                    firstWorksheet = rel->target;  // chart sheets and dialog sheets are passed over
+            }
+        }
+        if (firstWorksheet.isEmpty() || !package.has(firstWorksheet)) {
+            fail(out, ReadError::NoWorksheet, QStringLiteral("A pasta de trabalho não contém nenhuma planilha."));
+            return;
+        }
+        QString stringsPart;
+        for (const Relationship& rel : rels)
+            if (rel.type.endsWith(u"/sharedStrings"))
+                stringsPart = rel.target;
+        const QStringList strings = sharedStrings(package, stringsPart, limits);
+        readWorksheet(package, firstWorksheet, strings, limits, out);
+    } catch (const Refused& refused) {
+        fail(out, refused.error, refused.message);
+    }
+}
+
+} // namespace platform::sheet::detail

@@ -1,0 +1,212 @@
+#include "exchange/shortageimport/ShortageImport.h"
+
+#include "../../orders/DemoOrderFolder.h"
+#include "core/cipher/PriceCipher.h"
+#include "platform/db/Statement.h"
+#include "platform/os/Formats.h"
+#include "platform/os/Settings.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/WaitPanel.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using exchange::ImportedOrder;
+using exchange::ShortageImport;
+using exchange::ShortageImportOptions;
+using platform::ui::Answer;
+
+namespace {
+
+const char* const Failed = "Não foi possível importar os pedidos de faltas.\r";
+
+} // namespace
+
+// The demo load with the real library in the program folder and a billing return of two orders
+// of a demo customer with shortages (one product unknown to the load) and one without.
+class ShortageImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+        auto tables = core::PriceCipherTables::fromSettings(settings);
+        ASSERT_TRUE(tables.ok());
+        m_cipher.emplace(std::move(tables).value());
+        m_directives = m_demo.directives();
+        QFile library(QStringLiteral(TESSORA_BREVANTO_LIBRARY));
+        ASSERT_TRUE(library.copy(m_demo.folder().file("Brevanto.so")));
+        const QStringList products = m_demo.rows("SELECT FIRST 2 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+        ASSERT_EQ(products.size(), 2);
+        m_product = products[0];
+        m_other = products[1];
+        m_customer = m_demo.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+        m_branches = ShortageImport::branchItems(m_demo.db(), m_demo.sessao());
+        ASSERT_FALSE(m_branches.isEmpty());
+        m_demo.exec("UPDATE ID SET ID = 20");
+        m_demo.folder().write("RETORNOS/retorno.xml",
+                              ("<retorno>\n"
+                               " <pedido numero=\"A-1\" cliente=\"" + m_customer + "\" faturamento=\"1\" prazo=\"28\">\n"
+                               "  <falta produto=\"" + m_product + "\" quantidade=\"3\"/>\n"
+                               "  <falta produto=\"999999999\" quantidade=\"2\"/>\n"
+                               "  <falta produto=\"" + m_product + "\" quantidade=\"1\"/>\n"
+                               " </pedido>\n"
+                               " <pedido numero=\"A-2\" cliente=\"" + m_customer + "\" faturamento=\"1\" prazo=\"0\"/>\n"
+                               " <pedido numero=\"A-3\" cliente=\"" + m_customer + "\" faturamento=\"1\" prazo=\"28\">\n"
+                               "  <falta produto=\"" + m_other + "\" quantidade=\"5\"/>\n"
+                               " </pedido>\n"
+                               "</retorno>\n")
+                                  .toUtf8());
+        m_demo.folder().write("RECEBER/PEDIDO/pedido.xml", "<x/>");
+    }
+
+    ShortageImport import(std::optional<ShortageImportOptions> options)
+    {
+        return ShortageImport(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher,
+                              {[options] { return options; },
+                               [this](const QVector<ImportedOrder>& orders) { m_shown << orders; }});
+    }
+
+    ShortageImportOptions keepCondition() const { return ShortageImportOptions::from(0, "7", m_branches[0]); }
+    QString returnFile() const { return m_demo.folder().file("RETORNOS/retorno.xml"); }
+    QStringList orders() { return m_demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"); }
+
+    DemoOrderFolder m_demo;
+    core::TDiretivas m_directives;
+    std::optional<core::PriceCipher> m_cipher;
+    QString m_product, m_other, m_customer;
+    QStringList m_branches;
+    QVector<QVector<ImportedOrder>> m_shown;
+};
+
+TEST_F(ShortageImportTest, TheShortagesBecomePricedOrdersBilledByTheChosenBranch)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel panel;
+    dialogs.answer(Answer::Yes);
+    ShortageImport shortage = import(keepCondition());
+
+    shortage.ImportShortageOrders(returnFile(), QString());
+
+    const QString branch = m_branches[0].section(" - ", 0, 0);
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?",
+                                            "Pedido 00000021: produto 999999999 (quantidade 2) deixado de fora."}));
+    EXPECT_EQ(m_demo.rows("SELECT ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO, PEDORIGINA FROM PEDIDO ORDER BY ID"),
+              (QStringList{"00000021|" + m_customer + "|" + branch + "|1|28|N|N|<null>",
+                           "00000022|" + m_customer + "|" + branch + "|1|28|N|N|<null>"}));
+    EXPECT_EQ(m_demo.rows("SELECT ID_PEDIDO, CD_PROD, QTDE, CD_KIT, BONIFICADO FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"),
+              (QStringList{"00000021|" + m_product + "|4|-1|0", "00000022|" + m_other + "|5|-1|0"}));
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("22"));
+    const QVector<ImportedOrder> listed{{"00000021", 1, m_customer.toInt(), 1, "A-1"}, {"00000022", 1, m_customer.toInt(), 1, "A-3"}};
+    EXPECT_EQ(shortage.infoped(), listed);
+    EXPECT_EQ(m_shown, QVector<QVector<ImportedOrder>>{listed});
+    EXPECT_EQ(panel.title(), QStringLiteral("IMPORTAÇÃO DE PEDIDOS"));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(m_demo.folder().exists("RECEBER/PEDIDO/pedido.xml"));
+    EXPECT_TRUE(m_demo.folder().exists("pedidos.xml"));
+
+    // Priced as the product search prices it, enciphered when the load enciphers prices.
+    platform::db::Statement info(m_demo.db(), m_demo.sessao(),
+                                 "SELECT PRECO FROM SP_RETORNA_INFO_PROD(" + m_customer + ", " + branch + ", 1, '" + m_product + "', 28)");
+    info.execute();
+    ASSERT_FALSE(info.eof());
+    const QString price = platform::os::Formats::formatFloat(u"0.00", info.field(0).asMoney());
+    info.close();
+    if (m_directives.CPT != "NULL") {
+        auto plain = m_cipher->decipherPriceText(
+            m_demo.scalar("SELECT CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000021'"), core::DecipherMode::WholeText);
+        ASSERT_TRUE(plain) << plain.error().toStdString();
+        EXPECT_EQ(plain.value(), "0" + price);
+    } else {
+        platform::db::Statement stored(m_demo.db(), m_demo.sessao(),
+                                       "SELECT PRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000021'");
+        stored.execute();
+        ASSERT_FALSE(stored.eof());
+        EXPECT_EQ(platform::os::Formats::formatFloat(u"0.00", stored.field(0).asMoney()), price);
+    }
+}
+
+TEST_F(ShortageImportTest, ANewConditionIsTheOneTheOrdersAreBilledAndPricedBy)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    dialogs.answer(Answer::Yes);
+    import(ShortageImportOptions::from(1, " 1 ", m_branches[0])).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(m_demo.rows("SELECT DISTINCT FATURAMENT FROM PEDIDO"), QStringList{"1"});
+
+    m_demo.exec("DELETE FROM PEDIDO_ITEM");
+    m_demo.exec("DELETE FROM PEDIDO");
+    dialogs.clear();
+    import(ShortageImportOptions::from(1, "um", m_branches[0])).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QString(Failed) + "A condição de faturamento \"um\" não é um código válido."});
+    EXPECT_EQ(orders(), QStringList{});
+}
+
+TEST_F(ShortageImportTest, AFailingImportLeavesTheDatabaseAsItWas)
+{
+    // The second new order's number is taken: the first order and the counter go back too.
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURADO, ENVIADO) VALUES ('00000022', 1, 'N', 'N')");
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel panel;
+    ShortageImport shortage = import(keepCondition());
+
+    shortage.ImportShortageOrders(returnFile(), QString());
+    m_demo.sessao().commitRetaining();
+
+    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "O pedido nº 00000022 já existe."});
+    EXPECT_EQ(orders(), QStringList{"00000022"});
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
+    EXPECT_TRUE(shortage.infoped().isEmpty());
+    EXPECT_TRUE(m_shown.isEmpty());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(m_demo.folder().exists("RECEBER/PEDIDO/pedido.xml"));
+
+    // A return the library cannot read.
+    m_demo.folder().write("RETORNOS/retorno.xml", "<retorno><pedido");
+    dialogs.clear();
+    shortage.ImportShortageOrders(returnFile(), QString());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(Failed)) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
+}
+
+TEST_F(ShortageImportTest, DecliningCancellingOrNothingToImportChangesNothing)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel panel;
+
+    dialogs.answer(Answer::No);
+    import(keepCondition()).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});
+
+    dialogs.clear();
+    import(std::nullopt).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+
+    m_demo.folder().write("RETORNOS/retorno.xml", "<retorno><pedido numero=\"A-2\" cliente=\"1\" faturamento=\"1\" prazo=\"0\"/></retorno>");
+    import(keepCondition()).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Não há faltas para gerar pedido de faltas."});
+
+    m_demo.sessao().commitRetaining();
+    EXPECT_EQ(orders(), QStringList{});
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
+    EXPECT_TRUE(m_shown.isEmpty());
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(ShortageImportTest, WithoutTheLibraryTheImportSaysSo)
+{
+    QFile::remove(m_demo.folder().file("Brevanto.so"));
+    platform::ui::ScriptedDialogs dialogs;
+    bool asked = false;
+    ShortageImport shortage(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher,
+                            {[&asked] {
+                                 asked = true;
+                                 return std::optional<ShortageImportOptions>();
+                             },
+                             {}});
+    shortage.ImportShortageOrders(returnFile(), QString());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "A biblioteca de faltas Brevanto.so não pôde ser carregada."});
+}

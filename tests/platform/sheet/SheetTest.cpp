@@ -1,0 +1,236 @@
+#include "SheetFiles.h"
+
+#include "platform/os/CodePage.h"
+#include "platform/sheet/Sheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::sheet::Limits;
+using platform::sheet::ReadError;
+using platform::sheet::readFirstSheet;
+using namespace sheetfiles;
+
+namespace {
+
+int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+struct Format
+{
+    const char* name;
+    const char* suffix;
+    std::function<void(const QString&, const Rows&)> write;
+};
+
+const Format formats[] = {
+    {"xlsx", "xlsx", [](const QString& p, const Rows& r) { writeXlsx(p, r); }},
+    {"xls", "xls", [](const QString& p, const Rows& r) { writeXls(p, r); }},
+    {"csv", "csv", [](const QString& p, const Rows& r) { writeCsv(p, r); }},
+};
+
+class SheetTest : public ::testing::Test
+{
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SheetTest, EachFormatGivesTheFirstSheetsCellsAsDisplayedAndClosesTheFile)
+{
+    const Rows rows = {
+        {text(QStringLiteral("codbarras")), text(QStringLiteral("qtde")), text(QStringLiteral("descrição"))},
+        {number(7891234567895.0), number(12)},
+        {text(QStringLiteral(" 07891000100103 ")), formula(5), number(2.5)},
+        {},
+        {formulaText(QStringLiteral("7890000000017")), text(QStringLiteral("3;4"))},
+        {number(-0.125), number(1e20)},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        const QString file = path("plan.") + QLatin1String(f.suffix);
+        f.write(file, rows);
+        const int before = openFiles();
+        const auto read = readFirstSheet(file);
+        EXPECT_EQ(openFiles(), before);
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        const auto& s = read.sheet;
+        EXPECT_EQ(s.lastRow(), 6);
+        EXPECT_EQ(s.lastColumn(), 3);
+        EXPECT_EQ(s.text(1, 1), u"codbarras");
+        EXPECT_EQ(s.text(1, 3), u"descrição");
+        EXPECT_EQ(s.text(2, 1), u"7891234567895");
+        EXPECT_EQ(s.text(2, 2), u"12");
+        EXPECT_EQ(s.text(2, 3), u"");
+        EXPECT_EQ(s.text(3, 1).trimmed(), u"07891000100103");
+        EXPECT_EQ(s.text(3, 2), u"5");
+        EXPECT_EQ(s.text(3, 3), u"2,5");
+        EXPECT_EQ(s.text(4, 1), u"");
+        EXPECT_EQ(s.text(5, 1), u"7890000000017");
+        EXPECT_EQ(s.text(5, 2), u"3;4");
+        if (QLatin1String(f.name) != QLatin1String("csv")) {
+            EXPECT_EQ(s.text(6, 1), u"-0,125");
+            EXPECT_EQ(s.text(6, 2), u"1E+20");
+        }
+    }
+}
+
+TEST_F(SheetTest, ASheetBeyondTheLimitsIsRefusedWhole)
+{
+    Rows rows = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}};
+    for (int i = 0; i < 30; ++i)
+        rows << QList<Cell>{number(7891000000000.0 + i), number(1)};
+    Limits small;
+    small.maxRows = 20;
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        const QString file = path("big.") + QLatin1String(f.suffix);
+        f.write(file, rows);
+        const auto read = readFirstSheet(file, small);
+        EXPECT_EQ(read.error, ReadError::TooLarge);
+        EXPECT_EQ(read.message, u"A planilha passa do limite de 20 linhas.");
+        EXPECT_EQ(read.sheet.cellCount(), 0);
+    }
+
+    // With the shipped limits: a sheet that claims the whole row range of the old format, and a
+    // cell far below in a new one.
+    writeXls(path("claims.xls"), {{text(QStringLiteral("codbarras"))}}, 65536);
+    EXPECT_EQ(readFirstSheet(path("claims.xls")).error, ReadError::TooLarge);
+    auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
+    parts.last().second.replace("</sheetData>", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row></sheetData>");
+    writeZip(path("far.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("far.xlsx")).error, ReadError::TooLarge);
+
+    Limits fewCells;
+    fewCells.maxCells = 10;
+    EXPECT_EQ(readFirstSheet(path("big.xlsx"), fewCells).error, ReadError::TooLarge);
+    Limits smallParts;
+    smallParts.maxEntryBytes = 512;
+    const auto part = readFirstSheet(path("big.xlsx"), smallParts);
+    EXPECT_EQ(part.error, ReadError::TooLarge);
+    EXPECT_EQ(part.message, u"Uma parte da planilha passa do limite de 0 MB.");
+    Limits smallFile;
+    smallFile.maxFileBytes = 100;
+    EXPECT_EQ(readFirstSheet(path("big.csv"), smallFile).error, ReadError::TooLarge);
+}
+
+TEST_F(SheetTest, WorkbookPartsWithDocumentTypesOrEntitiesAreRefused)
+{
+    const struct { const char* name; QByteArray prolog; } cases[] = {
+        {"internal entities", "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"},
+        {"external entity", "<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
+        QByteArray& sheet = parts.last().second;
+        sheet.replace("standalone=\"yes\"?>", "standalone=\"yes\"?>" + c.prolog);
+        sheet.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&b;&x;</t></is></c></row></sheetData>");
+        writeZip(path("dtd.xlsx"), parts);
+        const auto read = readFirstSheet(path("dtd.xlsx"));
+        EXPECT_EQ(read.error, ReadError::CannotOpen);
+        EXPECT_TRUE(read.message.contains(u"declaração de tipo de documento")) << read.message.toStdString();
+    }
+}
+
+TEST_F(SheetTest, XlsxPackagesAsProducersWriteThem)
+{
+    // Rich text runs with a phonetic reading, cells and rows without references, an inline
+    // string, a boolean, a formula never calculated, a macro project and an external link that
+    // are never touched, a chart sheet in front of the first worksheet.
+    auto parts = xlsxParts({});
+    parts[2].second =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"Gráfico\" sheetId=\"2\" rel:id=\"rId9\"/><sheet name=\"Plan1\" sheetId=\"1\" rel:id=\"rId1\"/>"
+        "</sheets></workbook>";
+    parts[3].second.replace(
+        "</Relationships>",
+        "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
+        "Target=\"chartsheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/externalLink\" "
+        "Target=\"file:///x.xlsx\" TargetMode=\"External\"/></Relationships>");
+    parts[4].second = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<si><r><t>cod</t></r><r><rPr><b/></rPr><t>barras</t></r><rPh sb=\"0\" eb=\"1\"><t>X</t></rPh></si>"
+                      "<si><t>qtde</t></si></sst>";
+    parts[5].second = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                      "<x:row><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c></x:row>"
+                      "<x:row><x:c t=\"inlineStr\"><x:is><x:t>789</x:t></x:is></x:c><x:c t=\"b\"><x:v>1</x:v></x:c>"
+                      "<x:c><x:f>A1*2</x:f></x:c><x:c s=\"3\"/></x:row>"
+                      "</x:sheetData></x:worksheet>";
+    parts << qMakePair(QStringLiteral("xl/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0 macros", 12))
+          << qMakePair(QStringLiteral("xl/chartsheets/sheet1.xml"), QByteArray("<chartsheet/>"));
+    writeZip(path("plan.xlsm"), parts);
+    const auto read = readFirstSheet(path("plan.xlsm"));
+    ASSERT_TRUE(read.ok()) << read.message.toStdString();
+    EXPECT_EQ(read.sheet.text(1, 1), u"codbarras");
+    EXPECT_EQ(read.sheet.text(1, 2), u"qtde");
+    EXPECT_EQ(read.sheet.text(2, 1), u"789");
+    EXPECT_EQ(read.sheet.text(2, 2), u"VERDADEIRO");
+    EXPECT_EQ(read.sheet.lastRow(), 2);
+    EXPECT_EQ(read.sheet.lastColumn(), 2);
+
+    // Only a chart sheet: no worksheet to read.
+    parts[2].second.replace("<sheet name=\"Plan1\" sheetId=\"1\" rel:id=\"rId1\"/>", "");
+    writeZip(path("chart.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("chart.xlsx")).error, ReadError::NoWorksheet);
+
+    // A text index that points past the shared strings is damage, not an empty cell.
+    parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
+    parts.last().second.replace("<v>0</v>", "<v>7</v>");
+    writeZip(path("damaged.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("damaged.xlsx")).error, ReadError::CannotOpen);
+}
+
+TEST_F(SheetTest, TextFilesAndFilesThatAreNoSpreadsheet)
+{
+    // A text saved in the system's code page, separated by commas, with quoted fields.
+    QFile csv(path("lista.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(platform::os::CodePage::encode(u"codbarras,qtde,obs\n789,\"1\",\"a, \"\"b\"\"\nc\"\n\n 790 ,2"));
+    csv.close();
+    const auto read = readFirstSheet(path("lista.csv"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.sheet.text(2, 3), u"a, \"b\"\nc");
+    EXPECT_EQ(read.sheet.text(2, 2), u"1");
+    EXPECT_EQ(read.sheet.text(3, 1), u"");
+    EXPECT_EQ(read.sheet.text(4, 1), u"790");
+    EXPECT_EQ(read.sheet.lastRow(), 4);
+
+    QFile other(path("notas.xlsx"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a workbook");
+    other.close();
+    EXPECT_EQ(readFirstSheet(path("notas.xlsx")).error, ReadError::CannotOpen);
+    EXPECT_EQ(readFirstSheet(path("missing.xls")).error, ReadError::CannotOpen);
+    QFile broken(path("broken.xls"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x01'));
+    broken.close();
+    EXPECT_EQ(readFirstSheet(path("broken.xls")).error, ReadError::CannotOpen);
+}
+
+TEST(SheetNumberTextTest, IntegralNumbersAsPlainDigits)
+{
+    const struct { double value; const char* text; } cases[] = {
+        {7891234567895.0, "7891234567895"}, {12, "12"}, {-3, "-3"}, {0.0, "0"}, {-0.0, "0"},
+        {2.5, "2,5"}, {0.1 + 0.2, "0,3"}, {1e20, "1E+20"}, {123456789012345.0, "123456789012345"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::sheet::numberText(c.value), QLatin1String(c.text)) << c.value;
+    const struct { const char* stored; const char* text; } stored[] = {
+        {"78912345678951234", "78912345678951234"}, {"7.891234567895E12", "7891234567895"}, {"12.50", "12,5"},
+        {" 7 ", "7"}, {"-", "-"}, {"x1", "x1"},
+    };
+    for (const auto& c : stored)
+        EXPECT_EQ(platform::sheet::numberText(QString::fromLatin1(c.stored)), QLatin1String(c.text)) << c.stored;
+}
+
+} // namespace
