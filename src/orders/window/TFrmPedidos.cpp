@@ -610,8 +610,10 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
     // Back from the product list to the search box: what was typed there is committed. Closing
     // the product panel hides the grid first, so the focus may reach the box by way of another
     // control: quantities typed and not committed yet are committed then too.
+    // The featured promotions wait for the first time the box takes the focus.
     if (now == m_edConsulta && m_gridProdutos
-        && (old == m_gridProdutos || m_gridProdutos->isAncestorOf(old) || m_typedPending))
+        && (old == m_gridProdutos || m_gridProdutos->isAncestorOf(old) || m_typedPending
+            || m_session->PromoCheckPending))
         EdConsultaEnter();
 }
 

@@ -174,6 +174,7 @@ private:
     void showLineTotalsGrid(const pricing::LineTotalsGrid& grid);
     void presentRefusal(const pricing::InvalidQuantity& refusal);
     void stampChange(const QDateTime& stamp);
+    void showFeaturedPromotions();
 
     std::unique_ptr<OrderSession> m_session;
     std::unique_ptr<ProductSearch> m_productSearch;

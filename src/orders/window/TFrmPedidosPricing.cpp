@@ -8,12 +8,14 @@
 #include "core/routines/Routines.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemList.h"
+#include "orders/items/ItemList.h"
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
 #include "orders/pricing/SelectedProduct.h"
 #include "orders/pricingui/InvalidQuantityDialog.h"
 #include "orders/products/ProductSearch.h"
+#include "orders/products/SearchKinds.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
@@ -339,57 +341,15 @@ void TFrmPedidos::presentRefusal(const pricing::InvalidQuantity& refusal)
 
 bool TFrmPedidos::CheckQuantityRules()
 {
-    m_session->items().reopen(m_session->orderKey());
-    if (!m_session->hasItems())
+    // The item list's current item, as the grid shows it (with its pending edit, else as stored).
+    if (!m_itemList)
         return true;
-    const core::TDiretivas& d = m_session->directives();
-    if (d.REGRA_LIMITE_PROD_VENDA == u"N" && d.REGRA_QTDE_MULT != u"S")
+    if (!m_itemList->editing())
+        m_itemList->refresh();
+    if (m_itemList->isEmpty() || m_itemList->checkQuantityRules(true))
         return true;
-    // The item list's current item is its first row, the newest item; the others count for
-    // the relative limit by their subtotals.
-    struct Item
-    {
-        pricing::QuantityCheck check;
-        Money subtotal;
-        int product = 0;
-    };
-    QList<Item> items;
-    platform::db::Statement list(m_session->db(), m_session->Sessao(), m_session->statements().itemSelect);
-    list.param(QStringLiteral("P_PEDIDO")).setString(m_session->orderKey());
-    list.param(QStringLiteral("P_PROMO")).setInteger(m_session->ItemsPromoArg);
-    list.param(QStringLiteral("T_ITENS")).setString(m_session->ItemsKindArg);
-    m_session->Sessao().startIfNeeded();
-    const bool stApplies = m_session->BranchUsesST && pricing::isSOrO(d.USA_ST);
-    for (list.execute(); !list.eof(); list.next()) {
-        const auto integer = [&](const char* name) {
-            const auto& f = list.fieldByName(QLatin1String(name));
-            return f.isNull() ? 0 : int(f.asInteger());
-        };
-        const auto money = [&](const char* name) {
-            const auto& f = list.fieldByName(QLatin1String(name));
-            return f.isNull() ? Money() : f.asMoney();
-        };
-        Item item;
-        item.product = integer("CD_PROD");
-        item.check.quantity = integer("QTDE");
-        item.check.maximum = integer("QTDE_MAX_PROD");
-        item.check.multiple = integer("MULTIPLO");
-        item.check.code = QString::number(item.product);
-        item.check.description = list.fieldByName(QStringLiteral("DESCRICAO")).asString();
-        item.subtotal = pricing::itemSubtotal(item.check.quantity, money("PRECO"), money("DESCONTO"), money("ST"), stApplies);
-        items.append(item);
-    }
-    if (items.isEmpty())
-        return true;
-    pricing::QuantityCheck check = items.first().check;
-    check.orderMinimum = m_pricing->orderMinimum();
-    for (qsizetype i = 1; i < items.size(); ++i)
-        if (items[i].check.quantity > 0 && items[i].product != items.first().product)
-            check.otherLines += items[i].subtotal;
-    const auto refusal = pricing::checkQuantityRules(check, d);
-    if (!refusal)
-        return true;
-    presentRefusal(*refusal);
+    // A refused quantity brings the item back as it is stored.
+    m_itemList->cancel();
     return false;
 }
 
@@ -509,9 +469,47 @@ void TFrmPedidos::EdConsultaEnter()
         if (s.directives().TIPO_PROGR == u"F")
             m_pricing->tiers().resetCache();
         refreshHeader();
-        if (!out.ok())
+        if (!out.ok()) {
             platform::ui::error(out.error);
+            return;
+        }
+        showFeaturedPromotions();
     });
+}
+
+void TFrmPedidos::showFeaturedPromotions()
+{
+    // Once per window (and again after a change of condition): the promotions open in the product
+    // list. They come after the typed quantities were written, as they replace the list.
+    OrderSession& s = *m_session;
+    if (!s.PromoCheckPending)
+        return;
+    s.PromoCheckPending = false;
+    ShowWaitBox(false, true, QStringLiteral("Verificando promoções em destaque."));
+    struct WaitOff
+    {
+        TFrmPedidos* window;
+        ~WaitOff() { window->ShowWaitBox(true, false, {}); }
+    } waitOff{this};
+    QueryProducts& query = m_productSearch->query();
+    if (m_productSearch->header)
+        query.setHeader(m_productSearch->header());
+    query.run(s.directives().CARREGA_PROD_PROMO == u"A" ? SearchKind::Promotion : SearchKind::FeaturedPromotion,
+              QStringLiteral("###"));
+    ProductSearchWidgets& view = *m_productWidgets;
+    if (m_productSearch->store().isEmpty()) {
+        view.setProductGridEnabled(false);
+        view.closeProductPanelAtOnce();
+        view.setSearchText(QString());
+        return;
+    }
+    view.showProductPanel();
+    view.setProductGridEnabled(true);
+    view.focusProductGrid();
+    m_productSearch->store().enterFirstRow();
+    ProductGridModel& model = view.model();
+    if (m_gridProdutos->isVisible() && m_gridProdutos->isEnabled())
+        m_gridProdutos->setCurrentIndex(model.index(0, model.columnOf(QStringLiteral("QTDE"))));
 }
 
 } // namespace orders

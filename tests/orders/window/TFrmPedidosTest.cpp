@@ -13,6 +13,7 @@
 #include "orders/window/TFrmPedidos.h"
 #include "orders/window/ItemsGridWidgets.h"
 #include "orders/pricing/PriceMath.h"
+#include "orders/pricing/SelectedProduct.h"
 #include "orders/pricingui/InvalidQuantityDialog.h"
 #include "platform/os/Formats.h"
 #include "orders/products/ProductSearch.h"
@@ -687,6 +688,9 @@ TEST_F(OrderWindowPricingTest, TiersOfTheSelectedProductPriceTheTypedQuantity)
     auto* strip = w->findChild<QTableWidget*>("RxDrwGrd1");
     ASSERT_TRUE(strip);
     EXPECT_TRUE(w->findChild<QWidget*>("grdpnlprogressgrdpnlprogr1")->isVisible());
+    // The detail panel shows the selected product.
+    EXPECT_EQ(w->findChild<QLabel*>("lblprinc2")->text(), orders::pricing::activeIngredientText(before.principio));
+    EXPECT_EQ(w->findChild<QLabel*>("lblReferencia")->text(), before.REFERENCIA);
     ASSERT_EQ(strip->columnCount(), 3);
     EXPECT_EQ(strip->item(0, 1)->text(), QStringLiteral("10"));
     EXPECT_EQ(strip->item(1, 2)->text(), QStringLiteral("50,00"));
@@ -715,4 +719,107 @@ TEST_F(OrderWindowPricingTest, AFailingCommitIsReportedOnce)
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
     EXPECT_TRUE(w->session().ItemsCommitIdle);
+}
+
+// A commit with nothing typed still writes the header of a new order (and keeps writing it while
+// the order is new), and refreshes the footer.
+TEST_F(OrderWindowPricingTest, ACommitWithoutQuantitiesWritesTheNewOrdersHeader)
+{
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    settle();
+    fillHeaderFromTheKeyboard(*w);
+    orders::OrderSession& s = w->session();
+    const QString key = s.orderKey();
+    const QString sql = QStringLiteral("SELECT CLIENTE, CODDESTINO, FATURAMENT, PRAZO FROM PEDIDO WHERE ID = '%1'").arg(key);
+    EXPECT_EQ(f.rows(sql), QStringList{"<null>|<null>|<null>|<null>"});
+    w->EdConsultaEnter();
+    const QString expected = QStringLiteral("%1|%2|%3|%4")
+                                 .arg(*s.rowValue(HeaderRow::Customer))
+                                 .arg(*s.rowValue(HeaderRow::Branch))
+                                 .arg(*s.rowValue(HeaderRow::Condition))
+                                 .arg(*s.rowValue(HeaderRow::Term));
+    EXPECT_EQ(f.rows(sql), QStringList{expected});
+    EXPECT_TRUE(w->session().ItemsCommitIdle);
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// With CARREGA_PROD_PROMO "A", the first time the search box takes the focus the promotions
+// open in the product list, the quantity column ready; only once.
+TEST_F(OrderWindowPricingTest, ThePromotionsOpenOnceWhenTheSearchBoxFirstTakesTheFocus)
+{
+    const int product = plainProduct();
+    f.exec(QStringLiteral("DELETE FROM PROMOCAO WHERE COD_PROD = %1").arg(product));
+    for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
+        f.exec(QStringLiteral("INSERT INTO PROMOCAO (COD_COND, COD_PROD, PROMO) VALUES (%1, %2, 1)").arg(condition).arg(product));
+    core::TDiretivas d = plainDirectives();
+    d.CARREGA_PROD_PROMO = QStringLiteral("A");
+    auto w = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), d);
+    ASSERT_TRUE(w->openOrder(-1));
+    w->resize(1280, 800);
+    w->show();
+    w->activateWindow();
+    settle();
+    EXPECT_TRUE(w->session().PromoCheckPending);
+    fillHeaderFromTheKeyboard(*w);
+    settle();
+    EXPECT_FALSE(w->session().PromoCheckPending);
+    ASSERT_TRUE(w->PinsereProd()->isVisible()) << dialogs.texts().join(u'\n').toStdString();
+    const auto& store = w->productSearch().store();
+    bool found = false;
+    for (int i = 0; i < store.count(); ++i)
+        found = found || store.row(i).CODIGO.trimmed().toInt() == product;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(w->dbGridProdutos()->hasFocus());
+    EXPECT_EQ(w->productWidgets().model().fieldAt(w->dbGridProdutos()->currentIndex().column()), QStringLiteral("QTDE"));
+    // Back in the search box: no second promotion query (the list stays as the user left it).
+    w->EdConsulta()->setFocus();
+    settle();
+    EXPECT_FALSE(w->session().PromoCheckPending);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// An order split by product line shows the per-line grid in place of the labels: the line of
+// the typed product with its total.
+TEST_F(OrderWindowPricingTest, ASplitOrderShowsItsLineTotalsInTheFooterGrid)
+{
+    const int product = plainProduct();
+    core::TDiretivas d = plainDirectives();
+    d.SEPARA_LINHA = QStringLiteral("S");
+    d.PRAZO_LINHA = QStringLiteral("N");
+    auto w = windowOnProduct(product, d);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    typeQuantity(*w, QStringLiteral("4"));
+    const orders::ProductRow row = currentRow(*w);
+    ASSERT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("4"));
+    auto* grid = w->findChild<QTableWidget*>("grdTotaisLinha");
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(w->label("lblTotal")->isVisible());
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Linha"));
+    ASSERT_EQ(grid->columnCount(), 2) << "one line holds the item";
+    const platform::os::Money net = orders::pricing::netUnitPrice(row.PRECO, row.DESCONTO);
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("R$ ") + platform::os::Formats::money(net.times(4)));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// Clearing a committed quantity in the product list removes that product's item at once, and
+// the footer follows.
+TEST_F(OrderWindowPricingTest, ClearingAQuantityRemovesTheItemAndTheFooterFollows)
+{
+    const int product = plainProduct();
+    auto w = windowOnProduct(product, plainDirectives());
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    const QModelIndex cell = w->dbGridProdutos()->currentIndex();
+    typeQuantity(*w, QStringLiteral("2"));
+    ASSERT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("2"));
+    ASSERT_NE(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+
+    ASSERT_TRUE(w->dbGridProdutos()->model()->setData(cell, QStringLiteral("0"), Qt::EditRole));
+    settle();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
+    EXPECT_EQ(w->label("lblTotal")->text().simplified(), QStringLiteral("Total s/ ST: R$ 0,00"));
+    EXPECT_FALSE(w->session().hasItems());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
