@@ -175,6 +175,8 @@ private:
     void presentRefusal(const pricing::InvalidQuantity& refusal);
     void stampChange(const QDateTime& stamp);
     void showFeaturedPromotions();
+    void runCommit(bool promotions);
+    void repriceItems();
 
     std::unique_ptr<OrderSession> m_session;
     std::unique_ptr<ProductSearch> m_productSearch;

@@ -120,6 +120,7 @@ void TFrmPedidos::wirePricing()
             }
         });
     };
+    m_session->hooks().repriceItems = [this] { repriceItems(); };
     store.setRowChangeHooks({[this] { m_selected->leavingRow(); }, [this] { productSelectionMoved(); }});
 
     // The grid's current row is the list's current row.
@@ -443,6 +444,34 @@ void TFrmPedidos::stampChange(const QDateTime& stamp)
 
 void TFrmPedidos::EdConsultaEnter()
 {
+    runCommit(true);
+}
+
+void TFrmPedidos::repriceItems()
+{
+    runGuarded([&] {
+        OrderSession& s = *m_session;
+        // Quantities typed and not yet items are written first, so that emptying the product
+        // list loses none; the header change still counts for the repricing.
+        const bool headerChanged = s.HeaderChanged;
+        if (m_typedPending)
+            runCommit(false);
+        s.HeaderChanged = headerChanged;
+        m_productWidgets->closeProductPanelAtOnce();
+        if (!s.hasItems())
+            return;
+        // The order's own products, priced for the new header, with their quantities: the
+        // commit writes every one of them again.
+        QueryProducts& query = m_productSearch->query();
+        if (m_productSearch->header)
+            query.setHeader(m_productSearch->header());
+        query.run(SearchKind::OrderItems, QString());
+        runCommit(false);
+    });
+}
+
+void TFrmPedidos::runCommit(bool promotions)
+{
     runGuarded([&] {
         OrderSession& s = *m_session;
         // A header that misses something is reported (and focused); nothing is written.
@@ -473,7 +502,8 @@ void TFrmPedidos::EdConsultaEnter()
             platform::ui::error(out.error);
             return;
         }
-        showFeaturedPromotions();
+        if (promotions)
+            showFeaturedPromotions();
     });
 }
 

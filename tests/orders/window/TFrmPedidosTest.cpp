@@ -823,3 +823,52 @@ TEST_F(OrderWindowPricingTest, ClearingAQuantityRemovesTheItemAndTheFooterFollow
     EXPECT_FALSE(w->session().hasItems());
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
+
+// Another term for an order with items reprices them: the order's own products are read again
+// for the new term and every item is written with its new price, quantities kept; a kit item
+// of the same product stays as it was.
+TEST_F(OrderWindowPricingTest, ANewTermRepricesTheItemsAndLeavesKitItemsAlone)
+{
+    const int product = plainProduct();
+    auto w = windowOnProduct(product, plainDirectives());
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    typeQuantity(*w, QStringLiteral("3"));
+    orders::OrderSession& s = w->session();
+    const QString key = s.orderKey();
+    const QString item = QStringLiteral("SELECT QTDE, PRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1 AND CD_KIT = -1").arg(product);
+    const QStringList before = f.rows(item);
+    ASSERT_EQ(before.size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, CD_KIT, BONIFICADO) "
+                          "VALUES ('%1', %2, 5, 1, 0, 0, 77, 0)").arg(key).arg(product));
+    s.items().reopen(key);
+
+    // A term of the condition with another cost factor.
+    const QString current = f.scalar(QStringLiteral("SELECT CUSTO_FIN FROM PRAZO WHERE ID_PRAZO = %1").arg(*s.rowValue(HeaderRow::Term)));
+    std::optional<int> other;
+    auto& terms = s.list(HeaderRow::Term);
+    for (terms.first(); !terms.eof() && !other; terms.next()) {
+        const int id = int(terms.fieldByName(QStringLiteral("ID_PZ")).asInteger());
+        if (f.scalar(QStringLiteral("SELECT CUSTO_FIN FROM PRAZO WHERE ID_PRAZO = %1").arg(id)) != current)
+            other = id;
+    }
+    ASSERT_TRUE(other) << "the demo condition has terms of one cost only";
+    s.chooseTerm(*other);
+    s.termExit(false);
+    settle();
+
+    const QStringList after = f.rows(item);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after.first().startsWith(QStringLiteral("3|")));
+    EXPECT_NE(after.first(), before.first()) << "the price follows the term";
+    const orders::ProductRow* row = nullptr;
+    for (int i = 0; i < w->productSearch().store().count(); ++i)
+        if (w->productSearch().store().row(i).CODIGO.trimmed().toInt() == product)
+            row = &w->productSearch().store().row(i);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->QTDE, 3);
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRECO FROM PEDIDO_ITEM WHERE CD_PROD = %1 AND CD_KIT = -1").arg(product)),
+              f.scalar(QStringLiteral("SELECT CAST(%1 AS NUMERIC(18,4)) FROM RDB$DATABASE").arg(row->PRECO.toPlainString())));
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT QTDE, PRECO FROM PEDIDO_ITEM WHERE CD_KIT = 77")), QStringList{"5|1"});
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRAZO FROM PEDIDO WHERE ID = '%1'").arg(key)), QString::number(*other));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
