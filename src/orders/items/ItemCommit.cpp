@@ -79,7 +79,7 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
     const QString key = s.orderKey();
     const bool unitMode = dir.TIPO_UNID_PROD == u"M";
     const bool enciphered = dir.CPT != u"NULL";
-    const bool keepCondition = dir.GRAVA_COND_ITEM == u"S";
+    const bool keepCondition = m_conditionAlwaysWritten || dir.GRAVA_COND_ITEM == u"S";
     auto& sessao = s.Sessao();
 
     try {

@@ -77,6 +77,10 @@ public:
     // bought. Throws DbError; the caller commits.
     void rewriteTextPrices(bool kitsJustBought);
 
+    // The product's origin condition (ID_COND_ITEM) is written whatever GRAVA_COND_ITEM says, as
+    // the spreadsheet import does.
+    void setConditionAlwaysWritten(bool on) { m_conditionAlwaysWritten = on; }
+
     // Called after each written row with the number written so far (tests stop the commit there).
     void setAfterRow(std::function<void(int)> afterRow) { m_afterRow = std::move(afterRow); }
 
@@ -89,6 +93,7 @@ private:
     OrderSession& m_session;
     const core::PriceCipher* m_cipher;
     std::function<void(int)> m_afterRow;
+    bool m_conditionAlwaysWritten = false;
 };
 
 } // namespace orders::items

@@ -132,6 +132,11 @@ void TFrmPedidos::wirePricing()
     connect(&m_productWidgets->model(), &ProductGridModel::quantityChanged, this,
             [this](int row) { productQuantityTyped(row); });
     m_productWidgets->checkQuantityRules = [this] { return m_selected->checkCurrentQuantity(true); };
+    // Units of sale: a product carries its quantity in one of its unit rows only.
+    if (d.TIPO_UNID_PROD == u"M")
+        m_productWidgets->model().unitListHas = [this](const QString& code) {
+            return m_productSearch->query().unitListHas(code);
+        };
     buildProductDetail();
 
     // The footer's counts and the three date lines live in hidden labels; the dates list shows them.

@@ -1,0 +1,372 @@
+#include "orders/items/SheetImport.h"
+
+#include "orders/OrderSession.h"
+#include "orders/items/ItemCommit.h"
+#include "orders/pricing/PriceMath.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/os/LineFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <exception>
+
+namespace orders::items {
+
+using platform::db::Statement;
+using platform::sheet::ReadError;
+using platform::ui::Answer;
+using platform::ui::Icon;
+
+namespace {
+
+const QString failureCaption = QStringLiteral("Falha na importação");
+const QString requiredColumns = QStringLiteral("\"codbarras\"\r\"qtde\"");
+
+// The largest quantity an item holds (the items grid takes seven digits).
+constexpr int maxQuantity = 9999999;
+
+void showError(const QString& text)
+{
+    platform::ui::Message m;
+    m.text = text;
+    m.caption = failureCaption;
+    m.icon = Icon::Error;
+    platform::ui::Dialogs::current().show(m);
+}
+
+// The quantity of a row: a whole number from 1 up, written without decimals or separators.
+std::optional<int> quantityOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok || value < 1 || value > maxQuantity)
+        return std::nullopt;
+    return value;
+}
+
+QString badQuantityReason(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral("Quantidade não informada")
+                       : QStringLiteral("Quantidade inválida (%1)").arg(t);
+}
+
+// One row query on the barcode (and the header values it names): true when it returns a row.
+bool anyRow(OrderSession& s, const QString& sql, const QString& barcode)
+{
+    Statement q(s.db(), s.Sessao(), sql);
+    auto& params = q.params();
+    params.byName(QStringLiteral("P_EAN13")).setString(barcode);
+    if (auto* p = params.find(QStringLiteral("P_COND")))
+        p->setInteger(s.rowValue(HeaderRow::Condition).value_or(0));
+    if (auto* p = params.find(QStringLiteral("P_CLI")))
+        p->setInteger(s.rowValue(HeaderRow::Customer).value_or(0));
+    if (auto* p = params.find(QStringLiteral("P_FIL")))
+        p->setInteger(s.rowValue(HeaderRow::Branch).value_or(0));
+    if (auto* p = params.find(QStringLiteral("P_PEDIDO")))
+        p->setString(s.orderKey());
+    q.execute();
+    return !q.eof();
+}
+
+} // namespace
+
+SheetImport::SheetImport(OrderSession& session, const core::PriceCipher* cipher, QString programFolder)
+    : m_session(session), m_cipher(cipher), m_programFolder(std::move(programFolder))
+{
+}
+
+QString SheetImport::logPath() const
+{
+    return QDir(m_programFolder).filePath(logName());
+}
+
+QString SheetImport::logLine(const RejectedRow& row)
+{
+    return QStringLiteral("Cd.Barra: ") + row.barcode + QStringLiteral("; Motivo: ") + row.reason
+         + QStringLiteral("; Linha: ") + QString::number(row.row);
+}
+
+SheetImport::Outcome SheetImport::run(const QString& file)
+{
+    Outcome outcome;
+    OrderSession& s = m_session;
+    const QString fileName = QFileInfo(file).fileName();
+    s.ResultChoice = -1;
+    if (m_hooks.dimWindow)
+        m_hooks.dimWindow(true);
+    platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
+    bool waitShown = false;
+    QString currentBarcode;
+    bool withoutStock = false;
+
+    try {
+        // The file is read whole and closed again here; nothing below holds it open.
+        const platform::sheet::ReadOutcome read = platform::sheet::readFirstSheet(file, m_limits);
+        if (read.error == ReadError::NoWorksheet) {
+            showError(QStringLiteral("Planilha deve conter apenas 1 aba \rcontendo as colunas obrigatórias:\r")
+                      + requiredColumns);
+        } else if (!read.ok()) {
+            throw std::runtime_error(read.message.toStdString());
+        } else {
+            const platform::sheet::Sheet& sheet = read.sheet;
+            Columns columns;
+            for (int c = 1; c <= sheet.lastColumn(); ++c) {
+                const QString title = sheet.text(1, c);
+                if (title == u"codbarras")
+                    columns.barcode = c;
+                if (title == u"qtde")
+                    columns.quantity = c;
+            }
+            // Rows left empty in both columns are no products; every other row counts.
+            QList<int> rows;
+            for (int r = 2; r <= sheet.lastRow(); ++r)
+                if (columns.barcode && columns.quantity
+                    && !(sheet.text(r, columns.barcode).trimmed().isEmpty()
+                         && sheet.text(r, columns.quantity).trimmed().isEmpty()))
+                    rows << r;
+            outcome.found = int(rows.size());
+            if (!columns.barcode || !columns.quantity) {
+                showError(QStringLiteral("Não foram detectadas todas as colunas obrigatórias para a importação da "
+                                         "planilha.\rFavor verificar a nomenclatura correta.\rColunas obrigatórias:\r")
+                          + requiredColumns);
+            } else if (rows.isEmpty()) {
+                showError(QStringLiteral("Planilha deve conter pelo menos 1 item!"));
+            } else if (platform::ui::ask(QStringLiteral("Foram encontrados %1 produtos.\rConfirma a importação?")
+                                             .arg(outcome.found),
+                                         QStringLiteral("Confirmação"))
+                       == Answer::Yes) {
+                withoutStock = platform::ui::ask(QStringLiteral("Importar itens sem estoque?"),
+                                                 QStringLiteral("Confirmação"), platform::ui::Buttons::YesNo, Answer::No)
+                            == Answer::Yes;
+                outcome.confirmed = true;
+                wait.show(QStringLiteral("IMPORTANDO DE \"%1\"").arg(fileName), QString());
+                wait.setProgress(0, outcome.found);
+                waitShown = true;
+                importRows(sheet, columns, rows, withoutStock, outcome, currentBarcode);
+            }
+        }
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+    }
+
+    if (outcome.error.isEmpty() && outcome.confirmed) {
+        try {
+            writeLog(outcome, withoutStock);
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromUtf8(e.what());
+        }
+    }
+    if (waitShown)
+        wait.hide();
+    if (!outcome.error.isEmpty()) {
+        // Shown once; the items written before the failure stay and are committed below.
+        showError(QStringLiteral("Erro na importação de itens da planilha(") + fileName + u')'
+                  + (currentBarcode.isNull() ? QString() : QStringLiteral("\rCodigo de barras: ") + currentBarcode)
+                  + QStringLiteral("\rDescrição: \r") + outcome.error);
+    } else if (outcome.confirmed) {
+        report(outcome);
+    }
+    if (m_hooks.dimWindow)
+        m_hooks.dimWindow(false);
+    try {
+        if (s.Sessao().isActive())
+            s.Sessao().commitRetaining();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    return outcome;
+}
+
+void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns& columns, const QList<int>& rows,
+                             bool withoutStock, Outcome& outcome, QString& currentBarcode)
+{
+    OrderSession& s = m_session;
+    s.Sessao().startIfNeeded();
+    const int customer = s.rowValue(HeaderRow::Customer).value_or(0);
+    const int branch = s.rowValue(HeaderRow::Branch).value_or(0);
+    const int condition = s.rowValue(HeaderRow::Condition).value_or(0);
+    const int term = s.rowValue(HeaderRow::Term).value_or(0);
+
+    // Only products the order does not hold yet.
+    Statement product(s.db(), s.Sessao(),
+                      QStringLiteral("SELECT CODIGO, COD_FORN, PRECO_1, PRAZO, DESCONTO, ESTOQUE, ST, ID_COND_ORIG, CDLINHA "
+                                     "FROM SP_CONSULTA_PRODUTO(:P_PEDIDO,:P_CLIENTE,:P_COD_EMPRESA,:P_COD_CONDICAO,:P_ID_PZ,"
+                                     ":P_TIPO,:P_TEXTO,:P_UNID,0,0) CP WHERE (COALESCE(CP.QTDE_PEDIDA, 0) = 0)"));
+    // The largest tier discount the quantity reaches above the product's standard one.
+    Statement tier(s.db(), s.Sessao(),
+                   QStringLiteral("SELECT FIRST 1 DESCONTO FROM SP_QT_DESC_PROGRESS(:P_PROD, :P_COND, :P_CLI, :P_FIL, :P_PZ) "
+                                  "WHERE (:P_QT >= QT) AND (DESCONTO > :P_DESC_PADR) ORDER BY DESCONTO DESC"));
+
+    // The products the order holds already (on their own or in a kit) are not bought again;
+    // the product query's QTDE_PEDIDA says the same where the search kind fills it.
+    QSet<int> taken;
+    {
+        Statement held(s.db(), s.Sessao(), QStringLiteral("SELECT DISTINCT CD_PROD FROM PEDIDO_ITEM WHERE ID_PEDIDO = :P_PEDIDO"));
+        held.param(QStringLiteral("P_PEDIDO")).setString(s.orderKey());
+        for (held.execute(); !held.eof(); held.next())
+            taken.insert(held.fieldByName(QStringLiteral("CD_PROD")).asInteger());
+    }
+    QList<TypedLine> lines;
+    platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int r = rows[i];
+        wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(i + 1).arg(rows.size()));
+        wait.setProgress(int(i + 1), int(rows.size()));
+        currentBarcode = sheet.text(r, columns.barcode).trimmed();
+        const QString quantityText = sheet.text(r, columns.quantity);
+        const std::optional<int> quantity = quantityOf(quantityText);
+        if (!quantity) {
+            outcome.rejected << RejectedRow{currentBarcode, r, badQuantityReason(quantityText)};
+            continue;
+        }
+
+        product.close();
+        product.params().clear();
+        product.param(QStringLiteral("P_PEDIDO")).setString(s.orderKey());
+        product.param(QStringLiteral("P_CLIENTE")).setInteger(customer);
+        product.param(QStringLiteral("P_COD_EMPRESA")).setInteger(branch);
+        product.param(QStringLiteral("P_COD_CONDICAO")).setInteger(condition);
+        product.param(QStringLiteral("P_ID_PZ")).setInteger(term);
+        product.param(QStringLiteral("P_TIPO")).setInteger(-13);
+        product.param(QStringLiteral("P_TEXTO")).setString(currentBarcode);
+        product.param(QStringLiteral("P_UNID")).setString(QStringLiteral("T"));
+        product.execute();
+        const int code = product.eof() ? 0 : product.fieldByName(QStringLiteral("CODIGO")).asInteger();
+        // A product the sheet names twice is bought once: the later rows are rejected as
+        // already in the order, as they are after the first was written.
+        if (product.eof() || taken.contains(code)
+            || (!withoutStock && product.fieldByName(QStringLiteral("ESTOQUE")).asInteger() < 1)) {
+            outcome.rejected << RejectedRow{currentBarcode, r, QString()};
+            continue;
+        }
+
+        TypedLine line;
+        line.QTDE = *quantity;
+        line.CODIGO = code;
+        line.COD_FORN = product.fieldByName(QStringLiteral("COD_FORN")).asInteger();
+        // The price as the query gives it: the term factor of the search is not applied here.
+        line.PRECO = product.fieldByName(QStringLiteral("PRECO_1")).asMoney();
+        line.PRAZO = product.fieldByName(QStringLiteral("PRAZO")).asInteger();
+        line.DESCONTO = product.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+        line.ST = product.fieldByName(QStringLiteral("ST")).asMoney();
+        line.CDLINHA = product.fieldByName(QStringLiteral("CDLINHA")).asInteger();
+        const auto& origin = product.fieldByName(QStringLiteral("ID_COND_ORIG"));
+        if (!origin.isNull())
+            line.ID_COND_ITEM = origin.asInteger();
+        line.VENDA = QStringLiteral("UN");
+
+        tier.close();
+        tier.params().clear();
+        tier.param(QStringLiteral("P_PROD")).setInteger(code);
+        tier.param(QStringLiteral("P_COND")).setInteger(condition);
+        tier.param(QStringLiteral("P_CLI")).setInteger(customer);
+        tier.param(QStringLiteral("P_FIL")).setInteger(branch);
+        tier.param(QStringLiteral("P_PZ")).setInteger(term);
+        tier.param(QStringLiteral("P_QT")).setInteger(*quantity);
+        tier.param(QStringLiteral("P_DESC_PADR")).setMoney(line.DESCONTO);
+        tier.execute();
+        if (!tier.eof())
+            line.DESCONTO = tier.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+
+        line.VRUNIT = line.PRECO;
+        line.VRLIQ = pricing::netUnitPrice(line.PRECO, line.DESCONTO);
+        lines << line;
+        taken.insert(code);
+    }
+    product.close();
+    tier.close();
+    currentBarcode = QString();
+
+    // Every accepted row in one step: the items, the order's stamp and the working copy of
+    // enciphered prices are committed together. The import reprices nothing else, so a header
+    // change still waiting for its reprice stays waiting.
+    const bool headerChanged = s.HeaderChanged;
+    ItemCommit commit(s, m_cipher);
+    commit.setConditionAlwaysWritten(true);
+    const CommitOutcome written = commit.commit(lines);
+    s.HeaderChanged = headerChanged;
+    outcome.imported = written.written;
+    if (!written.ok())
+        throw std::runtime_error(written.error.toStdString());
+}
+
+QString SheetImport::reasonFor(const QString& barcode, bool withoutStock)
+{
+    OrderSession& s = m_session;
+    if (!anyRow(s, QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P WHERE (P.EAN13 = :P_EAN13)"), barcode))
+        return QStringLiteral("Produto não cadastrado com o código de barras informado");
+    if (!anyRow(s,
+                QStringLiteral(
+                    "SELECT FIRST 1 1 FROM COND_PROD CP JOIN PRODUTO P ON (P.COD_PROD = CP.COD_PRODUTO) WHERE (P.EAN13 = "
+                    ":P_EAN13) AND (CP.COD_COND = :P_COND) UNION ALL SELECT FIRST 1 1 FROM COND_PROD CP JOIN PRODUTO P ON "
+                    "(P.COD_PROD = CP.COD_PRODUTO) AND (P.EAN13 = :P_EAN13) JOIN FATURAMENTO FAT ON (FAT.COD_COND = "
+                    "CP.COD_COND) AND (FAT.FILHA = -1) WHERE EXISTS( SELECT FIRST 1 1 FROM FAT_CLIENTE FC WHERE "
+                    "(FC.COD_CLIENTE = :P_CLI) AND (FC.COD_COND = FAT.COD_COND))"),
+                barcode))
+        return QStringLiteral("Produto não cadastrado para condição informada, nem para promoções liberadas para o "
+                              "cliente informado");
+    if (anyRow(s,
+               QStringLiteral("SELECT FIRST 1 1 FROM PEDIDO_ITEM I JOIN PRODUTO P ON (P.COD_PROD=I.CD_PROD) WHERE "
+                              "(P.EAN13 = :P_EAN13) AND (I.ID_PEDIDO = :P_PEDIDO) AND (COALESCE(I.CD_KIT, -1) = -1)"),
+               barcode))
+        return QStringLiteral("Produto já existe no pedido \"") + s.orderKey() + u'"';
+    if (!withoutStock
+        && !anyRow(s,
+                   QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P CROSS JOIN FILIAL F WHERE (P.EAN13 = :P_EAN13) AND "
+                                  "(F.COD_FILIAL = :P_FIL) AND (COALESCE((SELECT QTDE_EST FROM "
+                                  "SP_GET_INFO_ESTOQUE(P.COD_PROD, F.POSICAO_ESTOQUE)), 0) > 0)"),
+                   barcode))
+        return QStringLiteral("Produto sem estoque.");
+    return QStringLiteral("outro");
+}
+
+void SheetImport::writeLog(Outcome& outcome, bool withoutStock)
+{
+    if (outcome.rejected.isEmpty()) {
+        // Every row imported: a log of an earlier import would speak of rows that are fine now.
+        QFile::remove(logPath());
+        return;
+    }
+    // The reasons from the database as it stands after the import.
+    QStringList lines;
+    for (RejectedRow& row : outcome.rejected) {
+        if (row.reason.isEmpty())
+            row.reason = reasonFor(row.barcode, withoutStock);
+        lines << logLine(row);
+    }
+    const platform::os::Status written = platform::os::LineFile::write(logPath(), lines);
+    if (!written)
+        throw std::runtime_error(written.error().toStdString());
+}
+
+void SheetImport::report(const Outcome& outcome)
+{
+    const QString logNote = QStringLiteral("\rArquivo de log \"") + QDir::toNativeSeparators(logPath())
+                          + QStringLiteral("\" foi gerado.");
+    int choice = -1;
+    if (outcome.imported == 0) {
+        const QString text = QStringLiteral("Nenhum produto foi inserido!") + logNote;
+        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), true, true) : -1;
+    } else {
+        const bool partial = !outcome.rejected.isEmpty();
+        const QString text = QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: %1 de %2")
+                                 .arg(outcome.imported)
+                                 .arg(outcome.found)
+                           + (partial ? logNote : QString());
+        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), false, partial) : -1;
+    }
+    m_session.ResultChoice = choice;
+    if (choice == 1 && m_hooks.showInFolder)
+        m_hooks.showInFolder(logPath());
+    else if (choice == 2 && m_hooks.openLog)
+        m_hooks.openLog(logPath());
+}
+
+} // namespace orders::items

@@ -1,0 +1,272 @@
+#include "DemoOrderFolder.h"
+#include "SheetFiles.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "orders/OrderSession.h"
+#include "orders/items/SheetImport.h"
+#include "platform/os/Settings.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/WaitPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using orders::OrderSession;
+using orders::items::SheetImport;
+using platform::ui::Answer;
+using namespace sheetfiles;
+
+namespace {
+
+// The demo load's products for customer 10001, branch 2, condition 1 and term 3.
+const QString p1001 = QStringLiteral("7899143890547");  // in stock, 218,21 less 4,84 %
+const QString p1002 = QStringLiteral("7896919404328");  // in stock, 138,01 less 1,69 %
+const QString p1003 = QStringLiteral("7891483298335");  // no stock
+const QString p1004 = QStringLiteral("7892569999580");
+const QString p1005 = QStringLiteral("7894440435729");
+const QString p1006 = QStringLiteral("7893674870689");  // 5,12 %; tiers 12 -> 5,32 %, 24 -> 7,81 %
+const QString unknown = QStringLiteral("7890000000000");
+
+struct Shown
+{
+    QString text, caption;
+    bool warning = false, withChoices = false;
+};
+
+class SheetImportTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<OrderSession> open(const QString& cpt = QStringLiteral("NULL"))
+    {
+        core::TDiretivas directives = f.directives();
+        directives.CPT = cpt;
+        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), directives, f.folder().path());
+        EXPECT_TRUE(s->open(-1));
+        s->chooseCustomer(10001);
+        s->customerExit();
+        s->chooseBranch(2);
+        s->branchExit();
+        s->chooseCondition(1);
+        s->conditionExit();
+        s->chooseTerm(3);
+        s->termExit(false);
+        return s;
+    }
+
+    SheetImport::Outcome run(OrderSession& s, const QString& file, int choice = 0, const core::PriceCipher* cipher = nullptr)
+    {
+        SheetImport import(s, cipher, f.folder().path());
+        import.hooks().dimWindow = [this](bool on) { dimmed << on; };
+        import.hooks().resultDialog = [this, choice](const QString& text, const QString& caption, bool warning,
+                                                     bool withChoices) {
+            shown << Shown{text, caption, warning, withChoices};
+            return withChoices ? choice : -1;
+        };
+        import.hooks().showInFolder = [this](const QString& log) { opened << QStringLiteral("pasta:") + log; };
+        import.hooks().openLog = [this](const QString& log) { opened << QStringLiteral("arquivo:") + log; };
+        return import.run(file);
+    }
+
+    QStringList items(const QString& key)
+    {
+        return f.rows(QStringLiteral("SELECT CD_PROD, QTDE, PRECO, DESCONTO, ID_COND_ORIG, UNIDADE, CD_KIT "
+                                     "FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') ORDER BY CD_PROD").arg(key));
+    }
+    QString logPath() const { return QDir(f.folder().path()).filePath(QStringLiteral("InconsistenciaPlanilha.log")); }
+    QByteArray log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<sem log>");
+    }
+
+    DemoOrderFolder f;
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel wait;
+    QList<Shown> shown;
+    QList<bool> dimmed;
+    QStringList opened;
+    QTemporaryDir dir;
+};
+
+const struct Format
+{
+    const char* suffix;
+    std::function<void(const QString&, const Rows&)> write;
+} formats[] = {
+    {"xlsx", [](const QString& p, const Rows& r) { writeXlsx(p, r); }},
+    {"xls", [](const QString& p, const Rows& r) { writeXls(p, r); }},
+    {"csv", [](const QString& p, const Rows& r) { writeCsv(p, r); }},
+};
+
+TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason)
+{
+    const Rows rows = {
+        {text(QStringLiteral("produto")), text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
+        {text(QStringLiteral("a")), number(p1001.toDouble()), number(3)},
+        {text(QStringLiteral("b")), text(p1002), formula(2)},
+        {},
+        {text(QStringLiteral("c")), text(unknown), number(1)},
+        {text(QStringLiteral("d")), formulaText(p1006), number(12)},
+        {text(QStringLiteral("e")), text(p1004), text(QStringLiteral("abc"))},
+        {text(QStringLiteral("f")), text(p1001), number(1)},
+        {text(QStringLiteral("g")), text(p1003), number(4)},
+        {text(QStringLiteral("só uma nota"))},
+        {text(QStringLiteral("h")), text(p1005), number(0)},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.suffix);
+        const QString file = dir.filePath(QStringLiteral("pedido.") + QLatin1String(format.suffix));
+        format.write(file, rows);
+        auto s = open();
+        dialogs.clear();
+        shown.clear();
+        opened.clear();
+        dialogs.answer({Answer::Yes, Answer::No});  // import 8 rows; items without stock refused
+
+        const auto out = run(*s, file, 1);
+        ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.found, 8);
+        EXPECT_EQ(out.imported, 3);
+        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 8 produtos.\rConfirma a importação?"),
+                                                QStringLiteral("Importar itens sem estoque?")}));
+        EXPECT_EQ(dialogs.messages().value(1).defaultAnswer, Answer::No);
+        // Prices as the query gives them; the quantity of 12 reaches the 5,32 % tier.
+        EXPECT_EQ(items(s->orderKey()), (QStringList{QStringLiteral("1001|3|218,21|4,84|1|UN|-1"),
+                                                     QStringLiteral("1002|2|138,01|1,69|1|UN|-1"),
+                                                     QStringLiteral("1006|12|171,8|5,32|1|UN|-1")}));
+        const QByteArray expected =
+            "Cd.Barra: 7890000000000; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 5\r\n"
+            "Cd.Barra: 7892569999580; Motivo: Quantidade inv\xe1lida (abc); Linha: 7\r\n"
+            "Cd.Barra: 7899143890547; Motivo: Produto j\xe1 existe no pedido \"" + s->orderKey().toLatin1() + "\"; Linha: 8\r\n"
+            "Cd.Barra: 7891483298335; Motivo: Produto sem estoque.; Linha: 9\r\n"
+            "Cd.Barra: 7894440435729; Motivo: Quantidade inv\xe1lida (0); Linha: 11\r\n";
+        EXPECT_EQ(log(), expected);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 8"
+                                                "\rArquivo de log \"%1\" foi gerado.").arg(QDir::toNativeSeparators(logPath())));
+        EXPECT_EQ(shown[0].caption, u"Importação");
+        EXPECT_FALSE(shown[0].warning);
+        EXPECT_TRUE(shown[0].withChoices);
+        EXPECT_EQ(s->ResultChoice, 1);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("pasta:") + logPath()});
+        EXPECT_EQ(wait.title(), QStringLiteral("IMPORTANDO DE \"pedido.%1\"").arg(QLatin1String(format.suffix)));
+        EXPECT_EQ(wait.texts().last(), u"PROCESSANDO: 8 de 8");
+        EXPECT_FALSE(wait.isVisible());
+        EXPECT_EQ(dimmed, (QList<bool>{true, false}));
+        dimmed.clear();
+        // The order is stamped and everything is committed.
+        EXPECT_FALSE(f.scalar(QStringLiteral("SELECT DTULTATU FROM PEDIDO WHERE ID = '%1'").arg(s->orderKey())).isEmpty());
+        s->close();
+    }
+}
+
+TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
+{
+    const QList<QList<Cell>> header = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}};
+    auto sheet = [&](const QList<QList<Cell>>& body) { return header + body; };
+
+    // Every row imported: an old log is deleted and the dialog offers no choices.
+    {
+        QFile old(logPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("antigo\r\n");
+        old.close();
+        auto s = open();
+        writeXlsx(dir.filePath("todos.xlsx"), sheet({{text(p1001), number(1)}, {text(p1003), number(2)}}));
+        dialogs.answer({Answer::Yes, Answer::Yes});  // items without stock imported too
+        const auto out = run(*s, dir.filePath("todos.xlsx"));
+        EXPECT_EQ(out.imported, 2);
+        EXPECT_FALSE(QFile::exists(logPath()));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, u"Importação concluída.\rTotal de produtos inseridos no pedido: 2 de 2");
+        EXPECT_FALSE(shown[0].withChoices);
+        EXPECT_EQ(s->ResultChoice, -1);
+        EXPECT_TRUE(opened.isEmpty());
+
+        // Nothing imported (both already in the order): the warning names the log and "Abrir arquivo" opens it.
+        shown.clear();
+        dialogs.answer({Answer::Yes, Answer::Yes});
+        const auto again = run(*s, dir.filePath("todos.xlsx"), 2);
+        EXPECT_EQ(again.imported, 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("Nenhum produto foi inserido!\rArquivo de log \"%1\" foi gerado.")
+                                     .arg(QDir::toNativeSeparators(logPath())));
+        EXPECT_TRUE(shown[0].warning);
+        EXPECT_TRUE(shown[0].withChoices);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("arquivo:") + logPath()});
+        EXPECT_EQ(log().count("Produto j\xe1 existe no pedido"), 2) << log().toStdString();
+        EXPECT_EQ(items(s->orderKey()).size(), 2);
+        s->close();
+    }
+
+    // Sheets refused before anything is asked or written.
+    const QString missing = QStringLiteral("Não foram detectadas todas as colunas obrigatórias para a importação da "
+                                           "planilha.\rFavor verificar a nomenclatura correta.\rColunas obrigatórias:\r"
+                                           "\"codbarras\"\r\"qtde\"");
+    writeXlsx(dir.filePath("titulo.xlsx"), {{text(QStringLiteral("Codbarras")), text(QStringLiteral("qtde"))},
+                                            {text(p1001), number(1)}});
+    writeXls(dir.filePath("vazia.xls"), sheet({{}, {}}));
+    writeXls(dir.filePath("enorme.xls"), sheet({{text(p1001), number(1)}}), 20002);
+    writeCsv(dir.filePath("lista.csv"), sheet({{text(p1001), number(1)}}));
+    const struct { const char* file; QString message; } refused[] = {
+        {"titulo.xlsx", missing},
+        {"vazia.xls", QStringLiteral("Planilha deve conter pelo menos 1 item!")},
+        {"enorme.xls", QStringLiteral("Erro na importação de itens da planilha(enorme.xls)\rDescrição: \r"
+                                      "A planilha passa do limite de 20000 linhas.")},
+        {"nada.xlsx", QStringLiteral("Erro na importação de itens da planilha(nada.xlsx)\rDescrição: \r"
+                                     "Não foi possível ler a planilha: o arquivo %1 não existe.").arg(dir.filePath("nada.xlsx"))},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        auto s = open();
+        dialogs.clear();
+        shown.clear();
+        const auto out = run(*s, dir.filePath(QLatin1String(c.file)));
+        EXPECT_FALSE(out.confirmed);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.messages().value(0).caption, u"Falha na importação");
+        EXPECT_EQ(dialogs.messages().value(0).icon, platform::ui::Icon::Error);
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_TRUE(items(s->orderKey()).isEmpty());
+        s->close();
+    }
+
+    // "No" to the confirmation: nothing written, no wait panel.
+    auto s = open();
+    dialogs.clear();
+    dialogs.answer(Answer::No);
+    wait.hide();
+    const auto out = run(*s, dir.filePath("lista.csv"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Foram encontrados 1 produtos.\rConfirma a importação?")});
+    EXPECT_TRUE(items(s->orderKey()).isEmpty());
+    EXPECT_EQ(out.imported, 0);
+    s->close();
+}
+
+TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)
+{
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto tables = core::PriceCipherTables::fromSettings(settings);
+    ASSERT_TRUE(tables.ok());
+    const core::PriceCipher cipher(std::move(tables).value());
+    auto s = open(QStringLiteral("TAB1"));
+    writeCsv(dir.filePath("cifrado.csv"), {{text(QStringLiteral("qtde")), text(QStringLiteral("codbarras"))},
+                                           {number(30), text(p1006)}});
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    const auto out = run(*s, dir.filePath("cifrado.csv"), 0, &cipher);
+    ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1006|30|171,8|7,81|1|UN|-1")});
+    const QStringList raw = f.rows(QStringLiteral("SELECT PRECO, DESCONTO, CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'")
+                                       .arg(s->orderKey()));
+    ASSERT_EQ(raw.size(), 1);
+    EXPECT_TRUE(raw[0].startsWith(u"0|0|"));
+    EXPECT_EQ(cipher.decipherPriceText(raw[0].section(u'|', 2, 2), core::DecipherMode::WholeText).value(), u"0171,80");
+    s->close();
+}
+
+} // namespace
