@@ -4,6 +4,7 @@
 #include "core/database/IdCounter.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/Routines.h"
+#include "core/schema/ProcedureCatalogue.h"
 #include "exchange/connect/ConvertedOrders.h"
 #include "exchange/shortageimport/BrevantoDll.h"
 #include "platform/db/DbError.h"
@@ -104,7 +105,8 @@ void ShortageImport::store(const BrevantoOrder& order)
     try {
         insert.execute();
     } catch (const platform::db::DbError& e) {
-        if (e.isKeyViolation())
+        m_keyClash = e.isKeyViolation();
+        if (m_keyClash)
             throw std::runtime_error(QStringLiteral("O pedido nº %1 já existe.").arg(key).toStdString());
         throw;
     }
@@ -153,50 +155,62 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
 
     const QString folder = platform::os::ProgramFolder::path();
     const QString target = folder + QStringLiteral("/pedidos.xml");
-    core::StartTransactionIfNeeded(m_sessao);
-    int counter = core::ReadIdCounter(m_db, m_sessao);
-    const auto written = run.dll().PEdidodefaltasXML(
-        {returnFile, target, options->condition, extra, options->branchItem, options->branchCode}, counter);
-    if (!written) {
-        failed(written.error());
-        return;
-    }
-    if (!written.value()) {
-        platform::ui::information(QStringLiteral("Não há faltas para gerar pedido de faltas."));
-        return;
-    }
-
-    m_infoped.clear();
-    m_leftOut.clear();
-    // The counter and every order go in together, or not at all.
     static const QString Savepoint = QStringLiteral("FALTAS_IMPORTADAS");
-    m_sessao.savepoint(Savepoint);
     const auto undo = [this] {
         m_sessao.rollbackToSavepoint(Savepoint);
         m_sessao.releaseSavepoint(Savepoint);
         m_infoped.clear();
     };
-    try {
-        Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID = :ID"));
-        store.param(QStringLiteral("ID")).setInteger(counter);
-        store.execute();
-        if (store.rowsAffected() == 0) {
-            Statement first(m_db, m_sessao, QStringLiteral("INSERT INTO ID (ID) VALUES (:ID)"));
-            first.param(QStringLiteral("ID")).setInteger(counter);
-            first.execute();
+    for (int attempt = 0;; ++attempt) {
+        core::StartTransactionIfNeeded(m_sessao);
+        int counter = core::ReadIdCounter(m_db, m_sessao);
+        const auto written = run.dll().PEdidodefaltasXML(
+            {returnFile, target, options->condition, extra, options->branchItem, options->branchCode}, counter);
+        if (!written) {
+            failed(written.error());
+            return;
         }
-        platform::ui::WaitPanel::current().setText(QStringLiteral("convertendo arquivos..."));
-        platform::os::pause(200);
-        if (!QFileInfo(target).isFile())
-            throw std::runtime_error(QStringLiteral("A biblioteca não escreveu %1.").arg(target).toStdString());
-        const auto stored = run.dll().INSERTPEDIDOIB(&ShortageImport::storeOrder, this, folder + QStringLiteral("/DB/"),
-                                                     target, folder + QStringLiteral("/tmp/"));
-        if (!stored)
-            throw std::runtime_error(stored.error().toStdString());
-    } catch (const std::exception& e) {
-        undo();
-        failed(QString::fromUtf8(e.what()));
-        return;
+        if (!written.value()) {
+            platform::ui::information(QStringLiteral("Não há faltas para gerar pedido de faltas."));
+            return;
+        }
+
+        m_infoped.clear();
+        m_leftOut.clear();
+        m_keyClash = false;
+        // The counter and every order go in together, or not at all.
+        m_sessao.savepoint(Savepoint);
+        try {
+            Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID = :ID"));
+            store.param(QStringLiteral("ID")).setInteger(counter);
+            store.execute();
+            if (store.rowsAffected() == 0) {
+                Statement first(m_db, m_sessao, QStringLiteral("INSERT INTO ID (ID) VALUES (:ID)"));
+                first.param(QStringLiteral("ID")).setInteger(counter);
+                first.execute();
+            }
+            platform::ui::WaitPanel::current().setText(QStringLiteral("convertendo arquivos..."));
+            platform::os::pause(200);
+            if (!QFileInfo(target).isFile())
+                throw std::runtime_error(QStringLiteral("A biblioteca não escreveu %1.").arg(target).toStdString());
+            const auto stored = run.dll().INSERTPEDIDOIB(&ShortageImport::storeOrder, this, folder + QStringLiteral("/DB/"),
+                                                         target, folder + QStringLiteral("/tmp/"));
+            if (!stored)
+                throw std::runtime_error(stored.error().toStdString());
+            break;
+        } catch (const std::exception& e) {
+            undo();
+            if (m_keyClash && attempt == 0) {
+                // The counter is behind the stored orders (orders imported, a copied database): it
+                // is repaired and the orders numbered again, once.
+                Statement repair(m_db, m_sessao, core::procedureContract(core::Procedure::CORRIGE_IDPEDIDO).execute());
+                repair.execute();
+                m_sessao.commitRetaining();
+                continue;
+            }
+            failed(QString::fromUtf8(e.what()));
+            return;
+        }
     }
 
     platform::ui::WaitPanel::current().hide();

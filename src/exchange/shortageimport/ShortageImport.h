@@ -54,7 +54,8 @@ struct ShortageImportHooks
 
 // The shortage import: the library `Brevanto` turns the shortages of a billing return into new
 // orders, which are stored priced as the product search prices them. The counter and the orders
-// are stored in one step: a failure anywhere is reported and leaves the database as it was.
+// are stored in one step: a failure anywhere is reported and leaves the database as it was. A new
+// order's number already taken repairs the counter and numbers the orders again, once.
 class ShortageImport
 {
 public:
@@ -85,6 +86,7 @@ private:
     QString m_libraryPath;
     QVector<ImportedOrder> m_infoped;
     QStringList m_leftOut;
+    bool m_keyClash = false;
 };
 
 } // namespace exchange

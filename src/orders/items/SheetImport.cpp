@@ -293,6 +293,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
     const CommitOutcome written = commit.commit(lines);
     s.HeaderChanged = headerChanged;
     outcome.imported = written.written;
+    outcome.stamp = written.stamp;
     if (!written.ok())
         throw std::runtime_error(written.error.toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Sheet.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,7 @@ public:
     {
         int found = 0;                 // data rows of the sheet (rows with nothing in either column left aside)
         int imported = 0;              // items written
+        QDateTime stamp;               // the order's new DTULTATU, when items were written
         QList<RejectedRow> rejected;
         bool confirmed = false;        // the user confirmed the import
         QString error;                 // the failure that stopped it (already shown)

@@ -107,6 +107,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     wireProductSearch();
     wirePricing();
     wireItemsGrid();
+    wireSheetImport();
     connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));

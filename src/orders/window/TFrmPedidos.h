@@ -18,6 +18,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTextBrowser;
+class QUrl;
 class QStandardItemModel;
 
 namespace core {
@@ -130,6 +131,18 @@ public:
     // F8: the remarks dialog; exec stands in for showing it modally (tests answer it).
     void ShowRemarks(const std::function<int(Tfrmobservacao&)>& exec = {});
 
+    // Ctrl+I: items from a spreadsheet the user picks (the header check, then the file dialog).
+    void ImportItemsFromSpreadsheet();
+    // The import of a chosen file, and what it shows and opens outside the window: the result
+    // dialog and the log's folder or file (tests stand in for them).
+    void importSpreadsheet(const QString& file);
+    struct SheetImportOutside
+    {
+        std::function<int(const QString& message, const QString& caption, bool warning, bool withChoices)> resultDialog;
+        std::function<bool(const QUrl& url)> openUrl;
+    };
+    SheetImportOutside& sheetImportOutside() { return m_sheetImportOutside; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +151,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void wireSheetImport();
     void buildWindow();
     void buildHeaderRow(HeaderRow row, const QString& button, QWidget* parent);
     void applySetup();
@@ -231,6 +245,7 @@ private:
     std::unique_ptr<pricing::SelectedProduct> m_selected;
     std::unique_ptr<pricing::ProductDetail> m_detail;
     bool m_refusalShowing = false;
+    SheetImportOutside m_sheetImportOutside;
     bool m_typedPending = false; // quantities typed in the product list and not committed yet
     int m_refusalCount = 0;
     QWidget* m_panInfoProd = nullptr;

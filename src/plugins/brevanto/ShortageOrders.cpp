@@ -136,9 +136,13 @@ Result<QVector<ShortageOrder>> buildShortageOrders(const ShortageRequest& reques
                 continue;
             auto same = std::find_if(order.itens.begin(), order.itens.end(),
                                      [&](const Item& i) { return i.produto == falta.produto; });
-            if (same != order.itens.end())
+            if (same != order.itens.end()) {
+                if (same->quantidade > std::numeric_limits<int>::max() - falta.quantidade)
+                    return R::failure(QStringLiteral("Pedido %1: a falta do produto %2 é grande demais.")
+                                          .arg(r.numero)
+                                          .arg(falta.produto));
                 same->quantidade += falta.quantidade;
-            else
+            } else
                 order.itens.push_back(falta);
         }
         if (order.itens.isEmpty())

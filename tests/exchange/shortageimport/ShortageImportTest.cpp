@@ -144,17 +144,20 @@ TEST_F(ShortageImportTest, ANewConditionIsTheOneTheOrdersAreBilledAndPricedBy)
 
 TEST_F(ShortageImportTest, AFailingImportLeavesTheDatabaseAsItWas)
 {
-    // The second new order's number is taken: the first order and the counter go back too.
-    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURADO, ENVIADO) VALUES ('00000022', 1, 'N', 'N')");
+    // Enciphered prices without the cipher's tables: the first order is stored, its first item
+    // fails, and the order and the counter go back.
+    m_directives.CPT = "S";
     platform::ui::ScriptedDialogs dialogs;
     platform::ui::RecordingWaitPanel panel;
-    ShortageImport shortage = import(keepCondition());
+    ShortageImport shortage(m_demo.db(), m_demo.sessao(), m_directives, nullptr,
+                            {[this] { return std::optional<ShortageImportOptions>(keepCondition()); },
+                             [this](const QVector<ImportedOrder>& orders) { m_shown << orders; }});
 
     shortage.ImportShortageOrders(returnFile(), QString());
     m_demo.sessao().commitRetaining();
 
-    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "O pedido nº 00000022 já existe."});
-    EXPECT_EQ(orders(), QStringList{"00000022"});
+    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "faltam as tabelas de cifra de preços em settings.conf"});
+    EXPECT_EQ(orders(), QStringList{});
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
     EXPECT_TRUE(shortage.infoped().isEmpty());
@@ -169,6 +172,22 @@ TEST_F(ShortageImportTest, AFailingImportLeavesTheDatabaseAsItWas)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(Failed)) << dialogs.texts()[0].toStdString();
     EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
+}
+
+TEST_F(ShortageImportTest, ANumberAlreadyTakenRepairsTheCounterAndNumbersTheOrdersAgain)
+{
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURADO, ENVIADO) VALUES ('00000022', 1, 'N', 'N')");
+    platform::ui::ScriptedDialogs dialogs;
+    dialogs.answer(Answer::Yes);
+    ShortageImport shortage = import(keepCondition());
+
+    shortage.ImportShortageOrders(returnFile(), QString());
+
+    EXPECT_EQ(orders(), (QStringList{"00000022", "00000024", "00000025"}));
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("25"));
+    ASSERT_EQ(shortage.infoped().size(), 2);
+    EXPECT_EQ(shortage.infoped()[0].pedido, QStringLiteral("00000024"));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("2"));
 }
 
 TEST_F(ShortageImportTest, DecliningCancellingOrNothingToImportChangesNothing)

@@ -71,6 +71,7 @@ TEST(BrevantoShortageOrders, BadInputIsRefusedWithItsReason)
     folder.write("cut.xml", Return.left(Return.size() / 2));
     folder.write("other.xml", "<pedidos/>");
     folder.write("bad-item.xml", R"(<retorno><pedido numero="1" cliente="1" faturamento="1" prazo="1"><falta produto="x" quantidade="1"/></pedido></retorno>)");
+    folder.write("huge.xml", R"(<retorno><pedido numero="1" cliente="1" faturamento="1" prazo="1"><falta produto="5" quantidade="2147483647"/><falta produto="5" quantidade="1"/></pedido></retorno>)");
     folder.write("bad-order.xml", R"(<retorno><pedido numero="1" cliente="" faturamento="1" prazo="1"/></retorno>)");
     const std::pair<ShortageRequest, const char*> cases[] = {
         {{folder.file("missing.xml"), "", "1"}, "missing.xml"},
@@ -78,6 +79,7 @@ TEST(BrevantoShortageOrders, BadInputIsRefusedWithItsReason)
         {{folder.file("other.xml"), "", "1"}, "<retorno>"},
         {{folder.file("bad-item.xml"), "", "1"}, "item inválido"},
         {{folder.file("bad-order.xml"), "", "1"}, "pedido com atributos inválidos"},
+        {{folder.file("huge.xml"), "", "1"}, "grande demais"},
         {{folder.file("ok.xml"), "3A", "1"}, "\"3A\""},
         {{folder.file("ok.xml"), "", ""}, "filial"},
     };

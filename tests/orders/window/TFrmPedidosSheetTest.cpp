@@ -1,0 +1,151 @@
+#include "../DemoOrderFolder.h"
+#include "SheetFiles.h"
+
+#include "core/cipher/PriceCipher.h"
+#include "orders/window/TFrmPedidos.h"
+#include "platform/os/Settings.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using orders::TFrmPedidos;
+using platform::ui::Answer;
+using namespace sheetfiles;
+
+namespace {
+
+class TFrmPedidosSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { orders::OrderSession::setDocumentsAlertEnabled(false); }
+    void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
+
+    std::unique_ptr<TFrmPedidos> openWindow()
+    {
+        auto window = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), f.directives());
+        if (!window->openOrder(-1))
+            return nullptr;
+        window->resize(1280, 800);
+        window->show();
+        window->activateWindow();
+        settle();
+        window->sheetImportOutside().resultDialog = [this](const QString& message, const QString&, bool, bool choices) {
+            results << message;
+            return choices ? 1 : -1;
+        };
+        window->sheetImportOutside().openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        return window;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // Ctrl+I; the file dialog, when it comes, gets `file` (or is cancelled without one).
+    void pressCtrlI(TFrmPedidos& w, const QString& file)
+    {
+        fileDialogs = 0;
+        // A closed modal dialog leaves the window to be activated again by the window system.
+        w.activateWindow();
+        settle();
+        QTimer::singleShot(0, [this, file] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++fileDialogs;
+                dialogTitle = dialog->windowTitle();
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(file);
+                    chosen = dialog->selectedFiles();
+                    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                }
+            }
+        });
+        QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+        settle();
+    }
+
+    DemoOrderFolder f;
+    platform::ui::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QStringList results;
+    QList<QUrl> opened;
+    int fileDialogs = 0;
+    QStringList chosen;
+    QString dialogTitle;
+};
+
+TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
+{
+    const QString file = dir.filePath(QStringLiteral("pedido.xlsx"));
+    writeXlsx(file, {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
+                     {number(7899143890547.0), number(2)},
+                     {text(QStringLiteral("7890000000000")), number(1)}});
+    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
+    auto tables = core::PriceCipherTables::fromSettings(settings);
+    ASSERT_TRUE(tables.ok());
+    const core::PriceCipher cipher(std::move(tables).value());
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+
+    // Without a header nothing is asked for: the header check reports the missing customer.
+    pressCtrlI(*w, file);
+    EXPECT_EQ(fileDialogs, 0);
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), u"0");
+
+    orders::OrderSession& s = w->session();
+    s.chooseCustomer(10001);
+    s.customerExit();
+    s.chooseBranch(2);
+    s.branchExit();
+    s.chooseCondition(1);
+    s.conditionExit();
+    s.chooseTerm(3);
+    s.termExit(false);
+    dialogs.clear();
+    pressCtrlI(*w, QString());  // cancelled: nothing happens
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(dialogTitle, u"Importar itens de planilha");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    pressCtrlI(*w, file);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(chosen, QStringList{file});
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 2 produtos.\rConfirma a importação?"),
+                                            QStringLiteral("Importar itens sem estoque?")}))
+        << dialogs.texts().join(u'\n').toStdString();
+    // The demo load enciphers prices: the item list shows them plain again.
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_PROD, QTDE, PRECO, CD_KIT FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')")
+                         .arg(s.orderKey())),
+              QStringList{QStringLiteral("1001|2|218,21|-1")});
+    EXPECT_EQ(w->dbGridItens()->model()->rowCount(), 1);
+    const QString log = QDir(f.folder().path()).filePath(QStringLiteral("InconsistenciaPlanilha.log"));
+    EXPECT_EQ(f.folder().read(QStringLiteral("InconsistenciaPlanilha.log")),
+              QByteArray("Cd.Barra: 7890000000000; Motivo: Produto n\xe3o cadastrado com o c\xf3"
+                         "digo de barras informado; Linha: 3\r\n"));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].startsWith(u"Importação concluída.\rTotal de produtos inseridos no pedido: 1 de 2"));
+    // "Mostrar na pasta": the folder through the desktop, no command line.
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(log).absolutePath())});
+    EXPECT_FALSE(w->mask());
+    ASSERT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros")));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros"))->isEnabled());
+}
+
+} // namespace
