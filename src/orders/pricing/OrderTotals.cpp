@@ -92,12 +92,16 @@ namespace {
 void walkItems(const std::vector<TotalsItem>& items, const core::TDiretivas& d, OrderTotals& t)
 {
     const bool withST = isSOrO(d.USA_ST);
+    // An order that is not split by product line has one total: every item counts in it,
+    // whatever its line (a product of line 2 or 3 used to vanish from the footer).
+    const bool oneTotal = !splitByLine(d);
     for (const TotalsItem& item : items) {
         t.items += 1;
         t.units += item.QTDE;
         const Money net = netUnitPrice(item.PRECO, item.DESCONTO);
-        Money* total = item.CDLINHA <= 1 ? &t.total1 : item.CDLINHA == 2 ? &t.total2 : nullptr;
-        Money* totalST = item.CDLINHA <= 1 ? &t.totalST1 : item.CDLINHA == 2 ? &t.totalST2 : nullptr;
+        const int line = oneTotal ? 1 : item.CDLINHA;
+        Money* total = line <= 1 ? &t.total1 : line == 2 ? &t.total2 : nullptr;
+        Money* totalST = line <= 1 ? &t.totalST1 : line == 2 ? &t.totalST2 : nullptr;
         if (!total)
             continue;
         *total += net.times(item.QTDE);

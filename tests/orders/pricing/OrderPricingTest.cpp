@@ -78,12 +78,13 @@ TEST(OrderPricing, theFooterOfAnOpenOrder)
     const OrderPricing::Footer footer = pricing.recalcTotals();
     EXPECT_EQ(footer.totals.items, 3);
     EXPECT_EQ(footer.totals.units, 22);
-    EXPECT_EQ(footer.totals.total1, m("96.60"));
-    EXPECT_EQ(footer.totals.totalST1, m("108.945"));
+    // Not split by line: the line-2 item counts in the one total.
+    EXPECT_EQ(footer.totals.total1, m("148.80"));
+    EXPECT_EQ(footer.totals.totalST1, m("161.145"));
     EXPECT_EQ(footer.labels.quantities, "Itens...:  3\rUnidades: 22");
     EXPECT_EQ(footer.labels.minimum, " Mínimo s/ ST: R$ 250,00");
-    EXPECT_EQ(footer.labels.total, " Total  s/ ST: R$  96,60");
-    EXPECT_EQ(footer.labels.totalST, " Total  c/ ST: R$ 108,95");
+    EXPECT_EQ(footer.labels.total, " Total  s/ ST: R$ 148,80");
+    EXPECT_EQ(footer.labels.totalST, " Total  c/ ST: R$ 161,15");
     EXPECT_EQ(footer.labels.totalColour, FooterColour::Red);
     EXPECT_FALSE(footer.grid.has_value());
 }

@@ -16,9 +16,10 @@ Money m(const char* text)
 //   A  10.00 less 3.33 % (9.66), 3 units, line 1, ST 1.2345:   28.98 | with ST  32.6835
 //   B  10.00 less 3.33 % (9.66), 7 units, line 1, ST 1.2345:   67.62 | with ST  76.2615
 //   C   4.35,                    12 units, line 2:              52.20 | with ST  52.20
-//   D 1234.56 less 12.5 % (1080.24), 1 unit, line 3:      in no line's total
+//   D 1234.56 less 12.5 % (1080.24), 1 unit, line 3:      in no line's total when split
 //   E   0.99 less 50 % (0.49),  2 units, no line (0):  line 1:  0.98 | with ST   0.98
-// Line 1: 97.58, with ST 109.925; line 2: 52.20; 5 items, 25 units.
+// Split by line: line 1 97.58, with ST 109.925; line 2 52.20; 5 items, 25 units.
+// Not split: one total of every item, 1230.02, with ST 1242.365.
 std::vector<TotalsItem> demoOrder()
 {
     return {
@@ -61,18 +62,17 @@ TEST(OrderTotals, theDemoOrderByHand)
     EXPECT_EQ(t.items, 5);
     EXPECT_EQ(t.units, 25);
     EXPECT_EQ(t.minimum, m("300.00"));
-    EXPECT_EQ(t.total1, m("97.58"));
-    EXPECT_EQ(t.totalST1, m("109.925")); // kept exact; the footer rounds it
-    EXPECT_EQ(t.total2, m("52.20"));
-    EXPECT_EQ(t.totalST2, m("52.20"));
+    EXPECT_EQ(t.total1, m("1230.02"));
+    EXPECT_EQ(t.totalST1, m("1242.365")); // kept exact; the footer rounds it
+    EXPECT_EQ(t.total2, Money());
+    EXPECT_EQ(t.totalST2, Money());
 
     const FooterLabels f = footerLabels(t, withST());
     EXPECT_EQ(f.quantities, "Itens...:  5\rUnidades: 25");
-    EXPECT_EQ(f.minimum, " Mínimo s/ ST: R$ 300,00");
-    EXPECT_EQ(f.total, " Total  s/ ST: R$  97,58");
-    EXPECT_EQ(f.totalST, " Total  c/ ST: R$ 109,93"); // 109.925 half away from zero
-    EXPECT_TRUE(f.totalBold);
-    EXPECT_EQ(f.totalColour, FooterColour::Red);
+    EXPECT_EQ(f.minimum, " Mínimo s/ ST: R$   300,00");
+    EXPECT_EQ(f.total, " Total  s/ ST: R$ 1.230,02");
+    EXPECT_EQ(f.totalST, " Total  c/ ST: R$ 1.242,37"); // 1242.365 half away from zero
+    EXPECT_FALSE(f.totalBold);
 }
 
 TEST(OrderTotals, lineRoutingByWay)
@@ -88,7 +88,7 @@ TEST(OrderTotals, lineRoutingByWay)
         const char *minimum, *minimum2, *total1, *totalST1, *total2;
     };
     const Case cases[] = {
-        {"no split: line 2 apart", "N", "N", false, false, TotalsWay::Plain, "300", "0", "97.58", "109.925", "52.20"},
+        {"no split: every line in one total", "N", "N", false, false, TotalsWay::Plain, "300", "0", "1230.02", "1242.365", "0"},
         {"minimums off: line 2 joins", "S", "S", true, false, TotalsWay::Plain, "300", "0", "149.78", "162.125", "52.20"},
         {"term line minimums", "S", "S", false, false, TotalsWay::TermLines, "100", "50", "97.58", "109.925", "52.20"},
         {"second term's line 2", "O", "O", false, true, TotalsWay::TermLines, "100", "60", "97.58", "109.925", "52.20"},

@@ -292,9 +292,10 @@ TEST(OrderTotals, storedOrderByItemsAndByTheLineProcedure)
     TotalsCalculator calculator(data.db(), data.sessao(), d);
     std::vector<ProductLine> none;
     OrderTotals t = calculator.recalc(items, h, none);
-    EXPECT_EQ(t.total1, m("97.58"));
-    EXPECT_EQ(t.totalST1, m("109.925"));
-    EXPECT_EQ(t.total2, m("52.20"));
+    // Not split by line: one total of every item, whatever its line.
+    EXPECT_EQ(t.total1, m("1230.02"));
+    EXPECT_EQ(t.totalST1, m("1242.365"));
+    EXPECT_EQ(t.total2, Money());
     EXPECT_EQ(t.units, 25);
 
     // Split by line with the procedure: each line's items, units, minimum and totals.
