@@ -222,8 +222,13 @@ TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
     writeXls(dir.filePath("vazia.xls"), sheet({{}, {}}));
     writeXls(dir.filePath("enorme.xls"), sheet({{text(p1001), number(1)}}), 20002);
     writeCsv(dir.filePath("lista.csv"), sheet({{text(p1001), number(1)}}));
+    auto noWorksheet = xlsxParts(sheet({{text(p1001), number(1)}}));
+    noWorksheet[2].second = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>";
+    writeZip(dir.filePath("graficos.xlsx"), noWorksheet);
     const struct { const char* file; QString message; } refused[] = {
         {"titulo.xlsx", missing},
+        {"graficos.xlsx", QStringLiteral("Planilha deve conter apenas 1 aba \rcontendo as colunas obrigatórias:\r"
+                                         "\"codbarras\"\r\"qtde\"")},
         {"vazia.xls", QStringLiteral("Planilha deve conter pelo menos 1 item!")},
         {"enorme.xls", QStringLiteral("Erro na importação de itens da planilha(enorme.xls)\rDescrição: \r"
                                       "A planilha passa do limite de 20000 linhas.")},
@@ -285,8 +290,10 @@ TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)
     ASSERT_TRUE(tables.ok());
     const core::PriceCipher cipher(std::move(tables).value());
     auto s = open(QStringLiteral("TAB1"));
-    writeCsv(dir.filePath("cifrado.csv"), {{text(QStringLiteral("qtde")), text(QStringLiteral("codbarras"))},
-                                           {number(24), text(p1006)}});
+    // A title twice: the rightmost column counts.
+    writeCsv(dir.filePath("cifrado.csv"),
+             {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde")), text(QStringLiteral("codbarras"))},
+              {text(unknown), number(24), text(p1006)}});
     dialogs.answer({Answer::Yes, Answer::Yes});
     const auto out = run(*s, dir.filePath("cifrado.csv"), 0, &cipher);
     ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
