@@ -343,6 +343,8 @@ void ItemsGridWidgets::enterPressed()
         const QString text = editor->text();
         const bool modified = editor->isModified();
         const QModelIndex index = m_grid->currentIndex();
+        // The closed cell commits nothing more when it loses the focus.
+        editor->removeEventFilter(this);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (modified || m_list.editing())
             posted = m_model->setData(index, text, Qt::EditRole);
