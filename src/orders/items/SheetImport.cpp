@@ -2,7 +2,9 @@
 
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
+#include "orders/items/ItemList.h"
 #include "orders/pricing/PriceMath.h"
+#include "orders/pricing/QuantityRules.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/LineFile.h"
@@ -48,6 +50,13 @@ std::optional<int> quantityOf(const QString& text)
     if (!ok || value < 1 || value > maxQuantity)
         return std::nullopt;
     return value;
+}
+
+QString quantityRuleReason(const pricing::InvalidQuantity& refusal)
+{
+    if (refusal.kind == pricing::InvalidQuantity::Kind::Multiple)
+        return QStringLiteral("Quantidade não múltipla de %1").arg(refusal.multiple);
+    return QStringLiteral("Quantidade acima do limite de %1 unidades").arg(refusal.limit);
 }
 
 QString badQuantityReason(const QString& text)
@@ -196,7 +205,8 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
 
     // Only products the order does not hold yet.
     Statement product(s.db(), s.Sessao(),
-                      QStringLiteral("SELECT CODIGO, COD_FORN, PRECO_1, PRAZO, DESCONTO, ESTOQUE, ST, ID_COND_ORIG, CDLINHA "
+                      QStringLiteral("SELECT CODIGO, DESCRICAO, COD_FORN, PRECO_1, PRAZO, DESCONTO, ESTOQUE, ST, ID_COND_ORIG, "
+                                     "CDLINHA, MULTIPLO, QTDE_MAX_PROD "
                                      "FROM SP_CONSULTA_PRODUTO(:P_PEDIDO,:P_CLIENTE,:P_COD_EMPRESA,:P_COD_CONDICAO,:P_ID_PZ,"
                                      ":P_TIPO,:P_TEXTO,:P_UNID,0,0) CP WHERE (COALESCE(CP.QTDE_PEDIDA, 0) = 0)"));
     // The largest tier discount the quantity reaches above the product's standard one.
@@ -212,6 +222,16 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
         held.param(QStringLiteral("P_PEDIDO")).setString(s.orderKey());
         for (held.execute(); !held.eof(); held.next())
             taken.insert(held.fieldByName(QStringLiteral("CD_PROD")).asInteger());
+    }
+    // What the relative quantity limit weighs: the order's minimum and the value of its lines.
+    Money orderMinimum;
+    Money otherLines;
+    if (const auto* list = dynamic_cast<const ItemList*>(&s.items())) {
+        if (list->orderMinimum)
+            orderMinimum = list->orderMinimum();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->row(i).QTDE > 0)
+                otherLines += list->values(i).SUBTOTAL;
     }
     QList<TypedLine> lines;
     platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
@@ -277,6 +297,22 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
 
         line.VRUNIT = line.PRECO;
         line.VRLIQ = pricing::netUnitPrice(line.PRECO, line.DESCONTO);
+
+        // The quantity rules the item list applies to every item it writes: a row they refuse
+        // is left out like any other bad quantity.
+        pricing::QuantityCheck check;
+        check.quantity = line.QTDE;
+        check.maximum = product.fieldByName(QStringLiteral("QTDE_MAX_PROD")).asInteger();
+        check.multiple = product.fieldByName(QStringLiteral("MULTIPLO")).asInteger();
+        check.code = QString::number(code);
+        check.description = product.fieldByName(QStringLiteral("DESCRICAO")).asString();
+        check.orderMinimum = orderMinimum;
+        check.otherLines = otherLines;
+        if (const auto refusal = pricing::checkQuantityRules(check, s.directives())) {
+            outcome.rejected << RejectedRow{currentBarcode, r, quantityRuleReason(*refusal)};
+            continue;
+        }
+        otherLines += line.VRLIQ.times(line.QTDE);
         lines << line;
         taken.insert(code);
     }

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 
 namespace orders {
@@ -214,6 +215,9 @@ QWidget* ItemsGridWidgets::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("dbGridItensEditor"));
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Pasted text meets the same limits as typed keys: digits only, at most seven.
+    editor->setMaxLength(items::ItemList::MaxQuantityDigits);
+    editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,7}")), editor));
     const int row = index.row();
     items::ItemList& list = m_list;
     ItemsGridModel* model = m_model;
@@ -343,6 +347,8 @@ void ItemsGridWidgets::enterPressed()
         const QString text = editor->text();
         const bool modified = editor->isModified();
         const QModelIndex index = m_grid->currentIndex();
+        // The closed cell commits nothing more when it loses the focus.
+        editor->removeEventFilter(this);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (modified || m_list.editing())
             posted = m_model->setData(index, text, Qt::EditRole);

@@ -118,8 +118,7 @@ ReadOutcome readFirstSheet(const QString& path, const Limits& limits)
         detail::readXlsx(path, limits, out);
     else if (magic == QByteArray(ole2, 8))
         detail::readXls(path, limits, out);
-    else if (info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
-             || info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+    else if (info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
         detail::readCsv(path, limits, out);
     else
         detail::failOpen(out, QStringLiteral("o formato do arquivo %1 não é conhecido.").arg(info.fileName()));

@@ -467,33 +467,50 @@ TEST_F(ItemListTest, ARefusedQuantityUndoesTheEdit)
 }
 
 
-// The item is priced again for the quantity typed: its tier (mode "P"), else the standard
-// discount; the price stays.
+// The item is priced again for the quantity typed: its tier (from the product query's slots in
+// mode "P", loaded per product in mode "F"), else the standard discount; the price stays.
 TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
 {
-    auto s = open();
-    ItemCommit commit(*s, nullptr);
     const int a = m_products[0];
     f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 2 WHERE COD_PROD = %1").arg(a));
     f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(a));
     f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, QTDE3, DESC1, DESC2, DESC3) "
                           "VALUES (1, %1, 10, 20, 30, 5, 8, 7)").arg(a));
-    ASSERT_TRUE(commit.commit({line(a, 1, "10", "0")}).ok());
-    auto items = list(*s);
-    ASSERT_TRUE(items->locateProduct(a));
-    ASSERT_EQ(s->directives().TIPO_PROGR, "P");
-    // (typed, discount): a slot whose discount is not above the lower ones (30 at 7 %) never counts.
-    const struct { const char* typed; const char* discount; } cases[] = {
-        {"12", "5"}, {"25", "8"}, {"35", "8"}, {"5", "2"}, {"20", "8"},
-    };
-    for (const auto& c : cases) {
-        items->quantityTyped(QString::fromLatin1(c.typed));
-        EXPECT_EQ(items->row(items->current()).DESCONTO, money(c.discount)) << c.typed;
-        EXPECT_EQ(items->row(items->current()).PRECO, money("10")) << c.typed;
+    for (const char* mode : {"P", "F"}) {
+        SCOPED_TRACE(mode);
+        core::TDiretivas dir = f.directives();
+        dir.TIPO_PROGR = QLatin1String(mode);
+        dir.ST_PROGR = QStringLiteral("N");
+        dir.CPT = QStringLiteral("NULL");
+        dir.TIPO_UNID_PROD.clear();
+        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), dir, f.folder().path());
+        ASSERT_TRUE(s->open(-1));
+        s->chooseCustomer(10001);
+        s->customerExit();
+        s->chooseBranch(2);
+        s->branchExit();
+        s->chooseCondition(1);
+        s->conditionExit();
+        s->chooseTerm(3);
+        s->termExit(false);
+        ItemCommit commit(*s, nullptr);
+        ASSERT_TRUE(commit.commit({line(a, 1, "10", "0")}).ok());
+        auto items = list(*s);
+        ASSERT_TRUE(items->locateProduct(a));
+        // (typed, discount): a slot whose discount is not above the lower ones (30 at 7 %) never counts.
+        const struct { const char* typed; const char* discount; } cases[] = {
+            {"12", "5"}, {"25", "8"}, {"35", "8"}, {"5", "2"}, {"20", "8"},
+        };
+        for (const auto& c : cases) {
+            items->quantityTyped(QString::fromLatin1(c.typed));
+            EXPECT_EQ(items->row(items->current()).DESCONTO, money(c.discount)) << c.typed;
+            EXPECT_EQ(items->row(items->current()).PRECO, money("10")) << c.typed;
+        }
+        ASSERT_TRUE(items->post());
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT DESCONTO FROM PEDIDO_ITEM WHERE CD_PROD = %1 AND ID_PEDIDO = '%2'")
+                               .arg(a).arg(s->orderKey())), "8");
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     }
-    ASSERT_TRUE(items->post());
-    EXPECT_EQ(stored(a, "DESCONTO"), "8");
-    EXPECT_EQ(stored(a), "20");
 }
 
 } // namespace

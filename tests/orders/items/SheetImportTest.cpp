@@ -29,7 +29,9 @@ const QString p1002 = QStringLiteral("7896919404328");  // in stock, 138,01 less
 const QString p1003 = QStringLiteral("7891483298335");  // no stock
 const QString p1004 = QStringLiteral("7892569999580");
 const QString p1005 = QStringLiteral("7894440435729");
-const QString p1006 = QStringLiteral("7893674870689");  // 5,12 %; tiers 12 -> 5,32 %, 24 -> 7,81 %
+const QString p1006 = QStringLiteral("7893674870689");  // 5,12 %; tiers 12 -> 5,32 %, 24 -> 7,81 %; at most 24
+const QString p1007 = QStringLiteral("7895841447571");
+const QString p1008 = QStringLiteral("7897916016545");
 const QString unknown = QStringLiteral("7890000000000");
 
 struct Shown
@@ -117,7 +119,12 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         {text(QStringLiteral("g")), text(p1003), number(4)},
         {text(QStringLiteral("só uma nota"))},
         {text(QStringLiteral("h")), text(p1005), number(0)},
+        {text(QStringLiteral("i")), text(p1007), number(7)},
+        {text(QStringLiteral("j")), text(p1008), number(11)},
     };
+    // The quantity rules of the demo load are on: sold in fives, at most ten.
+    f.exec(QStringLiteral("UPDATE PRODUTO SET MULTIPLO = 5 WHERE COD_PROD = 1007"));
+    f.exec(QStringLiteral("UPDATE PRODUTO SET QTDE_MAX = 10 WHERE COD_PROD = 1008"));
     for (const Format& format : formats) {
         SCOPED_TRACE(format.suffix);
         const QString file = dir.filePath(QStringLiteral("pedido.") + QLatin1String(format.suffix));
@@ -126,13 +133,13 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         dialogs.clear();
         shown.clear();
         opened.clear();
-        dialogs.answer({Answer::Yes, Answer::No});  // import 8 rows; items without stock refused
+        dialogs.answer({Answer::Yes, Answer::No});  // import 10 rows; items without stock refused
 
         const auto out = run(*s, file, 1);
         ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
-        EXPECT_EQ(out.found, 8);
+        EXPECT_EQ(out.found, 10);
         EXPECT_EQ(out.imported, 3);
-        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 8 produtos.\rConfirma a importação?"),
+        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 10 produtos.\rConfirma a importação?"),
                                                 QStringLiteral("Importar itens sem estoque?")}));
         EXPECT_EQ(dialogs.messages().value(1).defaultAnswer, Answer::No);
         // Prices as the query gives them; the quantity of 12 reaches the 5,32 % tier.
@@ -144,10 +151,12 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
             "Cd.Barra: 7892569999580; Motivo: Quantidade inv\xe1lida (abc); Linha: 7\r\n"
             "Cd.Barra: 7899143890547; Motivo: Produto j\xe1 existe no pedido \"" + s->orderKey().toLatin1() + "\"; Linha: 8\r\n"
             "Cd.Barra: 7891483298335; Motivo: Produto sem estoque.; Linha: 9\r\n"
-            "Cd.Barra: 7894440435729; Motivo: Quantidade inv\xe1lida (0); Linha: 11\r\n";
+            "Cd.Barra: 7894440435729; Motivo: Quantidade inv\xe1lida (0); Linha: 11\r\n"
+            "Cd.Barra: 7895841447571; Motivo: Quantidade n\xe3o m\xfaltipla de 5; Linha: 12\r\n"
+            "Cd.Barra: 7897916016545; Motivo: Quantidade acima do limite de 10 unidades; Linha: 13\r\n";
         EXPECT_EQ(log(), expected);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0].text, QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 8"
+        EXPECT_EQ(shown[0].text, QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 10"
                                                 "\rArquivo de log \"%1\" foi gerado.").arg(QDir::toNativeSeparators(logPath())));
         EXPECT_EQ(shown[0].caption, u"Importação");
         EXPECT_FALSE(shown[0].warning);
@@ -155,7 +164,7 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         EXPECT_EQ(s->ResultChoice, 1);
         EXPECT_EQ(opened, QStringList{QStringLiteral("pasta:") + logPath()});
         EXPECT_EQ(wait.title(), QStringLiteral("IMPORTANDO DE \"pedido.%1\"").arg(QLatin1String(format.suffix)));
-        EXPECT_EQ(wait.texts().last(), u"PROCESSANDO: 8 de 8");
+        EXPECT_EQ(wait.texts().last(), u"PROCESSANDO: 10 de 10");
         EXPECT_FALSE(wait.isVisible());
         EXPECT_EQ(dimmed, (QList<bool>{true, false}));
         dimmed.clear();
@@ -213,8 +222,13 @@ TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
     writeXls(dir.filePath("vazia.xls"), sheet({{}, {}}));
     writeXls(dir.filePath("enorme.xls"), sheet({{text(p1001), number(1)}}), 20002);
     writeCsv(dir.filePath("lista.csv"), sheet({{text(p1001), number(1)}}));
+    auto noWorksheet = xlsxParts(sheet({{text(p1001), number(1)}}));
+    noWorksheet[2].second = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>";
+    writeZip(dir.filePath("graficos.xlsx"), noWorksheet);
     const struct { const char* file; QString message; } refused[] = {
         {"titulo.xlsx", missing},
+        {"graficos.xlsx", QStringLiteral("Planilha deve conter apenas 1 aba \rcontendo as colunas obrigatórias:\r"
+                                         "\"codbarras\"\r\"qtde\"")},
         {"vazia.xls", QStringLiteral("Planilha deve conter pelo menos 1 item!")},
         {"enorme.xls", QStringLiteral("Erro na importação de itens da planilha(enorme.xls)\rDescrição: \r"
                                       "A planilha passa do limite de 20000 linhas.")},
@@ -248,6 +262,27 @@ TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
     s->close();
 }
 
+TEST_F(SheetImportTest, AFailingWriteIsShownOnceKeepsTheItemsBeforeItAndWritesNoLog)
+{
+    f.exec("CREATE EXCEPTION E_ITEM_TESTE 'item recusado'");
+    f.exec("CREATE TRIGGER T_ITEM_TESTE FOR PEDIDO_ITEM BEFORE INSERT AS BEGIN "
+           "IF (NEW.CD_PROD = 1002) THEN EXCEPTION E_ITEM_TESTE; END");
+    auto s = open();
+    writeXlsx(dir.filePath("falha.xlsx"), {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
+                                           {text(p1001), number(5)}, {text(p1002), number(1)}, {text(unknown), number(1)}});
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    const auto out = run(*s, dir.filePath("falha.xlsx"));
+    EXPECT_TRUE(out.error.contains(u"item recusado")) << out.error.toStdString();
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_TRUE(dialogs.texts()[2].startsWith(u"Erro na importação de itens da planilha(falha.xlsx)\rDescrição: \r"))
+        << dialogs.texts()[2].toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(logPath()));
+    f.sessao().rollbackRetaining();
+    EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1001|5|218,21|4,84|1|UN|-1")});
+    s->close();
+}
+
 TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)
 {
     platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
@@ -255,12 +290,14 @@ TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)
     ASSERT_TRUE(tables.ok());
     const core::PriceCipher cipher(std::move(tables).value());
     auto s = open(QStringLiteral("TAB1"));
-    writeCsv(dir.filePath("cifrado.csv"), {{text(QStringLiteral("qtde")), text(QStringLiteral("codbarras"))},
-                                           {number(30), text(p1006)}});
+    // A title twice: the rightmost column counts.
+    writeCsv(dir.filePath("cifrado.csv"),
+             {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde")), text(QStringLiteral("codbarras"))},
+              {text(unknown), number(24), text(p1006)}});
     dialogs.answer({Answer::Yes, Answer::Yes});
     const auto out = run(*s, dir.filePath("cifrado.csv"), 0, &cipher);
     ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
-    EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1006|30|171,8|7,81|1|UN|-1")});
+    EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1006|24|171,8|7,81|1|UN|-1")});
     const QStringList raw = f.rows(QStringLiteral("SELECT PRECO, DESCONTO, CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'")
                                        .arg(s->orderKey()));
     ASSERT_EQ(raw.size(), 1);

@@ -353,6 +353,15 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
         ASSERT_TRUE(again.loadKits());
         EXPECT_EQ(again.kits()[k].QTDE, 2);
 
+        // The product search marks the kit's products as bought through it.
+        const QString search = QStringLiteral("SELECT COMPRADO_KIT, KIT FROM SP_CONSULTA_PRODUTO('%1', %2, %3, %4, %5, 0, "
+                                              "'%6', 'UN', 0, 0)")
+                                   .arg(key).arg(m_customer).arg(m_branch).arg(m_condition).arg(m_term);
+        EXPECT_EQ(f.rows(search.arg(products[0].CD_PROD)),
+                  QStringList{QStringLiteral("S|") + again.kits()[k].DESCRICAO});
+        const int other = looseProducts(1).value(0);
+        EXPECT_EQ(f.rows(search.arg(other)), QStringList{QStringLiteral("N|")});
+
         ASSERT_TRUE(again.setQuantity(k, 3));
         ASSERT_TRUE(again.save());
         if (cpt != u"NULL")

@@ -405,6 +405,8 @@ TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
     QTest::keyClick(editor, Qt::Key_2);
     QTest::keyClick(editor, Qt::Key_A); // refused
     EXPECT_EQ(editor->text(), QStringLiteral("42"));
+    editor->insert(QStringLiteral("x9999999")); // pasted: refused whole
+    EXPECT_EQ(editor->text(), QStringLiteral("42"));
     EXPECT_EQ(f.scalar(sql), QStringLiteral("1"));
     QTest::keyClick(editor, Qt::Key_Return);
     settle();

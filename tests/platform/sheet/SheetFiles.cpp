@@ -230,7 +230,7 @@ Bytes unicodeString(const QString& s)
     return b;
 }
 
-QByteArray workbookStream(const Rows& rows, int declaredRows)
+QByteArray workbookStream(const Rows& rows, int declaredRows, bool padded)
 {
     QStringList strings;
     int columns = 0;
@@ -273,7 +273,7 @@ QByteArray workbookStream(const Rows& rows, int declaredRows)
         sst.raw(unicodeString(s).bytes());
     record(book, 0x00FC, sst);
     // The stream is kept above the compound file's small-stream size, so it sits in plain sectors.
-    if (book.size() < 4200) {
+    if (padded && book.size() < 4200) {
         Bytes filler;
         filler.pad(4200 - book.size());
         record(book, 0x00EF, filler);
@@ -344,12 +344,20 @@ QByteArray workbookStream(const Rows& rows, int declaredRows)
 
 } // namespace
 
-void writeXls(const QString& path, const Rows& rows, int declaredRows)
+void writeXls(const QString& path, const Rows& rows, int declaredRows, XlsStream kind)
 {
-    const QByteArray stream = workbookStream(rows, declaredRows);
+    const bool small = kind == XlsStream::Small;
+    const QByteArray stream = workbookStream(rows, declaredRows, !small);
+    if (small && stream.size() >= 4096)
+        throw std::runtime_error("xls fixture too large for the small-stream container");
     constexpr quint32 endOfChain = 0xFFFFFFFE, freeSector = 0xFFFFFFFF, fatSector = 0xFFFFFFFD, noStream = 0xFFFFFFFF;
-    const int streamSectors = int((stream.size() + 511) / 512);
-    if (streamSectors + 2 > 128)
+    // Plain: sector 0 the FAT, 1 the directory, 2.. the stream. Small: 2 the small-stream FAT,
+    // 3.. the container of 64-byte small sectors.
+    const int miniSectors = int((stream.size() + 63) / 64);
+    const QByteArray body = small ? stream.leftJustified(miniSectors * 64, '\0') : stream;
+    const int firstDataSector = small ? 3 : 2;
+    const int streamSectors = int((body.size() + 511) / 512);
+    if (streamSectors + firstDataSector > 128)
         throw std::runtime_error("xls fixture too large for one FAT sector");
 
     Bytes file;
@@ -366,8 +374,8 @@ void writeXls(const QString& path, const Rows& rows, int declaredRows)
     file.u32(1);          // first directory sector
     file.u32(0);
     file.u32(4096);       // small-stream cut-off
-    file.u32(endOfChain); // no small-stream FAT
-    file.u32(0);
+    file.u32(small ? 2 : endOfChain);
+    file.u32(small ? 1 : 0);
     file.u32(endOfChain); // no further FAT list
     file.u32(0);
     file.u32(0);          // the FAT list: sector 0
@@ -377,8 +385,10 @@ void writeXls(const QString& path, const Rows& rows, int declaredRows)
     // FAT
     file.u32(fatSector);
     file.u32(endOfChain);
+    if (small)
+        file.u32(endOfChain);
     for (int i = 0; i < streamSectors; ++i)
-        file.u32(i + 1 < streamSectors ? quint32(i + 3) : endOfChain);
+        file.u32(i + 1 < streamSectors ? quint32(firstDataSector + i + 1) : endOfChain);
     file.pad(512 * 2, char(0xFF));
 
     // Directory: the root and the Workbook stream.
@@ -398,8 +408,8 @@ void writeXls(const QString& path, const Rows& rows, int declaredRows)
         file.u32(size);
         file.u32(0);
     };
-    entry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0);
-    entry(QStringLiteral("Workbook"), 2, noStream, 2, quint32(stream.size()));
+    entry(QStringLiteral("Root Entry"), 5, 1, small ? 3 : endOfChain, small ? quint32(body.size()) : 0);
+    entry(QStringLiteral("Workbook"), 2, noStream, small ? 0 : 2, quint32(stream.size()));
     for (int i = 0; i < 2; ++i) {
         const qsizetype at = file.size();
         file.pad(at + 68);
@@ -408,8 +418,14 @@ void writeXls(const QString& path, const Rows& rows, int declaredRows)
         file.u32(noStream);
         file.pad(at + 128);
     }
-    file.raw(stream);
-    file.pad(512 * (3 + streamSectors));
+    if (small) {
+        const qsizetype at = file.size();
+        for (int i = 0; i < miniSectors; ++i)
+            file.u32(i + 1 < miniSectors ? quint32(i + 1) : endOfChain);
+        file.pad(at + 512, char(0xFF));
+    }
+    file.raw(body);
+    file.pad(512 * (1 + firstDataSector + streamSectors));
 
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file.bytes()) != file.size())

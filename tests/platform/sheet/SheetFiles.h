@@ -33,8 +33,11 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& part
 void writeXlsx(const QString& path, const Rows& rows);
 
 // An .xls workbook with one worksheet; `declaredRows` (when above the rows given) is the size
-// the sheet's DIMENSIONS record claims.
-void writeXls(const QString& path, const Rows& rows, int declaredRows = 0);
+// the sheet's DIMENSIONS record claims. A small workbook stream sits in the compound file's
+// small-stream container, as the spreadsheet programs store streams under 4096 bytes; else it
+// is padded to lie in plain sectors.
+enum class XlsStream { Plain, Small };
+void writeXls(const QString& path, const Rows& rows, int declaredRows = 0, XlsStream kind = XlsStream::Plain);
 
 // Fields separated by ";" and quoted when they need it, lines ended by CR LF, UTF-8.
 void writeCsv(const QString& path, const Rows& rows);

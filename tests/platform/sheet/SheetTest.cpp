@@ -33,6 +33,7 @@ struct Format
 const Format formats[] = {
     {"xlsx", "xlsx", [](const QString& p, const Rows& r) { writeXlsx(p, r); }},
     {"xls", "xls", [](const QString& p, const Rows& r) { writeXls(p, r); }},
+    {"small xls", "xls", [](const QString& p, const Rows& r) { writeXls(p, r, 0, XlsStream::Small); }},
     {"csv", "csv", [](const QString& p, const Rows& r) { writeCsv(p, r); }},
 };
 

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using namespace platform::ui;
@@ -74,4 +75,24 @@ TEST(WaitPanel, RecordingPanelForTests)
     }
     EXPECT_EQ(&WaitPanel::current(), &WaitPanel::current());
     EXPECT_EQ(dynamic_cast<RecordingWaitPanel*>(&WaitPanel::current()), nullptr);
+}
+
+TEST(WaitPanel, TheProgressBarSitsAtTheBottomOfTheTextLineUntilThePanelIsHidden)
+{
+    QtUserInterface ui;
+    TFRMALERTA& window = TFRMALERTA::instance();
+    WaitPanel::current().show(QStringLiteral("IMPORTANDO DE \"pedido.xlsx\""), QString());
+    WaitPanel::current().setProgress(3, 8);
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_TRUE(bar);
+    auto* panel2 = window.findChild<QLabel*>(QStringLiteral("Panel2"));
+    EXPECT_EQ(bar->parentWidget(), panel2);
+    EXPECT_EQ(bar->geometry(), QRect(5, panel2->height() - 45, panel2->width() - 10, 35));
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(bar->maximum(), 8);
+    WaitPanel::current().setProgress(8, 8);
+    EXPECT_EQ(window.findChildren<QProgressBar*>().size(), 1);
+    EXPECT_EQ(bar->value(), 8);
+    WaitPanel::current().hide();
+    EXPECT_FALSE(window.findChild<QProgressBar*>());
 }
