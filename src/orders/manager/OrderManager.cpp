@@ -66,6 +66,7 @@ QVector<OrderListRow> OrderManager::list(const QString& fat)
         row.PEDORIGINA = text("PEDORIGINA");
         row.PRECO_TOTAL = query.fieldByName(QStringLiteral("PRECO_TOTAL")).asMoney();
         row.TOTAL_SEM_ST = query.fieldByName(QStringLiteral("TOTAL_SEM_ST")).asMoney();
+        row.position = int(rows.size());
         rows.push_back(row);
     }
     return rows;

@@ -31,6 +31,7 @@ struct OrderListRow
     TransmitRow order;
     QString RAZAO, NMPZ, NMPZ2, DESTINO, ARQUIVO, PEDORIGINA;
     platform::os::Money PRECO_TOTAL, TOTAL_SEM_ST;
+    int position = 0; // the row's place in the list as the procedure gave it
 
     bool billed() const { return order.FATURADO.trimmed() == u"S"; }
     bool marked() const { return order.ENVIADO == u"1"; }

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace orders {
 
 namespace {
@@ -19,7 +21,77 @@ void OrderListModel::setRows(QVector<OrderListRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    arrange();
     endResetModel();
+}
+
+QVector<OrderListRow> OrderListModel::listOrder() const
+{
+    QVector<OrderListRow> rows = m_rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const OrderListRow& a, const OrderListRow& b) { return a.position < b.position; });
+    return rows;
+}
+
+void OrderListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= Count)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QStringList keys;
+    for (const QModelIndex& index : before)
+        keys << m_rows[index.row()].order.ID;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    arrange();
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        int row = -1;
+        for (int r = 0; r < m_rows.size() && row < 0; ++r)
+            if (m_rows[r].order.ID == keys[i])
+                row = r;
+        after << (row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void OrderListModel::arrange()
+{
+    // -1, 0 or 1 as a comes before, with or after b in the chosen column.
+    const auto compare = [this](const OrderListRow& a, const OrderListRow& b) {
+        const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+        const auto number = [&three](const QString& x, const QString& y) {
+            bool okX = false, okY = false;
+            const qlonglong nx = x.trimmed().toLongLong(&okX), ny = y.trimmed().toLongLong(&okY);
+            return okX && okY ? three(nx, ny) : three(x, y);
+        };
+        switch (m_sortColumn) {
+        case X: return three(a.order.ENVIADO, b.order.ENVIADO);
+        case Pedido: return number(a.order.ID, b.order.ID);
+        case Cliente: return three(a.RAZAO, b.RAZAO);
+        case Cond: return number(a.order.FATURAMENT, b.order.FATURAMENT);
+        case Pz: return three(a.NMPZ, b.NMPZ);
+        case Pz2: return three(a.NMPZ2, b.NMPZ2);
+        case Empresa: return three(a.DESTINO, b.DESTINO);
+        case Faturado: return three(a.order.FATURADO, b.order.FATURADO);
+        case Arquivo: return three(a.ARQUIVO, b.ARQUIVO);
+        case Criacao: return three(a.order.DTCRIACAO, b.order.DTCRIACAO);
+        case Original: return three(a.PEDORIGINA, b.PEDORIGINA);
+        case Total: return three(a.PRECO_TOTAL, b.PRECO_TOTAL);
+        case TotalSemST: return three(a.TOTAL_SEM_ST, b.TOTAL_SEM_ST);
+        default: return 0;
+        }
+    };
+    // The designed order first (the order key, newest first), then the chosen column over it.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const OrderListRow& a, const OrderListRow& b) {
+        return a.order.ID.trimmed().rightJustified(10, u'0') > b.order.ID.trimmed().rightJustified(10, u'0');
+    });
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const OrderListRow& a, const OrderListRow& b) {
+        const int c = compare(a, b);
+        return descending ? c > 0 : c < 0;
+    });
 }
 
 int OrderListModel::rowCount(const QModelIndex& parent) const

@@ -130,6 +130,11 @@ void TFrmConsultaPedido::buildWindow()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(1);
+    // A column title sorts the list by it (again: the other way) and goes to the first row.
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+    connect(m_grid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TFrmConsultaPedido::cxgPedidosDBTableView1ColumnHeaderClick);
     m_grid->horizontalHeader()->resizeSection(0, 18);
     // The order key whole, whatever the font: never narrower than its eight digits.
     m_grid->horizontalHeader()->resizeSection(1, std::max(50, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12));
@@ -143,6 +148,13 @@ void TFrmConsultaPedido::buildWindow()
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_context.directives.COR_TELA_CONSULTA)));
     setPalette(palette);
     setAutoFillBackground(true);
+}
+
+void TFrmConsultaPedido::cxgPedidosDBTableView1ColumnHeaderClick(int column, Qt::SortOrder order)
+{
+    m_model->sort(column, order);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 1));
 }
 
 void TFrmConsultaPedido::closeReturnViewer()
@@ -251,8 +263,9 @@ void TFrmConsultaPedido::currentChanged()
 
 void TFrmConsultaPedido::Button1Click()
 {
+    // The orders go out in the list's own order, however the grid shows them.
     QVector<TransmitRow> rows;
-    for (const OrderListRow& row : m_model->rows())
+    for (const OrderListRow& row : m_model->listOrder())
         rows.push_back(row.order);
     m_transmission.Button1Click(rows);
 }

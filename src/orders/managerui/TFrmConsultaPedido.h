@@ -70,6 +70,8 @@ public:
     void cxButton3Click();        // shortage order of the current order
     void Button5Click();         // leave
 
+    // A column title clicked: the list sorted by that column, on its first row.
+    void cxgPedidosDBTableView1ColumnHeaderClick(int column, Qt::SortOrder order);
     // A double click on the splitter: the grid collapses or takes the viewer's room back.
     void jvOutlookSplitter1DblClick();
     // The top panel's proportions, the return viewer closed, the logo page and the pictures.

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -266,6 +267,57 @@ TEST_F(OrderManagerWindowTest, EditarPedidoOpensThatOrderAndItsExportBringsTheMa
     EXPECT_TRUE(screens.orderManager()->isVisible());
     EXPECT_EQ(demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"), (QStringList{"00000001", "00000002"}));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+TEST_F(OrderManagerWindowTest, NewestOrderFirstATitleSortsAndTheOrdersGoOutInTheListsOwnOrder)
+{
+    m_directives.CPT = "NULL";
+    order("00000001");                              // 3,703.68
+    order("00000002", QStringLiteral("10.0000"));   // 30.00
+    order("00000003", QStringLiteral("500.0000"));  // 1,500.00
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1200, 700);
+    window->show();
+    settle();
+    orders::OrderListModel* model = window->model();
+    const auto shown = [model] {
+        QStringList ids;
+        for (const orders::OrderListRow& row : model->rows())
+            ids << row.order.ID.right(1);
+        return ids.join(QString());
+    };
+    EXPECT_EQ(shown(), QStringLiteral("321"));
+    ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+
+    QHeaderView* header = window->grid()->horizontalHeader();
+    const auto clickTitle = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        settle();
+    };
+    window->grid()->setCurrentIndex(model->index(2, 1));
+    clickTitle(11); // "Total"
+    EXPECT_EQ(shown(), QStringLiteral("231"));
+    EXPECT_EQ(window->grid()->currentIndex().row(), 0);
+    clickTitle(11);
+    EXPECT_EQ(shown(), QStringLiteral("132"));
+
+    // What is scanned and sent: the list's own order, with the marks made on the sorted grid.
+    QStringList listed, marked;
+    for (const orders::OrderListRow& row : orders::OrderManager(demo.db(), demo.sessao(), m_directives).list())
+        listed << row.order.ID;
+    const QVector<orders::OrderListRow> order = model->listOrder();
+    QStringList sent;
+    for (const orders::OrderListRow& row : order) {
+        sent << row.order.ID;
+        if (row.marked())
+            marked << row.order.ID;
+    }
+    EXPECT_EQ(sent, listed);
+    marked.sort();
+    EXPECT_EQ(marked, (QStringList{"00000001", "00000003"}));
 }
 
 TEST_F(OrderManagerWindowTest, Screenshot)
