@@ -43,6 +43,7 @@
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -66,15 +68,21 @@ platform::os::Status startDetached(const QString& program, const QStringList& ar
 }
 
 // The main window from its creation to its destruction; the database closes with it.
-int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmsplash> splash)
+int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termination,
+                  std::unique_ptr<core::Tfrmsplash> splash)
 {
-    // From here on the end of the session closes the program in order.
-    core::TerminationSignal termination;
+    if (core::TerminationSignal::wasRequested())
+        return 0;
     core::MainWindowCreation creation;
+    // The session may end during the start: the creation stops at its next step.
+    creation.setStopRequested(&core::TerminationSignal::wasRequested);
     if (!creation.run()) {
-        // The database was never opened, so its files are as the last run left them.
+        // The database is closed in order (or was never opened): its files are as they should be.
         core::CrashMarker::clear();
-        return 1;
+        if (!creation.stopped())
+            return 1;
+        qCInfo(core::lcStartSteps, "start stopped: the session ends");
+        return 0;
     }
     core::TForm1 form;
     form.setMainColour(core::toQColor(core::colorFromText(creation.directives().COR_TELA_PRINCIPAL)));
@@ -234,8 +242,8 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     QObject::connect(&instance, &core::SingleInstance::activationRequested, &form, &core::TForm1::HandleReactivateMessage);
     QObject::connect(&termination, &core::TerminationSignal::requested, &form, [&form] {
         form.close();
-        // A message box open at the time (the database engine is shutting down too) would keep
-        // the program waiting for a user who has gone: every event loop ends.
+        // A window open at the time would keep the program waiting for a user who has gone:
+        // every event loop ends.
         QCoreApplication::exit(0);
     });
     // Before the window first shows: the user parameters that came with the last exchange.
@@ -255,22 +263,18 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
+    qCInfo(core::lcStartSteps, "main window");
     // A session signal that came while the window was made (the views keep events flowing) found
     // no window to close yet.
-    if (termination.wasRequested()) {
+    if (core::TerminationSignal::wasRequested()) {
         form.close();
-        std::_Exit(0);
+        return 0;
     }
     // The page views may take the activation from the window as it comes up.
     if (!form.isActiveWindow())
         updateCaption();
     QTimer::singleShot(0, &form, [&reports] { reports.atFirstShow(); });
     const int code = QApplication::exec();
-    if (termination.wasRequested()) {
-        // The database engine has begun its own shutdown on the same signal, and detaching under
-        // it can hang the process. Every change is committed already, so the process ends here.
-        std::_Exit(code);
-    }
     return code;
 }
 
@@ -278,6 +282,9 @@ int runMainWindow(core::SingleInstance& instance, std::unique_ptr<core::Tfrmspla
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: the end of the session reaches no thread of the program but the
+    // one that takes it, neither the database engine's handlers nor its work.
+    core::TerminationSignal::holdSignals();
     // The web engine's sandbox cannot run as root and ends the program instead; run so, the
     // page views go without it (a web page still reaches no local file, see platform/html).
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -291,6 +298,17 @@ int main(int argc, char** argv)
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
     const platform::ui::QtUserInterface ui;
+    // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
+    // nothing waits for a click any more, the start stops at its next step, the window closes.
+    core::TerminationSignal termination;
+    std::optional<platform::ui::DialogsScope> quiet;
+    QObject::connect(&termination, &core::TerminationSignal::requested, [&quiet] {
+        if (!quiet)
+            quiet.emplace(platform::ui::loggingDialogs());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+    });
     const QString self = platform::os::ProgramFolder::programFile();
 
     core::SingleInstance instance(self);
@@ -326,10 +344,11 @@ int main(int argc, char** argv)
     auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
                                                  core::MainCaption::dottedVersion());
     splash->show();
+    qCInfo(core::lcStartSteps, "splash");
     QApplication::processEvents();
     platform::os::pause(300);
 
-    const int code = runMainWindow(instance, std::move(splash));
+    const int code = runMainWindow(instance, termination, std::move(splash));
 
     // Any other copy started from this program file ends with this one.
     shared::TerminateProcessesByPath(self, [] {});

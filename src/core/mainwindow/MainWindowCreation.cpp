@@ -17,6 +17,8 @@
 
 namespace core {
 
+Q_LOGGING_CATEGORY(lcStartSteps, "tessora.start", QtWarningMsg)
+
 MainWindowCreation::MainWindowCreation() : m_directives(defaultDirectives()) {}
 
 MainWindowCreation::~MainWindowCreation()
@@ -35,8 +37,11 @@ QString MainWindowCreation::databaseFailureMessage(const QString& error)
 
 bool MainWindowCreation::run()
 {
+    qCInfo(lcStartSteps, "start files");
     for (const QString& failure : StartFiles::prepare())
         platform::ui::error(failure);
+    if (stopNow())
+        return false;
     // A missing library leaves the conversions unbound; each caller reports it when it needs one.
     m_convertDll.load();
     const SettingsCheck settings = SettingsCheck::ofProgramFolder();
@@ -50,33 +55,48 @@ bool MainWindowCreation::run()
     if (!settings.missingMessage().isEmpty())
         platform::ui::warning(settings.missingMessage());
     m_cipherSettings = settings.cipherUsable();
-    if (!openDatabase())
+    if (stopNow() || !openDatabase() || stopNow())
         return false;
+    qCInfo(lcStartSteps, "directives");
     platform::ui::guarded([this] { readDirectives(); });
     platform::ui::guarded([this] { buildPriceCipher(); });
     platform::ui::guarded([this] { writeEmptyPage(); });
-    return true;
+    return !stopNow();
+}
+
+bool MainWindowCreation::stopNow()
+{
+    if (!m_stopped && m_stopRequested && m_stopRequested())
+        m_stopped = true;
+    return m_stopped;
 }
 
 bool MainWindowCreation::openDatabase()
 {
     Database& d = m_database;
     const ConnectionSettings login = ConnectionSettings::fromSettings();
+    qCInfo(lcStartSteps, "one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log.
     platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, [] {}); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
+    if (stopNow())
+        return false;
 
     // The upgrade opens and closes the connection many times and needs a transaction for each
     // step; it runs with automatic start, as every later user of `Sessao` does.
     d.Sessao().setAutoStart(true);
     // A failed upgrade is shown and the start goes on with the database as it is.
+    qCInfo(lcStartSteps, "schema upgrade");
     const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), login);
+                                          DatabaseFolder(), login, [this] { return stopNow(); });
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();
+    if (stopNow())
+        return false;
 
+    qCInfo(lcStartSteps, "working session");
     try {
         StartWorkingSession(d.db(), d.Sessao());
     } catch (const std::exception& e) {

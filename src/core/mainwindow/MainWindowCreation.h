@@ -5,9 +5,15 @@
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 
+#include <QLoggingCategory>
+
+#include <functional>
 #include <optional>
 
 namespace core {
+
+// The steps of the start as they begin ("tessora.start", information; off unless asked for).
+Q_DECLARE_LOGGING_CATEGORY(lcStartSteps)
 
 // The start-up work of the main window's creation, in its order: pending archives, crash
 // marker, folders, the one-shot script and the schema upgrade, the directives, the price cipher
@@ -25,8 +31,13 @@ public:
     MainWindowCreation(const MainWindowCreation&) = delete;
     MainWindowCreation& operator=(const MainWindowCreation&) = delete;
 
-    // False when the database could not be opened (the user has been told).
+    // False when the database could not be opened (the user has been told), or when a stop was
+    // asked for (stopped()).
     bool run();
+
+    // Asked between the steps: when it says so, the creation stops there, its work so far kept.
+    void setStopRequested(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    bool stopped() const { return m_stopped; }
 
     Database& database() { return m_database; }
     // The program-wide directives: read from PARAM_PE, their defaults when it cannot be read.
@@ -42,6 +53,7 @@ public:
 
 private:
     bool openDatabase();
+    bool stopNow();
     void readDirectives();
     void buildPriceCipher();
     void writeEmptyPage();
@@ -50,6 +62,8 @@ private:
     TDiretivas m_directives;
     std::optional<PriceCipher> m_priceCipher;
     bool m_cipherSettings = true;
+    std::function<bool()> m_stopRequested;
+    bool m_stopped = false;
     ConvertDll m_convertDll;
 };
 

@@ -122,6 +122,9 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
     for (const TableDefinition& table : section.tables) {
+        // A table is whole or not begun when the upgrade stops.
+        if (stopping())
+            return;
         const QString name = table.name.trimmed().toUpper();
         withinEntry(TablesError, name, [&] {
             if (!table.problem.isEmpty())
@@ -300,6 +303,8 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
     for (const ProcedureDefinition& procedure : section.procedures) {
+        if (stopping())
+            return;
         const QString name = procedure.name.trimmed().toUpper();
         withinEntry(ProceduresError, name, [&] {
             if (!procedure.problem.isEmpty())
@@ -354,6 +359,10 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
     m_emptiedProcedures.clear();
     try {
         for (const SchemaSection& section : file->sections) {
+            if (stopping()) {
+                commitIfActive();
+                return {};
+            }
             std::visit([&](const auto& s) {
                 using S = std::decay_t<decltype(s)>;
                 if constexpr (std::is_same_v<S, DatabaseSection>)
@@ -366,6 +375,10 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
                     applyProceduresSection(s);
             }, section);
             platform::os::pause(SectionPauseMs);
+        }
+        if (stopping()) {
+            commitIfActive();
+            return {};
         }
         reactivateIndexes();
         platform::os::pause(SectionPauseMs);
@@ -395,9 +408,12 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
 }
 
 Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,
-                       const QString& databaseFolder, const ConnectionSettings& login)
+                       const QString& databaseFolder, const ConnectionSettings& login,
+                       std::function<bool()> stopRequested)
 {
-    return SchemaUpgrade(db, sessao, login).upgradeDatabase(schemaFilePath, databaseFolder);
+    SchemaUpgrade upgrade(db, sessao, login);
+    upgrade.setStopRequested(std::move(stopRequested));
+    return upgrade.upgradeDatabase(schemaFilePath, databaseFolder);
 }
 
 } // namespace core

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 namespace platform::db {
 class Transaction;
 }
@@ -29,6 +31,10 @@ public:
     // tests switch forced writes off.
     void setCreateOptions(const platform::db::CreateOptions& options) { m_createOptions = options; }
 
+    // Asked between the sections, the tables and the procedures: when it says so the upgrade
+    // ends there as a success, what was applied committed; the next start goes on from there.
+    void setStopRequested(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+
     // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
     // committed) and comes back as the text to show; the connection is then left as it is.
     platform::os::Status upgradeDatabase(const QString& schemaFilePath, const QString& databaseFolder);
@@ -48,6 +54,7 @@ private:
     void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
     void generateProcedures(const QString& table);
     void collectRestrictions(const SchemaFile& file);
+    bool stopping() const { return m_stopRequested && m_stopRequested(); }
 
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
@@ -58,11 +65,12 @@ private:
     // Procedures that a field modification left with an empty body because their text no
     // longer compiles; a later definition (generation or the procedures section) clears them.
     QMap<QString, QString> m_emptiedProcedures;
+    std::function<bool()> m_stopRequested;
 };
 
-// UpgradeDatabase on `db` and `sessao`, logging on with `login`.
+// UpgradeDatabase on `db` and `sessao`, logging on with `login`; see setStopRequested.
 platform::os::Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao,
                                      const QString& schemaFilePath, const QString& databaseFolder,
-                                     const ConnectionSettings& login);
+                                     const ConnectionSettings& login, std::function<bool()> stopRequested = {});
 
 } // namespace core

@@ -2,55 +2,107 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace core {
 
 namespace {
-// A signal handler may only write to a descriptor; the notifier reads it in the event loop.
-int g_pipe[2] = {-1, -1};
+
 constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+
+std::atomic<bool> g_arrived{false};
+// The pair's write end while a TerminationSignal listens; the pair stays open for the process,
+// so the taking thread never writes into a descriptor that was closed and reused meanwhile.
+int g_pair[2] = {-1, -1};
+std::atomic<int> g_notify{-1};
+
+sigset_t heldSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : Signals)
+        sigaddset(&set, s);
+    return set;
+}
+
+void notify()
+{
+    const int fd = g_notify.load();
+    if (fd < 0)
+        return;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+}
+
+[[noreturn]] void takeSignals()
+{
+    const sigset_t set = heldSignals();
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&set, &signal) != 0)
+            continue;
+        g_arrived = true;
+        notify();
+    }
+}
+
+// A program started from a forked copy gets the signals as any program does.
+void releaseInChild()
+{
+    const sigset_t set = heldSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 } // namespace
+
+void TerminationSignal::holdSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const sigset_t set = heldSignals();
+        ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        ::pthread_atfork(nullptr, nullptr, &releaseInChild);
+        std::thread(&takeSignals).detach();
+    });
+}
 
 TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
-        qWarning("Tessora: signals of the session will end the program at once");
+    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0) {
+        g_pair[0] = g_pair[1] = -1;
+        qWarning("Tessora: the end of the session is seen only between the steps of the start");
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(g_pipe[1], &byte, 1) == 1) {
-            m_requested = true;
-            emit requested();
-        }
+        if (::read(g_pair[1], &byte, 1) != 1)
+            return;
+        // One report, however many signals came.
+        m_notifier->setEnabled(false);
+        emit requested();
     });
-    struct sigaction action {};
-    action.sa_handler = &TerminationSignal::handle;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int s : Signals)
-        ::sigaction(s, &action, nullptr);
+    g_notify = g_pair[0];
+    // A signal that came before anyone listened.
+    if (g_arrived)
+        notify();
 }
 
 TerminationSignal::~TerminationSignal()
 {
-    for (const int s : Signals)
-        ::signal(s, SIG_DFL);
-    for (int& fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    g_notify = -1;
 }
 
-void TerminationSignal::handle(int)
+bool TerminationSignal::wasRequested()
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_pipe[0], &byte, 1);
+    return g_arrived;
 }
 
 } // namespace core

@@ -49,8 +49,11 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     for (const char* off : {"btnVago"})
         button(QLatin1String(off))->setEnabled(false);
 
-    m_model->setPlanTitles((m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
-                           && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O"));
+    const bool plans = (m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
+                       && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O");
+    m_model->setPlanTitles(plans);
+    // The second payment term exists only with the payment plans by product line.
+    m_grid->setColumnHidden(5, !plans);
 
     connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);

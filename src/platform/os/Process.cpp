@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QVariant>
 
+#include <csignal>
+
 namespace platform::os {
 
 namespace {
@@ -32,6 +34,16 @@ private:
     QPointer<QObject> m_window;
 };
 
+// A started program gets every signal as any program does, whatever the starting thread holds.
+void releaseSignals(QProcess& process)
+{
+    process.setChildProcessModifier([] {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
+}
+
 QString startFailure(const QString& program, const QString& reason)
 {
     return QStringLiteral("Não foi possível executar %1: %2").arg(program, reason);
@@ -49,6 +61,7 @@ Result<int> runProcessAndWait(const QString& program, const QStringList& argumen
         process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    releaseSignals(process);
 
     WindowDisabled disabled(window);
     QEventLoop loop;
@@ -80,6 +93,7 @@ Result<qint64> startProcessDetached(const QString& program, const QStringList& a
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+    releaseSignals(process);
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return Result<qint64>::failure(startFailure(program, process.errorString()));

@@ -62,8 +62,13 @@ Dialogs& Dialogs::current()
 {
     if (installed())
         return *installed();
-    static LoggingDialogs loggingDialogs;
-    return loggingDialogs;
+    return loggingDialogs();
+}
+
+Dialogs& loggingDialogs()
+{
+    static LoggingDialogs dialogs;
+    return dialogs;
 }
 
 Answer Dialogs::defaultAnswer(const Message& message)

@@ -62,6 +62,10 @@ private:
     static Dialogs*& installed();
 };
 
+// Dialogs that show nothing: each message is logged and takes its default answer (where no
+// widgets exist, and while a program ends with its session).
+Dialogs& loggingDialogs();
+
 // Installs dialogs for the lifetime of the scope, then restores the previous ones.
 class DialogsScope
 {

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -70,20 +71,44 @@ protected:
 
     QString file(const QString& relative) const { return QDir(m_folder).filePath(relative); }
 
-    QProcess* start()
+    // Started with pauses off, or scaled ("0.25": a quarter of the pauses a deployment has). A
+    // watched program's output (with the steps of its start) is kept for output() and
+    // waitForOutput() instead of going to the test's own.
+    QProcess* start(const QString& pauseScale = QStringLiteral("0"), bool watched = false)
     {
         auto* process = new QProcess;
         m_processes.push_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), pauseScale);
+        if (watched)
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessora.start.info=true"));
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(watched ? QProcess::MergedChannels : QProcess::ForwardedChannels);
         process->setWorkingDirectory(m_dir.path());
         process->start(file(QStringLiteral("tessora")), {});
         EXPECT_TRUE(process->waitForStarted());
         return process;
+    }
+
+    QByteArray& output(QProcess* process)
+    {
+        QByteArray& kept = m_output[process];
+        kept += process->readAll();
+        return kept;
+    }
+
+    // Until the watched program has written `text` (false when it ended or took too long).
+    bool waitForOutput(QProcess* process, const QByteArray& text, int milliseconds = 60000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!output(process).contains(text)) {
+            if (deadline.hasExpired() || process->state() == QProcess::NotRunning)
+                return false;
+            process->waitForReadyRead(100);
+        }
+        return true;
     }
 
     // The main window's creation is over once its last file is written.
@@ -137,6 +162,7 @@ wait $pid
     QTemporaryDir m_runtime;
     QString m_folder;
     std::vector<QProcess*> m_processes;
+    std::map<QProcess*, QByteArray> m_output;
 };
 
 TEST_F(TessoraProgramTest, FirstStartOnAnEmptyFolderAndASecondStartThatEndsAtOnce)
@@ -200,6 +226,47 @@ TEST_F(TessoraProgramTest, AOneShotScriptOfAVersionRunsAndTheCaptionNamesDistrib
         << caption.toStdString();
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("ALTER.CFG"))));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+}
+
+TEST_F(TessoraProgramTest, ASessionSignalAtAnyMomentOfTheStartEndsTheProgramInOrderAndKeepsWhatWasCommitted)
+{
+    // Each start is watched until it begins a step, and the signal comes then: with a quarter of
+    // the deployment's pauses it falls on the splash, the new database's schema, the one-shot
+    // script, the working session, the directives and the main window.
+    const auto endsInOrderAt = [this](const char* step, int signal) {
+        SCOPED_TRACE(step);
+        QProcess* tessora = start(QStringLiteral("0.25"), true);
+        ASSERT_TRUE(waitForOutput(tessora, QByteArray("tessora.start: ") + step)) << output(tessora).toStdString();
+        ::kill(pid_t(tessora->processId()), signal);
+        ASSERT_TRUE(tessora->waitForFinished(30000)) << "still running after signal " << signal;
+        const QByteArray said = output(tessora);
+        EXPECT_EQ(tessora->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tessora->exitCode(), 0) << said.toStdString();
+        // Nothing was shown or would have waited for a click, and the database was never shut
+        // down under the program.
+        EXPECT_FALSE(said.contains("tessora.dialogs")) << said.toStdString();
+        EXPECT_FALSE(said.toLower().contains("shutdown")) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+    };
+
+    endsInOrderAt("splash", SIGTERM);
+    endsInOrderAt("schema upgrade", SIGINT);
+    // The new database stopped between two tables is made whole by the next start.
+    QProcess* whole = start();
+    ASSERT_TRUE(waitUntilUp());
+    ASSERT_EQ(endInOrder(whole), 0);
+
+    // Committed at the start that the signal then ends.
+    writeFile(file(QStringLiteral("ALTER.CFG")),
+              "INSERT INTO PARAM_PE (USUARIO, NOME_USUARIO, NM_DISTRIB) VALUES ('0042', 'JO\xc3\x83O', 'DISTRIBUIDORA')^\r\n");
+    endsInOrderAt("one-shot script", SIGHUP);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("ALTER.CFG"))));
+    endsInOrderAt("working session", SIGTERM);
+    endsInOrderAt("directives", SIGINT);
+    endsInOrderAt("main window", SIGHUP);
+
+    // The database opens again with what was committed.
+    EXPECT_TRUE(captionOnADisplay().contains(QStringLiteral("DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO")));
 }
 
 TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)

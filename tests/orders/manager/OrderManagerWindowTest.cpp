@@ -320,6 +320,28 @@ TEST_F(OrderManagerWindowTest, NewestOrderFirstATitleSortsAndTheOrdersGoOutInThe
     EXPECT_EQ(marked, (QStringList{"00000001", "00000003"}));
 }
 
+TEST_F(OrderManagerWindowTest, ThePaymentColumnsFollowThePlansByProductLine)
+{
+    const struct { const char* separa; const char* prazo; const char* first; const char* second; } cases[] = {
+        {"S", "S", "Plano Etico", "Plano Generico"},
+        {"O", "O", "Plano Etico", "Plano Generico"},
+        {"S", "N", "Cond. pgto.", nullptr},
+        {"N", "S", "Cond. pgto.", nullptr},
+    };
+    for (const auto& c : cases) {
+        m_directives.SEPARA_LINHA = QLatin1String(c.separa);
+        m_directives.PRAZO_LINHA = QLatin1String(c.prazo);
+        std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        const auto title = [&window](int column) { return window->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
+        EXPECT_EQ(title(4), QString::fromUtf8(c.first)) << c.separa << c.prazo;
+        EXPECT_EQ(window->grid()->isColumnHidden(5), c.second == nullptr) << c.separa << c.prazo;
+        if (c.second) {
+            EXPECT_EQ(title(5), QString::fromUtf8(c.second));
+        }
+    }
+}
+
 TEST_F(OrderManagerWindowTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");

@@ -10,6 +10,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <pthread.h>
+
 using namespace platform::os;
 
 namespace {
@@ -83,4 +87,34 @@ TEST(Process, DetachedProgramRunsOnItsOwnAndCanBeEnded)
         QThread::msleep(25);
     EXPECT_FALSE(isListed(pid.value()));
     EXPECT_FALSE(endProcess(0));
+}
+
+TEST(Process, AStartedProgramGetsTheSignalsTheStartingThreadHolds)
+{
+    // A program that takes the end of the session on a thread of its own holds the signals in
+    // every other thread; what it starts must still end with the session.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    sigset_t before;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &held, &before), 0);
+
+    QTemporaryDir dir;
+    const QString script = QStringLiteral("grep '^SigBlk:' /proc/self/status > \"$0\"");
+    const QString waited = dir.filePath(QStringLiteral("waited.txt"));
+    const Result<int> ran = runProcessAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, waited});
+    const QString detached = dir.filePath(QStringLiteral("detached.txt"));
+    const Result<qint64> started = startProcessDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, detached});
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_OK(ran);
+    ASSERT_OK(started);
+    for (int i = 0; i < 200 && QFileInfo(detached).size() == 0; ++i)
+        QThread::msleep(25);
+
+    for (const QString& path : {waited, detached}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll().simplified(), "SigBlk: 0000000000000000") << path.toStdString();
+    }
 }
