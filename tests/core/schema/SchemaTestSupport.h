@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/schema/SchemaUpgrade.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
@@ -47,10 +49,11 @@ public:
     platform::db::Transaction& sessao() { return m_database ? m_database->transaction() : *m_transaction; }
 
     // Writes db.XML into the program folder and runs the upgrade on it.
-    platform::os::Status upgrade(const QByteArray& schema)
+    platform::os::Status upgrade(const QByteArray& schema, std::function<bool()> stopRequested = {})
     {
         folder().write(QStringLiteral("db.XML"), schema);
         core::SchemaUpgrade upgrade(db(), sessao(), core::ConnectionSettings(Password));
+        upgrade.setStopRequested(std::move(stopRequested));
         platform::db::CreateOptions options;
         options.forcedWrites = false;
         upgrade.setCreateOptions(options);

@@ -113,6 +113,22 @@ TEST(SchemaUpgrade, appliesEachStepOnceAndASecondRunChangesNothing)
     EXPECT_EQ(f.scalar("SELECT RAZAO || '/' || UF FROM CLIENTE"), "Farmácia Central/RJ");
 }
 
+TEST(SchemaUpgrade, aStopBetweenTwoTablesKeepsTheFirstWholeAndTheNextRunMakesTheRest)
+{
+    UpgradeFixture f;
+    // Asked before each section and each table: the fourth question comes before CLIENTE.
+    int asked = 0;
+    ASSERT_OK(f.upgrade(Schema, [&asked] { return ++asked >= 4; }));
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'GRAVA_MODIFICACAO'"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENTE'"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0"), 0);
+
+    ASSERT_OK(f.upgrade(Schema));
+    f.exec("INSERT INTO CLIENTE (COD_CLI, RAZAO, UF) VALUES (1, 'Farmácia Central', 'SP')");
+    EXPECT_EQ(f.scalar("SELECT RAZAO FROM SP_GET_CLIENTES"), "Farmácia Central");
+    EXPECT_EQ(f.scalar("SELECT LIST(NOME_TABELA || ID_MODIFICACAO) FROM GRAVA_MODIFICACAO"), "Cliente1");
+}
+
 TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
 {
     const struct { const char* name; QByteArray schema; const char* message; } cases[] = {

@@ -5,9 +5,19 @@
 #include "exchange/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include "core/database/Database.h"
+#include "core/directives/ReadDirectives.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/ReplacingFile.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+
+#include <cstdio>
+#include <iostream>
 
 using orders::TransmitRow;
 using platform::ui::Answer;
@@ -113,4 +123,104 @@ TEST_F(OrderTransmissionTest, AnOrderBelowItsMinimumIsHeldBackWithTheMinimumInTh
     // Under the minimum of nothing the order passes.
     m_demo.exec("UPDATE FATURAMENTO SET MINIMO = 0 WHERE COD_COND = 1");
     EXPECT_TRUE(orders::CheckExportMinimum(m_demo.db(), m_demo.sessao(), "00000001"));
+}
+
+namespace {
+
+constexpr char ChildFolderVariable[] = "TESSORA_TRANSMISSION_KILL_FOLDER";
+constexpr char ChildStopVariable[] = "TESSORA_TRANSMISSION_KILL_AT";
+
+// Dialogs that answer Yes, except that the message beginning with `at` stops the process there:
+// it says so and waits to be killed.
+class StoppingDialogs : public platform::ui::Dialogs
+{
+public:
+    explicit StoppingDialogs(QString at) : m_at(std::move(at)), m_scope(*this) {}
+    Answer show(const platform::ui::Message& message) override
+    {
+        if (message.text.startsWith(m_at)) {
+            std::cout << "STOPPED" << std::endl;
+            std::getchar(); // the test never writes: this process ends by being killed
+        }
+        return Answer::Yes;
+    }
+    Answer show(const platform::ui::ButtonDialog& dialog) override { return defaultAnswer(dialog); }
+
+private:
+    QString m_at;
+    platform::ui::DialogsScope m_scope;
+};
+
+// The child of OrderTransmissionTest.AKilledTransmissionLeavesNoFileOrTheWholeFile: transmits
+// the two marked orders of the folder's database and stops at the message it is told.
+TEST(OrderTransmissionChild, TransmitsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(ChildFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by OrderTransmissionTest.AKilledTransmissionLeavesNoFileOrTheWholeFile";
+    platform::os::ProgramFolder::setOverride(folder);
+    core::Database database;
+    core::StartWorkingSession(database.db(), database.Sessao());
+    auto directives = core::readDirectives(database.db(), database.Sessao());
+    ASSERT_TRUE(directives);
+    directives.value().BLK_PED_INF_MIN = QStringLiteral("N");
+    exchange::TConfigCon config;
+    exchange::PathConfig paths;
+    StoppingDialogs dialogs(qEnvironmentVariable(ChildStopVariable));
+    orders::OrderTransmission transmission(database.db(), database.Sessao(), directives.value(), directives.value(), config,
+                                           paths, {});
+    transmission.Button1Click({{"00000001", "1", "N", "5", "1", "1", "28", "", "obs", QDateTime(QDate(2026, 12, 16), QTime(10, 0))},
+                               {"00000002", "1", "N", "6", "1", "1", "28", "", "", QDateTime(QDate(2026, 12, 16), QTime(11, 0))}});
+    FAIL() << "the transmission ended before it was killed";
+}
+
+} // namespace
+
+// A transmission killed before its file is written leaves none; killed once it is written, the
+// whole file, the program switch already restored.
+TEST_F(OrderTransmissionTest, AKilledTransmissionLeavesNoFileOrTheWholeFile)
+{
+    m_demo.exec("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO) VALUES ('00000002', " + m_product
+                + ", 3, 10.0000, 0)");
+    QByteArray whole;
+    {
+        // The file a transmission that runs to its end writes (not connecting).
+        platform::ui::ScriptedDialogs dialogs;
+        dialogs.answer({Answer::Yes, Answer::No});
+        orders::OrderTransmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {})
+            .Button1Click(list());
+        whole = m_demo.folder().read("enviar/PEDIDO.JSON");
+        ASSERT_EQ(whole.count("NRPEDCLI"), 2) << whole.toStdString();
+        ASSERT_TRUE(QFile::remove(m_demo.folder().file("enviar/PEDIDO.JSON")));
+    }
+    m_demo.sessao().commit();
+    m_demo.db().close();
+
+    const struct { const char* at; bool written; } stops[] = {{"Confirmar a sele", false}, {"Pedidos prontos", true}};
+    for (const auto& stop : stops) {
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ChildFolderVariable), m_demo.folder().path());
+        environment.insert(QString::fromLatin1(ChildStopVariable), QString::fromUtf8(stop.at));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OrderTransmissionChild.TransmitsUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        QByteArray output;
+        while (!output.contains("STOPPED") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+            output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("STOPPED")) << stop.at << output.toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+
+        const QStringList left = QDir(m_demo.folder().file("enviar")).entryList(QDir::Files | QDir::Hidden);
+        if (stop.written) {
+            EXPECT_EQ(left, QStringList{"PEDIDO.JSON"}) << stop.at;
+            EXPECT_EQ(m_demo.folder().read("enviar/PEDIDO.JSON"), whole);
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << stop.at << left.join(' ').toStdString();
+        }
+    }
+    m_demo.db().open();
+    m_demo.sessao().start();
+    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
 }
