@@ -3,6 +3,8 @@
 #include "orders/managerui/OrderListModel.h"
 #include "orders/managerui/OrderScreens.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
+#include "orders/productsui/ProductGridModel.h"
+#include "orders/window/HeaderLookup.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/html/LocalHtmlView.h"
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -340,6 +343,78 @@ TEST_F(OrderManagerWindowTest, ThePaymentColumnsFollowThePlansByProductLine)
             EXPECT_EQ(title(5), QString::fromUtf8(c.second));
         }
     }
+}
+
+// The main road end to end: "Criar Pedido" opens a new order, the header is chosen from the
+// keyboard, a search finds products, a quantity typed is committed when the search box takes
+// the focus back, "Exportar" brings the order manager up, the order is marked there and
+// " Transmitir Pedido(s)" writes it into the order JSON file.
+TEST_F(OrderManagerWindowTest, TheMainRoadFromANewOrderToTheOrderFile)
+{
+    m_directives.BLK_PED_INF_MIN = "N";
+    QDir().mkpath(demo.folder().file("enviar"));
+    orders::OrderScreens screens(context(), nullptr);
+    QString key, failure;
+    QTimer::singleShot(0, [&] {
+        orders::TFrmPedidos* w = orders::TFrmPedidos::instance();
+        if (!w) {
+            failure = "no order window";
+            return;
+        }
+        key = w->session().orderKey();
+        settle();
+        const auto pick = [&failure](orders::HeaderLookup* lookup, bool fromList) {
+            if (fromList) {
+                settle();
+                if (!lookup->view()->isVisible())
+                    failure += lookup->objectName() + " shows no list; ";
+                QTest::keyClick(lookup->view(), Qt::Key_Down);
+                QTest::keyClick(lookup->view(), Qt::Key_Return);
+                settle();
+            } else {
+                QTest::keyClick(lookup, Qt::Key_Down);
+            }
+            QTest::keyClick(lookup, Qt::Key_Return);
+            settle();
+        };
+        pick(w->lookup(orders::HeaderRow::Customer), false);
+        pick(w->lookup(orders::HeaderRow::Branch), true);
+        pick(w->lookup(orders::HeaderRow::Condition), true);
+        QTest::keyClick(w->lookup(orders::HeaderRow::Term), Qt::Key_Return);
+        settle();
+        QTest::keyClicks(w->EdConsulta(), "DIP");
+        QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+        settle();
+        auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+        if (!products || products->rowCount() == 0) {
+            failure += "no products found; ";
+            w->reject();
+            return;
+        }
+        products->setData(products->index(0, products->columnOf(QStringLiteral("QTDE"))), 1, Qt::EditRole);
+        w->EdConsulta()->setFocus();
+        settle();
+        w->findChild<QPushButton*>("cxButton9")->click();
+    });
+    screens.OpenOrderForm(-1);
+    settle();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << dialogs.texts().join(u'\n').toStdString();
+    ASSERT_EQ(key, QStringLiteral("00000001"));
+    ASSERT_TRUE(screens.orderManagerOpen()) << dialogs.texts().join(u'\n').toStdString();
+    orders::TFrmConsultaPedido* manager = screens.orderManager();
+    const QString product = demo.scalar("SELECT CD_PROD FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000001'");
+    ASSERT_FALSE(product.isEmpty());
+
+    const int row = rowOf(*manager, key);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(manager->model()->setData(manager->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    dialogs.answer(platform::ui::Answer::No); // not connecting now
+    manager->button("btnTransmitPed")->click();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Pedido pronto para transmissão!\rDeseja conectar?"));
+    const QByteArray json = demo.folder().read("enviar/PEDIDO.JSON");
+    EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"00000001\"\r\n")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"CDPROD\":\"" + product.toLatin1() + "\"\r\n,\"QTDE\":\"1\"\r\n")) << json.toStdString();
 }
 
 TEST_F(OrderManagerWindowTest, Screenshot)
