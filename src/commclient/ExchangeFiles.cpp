@@ -157,13 +157,8 @@ Status extractAndDelete(const QString& archive, QStringView target)
 
 bool isBareName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 255 || name.startsWith(u'.'))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'/' || c == u'\\' || c == u':')
-            return false;
-    }
-    return true;
+    // Beyond the shared rule: nothing hidden, and no longer than a file system takes.
+    return Paths::isBareName(name) && name.size() <= 255 && !name.startsWith(u'.');
 }
 
 bool isProtectedName(const QString& name)

@@ -2,7 +2,7 @@
 
 #include "core/directives/ReadDirectives.h"
 #include "platform/db/Statement.h"
-#include "platform/os/Settings.h"
+#include "support/ShippedCipher.h"
 #include "tools/demoload/DemoImport.h"
 
 #include <QCryptographicHash>
@@ -123,12 +123,7 @@ QString DemoOrderFolder::scalar(const QString& sql)
 
 const core::PriceCipher& DemoOrderFolder::priceCipher()
 {
-    if (!m_cipher) {
-        platform::os::Settings settings(m_folder.file(QStringLiteral("settings.conf")));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        if (!tables.ok())
-            throw std::runtime_error("price cipher: " + tables.error().toStdString());
-        m_cipher.emplace(std::move(tables).value());
-    }
+    if (!m_cipher)
+        m_cipher.emplace(testing_support::priceCipherFromSettings(m_folder.file(QStringLiteral("settings.conf"))));
     return *m_cipher;
 }

@@ -3,7 +3,6 @@
 #include "../../orders/DemoOrderFolder.h"
 #include "core/cipher/PriceCipher.h"
 #include "platform/os/Formats.h"
-#include "platform/os/Settings.h"
 #include "platform/db/Statement.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +39,7 @@ class ConvertedImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        ASSERT_TRUE(tables.ok());
-        m_cipher.emplace(std::move(tables).value());
+        m_cipher = &m_demo.priceCipher();
         m_directives = m_demo.directives();
         const QStringList first = m_demo.rows("SELECT FIRST 2 COD_PROD, EAN13 FROM PRODUTO ORDER BY COD_PROD");
         ASSERT_EQ(first.size(), 2);
@@ -59,7 +55,7 @@ protected:
     }
 
     DemoOrderFolder m_demo;
-    std::optional<core::PriceCipher> m_cipher;
+    const core::PriceCipher* m_cipher = nullptr;
     core::TDiretivas m_directives;
     QString m_product, m_other, m_ean, m_customer;
 };
@@ -76,7 +72,7 @@ TEST_F(ConvertedImportTest, NewOrdersAreStoredPricedAndTheirLinesGetTheDiscount)
                          + header("B2") + "7" + m_product.rightJustified(10, '0') + "00001\r\n8\r\n";
     m_demo.folder().write("enviar/tessped.ped", file.toLatin1());
 
-    auto imported = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher,
+    auto imported = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, m_cipher,
                                           m_demo.folder().file("enviar/tessped.ped"), true);
     ASSERT_TRUE(imported) << imported.error().toStdString();
     EXPECT_EQ(imported->ordersImported, 1);
@@ -118,14 +114,14 @@ TEST_F(ConvertedImportTest, TessorasOwnOrdersAndAFailedFileChangeNothing)
     const QString counter = m_demo.scalar("SELECT MAX(ID) FROM ID");
     m_demo.folder().write("enviar/own.ped",
                           (header("00000001") + "4@00000001\r\n7" + m_product.rightJustified(10, '0') + "00003\r\n8\r\n").toLatin1());
-    auto own = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher, m_demo.folder().file("enviar/own.ped"), true);
+    auto own = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, m_cipher, m_demo.folder().file("enviar/own.ped"), true);
     ASSERT_TRUE(own) << own.error().toStdString();
     EXPECT_EQ(own->ordersImported, 0);
 
     // A header cut short at the end of the file undoes the orders before it.
     m_demo.folder().write("enviar/cut.ped",
                           (header("C1") + "7" + m_product.rightJustified(10, '0') + "00003\r\n8\r\n1" + m_customer + "\r\n").toLatin1());
-    auto cut = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher, m_demo.folder().file("enviar/cut.ped"), true);
+    auto cut = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, m_cipher, m_demo.folder().file("enviar/cut.ped"), true);
     ASSERT_FALSE(cut);
     EXPECT_EQ(m_demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"), before);
     EXPECT_EQ(m_demo.scalar("SELECT MAX(ID) FROM ID"), counter);

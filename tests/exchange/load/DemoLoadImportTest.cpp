@@ -5,9 +5,9 @@
 #include "exchange/load/JsonRowReader.h"
 #include "exchange/load/PriceColumnDecoder.h"
 #include "platform/db/Statement.h"
-#include "platform/os/Settings.h"
 #include "platform/ui/WaitPanel.h"
 #include "support/Assertions.h"
+#include "support/ShippedCipher.h"
 #include "support/TempDatabase.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -29,10 +29,7 @@ TEST(DemoLoadImport, EveryTableHoldsTheRowsSent)
 
     const auto mapping = exchange::LoadMapping::read(db.folder().file("CONF.json"));
     ASSERT_TRUE(mapping.ok());
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    ASSERT_TRUE(tables.ok());
-    const core::PriceCipher cipher(std::move(tables).value());
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
     tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.01));
     writer.setCipher(&cipher, tools::DemoLoadWriter::defaultEncipheredTables());
     ASSERT_TRUE(writer.write(db.folder().file("receber/tudo")).ok());

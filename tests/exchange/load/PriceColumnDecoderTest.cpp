@@ -3,7 +3,7 @@
 #include "SchemaTables.h"
 #include "core/cipher/PriceCipher.h"
 #include "platform/db/Statement.h"
-#include "platform/os/Settings.h"
+#include "support/ShippedCipher.h"
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,9 @@ namespace {
 class PriceColumnDecoderTest : public ::testing::Test
 {
 protected:
-    PriceColumnDecoderTest() : cipher(loadCipher())
+    PriceColumnDecoderTest() : cipher(testing_support::shippedPriceCipher())
     {
         createSchemaTables(db, {"TMP_PRODUTO", "TMP_COND_PROD", "TMP_LIMITE_PROD_VENDA", "TMP_KIT_PROMOCAO_PRODUTO"});
-    }
-
-    static core::PriceCipher loadCipher()
-    {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        EXPECT_TRUE(tables.ok());
-        return core::PriceCipher(std::move(tables).value());
     }
 
     // As the server sends it: five characters in front of the cipher text.

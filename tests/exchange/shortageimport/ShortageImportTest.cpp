@@ -4,7 +4,6 @@
 #include "core/cipher/PriceCipher.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
-#include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
 
@@ -29,10 +28,7 @@ class ShortageImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        ASSERT_TRUE(tables.ok());
-        m_cipher.emplace(std::move(tables).value());
+        m_cipher = &m_demo.priceCipher();
         m_directives = m_demo.directives();
         QFile library(QStringLiteral(TESSORA_BREVANTO_LIBRARY));
         ASSERT_TRUE(library.copy(m_demo.folder().file("Brevanto.so")));
@@ -62,7 +58,7 @@ protected:
 
     ShortageImport import(std::optional<ShortageImportOptions> options)
     {
-        return ShortageImport(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher,
+        return ShortageImport(m_demo.db(), m_demo.sessao(), m_directives, m_cipher,
                               {[options] { return options; },
                                [this](const QVector<ImportedOrder>& orders) { m_shown << orders; }});
     }
@@ -73,7 +69,7 @@ protected:
 
     DemoOrderFolder m_demo;
     core::TDiretivas m_directives;
-    std::optional<core::PriceCipher> m_cipher;
+    const core::PriceCipher* m_cipher = nullptr;
     QString m_product, m_other, m_customer;
     QStringList m_branches;
     QVector<QVector<ImportedOrder>> m_shown;
@@ -219,7 +215,7 @@ TEST_F(ShortageImportTest, WithoutTheLibraryTheImportSaysSo)
     QFile::remove(m_demo.folder().file("Brevanto.so"));
     platform::ui::ScriptedDialogs dialogs;
     bool asked = false;
-    ShortageImport shortage(m_demo.db(), m_demo.sessao(), m_directives, &*m_cipher,
+    ShortageImport shortage(m_demo.db(), m_demo.sessao(), m_directives, m_cipher,
                             {[&asked] {
                                  asked = true;
                                  return std::optional<ShortageImportOptions>();

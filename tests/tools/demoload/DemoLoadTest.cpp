@@ -1,9 +1,9 @@
 #include "tools/demoload/DemoLoad.h"
 
 #include "core/cipher/PriceCipher.h"
-#include "platform/os/Settings.h"
 #include "exchange/load/JsonRowReader.h"
 #include "support/Assertions.h"
+#include "support/ShippedCipher.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +27,6 @@ LoadMapping shippedMapping()
     return mapping.ok() ? *mapping : LoadMapping{};
 }
 
-core::PriceCipher shippedCipher()
-{
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    EXPECT_OK(tables);
-    return core::PriceCipher(std::move(tables).value());
-}
-
 QByteArray digestOfFolder(const QString& folder)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -55,7 +47,7 @@ TEST(DemoLoad, WritesEveryMappedTableWithTheMappingsKeys)
 {
     testing_support::TempProgramFolder folder;
     const LoadMapping mapping = shippedMapping();
-    const auto cipher = shippedCipher();
+    const auto cipher = testing_support::shippedPriceCipher();
     tools::DemoLoadWriter writer(mapping, tools::DemoLoadSize::scaled(0.01));
     writer.setCipher(&cipher, tools::DemoLoadWriter::defaultEncipheredTables());
     const Status status = writer.write(folder.path());
@@ -89,7 +81,7 @@ TEST(DemoLoad, WritesEveryMappedTableWithTheMappingsKeys)
 TEST(DemoLoad, EncipheredPricesDecipherToTheNegatedValue)
 {
     testing_support::TempProgramFolder folder;
-    const auto cipher = shippedCipher();
+    const auto cipher = testing_support::shippedPriceCipher();
     tools::DemoLoadWriter writer(shippedMapping(), tools::DemoLoadSize::scaled(0.002));
     writer.setCipher(&cipher, {"PRODUTO"});
     ASSERT_TRUE(writer.write(folder.path()).ok());
