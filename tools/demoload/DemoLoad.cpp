@@ -159,8 +159,10 @@ std::string isoDate(const QDate& date) { return date.toString(Qt::ISODate).toStd
 class Generator
 {
 public:
-    Generator(const DemoLoadSize& size, std::uint64_t seed, const core::PriceCipher* cipher, const QStringList& enciphered)
-        : m_size(size), m_dice(seed), m_cipher(cipher), m_enciphered(cipher ? enciphered : QStringList())
+    Generator(const DemoLoadSize& size, std::uint64_t seed, const core::PriceCipher* cipher, const QStringList& enciphered,
+              const std::map<std::string, std::string>& directives)
+        : m_size(size), m_dice(seed), m_cipher(cipher), m_enciphered(cipher ? enciphered : QStringList()),
+          m_directives(directives)
     {
     }
 
@@ -246,6 +248,7 @@ private:
     Dice m_dice;
     const core::PriceCipher* m_cipher;
     QStringList m_enciphered;
+    const std::map<std::string, std::string>& m_directives;
     QDate m_base = QDate(2026, 12, 1);
 };
 
@@ -810,8 +813,10 @@ Status Generator::producePARAM_PE(const QString&, const Emit& sink)
         {"GRAVA_INFO_ST", "N"}, {"EXIBE_LIMITE", "S"}, {"SEPARA_LINHA", "N"}, {"HIDE_DESC", "N"}, {"PRAZO_LINHA", "N"},
         {"TIPO_MIN", "C"}, {"EXIBE_EAN13", "S"}, {"HIDE_VR", "N"}, {"TIPO_SALDO", "C"}, {"TIPO_UNID_PROD", "P"},
         {"REGRA_SKU", "N"}, {"USA_KIT", "S"}, {"TIPO_ST", "F"}, {"USA_ST", "S"}};
-    for (const auto& [column, value] : directives)
-        row.text(column, value);
+    for (const auto& [column, value] : directives) {
+        const auto chosen = m_directives.find(column);
+        row.text(column, chosen == m_directives.end() ? std::string(value) : chosen->second);
+    }
     row.num("LIMITEDIASDELPED", 10).text("CPT", cpt.isEmpty() ? "NULL" : cpt.join(';').toStdString());
     // The page settings travel in the same file (read straight from it, not from the table).
     row.extra("CPRMPE", "").extra("CPRM", "PROMO").extra("CLOG", "LOGO").extra("HTMLP", "").extra("HTMLL", "").extra("USU", "1001");
@@ -1114,6 +1119,11 @@ void DemoLoadWriter::setCipher(const core::PriceCipher* cipher, QStringList enci
     m_enciphered = std::move(encipheredTables);
 }
 
+void DemoLoadWriter::setDirective(const std::string& column, const std::string& value)
+{
+    m_directives[column] = value;
+}
+
 QStringList DemoLoadWriter::defaultEncipheredTables()
 {
     return {"PRODUTO", "PRECO_CONDICAO", "COND_PROD", "PROGRESSIVO", "KIT_PROMOCAO_PRODUTO", "LIMITE_PROD_VENDA"};
@@ -1123,7 +1133,7 @@ Status DemoLoadWriter::write(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-    Generator generator(m_size, m_seed, m_cipher, m_enciphered);
+    Generator generator(m_size, m_seed, m_cipher, m_enciphered, m_directives);
     m_rowCounts.clear();
     for (const auto& table : m_mapping.tables) {
         if (!generator.knows(table.table))

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace core {
 class PriceCipher;
@@ -45,6 +46,8 @@ public:
 
     void setCipher(const core::PriceCipher* cipher, QStringList encipheredTables);
     static QStringList defaultEncipheredTables();
+    // A directive of the load's directives row other than the demo's own value.
+    void setDirective(const std::string& column, const std::string& value);
 
     // Rows written per table (by table name) after write().
     const std::map<QString, std::int64_t>& rowCounts() const { return m_rowCounts; }
@@ -57,6 +60,7 @@ private:
     std::uint64_t m_seed;
     const core::PriceCipher* m_cipher = nullptr;
     QStringList m_enciphered;
+    std::map<std::string, std::string> m_directives;
     std::map<QString, std::int64_t> m_rowCounts;
 };
 

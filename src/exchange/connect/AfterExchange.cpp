@@ -87,7 +87,7 @@ void archiveReturn(ExchangeContext& c, const AfterExchangeHooks& hooks, const QS
     if (Status handed = DistributeReturnFile(c); !handed)
         platform::ui::error(QStringLiteral("O retorno não pôde ser entregue ao programa de pedidos.\r%1").arg(handed.error()));
     platform::os::pause(300);
-    if (Status applied = ApplyOrderReturns(c.db, c.sessao); !applied)
+    if (Status applied = ApplyOrderReturns(c.db, c.sessao, QFileInfo(archived).fileName()); !applied)
         platform::ui::error(applied.error());
     QFile::remove(page);
 }

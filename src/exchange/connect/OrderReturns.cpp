@@ -61,7 +61,7 @@ void update(platform::db::Connection& db, platform::db::Transaction& sessao, con
 
 } // namespace
 
-Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction& sessao)
+Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& archivedPage)
 {
     const QString path = Paths::resolve(u"receber\\PEDIDO\\RETORNOS.ini");
     if (!QFileInfo(path).isFile())
@@ -70,9 +70,11 @@ Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction
     if (!lines)
         return Status::failure(lines.error());
     for (const QString& line : lines.value()) {
-        const auto r = parseReturnLine(line);
+        auto r = parseReturnLine(line);
         if (!r)
             continue;
+        if (!archivedPage.isEmpty())
+            r->file = archivedPage;
         bool numericCustomer = false;
         r->customer.toLongLong(&numericCustomer);
         if (!r->customer.isEmpty() && !numericCustomer)

@@ -7,6 +7,7 @@
 #include "orders/window/HeaderLookup.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/html/LocalHtmlView.h"
+#include "support/OrderWindowKeys.h"
 
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
@@ -86,11 +87,7 @@ protected:
         demo.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, PZ, QTDE, PRECO, DESCONTO) VALUES ('%1', %2, 3, 3, %3, 0)")
                       .arg(id, m_product, price));
     }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
+    static void settle() { testing_support::settle(); }
     static int rowOf(orders::TFrmConsultaPedido& window, const QString& id)
     {
         for (int i = 0; i < window.model()->rowCount(); ++i)
@@ -363,25 +360,7 @@ TEST_F(OrderManagerWindowTest, TheMainRoadFromANewOrderToTheOrderFile)
         }
         key = w->session().orderKey();
         settle();
-        const auto pick = [&failure](orders::HeaderLookup* lookup, bool fromList) {
-            if (fromList) {
-                settle();
-                if (!lookup->view()->isVisible())
-                    failure += lookup->objectName() + " shows no list; ";
-                QTest::keyClick(lookup->view(), Qt::Key_Down);
-                QTest::keyClick(lookup->view(), Qt::Key_Return);
-                settle();
-            } else {
-                QTest::keyClick(lookup, Qt::Key_Down);
-            }
-            QTest::keyClick(lookup, Qt::Key_Return);
-            settle();
-        };
-        pick(w->lookup(orders::HeaderRow::Customer), false);
-        pick(w->lookup(orders::HeaderRow::Branch), true);
-        pick(w->lookup(orders::HeaderRow::Condition), true);
-        QTest::keyClick(w->lookup(orders::HeaderRow::Term), Qt::Key_Return);
-        settle();
+        testing_support::fillHeaderFromTheKeyboard(*w);
         QTest::keyClicks(w->EdConsulta(), "DIP");
         QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
         settle();

@@ -19,6 +19,7 @@
 #include "orders/products/ProductSearch.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/OrderWindowKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,39 +57,9 @@ protected:
         QApplication::processEvents();
         return window;
     }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    // Customer, branch, condition and term, each the first choice, from the keyboard.
-    void fillHeaderFromTheKeyboard(TFrmPedidos& w)
-    {
-        auto* customer = w.lookup(HeaderRow::Customer);
-        QTest::keyClick(customer, Qt::Key_Down);
-        QTest::keyClick(customer, Qt::Key_Return);
-        settle();
-        auto* branch = w.lookup(HeaderRow::Branch);
-        pickFromList(branch);
-        QTest::keyClick(branch, Qt::Key_Return);
-        settle();
-        auto* condition = w.lookup(HeaderRow::Condition);
-        pickFromList(condition);
-        QTest::keyClick(condition, Qt::Key_Return);
-        settle();
-        QTest::keyClick(w.lookup(HeaderRow::Term), Qt::Key_Return);
-        settle();
-    }
-    // Picks the row `steps` down in the dropped-down list of a lookup and confirms it.
-    void pickFromList(orders::HeaderLookup* lookup, int steps = 1)
-    {
-        settle();
-        ASSERT_TRUE(lookup->view()->isVisible()) << lookup->objectName().toStdString();
-        for (int i = 0; i < steps; ++i)
-            QTest::keyClick(lookup->view(), Qt::Key_Down);
-        QTest::keyClick(lookup->view(), Qt::Key_Return);
-        settle();
-    }
+    void settle() { testing_support::settle(); }
+    void fillHeaderFromTheKeyboard(TFrmPedidos& w) { testing_support::fillHeaderFromTheKeyboard(w); }
+    void pickFromList(orders::HeaderLookup* lookup, int steps = 1) { testing_support::pickFromList(lookup, steps); }
 
     DemoOrderFolder f;
     platform::ui::ScriptedDialogs dialogs;
@@ -489,6 +460,10 @@ TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    // The order row stays until the window closes, which removes the order without items.
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
+    w.reset();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("0"));
 }
 // --- pricing in the order window ---------------------------------------------------------------------------
 

@@ -1,0 +1,120 @@
+#include "ExchangeStation.h"
+
+#include "platform/db/Statement.h"
+#include "shared/FilePackage.h"
+#include "tools/demoload/DemoLoad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using testing_support::StandinProcess;
+
+ExchangeStation::ExchangeStation(const std::map<std::string, std::string>& directives)
+{
+    m_ready = setUp(directives);
+    EXPECT_TRUE(m_ready) << "the installation or the server did not come up";
+}
+
+ExchangeStation::~ExchangeStation() = default;
+
+bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives)
+{
+    for (const char* name : {"db.XML", "CONF.json"})
+        folder.ship(QLatin1String(name));
+    if (!QFile::copy(QStringLiteral(VANDREL_PROGRAM), folder.file("vandrel"))
+        || !QFile::copy(QStringLiteral(TESSORA_CONVERT_LIBRARY), folder.file("Convert.so")))
+        return false;
+
+    folder.write("settings.conf", StandinProcess::shippedSettings());
+    // As the installation keeps it: readable by its user only.
+    QFile::setPermissions(folder.file("settings.conf"), QFile::ReadOwner | QFile::WriteOwner);
+    if (!creation.run() || !creation.priceCipher())
+        return false;
+
+    // The server has a full load for a new installation.
+    const QString root = serverDir.filePath("root");
+    const auto mapping = exchange::LoadMapping::read(folder.file("CONF.json"));
+    if (!mapping.ok())
+        return false;
+    tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.005));
+    writer.setCipher(&*creation.priceCipher(), tools::DemoLoadWriter::defaultEncipheredTables());
+    for (const auto& [column, value] : directives)
+        writer.setDirective(column, value);
+    if (!writer.write(root + "/FULL").ok())
+        return false;
+    for (const auto& [table, count] : writer.rowCounts())
+        loadedRows[table] = count;
+
+    server = std::make_unique<StandinProcess>(root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
+    if (server->port() == 0)
+        return false;
+    folder.write("settings.conf", StandinProcess::shippedSettings() + "\n[net]\ncaFile=" + server->caFile().toUtf8() + "\n");
+    folder.write("tessora.ini", QByteArray::number(server->port()) + "\r\n127.0.0.1\r\n");
+
+    // The program's pieces, put together as its main window puts them.
+    core::Database& d = creation.database();
+    exchange::LoadRoutineHooks loadHooks;
+    loadHooks.askUserCode = [] { return QStringLiteral("12"); };
+    loadRoutine = std::make_unique<exchange::LoadRoutine>(
+        exchange::LoadRoutineContext{d.db(), d.Sessao(), config, firstRunCheck, creation.directives(), &*creation.priceCipher()},
+        loadHooks);
+    context = std::make_unique<exchange::ExchangeContext>(exchange::ExchangeContext{
+        d.db(), d.Sessao(), config, firstRunCheck, creation.directives(), &*creation.priceCipher(), creation.convertDll(), paths,
+        consumed, loadHooks.askUserCode});
+    afterHooks.runLoadRoutine = [this] { return loadRoutine->run(); };
+    afterHooks.showReturnPage = [this](const QString& page) { shownPage = page; };
+    connectHooks.askRequest = [this](int) {
+        if (requests.empty()) {
+            ADD_FAILURE() << "the request dialog opened once more than expected";
+            return exchange::RequestChoice{};
+        }
+        exchange::RequestChoice next = requests.front();
+        requests.pop_front();
+        return next;
+    };
+    connectHooks.orderManagerOpen = [this] { return orderManagerOpen && orderManagerOpen(); };
+    connectHooks.closeOrderManager = [this] {
+        if (closeOrderManager)
+            closeOrderManager();
+    };
+    connectHooks.afterClient = [this] { exchange::jvExecVandrelTerminate(*context, afterHooks); };
+    workflow = std::make_unique<exchange::ConnectWorkflow>(*context, connectHooks);
+    loadRoutine->setRequestFirstLoad([this] { workflow->RunConnectWorkflow(-1); });
+    return true;
+}
+
+bool ExchangeStation::firstLoad()
+{
+    requests.push_back({true, exchange::SolicitarCarga, {}});
+    const bool loaded = loadRoutine->run().ok();
+    EXPECT_TRUE(loaded) << server->log().toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(server->log().contains("C: 12|RECEBERFULL")) << server->log().toStdString();
+    return loaded;
+}
+
+QString ExchangeStation::scalar(const QString& sql)
+{
+    core::Database& d = creation.database();
+    platform::db::Statement s(d.db(), d.Sessao(), sql);
+    s.execute();
+    return s.eof() ? QString() : s.field(0).asString();
+}
+
+void ExchangeStation::serveReturnFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = serverDir.filePath("root/PEDIDO/" + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString ExchangeStation::unpackReceivedOrders()
+{
+    shared::UnpackFilePackage(serverDir.filePath("root/inbox"), QStringLiteral("PEDIDO.ZIP"), m_unpacked.path());
+    return m_unpacked.path();
+}

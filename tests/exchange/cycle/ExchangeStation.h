@@ -1,0 +1,72 @@
+#pragma once
+
+#include "../../commclient/StandinProcess.h"
+#include "core/mainwindow/MainWindowCreation.h"
+#include "exchange/config/ConfigRow.h"
+#include "exchange/config/ProgramPaths.h"
+#include "exchange/connect/AfterExchange.h"
+#include "exchange/connect/ConnectWorkflow.h"
+#include "exchange/loadroutine/LoadRoutine.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+// An installation made of the shipped deploy/ files, the real start-up, the real vandrel and the
+// conversion library, and the stand-in server holding a demo load for it, with the exchange's
+// pieces put together as the main window puts them (the request dialog answers from `requests`).
+class ExchangeStation
+{
+public:
+    // directives: the server's load sets these directives so (column, value).
+    explicit ExchangeStation(const std::map<std::string, std::string>& directives = {});
+    ~ExchangeStation();
+    ExchangeStation(const ExchangeStation&) = delete;
+    ExchangeStation& operator=(const ExchangeStation&) = delete;
+
+    // False (with the test failed) when a piece did not come up.
+    bool ready() const { return m_ready; }
+    // The first start: the user code asked, the full load requested, received and imported.
+    bool firstLoad();
+
+    QString scalar(const QString& sql);
+    // A file the server will serve in its folder of returns.
+    void serveReturnFile(const QString& name, const QByteArray& bytes) const;
+    // The files of the server's received order package, unpacked (empty when none came).
+    QString unpackReceivedOrders();
+
+    testing_support::TempProgramFolder folder;
+    QTemporaryDir serverDir;
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    std::unique_ptr<testing_support::StandinProcess> server;
+    std::map<QString, qint64> loadedRows; // rows per table of the served load
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    exchange::PathConfig paths;
+    QStringList consumed;
+    std::deque<exchange::RequestChoice> requests;
+    QString shownPage;
+    // The order manager as the exchange sees it (none by default).
+    std::function<bool()> orderManagerOpen;
+    std::function<void()> closeOrderManager;
+    std::unique_ptr<exchange::LoadRoutine> loadRoutine;
+    std::unique_ptr<exchange::ExchangeContext> context;
+    exchange::AfterExchangeHooks afterHooks;
+    exchange::ConnectHooks connectHooks;
+    std::unique_ptr<exchange::ConnectWorkflow> workflow;
+
+private:
+    bool setUp(const std::map<std::string, std::string>& directives);
+
+    bool m_ready = false;
+    QTemporaryDir m_unpacked;
+};

@@ -1,0 +1,193 @@
+// The main road on the program's real pieces: an order typed in the order window on the load the
+// server sent, exported through the order manager, sent by vandrel to the stand-in server, and
+// its billing return shown billed in the order manager. No file is made by hand in between.
+
+#include "ExchangeStation.h"
+#include "orders/OrderSession.h"
+#include "orders/manager/ReturnView.h"
+#include "orders/managerui/OrderListModel.h"
+#include "orders/managerui/OrderScreens.h"
+#include "orders/productsui/ProductGridModel.h"
+#include "orders/window/HeaderLookup.h"
+#include "orders/window/TFrmPedidos.h"
+#include "orders/items/TextPrices.h"
+#include "platform/os/Formats.h"
+#include "support/OrderWindowKeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orders::TFrmPedidos;
+using testing_support::settle;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the user typed, as the window stored it.
+struct TypedOrder
+{
+    QString key, customer, product; // product: from the stored item
+    QString shownPrice;             // the price the product list showed
+    int quantity = 0;
+};
+
+// In the open order window: the header from the keyboard, a search, a quantity typed in the
+// product list and committed, then "Exportar". False when a step did not come through.
+bool typeAnOrder(TFrmPedidos& w, TypedOrder& typed)
+{
+    // The user starts once the window has come up with the customer to choose.
+    w.activateWindow();
+    if (!QTest::qWaitFor([&w] { return w.lookup(orders::HeaderRow::Customer)->hasFocus(); }))
+        return false;
+    testing_support::fillHeaderFromTheKeyboard(w);
+    QTest::keyClicks(w.EdConsulta(), "DIP");
+    QTest::keyClick(w.EdConsulta(), Qt::Key_Return);
+    settle();
+    auto* model = qobject_cast<orders::ProductGridModel*>(w.dbGridProdutos()->model());
+    if (!model || model->rowCount() == 0)
+        return false;
+    const int quantity = model->columnOf(QStringLiteral("QTDE"));
+    const int price = model->columnOf(QStringLiteral("PRECO"));
+    if (quantity < 0 || price < 0)
+        return false;
+    typed.shownPrice = model->index(0, price).data(Qt::DisplayRole).toString();
+    typed.quantity = 3;
+    if (!model->setData(model->index(0, quantity), typed.quantity, Qt::EditRole))
+        return false;
+    // Leaving the product list commits what was typed.
+    w.EdConsulta()->setFocus();
+    settle();
+    typed.key = w.session().orderKey();
+    if (auto customer = w.session().rowValue(orders::HeaderRow::Customer))
+        typed.customer = QString::number(*customer);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cxButton9")), Qt::LeftButton);
+    return true;
+}
+
+class MainRoad : public ::testing::Test
+{
+protected:
+    // The alert of due documents is a modal dialog of its own at the window's start.
+    void SetUp() override { orders::OrderSession::setDocumentsAlertEnabled(false); }
+    void TearDown() override { orders::OrderSession::setDocumentsAlertEnabled(true); }
+};
+
+} // namespace
+
+TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderManager)
+{
+    // The distributor has the item values travel with the orders.
+    ExchangeStation station(std::map<std::string, std::string>{{"GRAVA_INFO_VR", "S"}});
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    SCOPED_TRACE(station.server->log().toStdString());
+    core::Database& d = station.creation.database();
+    exchange::ConnectWorkflow& workflow = *station.workflow;
+
+    // The order screens as the main window makes them.
+    orders::OrderScreens screens({d.db(), d.Sessao(), station.creation.directives(), station.config, station.paths, {},
+                                  [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
+                                  [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); },
+                                  &*station.creation.priceCipher(), {}},
+                                 nullptr);
+    station.orderManagerOpen = [&screens] { return screens.orderManagerOpen(); };
+    station.closeOrderManager = [&screens] { screens.closeOrderManager(); };
+
+    // "Criar Pedido": the window is modal; the user types while it runs.
+    TypedOrder typed;
+    bool typedThrough = false;
+    QTimer::singleShot(0, &screens, [&] {
+        TFrmPedidos* w = TFrmPedidos::instance();
+        if (!w)
+            return;
+        typedThrough = typeAnOrder(*w, typed);
+        if (w->isVisible())
+            w->reject();
+    });
+    screens.OpenOrderForm(-1);
+    ASSERT_TRUE(typedThrough) << station.dialogs.texts().join('\n').toStdString();
+    ASSERT_FALSE(typed.key.isEmpty());
+    EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("1"));
+    typed.product = station.scalar("SELECT CD_PROD FROM PEDIDO_ITEM");
+
+    // "Exportar" brought the order manager up; the order is marked and transmitted, and the
+    // user connects at once. The server answers with the order's billing return.
+    orders::TFrmConsultaPedido* manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->model()->rowCount(), 1);
+    EXPECT_EQ(manager->model()->rows()[0].order.ID.trimmed(), typed.key);
+    ASSERT_TRUE(manager->model()->setData(manager->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    station.serveReturnFile("RETORNO.HTM", ("<html><body>Pedido " + typed.key + " faturado</body></html>").toLatin1());
+    station.serveReturnFile("RETORNOS.ini", (typed.key + "|S@C:\\NF\\nf" + typed.key + ".pdf*"
+                                             + typed.customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    station.dialogs.answer(platform::ui::Answer::Yes); // "Pedido pronto para transmissão! Deseja conectar?"
+    QTest::mouseClick(manager->button(QStringLiteral("btnTransmitPed")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(station.dialogs.texts().size(), 1) << station.dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
+    EXPECT_TRUE(station.requests.empty());
+    // The exchange closed the manager.
+    EXPECT_FALSE(screens.orderManagerOpen());
+
+    // The order reached the server once, with the typed product and quantity.
+    const QString received = station.unpackReceivedOrders();
+    const QByteArray sent = readFile(received + "/tessped.ped");
+    EXPECT_EQ(sent.count("\r\n2" + typed.key.toLatin1() + "\r\n"), 1) << sent.toStdString();
+    EXPECT_EQ(sent.count("\r\n7"), 1) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("\r\n7" + typed.product.rightJustified(10, '0').toLatin1()
+                              + QByteArray::number(typed.quantity).rightJustified(5, '0')))
+        << sent.toStdString();
+    const QByteArray json = readFile(received + "/PEDIDO.JSON");
+    EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
+    // The item's value, enciphered, is the price the user saw, to the cent.
+    const QByteArray item = "\"CDPROD\":\"" + typed.product.toLatin1() + "\"\r\n,\"QTDE\":\"" + QByteArray::number(typed.quantity)
+                            + "\"\r\n,\"CPRECO\":\"";
+    const qsizetype at = json.indexOf(item);
+    ASSERT_GE(at, 0) << json.toStdString();
+    const qsizetype start = at + item.size();
+    const QString enciphered = QString::fromLatin1(json.mid(start, json.indexOf('"', start) - start));
+    const platform::os::Money price = orders::items::decipherItemPrice(&*station.creation.priceCipher(), enciphered, typed.product.toInt());
+    EXPECT_GT(price, platform::os::Money());
+    EXPECT_EQ(platform::os::Formats::formatFloat(u"###,##0.00", price), typed.shownPrice) << enciphered.toStdString();
+    EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
+
+    // "Conectar" later: a sent order does not go out again.
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    station.dialogs.answer(platform::ui::Answer::No); // nothing to send: no load asked either
+    station.workflow->RunConnectWorkflow(-1);
+    EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
+    EXPECT_TRUE(station.dialogs.texts().last().startsWith(QStringLiteral("Não foi gerado nenhum arquivo de pedido")))
+        << station.dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(QDir(station.serverDir.filePath("root/inbox")).entryList({"PEDIDO*"}), QStringList{"PEDIDO.ZIP"});
+
+    // Its return is applied: the order manager shows it billed, with its return page.
+    screens.ShowOrderManager();
+    manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->model()->rowCount(), 1);
+    const orders::OrderListRow row = manager->model()->rows()[0];
+    EXPECT_TRUE(row.billed());
+    EXPECT_EQ(row.ARQUIVO, QFileInfo(station.shownPage).fileName());
+    orders::ReturnView returns;
+    const auto page = returns.Button4Click(row);
+    ASSERT_TRUE(page.ok()) << page.error().toStdString();
+    ASSERT_TRUE(page->has_value());
+    EXPECT_TRUE((*page)->html.contains("Pedido " + typed.key + " faturado")) << (*page)->html.toStdString();
+    EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
+}
