@@ -460,6 +460,10 @@ TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    // The order row stays until the window closes, which removes the order without items.
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
+    w.reset();
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("0"));
 }
 // --- pricing in the order window ---------------------------------------------------------------------------
 
