@@ -193,35 +193,40 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         !saved)
         throw std::runtime_error(saved.error().toStdString());
     row.setPrograma(1);
-    // The standard program stays in use until the end of the transmission, the exchange started
-    // from it included: its conversion must find the file written here, not the orders of the
-    // program set back (which the exchange itself sets back after converting).
-    ProgramRestore restore(row, previous);
-    exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
-    if (m_paths.PROGRAMA != 1) {
-        show(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
-                 {QStringLiteral("á"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("é"), QStringLiteral("õ")}),
-             QStringLiteral("Informação!"), Icon::Information);
-        m_config.orderManagerExchange = false;
-        return false;
+    {
+        ProgramRestore restore(row, previous);
+        exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
+        if (m_paths.PROGRAMA != 1) {
+            show(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
+                     {QStringLiteral("á"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("é"), QStringLiteral("õ")}),
+                 QStringLiteral("Informação!"), Icon::Information);
+            m_config.orderManagerExchange = false;
+            return false;
+        }
+        const QString target = m_paths.orderFiles();
+        if (m_paths.DIRPEDIDO.isEmpty() || !Paths::isFolder(m_paths.DIRPEDIDO) || target.isEmpty()) {
+            m_config.orderManagerExchange = false;
+            show(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
+                 QStringLiteral("Diretêrio inválido!"), Icon::Error);
+            return false;
+        }
+        if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)
+            throw std::runtime_error(saved.error().toStdString());
     }
-    const QString target = m_paths.orderFiles();
-    if (m_paths.DIRPEDIDO.isEmpty() || !Paths::isFolder(m_paths.DIRPEDIDO) || target.isEmpty()) {
-        m_config.orderManagerExchange = false;
-        show(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
-             QStringLiteral("Diretêrio inválido!"), Icon::Error);
-        return false;
-    }
-    if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)
-        throw std::runtime_error(saved.error().toStdString());
     const QString question = fmt(QStringLiteral("Pedido{0} pronto{0} para transmiss{2}o!{1}Deseja conectar?"),
                                  {counted >= 2 ? QStringLiteral("s") : QString(), QStringLiteral("\r"), QStringLiteral("ã")});
     if (show(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) == Answer::Yes) {
         platform::os::pause(100);
         m_config.orderManagerExchange = true;
         QCoreApplication::processEvents();
-        if (m_hooks.runConnectWorkflow)
+        if (m_hooks.runConnectWorkflow) {
+            // The exchange converts the orders of the program in use: the standard one again, so
+            // that it finds the file written here. The exchange sets the user's program back once
+            // it has converted; so does this, however the exchange ends.
+            row.setPrograma(1);
+            ProgramRestore restore(row, previous);
             m_hooks.runConnectWorkflow(previous);
+        }
         return true;
     }
     m_config.orderManagerExchange = false;
