@@ -108,7 +108,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     wirePricing();
     wireItemsGrid();
     wireSheetImport();
-    connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
+    wireTermPromotions();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, core::toQColor(core::colorFromText(m_session->directives().COR_TELA_DIGITACAO)));
     setPalette(palette);
@@ -619,6 +619,21 @@ void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
 }
 
 // --- term promotions and kits ----------------------------------------------------------------------------
+
+void TFrmPedidos::wireTermPromotions()
+{
+    connect(m_btnKits, &QPushButton::clicked, this, [this] { KitsButtonClick(); });
+    // Items repriced for a new header keep the chosen term's promotional prices: they are laid
+    // over the prices the repricing wrote.
+    auto reprice = m_session->hooks().repriceItems;
+    m_session->hooks().repriceItems = [this, reprice] {
+        if (reprice)
+            reprice();
+        const auto term = m_session->rowValue(HeaderRow::Term);
+        if (term && m_session->directives().RECALCULA_PRECO_PRAZO == u"S" && m_session->hasItems())
+            ApplyTermPromoPrices(*term);
+    };
+}
 
 void TFrmPedidos::ApplyTermPromoPrices(int term)
 {

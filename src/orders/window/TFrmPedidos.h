@@ -172,6 +172,7 @@ private:
     void leaveClicked();
     void runGuarded(const std::function<void()>& work);
     void wireProductSearch();
+    void wireTermPromotions();
     void wireItemsGrid();
     void releaseItemsGrid();
     // The product list's typed quantities become items (before the items grid works on them).

@@ -670,11 +670,19 @@ TEST_F(KitsButtonTest, TheTermPickedInTheLookupRepricesTheItemsWhenTheDirectiveS
         ASSERT_TRUE(ItemCommit(s, &*m_cipher).commit({line(product, 2, "10")}).ok());
         s.items().reopen(s.orderKey());
         ASSERT_TRUE(s.hasItems());
+        const QString price = QStringLiteral("SELECT PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')").arg(s.orderKey());
         emit w->lookup(orders::HeaderRow::Term)->chosen(m_otherTerm);
         QApplication::processEvents();
+        EXPECT_EQ(f.scalar(price), recalculate == u"S" ? "42,5" : "10");
+        // Leaving the term reprices the items for the new header; the promotion stays on top.
+        s.termExit(false);
+        QApplication::processEvents();
         f.sessao().commitRetaining();
-        EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')").arg(s.orderKey())),
-                  recalculate == u"S" ? "42,5" : "10");
+        if (recalculate == u"S") {
+            EXPECT_EQ(f.scalar(price), "42,5");
+        } else {
+            EXPECT_NE(f.scalar(price), "42,5");
+        }
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     }
 }
