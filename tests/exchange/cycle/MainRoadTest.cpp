@@ -78,7 +78,9 @@ bool typeAnOrder(TFrmPedidos& w, TypedOrder& typed)
     return true;
 }
 
-class MainRoad : public ::testing::Test
+// The parameter: the order program the user works with (1, the standard one; 3, another program
+// whose orders the exchange converts otherwise).
+class MainRoad : public ::testing::TestWithParam<int>
 {
 protected:
     // The alert of due documents is a modal dialog of its own at the window's start.
@@ -88,7 +90,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderManager)
+TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderManager)
 {
     // The distributor has the item values travel with the orders.
     ExchangeStation station(std::map<std::string, std::string>{{"GRAVA_INFO_VR", "S"}});
@@ -135,11 +137,17 @@ TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     station.serveReturnFile("RETORNO.HTM", ("<html><body>Pedido " + typed.key + " faturado</body></html>").toLatin1());
     station.serveReturnFile("RETORNOS.ini", (typed.key + "|S@C:\\NF\\nf" + typed.key + ".pdf*"
                                              + typed.customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
+    const int program = GetParam();
+    exchange::ConfigRow(d.db(), d.Sessao()).setPrograma(program);
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
     station.dialogs.answer(platform::ui::Answer::Yes); // "Pedido pronto para transmissão! Deseja conectar?"
     QTest::mouseClick(manager->button(QStringLiteral("btnTransmitPed")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(station.dialogs.texts().size(), 1) << station.dialogs.texts().join('\n').toStdString();
+    // Only another program's return hand-over, which the conversion library does not know, is
+    // reported; the return is applied all the same.
+    EXPECT_EQ(station.dialogs.texts().size(), program == 1 ? 1 : 2) << station.dialogs.texts().join('\n').toStdString();
+    // The user's own program is set back.
+    EXPECT_EQ(exchange::ConfigRow(d.db(), d.Sessao()).programa(), program);
     EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
     EXPECT_TRUE(station.requests.empty());
     // The exchange closed the manager.
@@ -191,3 +199,5 @@ TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     EXPECT_TRUE((*page)->html.contains("Pedido " + typed.key + " faturado")) << (*page)->html.toStdString();
     EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(OrderPrograms, MainRoad, ::testing::Values(1, 3));
