@@ -65,11 +65,19 @@ bool typeAnOrder(TFrmPedidos& w, TypedOrder& typed)
     if (quantity < 0 || price < 0)
         return false;
     typed.shownPrice = model->index(0, price).data(Qt::DisplayRole).toString();
+    // The quantity typed into its cell; Enter in the cell's editor commits it, and the search box
+    // takes the focus back.
     typed.quantity = 3;
-    if (!model->setData(model->index(0, quantity), typed.quantity, Qt::EditRole))
+    QTableView* grid = w.dbGridProdutos();
+    grid->setCurrentIndex(model->index(0, quantity));
+    QTest::keyClick(grid, Qt::Key_3);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == grid)
         return false;
-    // Leaving the product list commits what was typed.
-    w.EdConsulta()->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (!QTest::qWaitFor([&w] { return w.EdConsulta()->hasFocus(); }))
+        return false;
     settle();
     typed.key = w.session().orderKey();
     if (auto customer = w.session().rowValue(orders::HeaderRow::Customer))
