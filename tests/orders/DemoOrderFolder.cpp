@@ -3,6 +3,7 @@
 #include "core/directives/ReadDirectives.h"
 #include "platform/db/Statement.h"
 #include "support/ShippedCipher.h"
+#include "support/TempDatabase.h"
 #include "tools/demoload/DemoImport.h"
 
 #include <QCryptographicHash>
@@ -104,15 +105,7 @@ void DemoOrderFolder::exec(const QString& sql)
 
 QStringList DemoOrderFolder::rows(const QString& sql)
 {
-    platform::db::Statement query(db(), sessao(), sql);
-    QStringList result;
-    for (query.execute(); !query.eof(); query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
-        result << fields.join(QLatin1Char('|'));
-    }
-    return result;
+    return testing_support::queryRows(db(), sessao(), sql);
 }
 
 QString DemoOrderFolder::scalar(const QString& sql)

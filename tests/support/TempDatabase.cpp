@@ -86,7 +86,12 @@ namespace testing_support {
 
 QStringList TempDatabase::rows(const QString& sql)
 {
-    platform::db::Statement query(m_connection, m_transaction, sql);
+    return queryRows(m_connection, m_transaction, sql);
+}
+
+QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql)
+{
+    platform::db::Statement query(connection, transaction, sql);
     QStringList result;
     for (query.execute(); !query.eof(); query.next()) {
         QStringList fields;

@@ -9,6 +9,10 @@
 
 namespace testing_support {
 
+// The rows of a query, each as its fields joined by "|" (null as "<null>"): compact to compare
+// with what a test expects.
+QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql);
+
 // A fresh, empty database for one test, open in a temporary program folder: the file is
 // DB/SB1.gdb there (dialect 3, WIN1252 default character set, UTF8 connection), copied from a
 // template made once per test program, so each case starts clean in a few milliseconds.

@@ -34,6 +34,11 @@ private:
 // readable by its user only.
 void shipDeployFile(const QString& folder, const QString& name);
 
+// Writes bytes to a file, creating its parent folders; throws where it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+// A file's bytes; empty where it cannot be read.
+QByteArray readFile(const QString& path);
+
 // Path of a file under tests/fixtures in the source tree.
 QString fixturePath(const QString& relative);
 

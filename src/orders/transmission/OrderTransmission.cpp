@@ -219,8 +219,14 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         platform::os::pause(100);
         m_config.orderManagerExchange = true;
         QCoreApplication::processEvents();
-        if (m_hooks.runConnectWorkflow)
+        if (m_hooks.runConnectWorkflow) {
+            // The exchange converts the orders of the program in use: the standard one again, so
+            // that it finds the file written here. The exchange sets the user's program back once
+            // it has converted; so does this, however the exchange ends.
+            row.setPrograma(1);
+            ProgramRestore restore(row, previous);
             m_hooks.runConnectWorkflow(previous);
+        }
         return true;
     }
     m_config.orderManagerExchange = false;

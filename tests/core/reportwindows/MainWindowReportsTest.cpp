@@ -10,36 +10,24 @@
 #include "platform/html/BrowserView.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 using testing_support::TempProgramFolder;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 QByteArray fixture(const QString& relative)
 {

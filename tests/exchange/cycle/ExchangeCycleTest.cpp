@@ -6,7 +6,6 @@
 #include "platform/db/Statement.h"
 #include "platform/os/CodePage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -15,19 +14,8 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // The order JSON file as the order manager writes it for the standard order program.
 QByteArray orderJson(const QString& customer, const QString& product)

@@ -65,11 +65,19 @@ bool typeAnOrder(TFrmPedidos& w, TypedOrder& typed)
     if (quantity < 0 || price < 0)
         return false;
     typed.shownPrice = model->index(0, price).data(Qt::DisplayRole).toString();
+    // The quantity typed into its cell; Enter in the cell's editor commits it, and the search box
+    // takes the focus back.
     typed.quantity = 3;
-    if (!model->setData(model->index(0, quantity), typed.quantity, Qt::EditRole))
+    QTableView* grid = w.dbGridProdutos();
+    grid->setCurrentIndex(model->index(0, quantity));
+    QTest::keyClick(grid, Qt::Key_3);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == grid)
         return false;
-    // Leaving the product list commits what was typed.
-    w.EdConsulta()->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (!QTest::qWaitFor([&w] { return w.EdConsulta()->hasFocus(); }))
+        return false;
     settle();
     typed.key = w.session().orderKey();
     if (auto customer = w.session().rowValue(orders::HeaderRow::Customer))
@@ -78,7 +86,9 @@ bool typeAnOrder(TFrmPedidos& w, TypedOrder& typed)
     return true;
 }
 
-class MainRoad : public ::testing::Test
+// The parameter: the order program the user works with (1, the standard one; 3, another program
+// whose orders the exchange converts otherwise).
+class MainRoad : public ::testing::TestWithParam<int>
 {
 protected:
     // The alert of due documents is a modal dialog of its own at the window's start.
@@ -88,7 +98,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderManager)
+TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderManager)
 {
     // The distributor has the item values travel with the orders.
     ExchangeStation station(std::map<std::string, std::string>{{"GRAVA_INFO_VR", "S"}});
@@ -135,11 +145,17 @@ TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     station.serveReturnFile("RETORNO.HTM", ("<html><body>Pedido " + typed.key + " faturado</body></html>").toLatin1());
     station.serveReturnFile("RETORNOS.ini", (typed.key + "|S@C:\\NF\\nf" + typed.key + ".pdf*"
                                              + typed.customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
+    const int program = GetParam();
+    exchange::ConfigRow(d.db(), d.Sessao()).setPrograma(program);
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
     station.dialogs.answer(platform::ui::Answer::Yes); // "Pedido pronto para transmissão! Deseja conectar?"
     QTest::mouseClick(manager->button(QStringLiteral("btnTransmitPed")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(station.dialogs.texts().size(), 1) << station.dialogs.texts().join('\n').toStdString();
+    // Only another program's return hand-over, which the conversion library does not know, is
+    // reported; the return is applied all the same.
+    EXPECT_EQ(station.dialogs.texts().size(), program == 1 ? 1 : 2) << station.dialogs.texts().join('\n').toStdString();
+    // The user's own program is set back.
+    EXPECT_EQ(exchange::ConfigRow(d.db(), d.Sessao()).programa(), program);
     EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
     EXPECT_TRUE(station.requests.empty());
     // The exchange closed the manager.
@@ -191,3 +207,5 @@ TEST_F(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     EXPECT_TRUE((*page)->html.contains("Pedido " + typed.key + " faturado")) << (*page)->html.toStdString();
     EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(OrderPrograms, MainRoad, ::testing::Values(1, 3));

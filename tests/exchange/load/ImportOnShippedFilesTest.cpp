@@ -5,9 +5,9 @@
 
 #include "core/mainwindow/MainWindowCreation.h"
 #include "exchange/load/LoadMapping.h"
-#include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -61,18 +61,7 @@ struct StartedProgram
     platform::db::Transaction& Sessao() { return creation.database().Sessao(); }
     ImportReport import() { return exchange::importJsonData(db(), Sessao()); }
 
-    QStringList rows(const QString& sql)
-    {
-        platform::db::Statement query(db(), Sessao(), sql);
-        QStringList result;
-        for (query.execute(); !query.eof(); query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.fieldCount(); ++i)
-                fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
-            result << fields.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return testing_support::queryRows(db(), Sessao(), sql); }
     std::int64_t count(const QString& table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong(); }
 };
 

@@ -1,34 +1,20 @@
 #include "LoopbackHttp.h"
 #include "platform/html/BrowserView.h"
+#include "support/Waiting.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using platform::html::BrowserView;
 
 namespace {
 
-// Runs the event loop until the condition holds or 20 seconds have passed.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 struct Load
 {

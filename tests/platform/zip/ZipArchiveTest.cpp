@@ -1,5 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "support/TempProgramFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,19 +45,8 @@ void makeArchive(const QString& path, const QList<TestEntry>& entries)
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 QStringList skippedNames(const ExtractReport& report)
 {
