@@ -18,14 +18,14 @@ namespace exchange {
 
 namespace {
 
-struct FieldSpec
+struct FieldEntry
 {
     const char* name;
     const char* caption;
     bool folder;
 };
 
-const FieldSpec Fields[] = {
+const FieldEntry Fields[] = {
     {"DIRPEDIDO", "DIR. PEDIDO....:", true},   {"ARQPEDIDO", "ARQ. PEDIDO....:", false},
     {"DIRRETORNO", "DIR. RETORNO...:", true},  {"ARQRETORNO", "ARQ. RETORNO/NF:", false},
     {"ARQNFE", "NF:", false},                  {"DIRPRECO", "DIR. PRECO.....:", true},
@@ -70,11 +70,11 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
     m_descricao = new QLabel(this);
     card->addRow(QStringLiteral("DESCRIÇÃO......:"), m_descricao);
     const QRegularExpression fileName(QStringLiteral("[^\\\\/:]{0,60}"));
-    for (const FieldSpec& spec : Fields) {
+    for (const FieldEntry& field : Fields) {
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(spec.name));
+        edit->setObjectName(QLatin1String(field.name));
         QWidget* row = edit;
-        if (spec.folder) {
+        if (field.folder) {
             auto* box = new QWidget(this);
             auto* h = new QHBoxLayout(box);
             h->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,7 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
         } else {
             // File names: upper case, no folder.
             edit->setValidator(new QRegularExpressionValidator(fileName, edit));
-            if (QLatin1String(spec.name) == QLatin1String("ARQPEDIDO"))
+            if (QLatin1String(field.name) == QLatin1String("ARQPEDIDO"))
                 edit->setMaxLength(22);
             connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
                 const int cursor = edit->cursorPosition();
@@ -99,7 +99,7 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
                 edit->setCursorPosition(cursor);
             });
         }
-        card->addRow(QLatin1String(spec.caption), row);
+        card->addRow(QLatin1String(field.caption), row);
         m_fields << edit;
     }
     layout->addLayout(card);

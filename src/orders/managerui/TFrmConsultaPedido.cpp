@@ -92,13 +92,13 @@ void TFrmConsultaPedido::buildWindow()
     auto* buttons = new QGridLayout(m_gridPanel1);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(1);
-    struct Spec { const char* name; const char* caption; int row; int column; };
-    const Spec specs[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
+    struct ButtonEntry { const char* name; const char* caption; int row; int column; };
+    const ButtonEntry entries[] = {{"btnTransmitPed", " Transmitir Pedido(s)", 0, 0}, {"btnEditaPed", " Editar Pedido", 0, 1},
                           {"btnPedFaltas", " Ped. de Faltas", 0, 2},         {"btnExcluiPed", " Excluir Pedido(s)", 1, 0},
                           {"btnVago", "Vago", 1, 1},                          {"btnImprimeRet", " Imprimir retorno", 1, 2},
                           {"btnVerRetorno", " Ver retorno", 2, 0},            {"btnFiltro", " Filtro", 2, 1},
                           {"btnVoltar", " Voltar", 2, 2}};
-    for (const Spec& s : specs) {
+    for (const ButtonEntry& s : entries) {
         auto* b = new QPushButton(QString::fromUtf8(s.caption), m_gridPanel1);
         b->setObjectName(QLatin1String(s.name));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

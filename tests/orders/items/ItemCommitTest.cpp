@@ -265,11 +265,16 @@ TEST_F(ItemCommitTest, AKilledCommitLeavesTheOrderAsItWas)
     environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ItemCommitChild.CommitsUntilKilled")});
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray output;
     while (!output.contains("COMMITTING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        output += child.readAllStandardOutput();
+        output += child.readAll();
+    if (!output.contains("COMMITTING")) {
+        child.waitForFinished(30000);
+        output += child.readAll();
+    }
     ASSERT_TRUE(output.contains("COMMITTING 2")) << output.toStdString();
     child.kill();
     ASSERT_TRUE(child.waitForFinished(30000));
