@@ -1,6 +1,5 @@
 #include "PackageBytes.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -99,21 +98,6 @@ QByteArray noise(qsizetype size, quint32 seed)
         out[i] = static_cast<char>(x & 0xFF);
     }
     return out;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 } // namespace package_bytes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempProgramFolder.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,7 +30,7 @@ std::vector<Entry> readAll(const QByteArray& package);
 // Deterministic bytes that deflate can hardly shrink.
 QByteArray noise(qsizetype size, quint32 seed);
 
-QByteArray readFile(const QString& path);
-void writeFile(const QString& path, const QByteArray& bytes);
+using testing_support::readFile;
+using testing_support::writeFile;
 
 } // namespace package_bytes

@@ -18,4 +18,15 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
     return true;
 }
 
+bool pollFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 } // namespace testing_support

@@ -8,18 +8,16 @@
 #include "shared/PackageBytes.h"
 #include "shared/ProcessTerminator.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 namespace {
 
@@ -28,16 +26,7 @@ using package_bytes::package;
 using package_bytes::readFile;
 using package_bytes::writeFile;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+using testing_support::pollFor;
 
 // The built Tessora and a copy of it that differs only in its version marker ("TESSORA-VERSION:"
 // and a.b.c.d, ended by a zero byte, once in the file): every digit of the version becomes
@@ -126,7 +115,7 @@ protected:
         EXPECT_EQ(tessora.exitCode(), 0);
         // Nothing of Tessora's normal start ran: it handed over.
         EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
-        ASSERT_TRUE(waitFor([this] {
+        ASSERT_TRUE(pollFor([this] {
             return QFile::exists(file(QStringLiteral("log_Sorvanel.log")))
                    && shared::ProcessesByPath(file(QStringLiteral("sorvanel"))).empty();
         })) << "Sorvanel did not end";
@@ -137,16 +126,16 @@ protected:
     QString versionOfRestartedTessora(bool untilUp = false)
     {
         std::vector<qint64> running;
-        if (!waitFor([&] { return !(running = shared::ProcessesByPath(file(QStringLiteral("tessora")))).empty(); }, 30000))
+        if (!pollFor([&] { return !(running = shared::ProcessesByPath(file(QStringLiteral("tessora")))).empty(); }, 30000))
             return QStringLiteral("not started");
         EXPECT_EQ(running.size(), 1u);
         const QString version = platform::os::ProgramVersion::ofFile(QStringLiteral("/proc/%1/exe").arg(running.front()))
                                     .value_or(QStringLiteral("unreadable"));
         if (untilUp) {
-            EXPECT_TRUE(waitFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); }));
+            EXPECT_TRUE(pollFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); }));
         }
         ::kill(pid_t(running.front()), untilUp ? SIGTERM : SIGKILL);
-        EXPECT_TRUE(waitFor([this] { return shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty(); }));
+        EXPECT_TRUE(pollFor([this] { return shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty(); }));
         return version;
     }
 

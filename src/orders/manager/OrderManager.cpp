@@ -23,14 +23,9 @@ using platform::os::Status;
 using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
+using platform::ui::showOnTop;
 
 namespace {
-
-Answer show(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok,
-            Answer defaultAnswer = Answer::None)
-{
-    return platform::ui::Dialogs::current().show(platform::ui::Message{text, caption, icon, buttons, defaultAnswer, true});
-}
 
 // The return page of an order and its shortage list, when the stored name stays inside RETORNOS.
 QStringList returnFiles(const QString& arquivo)
@@ -193,7 +188,7 @@ Status OrderManager::deleteOrders(const QStringList& keys)
 void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
 {
     if (rows.isEmpty()) {
-        show(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
+        showOnTop(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
         return;
     }
     QStringList keys;
@@ -202,12 +197,12 @@ void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
             keys << row.order.ID;
     }
     if (keys.isEmpty()) {
-        show(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
+        showOnTop(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
         return;
     }
     const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a sele{2}{1}o de ({0}) pedido(s) para exclus{1}o?"),
                                                         {QString::number(keys.size()), QStringLiteral("ã"), QStringLiteral("ç")});
-    if (show(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
+    if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     // The pending order file may hold orders that are about to disappear.
     exchange::LoadProgramPaths(m_db, m_sessao, paths);
@@ -216,7 +211,7 @@ void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
     if (Status deleted = deleteOrders(keys); !deleted)
         throw std::runtime_error(deleted.error().toStdString());
     if (keys.size() > 1)
-        show(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
+        showOnTop(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
              QStringLiteral("Informação"), Icon::Information);
 }
 

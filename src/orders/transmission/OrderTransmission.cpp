@@ -27,13 +27,9 @@ using platform::os::Paths;
 using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
+using platform::ui::showOnTop;
 
 namespace {
-
-Answer show(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok)
-{
-    return platform::ui::Dialogs::current().show(platform::ui::Message{text, caption, icon, buttons, Answer::None, true});
-}
 
 QString fmt(const QString& text, const QStringList& values)
 {
@@ -105,7 +101,7 @@ bool CheckExportMinimum(platform::db::Connection& db, platform::db::Transaction&
                                           u"###,###,##0.00", minimum.fieldByName(QStringLiteral("VALOR_MINIMO")).asMoney())});
         if (minimum.fieldByName(QStringLiteral("EH_MINIMO_LINHA")).asString() == u"S")
             text += QStringLiteral(",\rPara a linha \"") + minimum.fieldByName(QStringLiteral("NOME_LINHA")).asString() + u'"';
-        show(text, QStringLiteral("Valor mínimo maior!"), Icon::Error);
+        showOnTop(text, QStringLiteral("Valor mínimo maior!"), Icon::Error);
         return false;
     } catch (const std::exception& e) {
         throw std::runtime_error(fmt(QStringLiteral("Algo inseperado na validação do mínimo: \rDescrição:{0}"),
@@ -125,14 +121,14 @@ OrderTransmission::OrderTransmission(platform::db::Connection& db, platform::db:
 void OrderTransmission::Button1Click(const QVector<TransmitRow>& list)
 {
     if (list.isEmpty()) {
-        show(QStringLiteral("Não existem pedidos para transmissão!"), QStringLiteral("Exportação!"), Icon::Error);
+        showOnTop(QStringLiteral("Não existem pedidos para transmissão!"), QStringLiteral("Exportação!"), Icon::Error);
         return;
     }
     try {
         transmit(list);
     } catch (const std::exception& e) {
         m_config.orderManagerExchange = false;
-        show(QStringLiteral("Erro:\r") + QString::fromUtf8(e.what()), QString(), Icon::None);
+        showOnTop(QStringLiteral("Erro:\r") + QString::fromUtf8(e.what()), QString(), Icon::None);
     }
 }
 
@@ -146,7 +142,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
     if (counted >= 2) {
         const QString question = fmt(QStringLiteral("Confirmar a sele{1}{0}o de ({2}) pedidos para transmiss{0}o?"),
                                      {QStringLiteral("ã"), QStringLiteral("ç"), QString::number(counted)});
-        if (show(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) != Answer::Yes) {
+        if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) != Answer::Yes) {
             exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
             if (const QString pending = m_paths.pendingOrderFile(); !pending.isEmpty())
                 QFile::remove(pending);
@@ -163,7 +159,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
             stoppedByMinimum = true;
             if (counted < 2)
                 break;
-            if (show(QStringLiteral("Continuar envio dos outros pedidos selecionados?"), QStringLiteral("Pedido bloqueado"),
+            if (showOnTop(QStringLiteral("Continuar envio dos outros pedidos selecionados?"), QStringLiteral("Pedido bloqueado"),
                      Icon::Question, Buttons::YesNo)
                 != Answer::Yes)
                 return;
@@ -178,7 +174,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
     if (written.isEmpty()) {
         m_config.orderManagerExchange = false;
         if (!stoppedByMinimum)
-            show(QStringLiteral("Pedido(s) deve(m) ser selecionado(s) para transmissão!"), QStringLiteral("Erro de Exportação!"),
+            showOnTop(QStringLiteral("Pedido(s) deve(m) ser selecionado(s) para transmissão!"), QStringLiteral("Erro de Exportação!"),
                  Icon::Error);
         return;
     }
@@ -197,7 +193,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         ProgramRestore restore(row, previous);
         exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
         if (m_paths.PROGRAMA != 1) {
-            show(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
+            showOnTop(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
                      {QStringLiteral("á"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("é"), QStringLiteral("õ")}),
                  QStringLiteral("Informação!"), Icon::Information);
             m_config.orderManagerExchange = false;
@@ -206,7 +202,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         const QString target = m_paths.orderFiles();
         if (m_paths.DIRPEDIDO.isEmpty() || !Paths::isFolder(m_paths.DIRPEDIDO) || target.isEmpty()) {
             m_config.orderManagerExchange = false;
-            show(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
+            showOnTop(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
                  QStringLiteral("Diretêrio inválido!"), Icon::Error);
             return false;
         }
@@ -215,7 +211,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
     }
     const QString question = fmt(QStringLiteral("Pedido{0} pronto{0} para transmiss{2}o!{1}Deseja conectar?"),
                                  {counted >= 2 ? QStringLiteral("s") : QString(), QStringLiteral("\r"), QStringLiteral("ã")});
-    if (show(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) == Answer::Yes) {
+    if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) == Answer::Yes) {
         platform::os::pause(100);
         m_config.orderManagerExchange = true;
         QCoreApplication::processEvents();

@@ -127,6 +127,11 @@ Answer ask(const QString& text, const QString& caption, Buttons buttons, Answer 
     return Dialogs::current().show(Message{text, caption, icon, buttons, defaultAnswer, false});
 }
 
+Answer showOnTop(const QString& text, const QString& caption, Icon icon, Buttons buttons, Answer defaultAnswer)
+{
+    return Dialogs::current().show(Message{text, caption, icon, buttons, defaultAnswer, true});
+}
+
 bool guarded(const std::function<void()>& work)
 {
     QString failure;

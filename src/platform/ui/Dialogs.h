@@ -85,6 +85,9 @@ void warning(const QString& text, const QString& caption = QStringLiteral("Aten√
 void error(const QString& text, const QString& caption = QStringLiteral("Erro"));
 Answer ask(const QString& text, const QString& caption, Buttons buttons = Buttons::YesNo,
            Answer defaultAnswer = Answer::None, Icon icon = Icon::Question);
+// A box kept above every other window of the desktop.
+Answer showOnTop(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok,
+                 Answer defaultAnswer = Answer::None);
 
 // Runs work and shows an error that escapes it in an error box (caption: the application's
 // name), so that nothing thrown leaves a slot; the program goes on. True when work succeeded.

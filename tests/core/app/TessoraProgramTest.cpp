@@ -1,6 +1,7 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,11 +10,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <map>
 
 namespace {
@@ -21,16 +20,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using testing_support::pollFor;
 
 // A program folder with the program and the files shipped beside it; the lock and the socket
 // of the single instance go to a runtime folder of the test's own.
@@ -103,7 +93,7 @@ protected:
     // The main window's creation is over once its last file is written.
     bool waitUntilUp() const
     {
-        return waitFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); });
+        return pollFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); });
     }
 
     // The main window's caption as the X server has it, with the program started on a display of
@@ -269,7 +259,7 @@ TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
     ASSERT_TRUE(tessora->waitForFinished(30000));
     EXPECT_EQ(tessora->exitCode(), 0);
 
-    ASSERT_TRUE(waitFor([this] { return QFile::exists(file(QStringLiteral("updater-ran.txt"))); }, 10000));
+    ASSERT_TRUE(pollFor([this] { return QFile::exists(file(QStringLiteral("updater-ran.txt"))); }, 10000));
     EXPECT_EQ(QString::fromUtf8(readFile(file(QStringLiteral("updater-ran.txt")))),
               QStringLiteral("1|") + QFileInfo(file(QStringLiteral("tessora"))).canonicalFilePath());
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("receber/tudo/Sorvanel._zip"))));
