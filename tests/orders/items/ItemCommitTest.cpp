@@ -11,6 +11,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/ShippedCipher.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -55,10 +56,7 @@ class ItemCommitTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        ASSERT_TRUE(tables.ok());
-        m_cipher.emplace(std::move(tables).value());
+        m_cipher.emplace(testing_support::shippedPriceCipher());
         const QStringList products = f.rows("SELECT FIRST 3 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
         ASSERT_EQ(products.size(), 3);
         for (const QString& p : products)
@@ -216,8 +214,7 @@ TEST(ItemCommitChild, CommitsUntilKilled)
     ASSERT_TRUE(read);
     OrderSession session(database.db(), database.Sessao(), read.value(), folder);
     ASSERT_TRUE(session.open(1));
-    platform::os::Settings settings(folder + QStringLiteral("/settings.conf"));
-    const core::PriceCipher cipher(core::PriceCipherTables::fromSettings(settings).value());
+    const core::PriceCipher cipher = testing_support::priceCipherFromSettings(folder + QStringLiteral("/settings.conf"));
     ItemCommit commit(session, &cipher);
     commit.setAfterRow([](int written) {
         if (written < 2)

@@ -7,6 +7,7 @@
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
+#include "support/ShippedCipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,10 +286,7 @@ TEST_F(SheetImportTest, AFailingWriteIsShownOnceKeepsTheItemsBeforeItAndWritesNo
 
 TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)
 {
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    ASSERT_TRUE(tables.ok());
-    const core::PriceCipher cipher(std::move(tables).value());
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
     auto s = open(QStringLiteral("TAB1"));
     // A title twice: the rightmost column counts.
     writeCsv(dir.filePath("cifrado.csv"),

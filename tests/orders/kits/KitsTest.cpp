@@ -11,6 +11,7 @@
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/ShippedCipher.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -75,10 +76,7 @@ class KitsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-        auto tables = core::PriceCipherTables::fromSettings(settings);
-        ASSERT_TRUE(tables.ok());
-        m_cipher.emplace(std::move(tables).value());
+        m_cipher.emplace(testing_support::shippedPriceCipher());
         for (const QString& customer : f.rows("SELECT ID FROM SP_GET_CLIENTES")) {
             for (const QString& branch : f.rows(QStringLiteral("SELECT ID FROM SP_GET_FILIAIS(%1)").arg(customer))) {
                 const QStringList conditions = f.rows(

@@ -5,6 +5,7 @@
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/ShippedCipher.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -94,10 +95,7 @@ TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
     writeXlsx(file, {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
                      {number(7899143890547.0), number(2)},
                      {text(QStringLiteral("7890000000000")), number(1)}});
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    ASSERT_TRUE(tables.ok());
-    const core::PriceCipher cipher(std::move(tables).value());
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
     auto w = openWindow();
     ASSERT_TRUE(w);
     w->setPriceCipher(&cipher);

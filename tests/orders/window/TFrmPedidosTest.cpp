@@ -20,6 +20,7 @@
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/OrderWindowKeys.h"
+#include "support/ShippedCipher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -308,10 +309,7 @@ TEST_F(TFrmPedidosTest, TheSearchBoxFindsProductsIntoTheProductGrid)
 
 TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIntoTheOrderFile)
 {
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    ASSERT_TRUE(tables.ok());
-    const core::PriceCipher cipher(std::move(tables).value());
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
     auto w = openWindow();
     ASSERT_TRUE(w);
     w->setPriceCipher(&cipher);
@@ -364,10 +362,7 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
 TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
 {
     f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
-    platform::os::Settings settings(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/settings.conf"));
-    auto tables = core::PriceCipherTables::fromSettings(settings);
-    ASSERT_TRUE(tables.ok());
-    const core::PriceCipher cipher(std::move(tables).value());
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
     auto w = openWindow();
     ASSERT_TRUE(w);
     w->setPriceCipher(&cipher);
