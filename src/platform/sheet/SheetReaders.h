@@ -8,6 +8,9 @@ namespace platform::sheet::detail {
 void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out);
 void readXls(const QString& path, const Limits& limits, ReadOutcome& out);
 void readCsv(const QString& path, const Limits& limits, ReadOutcome& out);
+// Whether the compound file's allocation tables, as its header lists them, fit in the file:
+// checked before FreeXL sees the file.
+bool allocationTablesFit(const QByteArray& file);
 // The saved results of the formula cells of an .xls file's first worksheet, put into the
 // cells that are still empty.
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out);

@@ -9,6 +9,8 @@
 
 #include "platform/os/CodePage.h"
 
+#include <QSet>
+
 #include <cstring>
 
 namespace platform::sheet::detail {
@@ -71,6 +73,39 @@ public:
             }
         }
         return {};
+    }
+
+    // The list of the allocation table's sectors as the header gives it: its continuation
+    // sectors must form a chain that ends (no sector twice), and neither it nor the table may
+    // claim more sectors than the file holds. FreeXL takes the header's counts as they stand,
+    // so a looped list would have it reserve gigabytes before it reads a cell.
+    bool tablesFit() const
+    {
+        if (m_file.size() < 512)
+            return false;
+        const quint16 shift = u16(m_file, 30);
+        if (shift != 9 && shift != 12)
+            return false;
+        const int sectorSize = 1 << shift;
+        const quint32 sectors = quint32(m_file.size() / sectorSize);
+        const quint32 claimed = u32(m_file, 72);
+        if (u32(m_file, 44) > sectors || claimed > sectors)
+            return false;
+        qint64 listed = 0;
+        for (int i = 0; i < 109; ++i)
+            listed += u32(m_file, 76 + 4 * i) < endOfChain - 1;
+        QSet<quint32> seen;
+        quint32 next = u32(m_file, 68);
+        for (quint32 n = 0; next < endOfChain - 1 && n < claimed; ++n) {
+            const qint64 at = (qint64(next) + 1) * sectorSize;
+            if (seen.contains(next) || at + sectorSize > m_file.size())
+                return false;
+            seen.insert(next);
+            for (int i = 0; i + 1 < sectorSize / 4; ++i)
+                listed += u32(m_file, at + 4 * i) < endOfChain - 1;
+            next = u32(m_file, at + sectorSize - 4);
+        }
+        return listed <= sectors;
     }
 
     static quint16 u16(const QByteArray& b, qsizetype at) { return quint16(little(b, at, 2)); }
@@ -153,6 +188,11 @@ private:
 };
 
 } // namespace
+
+bool allocationTablesFit(const QByteArray& file)
+{
+    return CompoundFile(file).tablesFit();
+}
 
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out)
 {

@@ -75,6 +75,19 @@ bool dimensions(const Workbook& book, unsigned int& rows, unsigned short& column
 
 void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
 {
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failOpen(out, file.errorString());
+            return;
+        }
+        bytes = file.read(limits.maxFileBytes);
+    }
+    if (!allocationTablesFit(bytes)) {
+        failOpen(out, QStringLiteral("o arquivo está danificado."));
+        return;
+    }
     unsigned int rows = 0;
     unsigned short columns = 0;
     {
@@ -137,12 +150,7 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
                 return;
         }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failOpen(out, file.errorString());
-        return;
-    }
-    addFormulaResults(file.read(limits.maxFileBytes), limits, out);
+    addFormulaResults(bytes, limits, out);
 }
 
 } // namespace platform::sheet::detail

@@ -190,6 +190,45 @@ TEST_F(SheetTest, XlsxPackagesAsProducersWriteThem)
     EXPECT_EQ(readFirstSheet(path("damaged.xlsx")).error, ReadError::CannotOpen);
 }
 
+TEST_F(SheetTest, AnXlsWhoseTableListLoopsIsRefusedAtOnce)
+{
+    // The list of allocation table sectors goes on in sectors of its own, each ending with the
+    // next one's number. Here one such sector names itself as the next, and the header claims
+    // many of them: read as it claims, the tables would take gigabytes and hours.
+    writeXls(path("base.xls"), {{text(QStringLiteral("codbarras"))}, {number(7891234567895.0)}});
+    QFile base(path("base.xls"));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray sound = base.readAll();
+    base.close();
+    auto put32 = [](QByteArray& b, qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    const struct { const char* name; quint32 listed; quint32 count; } cases[] = {
+        {"naming the table again and again", 0, 200},
+        {"naming nothing, claimed endlessly", 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = sound;
+        const quint32 loop = quint32(file.size() / 512 - 1);
+        QByteArray list(512, '\0');
+        for (int i = 0; i < 127; ++i)
+            put32(list, 4 * i, c.listed);
+        put32(list, 508, loop);
+        file += list;
+        put32(file, 68, loop);
+        put32(file, 72, c.count);
+        QFile out(path("loop.xls"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file);
+        out.close();
+        const auto read = readFirstSheet(path("loop.xls"));
+        EXPECT_EQ(read.error, ReadError::CannotOpen);
+        EXPECT_EQ(read.sheet.cellCount(), 0);
+    }
+}
+
 TEST_F(SheetTest, TextFilesAndFilesThatAreNoSpreadsheet)
 {
     // A text saved in the system's code page, separated by commas, with quoted fields.
