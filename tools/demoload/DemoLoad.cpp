@@ -250,6 +250,9 @@ private:
     QStringList m_enciphered;
     const std::map<std::string, std::string>& m_directives;
     QDate m_base = QDate(2026, 12, 1);
+    // Promotions and kits are offered "today" by the database's own date, so a demo load must not
+    // see its offers expire a few weeks after the fixed base date above.
+    QDate offerEnd() const { return m_base.addYears(20); }
 };
 
 std::string Generator::ean(int p) const
@@ -699,7 +702,7 @@ Status Generator::producePROMOCAO(const QString&, const Emit& sink)
                 row.clear();
                 row.num("COD_COND", k).num("COD_PROD", productNumber(p)).num("PROMO", d.chance(20, SPromo, k, p, 1) ? -12 : 1)
                     .num("QTDE_MIN", 1 + d.pick(12, SPromo, k, p, 2))
-                    .text("DTINICIO", isoDate(m_base.addDays(-15))).text("DTFIM", isoDate(m_base.addDays(45)));
+                    .text("DTINICIO", isoDate(m_base.addDays(-15))).text("DTFIM", isoDate(offerEnd()));
                 EMIT();
             }
     }
@@ -715,7 +718,7 @@ Status Generator::produceKIT_PROMOCAO(const QString&, const Emit& sink)
         row.num("CD_COND", 1 + kit % S.conditions).num("CD_KIT", kit)
             .text("DESCRICAO", "KIT " + pickName(DemoNames::groups(), SKit, kit) + " Nº " + std::to_string(kit))
             .num("COD_FIL", -1)
-            .text("DTINICIO", isoDate(m_base.addDays(-30))).text("DTFIM", isoDate(m_base.addDays(60)));
+            .text("DTINICIO", isoDate(m_base.addDays(-30))).text("DTFIM", isoDate(offerEnd()));
         EMIT();
     }
     return {};

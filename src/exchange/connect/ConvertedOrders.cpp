@@ -336,18 +336,18 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
     insert.param(QStringLiteral("PZ")).setInteger(header.term);
     insert.param(QStringLiteral("CD_FORN")).setInteger(priced.supplier);
     insert.param(QStringLiteral("ST")).setMoney(priced.st);
+    // The unit is part of the item's key and never empty, plain prices or not.
+    insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
     if (enciphered) {
         insert.param(QStringLiteral("PRECO")).setMoney(Money());
         insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
         insert.param(QStringLiteral("CPRECO")).setString(encipher(twoDecimals(priced.price)));
         insert.param(QStringLiteral("CDESCONTO")).setString(encipher(twoDecimals(priced.discount)));
-        insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
     } else {
         insert.param(QStringLiteral("PRECO")).setMoney(priced.price);
         insert.param(QStringLiteral("DESCONTO")).setMoney(priced.discount);
         insert.param(QStringLiteral("CPRECO")).setNull();
         insert.param(QStringLiteral("CDESCONTO")).setNull();
-        insert.param(QStringLiteral("UNIDADE")).setNull();
     }
     insert.execute();
     return priced.discount;

@@ -151,6 +151,7 @@ int OrderManager::FormShow(const QDateTime& now)
 Status OrderManager::deleteOrders(const QStringList& keys)
 {
     QStringList files;
+    QStringList arquivos;
     core::StartTransactionIfNeeded(m_sessao);
     static const QString Savepoint = QStringLiteral("EXCLUI_PEDIDOS");
     m_sessao.savepoint(Savepoint);
@@ -162,13 +163,23 @@ Status OrderManager::deleteOrders(const QStringList& keys)
         for (const QString& key : keys) {
             arquivo.param(QStringLiteral("ID")).setString(key);
             arquivo.execute();
-            if (!arquivo.eof())
-                files << returnFiles(arquivo.field(0).asString());
+            if (!arquivo.eof() && !arquivo.field(0).isNull())
+                arquivos << arquivo.field(0).asString();
             arquivo.close();
             for (Statement* s : {&items, &kits, &order}) {
                 s->param(QStringLiteral("ID")).setString(key);
                 s->execute();
             }
+        }
+        // One return answers every order of its exchange: its files stay while an order names them.
+        arquivos.removeDuplicates();
+        Statement named(m_db, m_sessao, QStringLiteral("SELECT FIRST 1 1 FROM PEDIDO WHERE ARQUIVO = :ARQUIVO"));
+        for (const QString& name : std::as_const(arquivos)) {
+            named.param(QStringLiteral("ARQUIVO")).setString(name);
+            named.execute();
+            if (named.eof())
+                files << returnFiles(name);
+            named.close();
         }
         m_sessao.releaseSavepoint(Savepoint);
         m_sessao.commitRetaining();

@@ -67,7 +67,7 @@ public:
 
     // The delete routine: the orders with their items, kits and order rows in one transaction;
     // after the commit their return pages and shortage lists (regular files directly in
-    // RETORNOS). Nothing is deleted when one of them fails.
+    // RETORNOS) that no order left still names. Nothing is deleted when one of them fails.
     platform::os::Status deleteOrders(const QStringList& keys);
 
     // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the

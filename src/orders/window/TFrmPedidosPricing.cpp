@@ -462,6 +462,10 @@ void TFrmPedidos::repriceItems()
         if (m_typedPending)
             runCommit(false);
         s.HeaderChanged = headerChanged;
+        // A header that stopped that commit was reported there; the list keeps what was typed
+        // (reading the order's products into it would throw the typed quantities away).
+        if (m_typedPending)
+            return;
         m_productWidgets->closeProductPanelAtOnce();
         if (!s.hasItems())
             return;

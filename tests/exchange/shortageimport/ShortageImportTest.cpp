@@ -197,7 +197,7 @@ TEST_F(ShortageImportTest, DecliningCancellingOrNothingToImportChangesNothing)
 
     dialogs.clear();
     import(std::nullopt).ImportShortageOrders(returnFile(), QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{});
+    for (auto& t : dialogs.texts()) ADD_FAILURE() << t.toStdString();
 
     m_demo.folder().write("RETORNOS/retorno.xml", "<retorno><pedido numero=\"A-2\" cliente=\"1\" faturamento=\"1\" prazo=\"0\"/></retorno>");
     import(keepCondition()).ImportShortageOrders(returnFile(), QString());
@@ -224,4 +224,20 @@ TEST_F(ShortageImportTest, WithoutTheLibraryTheImportSaysSo)
     shortage.ImportShortageOrders(returnFile(), QString());
     EXPECT_FALSE(asked);
     EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "A biblioteca de faltas Brevanto.so não pôde ser carregada."});
+}
+
+// A load without enciphered prices stores the items plain, in the unit every item has.
+TEST_F(ShortageImportTest, WithPlainPricesTheOrdersAreStoredPlain)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel panel;
+    dialogs.answer(Answer::Yes);
+    m_directives.CPT = "NULL";
+    ShortageImport shortage = import(keepCondition());
+
+    shortage.ImportShortageOrders(returnFile(), QString());
+
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Deseja incluir pedidos importados para gerenciador de pedidos?"));
+    EXPECT_EQ(m_demo.rows("SELECT ID_PEDIDO, CD_PROD, QTDE, UNIDADE, CPRECO, CDESCONTO FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"),
+              (QStringList{"00000021|" + m_product + "|4|UN|<null>|<null>", "00000022|" + m_other + "|5|UN|<null>|<null>"}));
 }

@@ -104,6 +104,25 @@ TEST_F(OrderManagerTest, DeletingIsAllOrNothing)
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM KIT_COMPRADO"), QStringLiteral("0"));
 }
 
+// One exchange's return answers several orders: its page and shortage list go with the last
+// order that names them, not with the first one deleted.
+TEST_F(OrderManagerTest, AReturnSharedByOrdersStaysUntilItsLastOrderGoes)
+{
+    m_demo.folder().write("RETORNOS/R010126120000.HTM", "return");
+    m_demo.folder().write("RETORNOS/F010126120000.txt", "shortages");
+    order("00000001", "2026-12-16 10:00:00", "N", "S", "R010126120000.HTM");
+    order("00000002", "2026-12-16 10:00:00", "N", "S", "R010126120000.HTM");
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+
+    ASSERT_TRUE(manager.deleteOrders({"00000001"}));
+    EXPECT_TRUE(m_demo.folder().exists("RETORNOS/R010126120000.HTM"));
+    EXPECT_TRUE(m_demo.folder().exists("RETORNOS/F010126120000.txt"));
+
+    ASSERT_TRUE(manager.deleteOrders({"00000002"}));
+    EXPECT_FALSE(m_demo.folder().exists("RETORNOS/R010126120000.HTM"));
+    EXPECT_FALSE(m_demo.folder().exists("RETORNOS/F010126120000.txt"));
+}
+
 TEST_F(OrderManagerTest, TheUserConfirmsTheMarkedOrders)
 {
     for (const char* id : {"00000001", "00000002", "00000003"})

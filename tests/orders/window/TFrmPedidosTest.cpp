@@ -844,3 +844,49 @@ TEST_F(OrderWindowPricingTest, ANewTermRepricesTheItemsAndLeavesKitItemsAlone)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT PRAZO FROM PEDIDO WHERE ID = '%1'").arg(key)), QString::number(*other));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
+
+// A new condition that leaves the header without a term reprices nothing while a quantity typed
+// in the product list waits: the missing term is said once, and the typed quantity stays on
+// screen for the commit that follows once the header is whole again.
+TEST_F(OrderWindowPricingTest, ARepriceStoppedByAMissingTermKeepsTheTypedQuantity)
+{
+    const int product = plainProduct();
+    auto w = windowOnProduct(product, plainDirectives());
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    typeQuantity(*w, QStringLiteral("3"));
+    ASSERT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("3"))
+        << dialogs.texts().join(u'\n').toStdString();
+
+    // Another product typed and not committed yet.
+    w->EdConsulta()->clear();
+    QTest::keyClicks(w->EdConsulta(), "DIP");
+    QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+    settle();
+    const auto& store = w->productSearch().store();
+    int row = -1;
+    for (int i = 0; i < store.count() && row < 0; ++i)
+        if (store.row(i).CODIGO.trimmed().toInt() != product)
+            row = i;
+    ASSERT_GE(row, 0) << "the demo load has one DIP product only";
+    const int other = store.row(row).CODIGO.trimmed().toInt();
+    auto* model = &w->productWidgets().model();
+    ASSERT_TRUE(model->setData(model->index(row, model->columnOf(QStringLiteral("QTDE"))), 2, Qt::EditRole));
+    settle();
+    ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+
+    // The order's condition chosen again after it lost its terms: no term comes preselected.
+    orders::OrderSession& s = w->session();
+    const int condition = *s.rowValue(HeaderRow::Condition);
+    f.exec(QStringLiteral("DELETE FROM COND_PRAZO WHERE COD_COND = %1").arg(condition));
+    s.chooseCondition(condition);
+    s.conditionExit();
+    settle();
+
+    EXPECT_EQ(dialogs.texts().join(u'\n'), QStringLiteral("Prazo deve ser informado(a)!"));
+    int typed = 0;
+    for (int i = 0; i < store.count(); ++i)
+        if (store.row(i).CODIGO.trimmed().toInt() == other)
+            typed = store.row(i).QTDE;
+    EXPECT_EQ(typed, 2) << "the typed quantity is still on screen";
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)), QStringLiteral("3"));
+}
