@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::sheet::detail {
@@ -276,7 +277,9 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
         if (xml.name() == u"row") {
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r > 0 ? r : row + 1;
+            // Counted on without a number, but never past the limit: a row that wraps around
+            // would take the cells after it below the first row, out of sight of the limit.
+            row = ok && r > 0 ? r : std::min(row, limits.maxRows) + 1;
             column = 0;
             continue;
         }

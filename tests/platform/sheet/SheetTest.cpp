@@ -108,6 +108,11 @@ TEST_F(SheetTest, ASheetBeyondTheLimitsIsRefusedWhole)
     parts.last().second.replace("</sheetData>", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row></sheetData>");
     writeZip(path("far.xlsx"), parts);
     EXPECT_EQ(readFirstSheet(path("far.xlsx")).error, ReadError::TooLarge);
+    // A row without a number after the greatest one: its cell is still beyond the limit.
+    parts.last().second.replace("<row r=\"1048576\"><c r=\"A1048576\">",
+                                "<row r=\"2147483647\"/><row><c>");
+    writeZip(path("wrap.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("wrap.xlsx")).error, ReadError::TooLarge);
 
     Limits fewCells;
     fewCells.maxCells = 10;
