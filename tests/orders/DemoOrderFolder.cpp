@@ -1,5 +1,7 @@
 #include "DemoOrderFolder.h"
 
+#include "orders/OrderSession.h"
+
 #include "core/directives/ReadDirectives.h"
 #include "platform/db/Statement.h"
 #include "support/ShippedCipher.h"
@@ -119,4 +121,25 @@ const core::PriceCipher& DemoOrderFolder::priceCipher()
     if (!m_cipher)
         m_cipher.emplace(testing_support::priceCipherFromSettings(m_folder.file(QStringLiteral("settings.conf"))));
     return *m_cipher;
+}
+
+std::unique_ptr<orders::OrderSession> DemoOrderFolder::openDemoOrder(const core::TDiretivas& directives)
+{
+    auto session = std::make_unique<orders::OrderSession>(db(), sessao(), directives, m_folder.path());
+    if (!session->open(-1))
+        throw std::runtime_error("a new demo order did not open");
+    chooseDemoHeader(*session);
+    return session;
+}
+
+void chooseDemoHeader(orders::OrderSession& session)
+{
+    session.chooseCustomer(10001);
+    session.customerExit();
+    session.chooseBranch(2);
+    session.branchExit();
+    session.chooseCondition(1);
+    session.conditionExit();
+    session.chooseTerm(3);
+    session.termExit(false);
 }

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace orders {
+class OrderSession;
+}
+
 // A program folder with the shipped deploy files and a database that holds a small demo load,
 // imported once per test program through the real start-up and import (the folder's database
 // is a copy of that one), open as Tessora works on it: one connection, the session running.
@@ -29,6 +33,9 @@ public:
     // The price cipher of the shipped settings, as the program builds it.
     const core::PriceCipher& priceCipher();
 
+    // A new order on the folder's database under `directives`, with the demo header chosen.
+    std::unique_ptr<orders::OrderSession> openDemoOrder(const core::TDiretivas& directives);
+
     // Runs statements and commits them (for arranging a case).
     void exec(const QString& sql);
     // The query's rows, each as its fields joined by "|" (null as "<null>").
@@ -40,3 +47,7 @@ private:
     std::unique_ptr<core::Database> m_database;
     std::optional<core::PriceCipher> m_cipher;
 };
+
+// The header the order tests use: customer 10001 through branch 2, condition 1 and term 3, each
+// confirmed by its exit as the window confirms it.
+void chooseDemoHeader(orders::OrderSession& session);

@@ -68,17 +68,7 @@ protected:
         core::TDiretivas dir = f.directives();
         dir.CPT = cpt;
         dir.TIPO_UNID_PROD = unitMode;
-        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), dir, f.folder().path());
-        EXPECT_TRUE(s->open(-1));
-        s->chooseCustomer(10001);
-        s->customerExit();
-        s->chooseBranch(2);
-        s->branchExit();
-        s->chooseCondition(1);
-        s->conditionExit();
-        s->chooseTerm(3);
-        s->termExit(false);
-        return s;
+        return f.openDemoOrder(dir);
     }
 
     TypedLine line(int product, int qtde, const char* price, const char* discount = "0", const char* unit = "UN")
@@ -485,16 +475,7 @@ TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
         dir.ST_PROGR = QStringLiteral("N");
         dir.CPT = QStringLiteral("NULL");
         dir.TIPO_UNID_PROD.clear();
-        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), dir, f.folder().path());
-        ASSERT_TRUE(s->open(-1));
-        s->chooseCustomer(10001);
-        s->customerExit();
-        s->chooseBranch(2);
-        s->branchExit();
-        s->chooseCondition(1);
-        s->conditionExit();
-        s->chooseTerm(3);
-        s->termExit(false);
+        auto s = f.openDemoOrder(dir);
         ItemCommit commit(*s, nullptr);
         ASSERT_TRUE(commit.commit({line(a, 1, "10", "0")}).ok());
         auto items = list(*s);

@@ -48,17 +48,7 @@ protected:
     {
         core::TDiretivas directives = f.directives();
         directives.CPT = cpt;
-        auto s = std::make_unique<OrderSession>(f.db(), f.sessao(), directives, f.folder().path());
-        EXPECT_TRUE(s->open(-1));
-        s->chooseCustomer(10001);
-        s->customerExit();
-        s->chooseBranch(2);
-        s->branchExit();
-        s->chooseCondition(1);
-        s->conditionExit();
-        s->chooseTerm(3);
-        s->termExit(false);
-        return s;
+        return f.openDemoOrder(directives);
     }
 
     SheetImport::Outcome run(OrderSession& s, const QString& file, int choice = 0, const core::PriceCipher* cipher = nullptr)

@@ -36,16 +36,7 @@ struct PricedOrder
         d.REGRA_MINIMO_MAIOR = "N";
         d.EXIBE_PARCELAS = "N";
         directives(d);
-        session = std::make_unique<OrderSession>(f.db(), f.sessao(), d, f.folder().path());
-        EXPECT_TRUE(session->open(-1));
-        session->chooseCustomer(10001);
-        session->customerExit();
-        session->chooseBranch(2);
-        session->branchExit();
-        session->chooseCondition(1);
-        session->conditionExit();
-        session->chooseTerm(3);
-        session->termExit(false);
+        session = f.openDemoOrder(d);
         const QString key = session->orderKey();
         const auto product = [&](int line, int skip) {
             return f.scalar(QStringLiteral("SELECT FIRST 1 SKIP %2 COD_PROD FROM PRODUTO WHERE CDLINHA = %1 ORDER BY COD_PROD")

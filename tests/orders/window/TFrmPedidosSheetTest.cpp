@@ -107,14 +107,7 @@ TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), u"0");
 
     orders::OrderSession& s = w->session();
-    s.chooseCustomer(10001);
-    s.customerExit();
-    s.chooseBranch(2);
-    s.branchExit();
-    s.chooseCondition(1);
-    s.conditionExit();
-    s.chooseTerm(3);
-    s.termExit(false);
+    chooseDemoHeader(s);
     dialogs.clear();
     pressCtrlI(*w, QString());  // cancelled: nothing happens
     EXPECT_EQ(fileDialogs, 1);
