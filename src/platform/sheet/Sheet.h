@@ -30,7 +30,7 @@ public:
     QString text(int row, int column) const;
     int cellCount() const { return int(m_cells.size()); }
 
-    // For the readers: an empty text leaves the cell empty.
+    // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
 
 private:

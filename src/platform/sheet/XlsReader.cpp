@@ -151,6 +151,8 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
         }
     }
     addFormulaResults(bytes, limits, out);
+    if (out.ok())
+        applyXlsNumberFormats(workbookStream(bytes), limits, out);
 }
 
 } // namespace platform::sheet::detail

@@ -1,6 +1,7 @@
 #include "SheetFiles.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 
 #include <QDir>
@@ -260,6 +261,89 @@ TEST_F(SheetTest, TextFilesAndFilesThatAreNoSpreadsheet)
     broken.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x01'));
     broken.close();
     EXPECT_EQ(readFirstSheet(path("broken.xls")).error, ReadError::CannotOpen);
+}
+
+// Workbooks the office suite saved from tests/fixtures/sheet/*.fods (make-fixtures.sh): its .csv
+// holds every cell as the suite shows it, and the .xlsx and .xls it saved must read the same.
+QString fixture(const QString& name)
+{
+    return QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/sheet/") + name;
+}
+
+TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
+{
+    // The cases of formatos.fods by row (column B), as a Brazilian installation shows them.
+    const struct { int row; const char* shown; } cases[] = {
+        {2, "12"}, {3, "2,5"}, {4, "7891234567895"}, {5, "0012345678905"}, {6, "3"}, {7, "1.234.567"},
+        {8, "1.234,50"}, {9, "7"}, {10, "13%"}, {11, "12,50%"}, {12, ""}, {13, "04/03/2024"}, {14, "25/12/24"},
+        {15, "4 de março de 2024"}, {16, "09-fev-23"}, {17, "12:30"}, {18, "08:05:09"}, {19, "04/03/2024 18:45"},
+        {20, "36:15"}, {21, "6:05 PM"}, {22, "0789123"}, {23, "42"}, {24, "24"}, {25, "123.456,70"}, {26, "7891"},
+        {27, "05/03/2024"}, {28, "17891234567892"}, {29, "(1.234,50)"}, {30, "1,23E+05"}, {31, "R$ 1.234,50"},
+        {32, "5 cx"}, {33, "1 1/4"}, {34, "-4.321"}, {35, "VERDADEIRO"},
+        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"},
+    };
+    const auto shown = readFirstSheet(fixture(QStringLiteral("formatos.csv")));
+    ASSERT_TRUE(shown.ok()) << shown.message.toStdString();
+    for (const char* suffix : {"csv", "xlsx", "xls"}) {
+        SCOPED_TRACE(suffix);
+        const auto read = readFirstSheet(fixture(QStringLiteral("formatos.") + QLatin1String(suffix)));
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        const auto& s = read.sheet;
+        // The suite saves a text formula into an .xls without its text (a number 0 in its place):
+        // there is nothing else to show.
+        const bool noSavedText = QLatin1String(suffix) == "xls";
+        for (const auto& c : cases)
+            EXPECT_EQ(s.text(c.row, 2), QString::fromUtf8(c.row == 26 && noSavedText ? "0" : c.shown)) << "row " << c.row << ": " << s.text(c.row, 1).toStdString();
+        // Merged cells keep their text in the first; the second sheet is never read.
+        EXPECT_EQ(s.text(37, 1), u"células mescladas");
+        EXPECT_EQ(s.lastRow(), 39);
+        EXPECT_EQ(s.lastColumn(), 3);
+        // Every cell as the suite shows it.
+        QStringList differences;
+        for (int r = 1; r <= std::max(s.lastRow(), shown.sheet.lastRow()); ++r)
+            for (int c = 1; c <= std::max(s.lastColumn(), shown.sheet.lastColumn()); ++c)
+                if (s.text(r, c) != shown.sheet.text(r, c) && !(r == 26 && c == 2 && QLatin1String(suffix) == "xls"))
+                    differences << QStringLiteral("(%1,%2) %3 | %4").arg(r).arg(c).arg(s.text(r, c), shown.sheet.text(r, c));
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+    }
+}
+
+TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
+{
+    using platform::sheet::builtInFormat;
+    using platform::sheet::formatNumber;
+    const struct { double value; QString code; const char* shown; } cases[] = {
+        {2.675, QStringLiteral("0.00"), "2,68"},                       // rounded from 15 digits, as shown
+        {-0.4, QStringLiteral("0"), "-0"},
+        {0, QStringLiteral("#,##0;-#,##0;\"zero\""), "zero"},
+        {1234567.891, QStringLiteral("#,##0.0,"), "1.234,6"},           // a trailing comma counts thousands
+        {0.5, QStringLiteral("#.00"), ",50"},
+        {1.5, QStringLiteral("0.0#"), "1,5"},
+        {150, QStringLiteral("[>=100]\"muitos\";[<0]\"negativo\";0"), "muitos"},
+        {-3, QStringLiteral("[>=100]\"muitos\";[<0]\"negativo\";0"), "negativo"},
+        {7, QStringLiteral("[Red]0;[Blue]-0"), "7"},
+        {12.5, QStringLiteral("_(* #,##0.00_)"), " 12,50 "},
+        {987654321, QStringLiteral("000\\.000\\.000"), "987.654.321"},
+        {12345, QStringLiteral("##0.0E+0"), "12,3E+3"},
+        {0.00012, QStringLiteral("0.0E+00"), "1,2E-04"},
+        {9.996, QStringLiteral("0.00E+00"), "1,00E+01"},
+        {1.3333, QStringLiteral("# ?\?/?\?"), "1  1/3 "},
+        {2.5, QStringLiteral("?/8"), "20/8"},
+        {60, builtInFormat(14), "29/02/1900"},
+        {61, builtInFormat(14), "01/03/1900"},
+        {45355, QStringLiteral("dddd, d \"de\" mmmm"), "segunda-feira, 4 de março"},
+        {45355, QStringLiteral("ddd mmmmm yyyy"), "seg m 2024"},
+        {0.5 + 1.0 / 86400 * 9.25, QStringLiteral("hh:mm:ss.00"), "12:00:09,25"},
+        {0.999999, builtInFormat(21), "00:00:00"},
+        {1.0 / 24 / 60 * 90, builtInFormat(46), "1:30:00"},
+        {0.25, QStringLiteral("h AM/PM"), "6 AM"},
+        {0.75, QStringLiteral("h a/p"), "6 p"},
+        {45355, QStringLiteral("General"), "45355"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.toStdString() << " " << c.value;
+    // Workbooks counting days from 1904.
+    EXPECT_EQ(formatNumber(43893, builtInFormat(14), true), u"04/03/2024");
 }
 
 TEST(SheetNumberTextTest, IntegralNumbersAsPlainDigits)
