@@ -101,16 +101,36 @@ TEST_F(SheetTest, ASheetBeyondTheLimitsIsRefusedWhole)
         EXPECT_EQ(read.sheet.cellCount(), 0);
     }
 
-    // With the shipped limits: a sheet that claims the whole row range of the old format, and a
-    // cell far below in a new one.
+    // With the shipped limits: a catalogue of 20,000 products and more is an ordinary sheet, in
+    // every format (the test's own .xls writer stops at one allocation sector: for .xls, a sheet
+    // declaring all 65,536 rows of the format); the last row of the spreadsheets is the limit.
+    Rows catalogue = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde")), text(QStringLiteral("descrição"))}};
+    for (int i = 0; i < 20500; ++i)
+        catalogue << QList<Cell>{number(7891000000000.0 + i), number(1 + i % 50), text(QStringLiteral("Produto %1").arg(i))};
+    for (const Format& f : formats) {
+        if (QLatin1String(f.suffix) == "xls")
+            continue;
+        SCOPED_TRACE(f.name);
+        const QString file = path("catalogo.") + QLatin1String(f.suffix);
+        f.write(file, catalogue);
+        const auto read = readFirstSheet(file);
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        EXPECT_EQ(read.sheet.lastRow(), 20501);
+        EXPECT_EQ(read.sheet.text(20501, 1), u"7891000020499");
+    }
     writeXls(path("claims.xls"), {{text(QStringLiteral("codbarras"))}}, 65536);
-    EXPECT_EQ(readFirstSheet(path("claims.xls")).error, ReadError::TooLarge);
+    EXPECT_TRUE(readFirstSheet(path("claims.xls")).ok());
     auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
     parts.last().second.replace("</sheetData>", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row></sheetData>");
+    writeZip(path("last.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("last.xlsx")).sheet.lastRow(), 1048576);
+    parts.last().second.replace("1048576", "1048577");
     writeZip(path("far.xlsx"), parts);
-    EXPECT_EQ(readFirstSheet(path("far.xlsx")).error, ReadError::TooLarge);
+    const auto far = readFirstSheet(path("far.xlsx"));
+    EXPECT_EQ(far.error, ReadError::TooLarge);
+    EXPECT_EQ(far.message, u"A planilha passa do limite de 1048576 linhas.");
     // A row without a number after the greatest one: its cell is still beyond the limit.
-    parts.last().second.replace("<row r=\"1048576\"><c r=\"A1048576\">",
+    parts.last().second.replace("<row r=\"1048577\"><c r=\"A1048577\">",
                                 "<row r=\"2147483647\"/><row><c>");
     writeZip(path("wrap.xlsx"), parts);
     EXPECT_EQ(readFirstSheet(path("wrap.xlsx")).error, ReadError::TooLarge);
