@@ -204,6 +204,30 @@ TEST_F(SheetTest, XlsxPackagesAsProducersWriteThem)
     EXPECT_EQ(read.sheet.lastRow(), 2);
     EXPECT_EQ(read.sheet.lastColumn(), 2);
 
+    // Days counted from 1904, a date written as a date, the styles that name their formats.
+    {
+        auto dated = xlsxParts({{text(QStringLiteral("codbarras"))}});
+        dated[2].second.replace("<sheets>", "<workbookPr date1904=\"true\"/><sheets>");
+        dated[3].second.replace(
+            "</Relationships>",
+            "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"estilos.xml\"/></Relationships>");
+        dated << qMakePair(QStringLiteral("xl/estilos.xml"),
+                           QByteArray("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"d/m/yy\"/></numFmts>"
+                                      "<cellXfs count=\"3\"><xf numFmtId=\"0\"><alignment/></xf><xf numFmtId=\"164\"/>"
+                                      "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"));
+        dated[5].second.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43893</v></c>"
+                                                "<c r=\"B2\" s=\"2\" t=\"d\"><v>2024-03-04T00:00:00</v></c>"
+                                                "<c r=\"C2\" s=\"0\"><v>43893</v></c></row></sheetData>");
+        writeZip(path("datas.xlsx"), dated);
+        const auto d = readFirstSheet(path("datas.xlsx"));
+        ASSERT_TRUE(d.ok()) << d.message.toStdString();
+        EXPECT_EQ(d.sheet.text(2, 1), u"4/3/24");
+        EXPECT_EQ(d.sheet.text(2, 2), u"04/03/2024");
+        EXPECT_EQ(d.sheet.text(2, 3), u"43893");
+    }
+
     // Only a chart sheet: no worksheet to read.
     parts[2].second.replace("<sheet name=\"Plan1\" sheetId=\"1\" rel:id=\"rId1\"/>", "");
     writeZip(path("chart.xlsx"), parts);
