@@ -386,6 +386,20 @@ TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.toStdString() << " " << c.value;
+    // Codes no spreadsheet writes end as a number shown plainly, at once.
+    const struct { double value; QString code; const char* shown; } odd[] = {
+        {1e300, QStringLiteral("0") + QString(200, u'%'), "1E+300"},
+        {4e-320, QStringLiteral("0.00E+00"), "0,00E+00"},
+        {1.5, QStringLiteral("0.") + QString(300, u'0'), "1,5"},
+        {0.5, QStringLiteral("hh:mm:ss.") + QString(30, u'0'), "12:00:00,000"},
+        {45355, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"), "segunda-feira, 4 de março de 2024"},
+        {1e12, QStringLiteral("?/?"), "1000000000000"},
+    };
+    for (const auto& c : odd)
+        EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.left(20).toStdString() << " " << c.value;
+    // Denominators of six digits at most, found without trying each.
+    EXPECT_EQ(formatNumber(3.0 / 7, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"3/7");
+    EXPECT_EQ(formatNumber(0.1234567, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"118383/958903");
     // Workbooks counting days from 1904.
     EXPECT_EQ(formatNumber(43893, builtInFormat(14), true), u"04/03/2024");
 }
