@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace platform::sheet {
 
@@ -765,6 +766,34 @@ QString builtInFormat(int id)
     case 49: return QStringLiteral("@");
     default: return QString();
     }
+}
+
+QString formatText(const QString& text, const QString& code)
+{
+    if (isGeneralFormat(code) || code.size() > 255 || !code.contains(u'@'))
+        return text;
+    const QList<QString> texts = splitSections(code);
+    std::optional<Section> textSection;
+    if (texts.size() >= 4) {
+        textSection = parseSection(texts[3]);
+    } else {
+        for (const QString& t : texts) {
+            Section s = parseSection(t);
+            for (const Token& token : s.tokens)
+                if (token.kind == Token::At && !textSection)
+                    textSection = s;
+        }
+    }
+    if (!textSection)
+        return text;
+    QString out;
+    for (const Token& token : textSection->tokens) {
+        if (token.kind == Token::Literal)
+            out += token.text;
+        else if (token.kind == Token::At)
+            out += text;
+    }
+    return out;
 }
 
 QString formatNumber(double value, const QString& code, bool date1904)

@@ -324,7 +324,7 @@ TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
         {20, "36:15"}, {21, "6:05 PM"}, {22, "0789123"}, {23, "42"}, {24, "24"}, {25, "123.456,70"}, {26, "7891"},
         {27, "05/03/2024"}, {28, "17891234567892"}, {29, "(1.234,50)"}, {30, "1,23E+05"}, {31, "R$ 1.234,50"},
         {32, "5 cx"}, {33, "1 1/4"}, {34, "-4.321"}, {35, "VERDADEIRO"},
-        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"},
+        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"}, {40, "Cód. 789"},
     };
     const auto shown = readFirstSheet(fixture(QStringLiteral("formatos.csv")));
     ASSERT_TRUE(shown.ok()) << shown.message.toStdString();
@@ -340,7 +340,7 @@ TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
             EXPECT_EQ(s.text(c.row, 2), QString::fromUtf8(c.row == 26 && noSavedText ? "0" : c.shown)) << "row " << c.row << ": " << s.text(c.row, 1).toStdString();
         // Merged cells keep their text in the first; the second sheet is never read.
         EXPECT_EQ(s.text(37, 1), u"células mescladas");
-        EXPECT_EQ(s.lastRow(), 39);
+        EXPECT_EQ(s.lastRow(), 40);
         EXPECT_EQ(s.lastColumn(), 3);
         // Every cell as the suite shows it.
         QStringList differences;
