@@ -19,11 +19,18 @@ void put32(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
+// A text as its count of UTF-16 code units and the units, little-endian: whatever a reader put
+// into a cell (a lone surrogate included) comes back unchanged.
 void putText(QByteArray& out, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    put32(out, quint32(bytes.size()));
-    out.append(bytes);
+    put32(out, quint32(text.size()));
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    char* p = out.data() + at;
+    for (const QChar c : text) {
+        *p++ = char(c.unicode() & 0xFF);
+        *p++ = char(c.unicode() >> 8);
+    }
 }
 
 class Reader
@@ -43,11 +50,14 @@ public:
     }
     bool take(QString& text)
     {
-        quint32 size = 0;
-        if (!take(size) || size > quint64(left()))
+        quint32 units = 0;
+        if (!take(units) || 2 * quint64(units) > quint64(left()))
             return false;
-        text = QString::fromUtf8(m_bytes.constData() + m_at, qsizetype(size));
-        m_at += size;
+        text.resize(qsizetype(units));
+        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_at);
+        for (qsizetype i = 0; i < qsizetype(units); ++i)
+            text[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        m_at += 2 * qsizetype(units);
         return true;
     }
     bool expect(const char (&word)[4])
@@ -67,39 +77,50 @@ private:
 
 QByteArray encodeOutcome(const ReadOutcome& outcome)
 {
+    // The texts and the cells are written side by side, then put together. A text that no
+    // other cell shares (its data held once) goes as it is; cells that share one text (the
+    // shared strings of a workbook) share its data as well, and the text goes once.
+    QByteArray texts;
+    QByteArray cells;
+    cells.reserve(qsizetype(outcome.sheet.cellCount()) * 12);
+    struct Known
+    {
+        quint32 number;
+        qsizetype size;
+    };
+    QHash<const QChar*, Known> shared;
+    quint32 textCount = 0;
+    texts.reserve(qsizetype(outcome.sheet.cellCount()) * 32);
+    outcome.sheet.forEachCell([&](int row, int column, const QString& text) {
+        quint32 number = textCount;
+        if (text.isDetached()) {
+            putText(texts, text);
+            ++textCount;
+        } else {
+            const auto it = shared.constFind(text.constData());
+            if (it != shared.constEnd() && it->size == text.size()) {
+                number = it->number;
+            } else {
+                shared.insert(text.constData(), Known{number, text.size()});
+                putText(texts, text);
+                ++textCount;
+            }
+        }
+        put32(cells, quint32(row));
+        put32(cells, quint32(column));
+        put32(cells, number);
+    });
+
     QByteArray out;
+    out.reserve(64 + outcome.message.size() * 3 + texts.size() + cells.size());
     out.append(magic, 4);
     put32(out, version);
     put32(out, quint32(outcome.error));
     putText(out, outcome.message);
-
-    // Cells that share one text (the shared strings of a workbook) share its data as well: the
-    // text goes once, however many cells show it.
-    QHash<const QChar*, quint32> numbers;
-    QList<const QString*> texts;
-    struct Cell
-    {
-        quint32 row, column, text;
-    };
-    QList<Cell> cells;
-    cells.reserve(outcome.sheet.cellCount());
-    outcome.sheet.forEachCell([&](int row, int column, const QString& text) {
-        auto it = numbers.constFind(text.constData());
-        if (it == numbers.constEnd() || texts[*it]->size() != text.size()) {
-            it = numbers.insert(text.constData(), quint32(texts.size()));
-            texts << &text;
-        }
-        cells << Cell{quint32(row), quint32(column), *it};
-    });
-    put32(out, quint32(texts.size()));
-    for (const QString* text : texts)
-        putText(out, *text);
-    put32(out, quint32(cells.size()));
-    for (const Cell& c : cells) {
-        put32(out, c.row);
-        put32(out, c.column);
-        put32(out, c.text);
-    }
+    put32(out, textCount);
+    out.append(texts);
+    put32(out, quint32(outcome.sheet.cellCount()));
+    out.append(cells);
     out.append(done, 4);
     return out;
 }

@@ -7,7 +7,7 @@
 namespace platform::sheet::detail {
 
 // The reader program's answer on its standard output, all numbers 32-bit little-endian, each
-// text its byte count and its UTF-8 bytes:
+// text its count of UTF-16 code units and the units (little-endian):
 //   "TSHT" 1, the error, the message,
 //   the count of distinct texts and the texts (a text shared by many cells travels once),
 //   the count of cells and per cell its row, its column and the number of its text,

@@ -13,7 +13,9 @@ namespace {
 
 // The fuzzers' seeds and every input they found (tests/fixtures/sheet/fuzz/<kind>), replayed in
 // every build: each goes through the readers without breaking their promises, and through the
-// reader program as the order window reads a file, which answers for each.
+// reader program as the order window reads a file, which answers for each. The inputs named
+// freexl-* crash FreeXL itself: they go through the reader program only, where the crash ends
+// that process and the file is refused.
 TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
 {
     const struct { const char* folder; SheetKind kind; } kinds[] = {
@@ -28,7 +30,9 @@ TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
             QFile file(corpus.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            fuzzSheet(k.kind, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+            const bool breaksFreeXL = name.startsWith(u"freexl-");
+            if (!breaksFreeXL)
+                fuzzSheet(k.kind, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
 
             // Through the reader program, under a name with the kind's ending.
             const QString copy = dir.filePath(QStringLiteral("entrada.") + QLatin1String(k.folder));
@@ -36,6 +40,9 @@ TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
             ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
             const auto read = platform::sheet::readFirstSheet(copy);
             EXPECT_EQ(read.ok(), read.message.isEmpty());
+            if (breaksFreeXL) {
+                EXPECT_EQ(read.message, u"Não foi possível ler a planilha: o arquivo está danificado.");
+            }
         }
     }
 }
