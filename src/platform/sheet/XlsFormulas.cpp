@@ -218,6 +218,11 @@ private:
 
 } // namespace
 
+QByteArray workbookStream(const QByteArray& file)
+{
+    return CompoundFile(file).workbookStream();
+}
+
 bool allocationTablesFit(const QByteArray& file)
 {
     const CompoundFile cfb(file);
