@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace platform::sheet {
 
@@ -80,6 +82,16 @@ struct Section
     Condition condition;
     bool isDate = false;
 };
+
+// The long date and the time "of the system" ([$-F800], [$-F400]) as a Brazilian system writes them.
+QString systemFormat(const QString& code)
+{
+    if (code.contains(u"[$-F800]", Qt::CaseInsensitive))
+        return QStringLiteral("dddd, d \"de\" mmmm \"de\" yyyy");
+    if (code.contains(u"[$-F400]", Qt::CaseInsensitive))
+        return QStringLiteral("hh:mm:ss");
+    return code;
+}
 
 QList<QString> splitSections(const QString& code)
 {
@@ -262,6 +274,8 @@ Section parseSection(const QString& s)
 // leading zeros, and exactly `decimals` fraction digits.
 void decimalDigits(double value, int decimals, QString& integer, QString& fraction)
 {
+    if (!std::isfinite(value))
+        value = 0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
     // d.dddddddddddddde±x
@@ -370,7 +384,7 @@ QString formatDate(double value, const Section& section, bool date1904)
     bool twelveHours = false;
     for (const Token& t : section.tokens) {
         if (t.kind == Token::SubSecond)
-            subDigits = std::max(subDigits, t.count);
+            subDigits = std::min(3, std::max(subDigits, t.count));  // milliseconds at most
         if (t.kind == Token::AmPm)
             twelveHours = true;
     }
@@ -491,6 +505,8 @@ QString formatFraction(double a, const QList<Token>& tokens, bool negative)
         }
         fixedDen = d.toInt();
     }
+    if (a > 1e9)
+        return numberText(negative ? -a : a);  // no fraction to show
     double whole = wholeDigits.isEmpty() ? 0 : std::floor(a);
     const double rest = a - whole;
     qint64 num = 0, den = 1;
@@ -498,16 +514,33 @@ QString formatFraction(double a, const QList<Token>& tokens, bool negative)
         den = fixedDen;
         num = std::llround(rest * den);
     } else {
-        const qint64 maxDen = qint64(std::pow(10, std::max(1, denDigits))) - 1;
-        double best = 2;
-        for (qint64 d = 1; d <= maxDen; ++d) {
-            const qint64 n = std::llround(rest * double(d));
-            const double err = std::fabs(rest - double(n) / double(d));
-            if (err < best - 1e-12) {
-                best = err;
-                num = n;
-                den = d;
-            }
+        // The closest fraction whose denominator has at most that many digits: the last
+        // continued-fraction convergent within it, or the semiconvergent after it.
+        const qint64 maxDen = qint64(std::pow(10, std::clamp(denDigits, 1, 6))) - 1;
+        qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+        double x = rest;
+        for (int i = 0; i < 64; ++i) {
+            const double step = std::floor(x);
+            const qint64 ai = qint64(step);
+            const qint64 q2 = q0 + ai * q1;
+            if (q2 > maxDen)
+                break;
+            const qint64 p2 = p0 + ai * p1;
+            p0 = p1;
+            q0 = q1;
+            p1 = p2;
+            q1 = q2;
+            if (x - step < 1e-12)
+                break;
+            x = 1 / (x - step);
+        }
+        num = p1;
+        den = q1;
+        if (q1 > 0) {
+            const qint64 k = (maxDen - q0) / q1;
+            const qint64 ps = p0 + k * p1, qs = q0 + k * q1;
+            if (qs > 0 && std::fabs(rest - double(ps) / double(qs)) < std::fabs(rest - double(p1) / double(q1)))
+                num = ps, den = qs;
         }
     }
     if (!wholeDigits.isEmpty() && num == den) {
@@ -547,6 +580,8 @@ QString formatPlain(double value, const Section& section, bool showMinus)
     }
     double a = std::fabs(value) * std::pow(100.0, percents);
     const bool negative = showMinus && value < 0;
+    if (!std::isfinite(a))
+        return numberText(value);
     if (!hasPlaceholder) {
         // Literals only, or "General" / "@" among them.
         QString out = negative ? QStringLiteral("-") : QString();
@@ -621,7 +656,9 @@ QString formatPlain(double value, const Section& section, bool showMinus)
                 e -= intCount - 1;
             return e;
         };
-        exp = exponentFor(a);
+        exp = a < 1e-300 ? 0 : exponentFor(a);  // below, a power of ten is no number any more
+        if (a < 1e-300)
+            a = 0;
         decimalDigits(a / std::pow(10.0, exp), decimals, integer, fraction);
         if (a != 0 && integer.size() > intCount && !(hashes && intCount > 1)) {
             ++exp;  // 9,995 rounded up to 10,00
@@ -731,13 +768,42 @@ QString builtInFormat(int id)
     }
 }
 
+QString formatText(const QString& text, const QString& code)
+{
+    if (isGeneralFormat(code) || code.size() > 255 || !code.contains(u'@'))
+        return text;
+    const QList<QString> texts = splitSections(code);
+    std::optional<Section> textSection;
+    if (texts.size() >= 4) {
+        textSection = parseSection(texts[3]);
+    } else {
+        for (const QString& t : texts) {
+            Section s = parseSection(t);
+            for (const Token& token : s.tokens)
+                if (token.kind == Token::At && !textSection)
+                    textSection = s;
+        }
+    }
+    if (!textSection)
+        return text;
+    QString out;
+    for (const Token& token : textSection->tokens) {
+        if (token.kind == Token::Literal)
+            out += token.text;
+        else if (token.kind == Token::At)
+            out += text;
+    }
+    return out;
+}
+
 QString formatNumber(double value, const QString& code, bool date1904)
 {
     if (!std::isfinite(value))
         return QString();
-    if (isGeneralFormat(code))
+    // Longer codes than the spreadsheets accept (255 characters) are no format of theirs.
+    if (isGeneralFormat(code) || code.size() > 255)
         return numberText(value);
-    QList<QString> texts = splitSections(code);
+    QList<QString> texts = splitSections(systemFormat(code));
     QList<Section> sections;
     for (const QString& t : texts)
         sections << parseSection(t);

@@ -19,6 +19,10 @@ QString builtInFormat(int id);
 // says so.
 QString formatNumber(double value, const QString& code, bool date1904 = false);
 
+// The text a spreadsheet shows for a text cell under `code`: its text section (the fourth, or
+// the one holding "@") with the cell's text in place of "@"; the text itself when there is none.
+QString formatText(const QString& text, const QString& code);
+
 // Whether the code shows a number as "General" does (only "General", any letter case, or nothing).
 bool isGeneralFormat(const QString& code);
 

@@ -1,7 +1,8 @@
 // FreeXL gives an .xls number cell as its bare value (a date as "2024-03-04"). What the cell
 // shows comes from its format: the workbook globals list the formats (FORMAT) and the cell
-// styles (XF) that name them, each number cell of the first worksheet names its style. This
-// walks the workbook stream's records once and puts each number cell's shown text in place.
+// styles (XF) that name them, each cell of the first worksheet names its style. This walks the
+// workbook stream's records once and puts each number cell's shown text in place (and a text
+// cell's, when its format has a text section).
 
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetReaders.h"
@@ -52,7 +53,7 @@ double rkValue(quint32 rk)
 }
 
 // The format text of a FORMAT record (after its number).
-QString formatText(const QByteArray& b, qsizetype at, qsizetype end, bool biff8)
+QString recordFormatCode(const QByteArray& b, qsizetype at, qsizetype end, bool biff8)
 {
     if (!biff8) {
         const int count = int(le(b, at, 1));
@@ -98,7 +99,7 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
         else if (type == 0x0022)
             date1904 = le(book, data, 2) == 1;
         else if (type == 0x041E || type == 0x001E)
-            formats.insert(int(le(book, data, 2)), formatText(book, data + 2, end, biff8));
+            formats.insert(int(le(book, data, 2)), recordFormatCode(book, data + 2, end, biff8));
         else if (type == 0x00E0)
             styleFormats << int(le(book, data + 2, 2));
         else if (type == 0x0085 && sheetAt < 0 && data + 6 <= book.size() && quint8(book[data + 5]) == 0)
@@ -156,6 +157,12 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
             const int cells = int((length - 6) / 6);
             for (int i = 0; i < cells && ok; ++i)
                 ok = put(row, column + i, int(le(book, data + 4 + 6 * i, 2)), rkValue(le(book, data + 6 + 6 * i, 4)));
+        } else if ((type == 0x00FD || type == 0x0204 || type == 0x00D6) && length >= 6) {
+            // A text cell (FreeXL has its text): shown through the format's text section.
+            const QString code = codeOf(int(le(book, data + 4, 2)));
+            const QString current = out.sheet.text(row + 1, column + 1);
+            if (code.contains(u'@') && !current.isEmpty())
+                ok = addCell(out, limits, row + 1, column + 1, formatText(current, code));
         } else if (type == 0x0205 && length >= 8) {
             // A truth value, or an error the cell shows by its name.
             const quint32 v = le(book, data + 6, 1);

@@ -375,7 +375,7 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
 
         QString text;
         if (type == u"inlineStr") {
-            text = inlineText;
+            text = formatText(inlineText, format);
         } else if (!hasValue) {
             text.clear();  // a formula never calculated, or a cell with a format only
         } else if (type == u"s") {
@@ -383,13 +383,15 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
             const int index = value.trimmed().toInt(&ok);
             if (!ok || index < 0 || index >= strings.size())
                 refuse(QStringLiteral("a célula %1 aponta um texto que não existe.").arg(ref.toString()));
-            text = strings[index];
+            text = formatText(strings[index], format);
         } else if (type == u"b") {
             text = value.trimmed() == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
         } else if (type == u"d") {
             const std::optional<double> day = dayNumber(value);
             text = day && !isGeneralFormat(format) ? formatNumber(*day, format, false) : value;
-        } else if (type == u"str" || type == u"e") {
+        } else if (type == u"str") {
+            text = formatText(value, format);
+        } else if (type == u"e") {
             text = value;
         } else if (isGeneralFormat(format)) {
             text = numberText(value);  // an integer of any length keeps all its digits

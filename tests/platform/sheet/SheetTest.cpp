@@ -325,7 +325,7 @@ TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
         {20, "36:15"}, {21, "6:05 PM"}, {22, "0789123"}, {23, "42"}, {24, "24"}, {25, "123.456,70"}, {26, "7891"},
         {27, "05/03/2024"}, {28, "17891234567892"}, {29, "(1.234,50)"}, {30, "1,23E+05"}, {31, "R$ 1.234,50"},
         {32, "5 cx"}, {33, "1 1/4"}, {34, "-4.321"}, {35, "VERDADEIRO"},
-        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"},
+        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"}, {40, "Cód. 789"},
     };
     const auto shown = readFirstSheet(fixture(QStringLiteral("formatos.csv")));
     ASSERT_TRUE(shown.ok()) << shown.message.toStdString();
@@ -341,7 +341,7 @@ TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
             EXPECT_EQ(s.text(c.row, 2), QString::fromUtf8(c.row == 26 && noSavedText ? "0" : c.shown)) << "row " << c.row << ": " << s.text(c.row, 1).toStdString();
         // Merged cells keep their text in the first; the second sheet is never read.
         EXPECT_EQ(s.text(37, 1), u"células mescladas");
-        EXPECT_EQ(s.lastRow(), 39);
+        EXPECT_EQ(s.lastRow(), 40);
         EXPECT_EQ(s.lastColumn(), 3);
         // Every cell as the suite shows it.
         QStringList differences;
@@ -387,6 +387,20 @@ TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.toStdString() << " " << c.value;
+    // Codes no spreadsheet writes end as a number shown plainly, at once.
+    const struct { double value; QString code; const char* shown; } odd[] = {
+        {1e300, QStringLiteral("0") + QString(200, u'%'), "1E+300"},
+        {4e-320, QStringLiteral("0.00E+00"), "0,00E+00"},
+        {1.5, QStringLiteral("0.") + QString(300, u'0'), "1,5"},
+        {0.5, QStringLiteral("hh:mm:ss.") + QString(30, u'0'), "12:00:00,000"},
+        {45355, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"), "segunda-feira, 4 de março de 2024"},
+        {1e12, QStringLiteral("?/?"), "1000000000000"},
+    };
+    for (const auto& c : odd)
+        EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.left(20).toStdString() << " " << c.value;
+    // Denominators of six digits at most, found without trying each.
+    EXPECT_EQ(formatNumber(3.0 / 7, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"3/7");
+    EXPECT_EQ(formatNumber(0.1234567, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"118383/958903");
     // Workbooks counting days from 1904.
     EXPECT_EQ(formatNumber(43893, builtInFormat(14), true), u"04/03/2024");
 }
