@@ -39,6 +39,7 @@
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
 #include "exchange/config/ConfigRow.h"
+#include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
@@ -292,6 +293,8 @@ int main(int argc, char** argv)
     // The page views need the shared graphics context, asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in Portuguese, as every text of the program.
+    platform::ui::installPortugueseTranslations();
     // No display name: the windowing system would add it to every caption, which the program
     // writes whole itself.
     QApplication::setApplicationName(QStringLiteral("Tessora"));

@@ -237,8 +237,17 @@ bool ProductSearchWidgets::eventFilter(QObject* watched, QEvent* event)
             m_search.searchEnter(false);
             return true;
         }
-        if (watched == m_w.dbGridProdutos)
+        if (watched == m_w.dbGridProdutos) {
+            // Enter in the open quantity editor reaches the grid too. The editor posts its value
+            // and closes first (its delegate does so once the key is through); the closing then
+            // checks the rules and leaves the panel. Acting here already would check the old
+            // quantity and close the panel under an editor still waiting to post.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fromEditor = focus && focus != m_w.dbGridProdutos && m_w.dbGridProdutos->isAncestorOf(focus);
+            if (fromEditor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+                return true;
             return gridKey(key->key(), key->text());
+        }
     }
     return QObject::eventFilter(watched, event);
 }

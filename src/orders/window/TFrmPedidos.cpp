@@ -182,8 +182,26 @@ void TFrmPedidos::done(int result)
 
 void TFrmPedidos::closeEvent(QCloseEvent* event)
 {
+    // The title bar leaves as "Sair" does: the order's current item must pass its quantity rules.
+    bool passed = false;
+    runGuarded([&] { passed = CheckQuantityRules(); });
+    if (!passed) {
+        event->ignore();
+        return;
+    }
     m_session->HeaderCheckOn = false;
     QDialog::closeEvent(event);
+}
+
+void TFrmPedidos::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes a dropped-down list or cancels a grid's edit where it is pressed; it never
+    // closes the window, which ends only through "Sair", "Exportar" or the title bar.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmPedidos::leaveClicked()
