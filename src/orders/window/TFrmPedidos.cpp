@@ -318,6 +318,13 @@ bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (watched == m_edConsulta && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !m_pinsereProd->isVisible()) {
+        // Down from the search box, with no product list open: to the order's items.
+        if (m_gridItens->isVisible() && m_gridItens->isEnabled())
+            m_gridItens->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     auto* l = qobject_cast<HeaderLookup*>(watched);
     if (!l || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);

@@ -258,6 +258,7 @@ private:
     QWidget* m_panProdValid = nullptr;
     QLabel* m_lblValidProd = nullptr;
     QLabel* m_lblBarcode = nullptr;
+    QFrame* m_barcodeRow = nullptr;
     QLabel* m_lblQtde = nullptr;
     QLabel* m_lblDtCarga = nullptr;
     QLabel* m_lblDtIniPed = nullptr;

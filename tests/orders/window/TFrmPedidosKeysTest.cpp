@@ -366,7 +366,9 @@ TEST_F(OrderWindowKeysTest, At1366x768TheGridAndTheSearchKindsShowTheirTextsWhol
             const QString text = model.index(r, c).data().toString();
             if (model.fieldAt(c) == u"DESCRICAO_COMPLETA")
                 continue; // the description takes what is left, its whole text in the hint
-            EXPECT_GE(width, cells.horizontalAdvance(text) + 6) << title.toStdString() << ": " << text.toStdString();
+            const QVariant font = model.index(r, c).data(Qt::FontRole);
+            const QFontMetrics metrics = font.isValid() ? QFontMetrics(font.value<QFont>()) : cells;
+            EXPECT_GE(width, metrics.horizontalAdvance(text) + 6) << title.toStdString() << ": " << text.toStdString();
         }
     }
     EXPECT_GE(used, grid->viewport()->width() * 9 / 10) << used << " of " << grid->viewport()->width();
