@@ -516,16 +516,17 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
 TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)
 {
     // A part of 4 MB of one text, packed small: read, the reader holds it several times over
-    // (XML, UTF-16, the answer), which does not fit in 64 MB.
+    // (XML, UTF-16, the answer), which does not fit in 80 MB (of which the program itself takes
+    // some 55).
     auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
     parts.last().second.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"
                                                     + QByteArray(4 * 1024 * 1024, '7') + "</t></is></c></row></sheetData>");
     writeZip(dir.filePath(QStringLiteral("grande.xlsx")), parts);
     Limits small;
-    small.maxReaderMemoryBytes = 64LL * 1024 * 1024;
+    small.maxReaderMemoryBytes = 80LL * 1024 * 1024;
     const auto read = readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx")), small);
     EXPECT_EQ(read.error, ReadError::TooLarge) << read.message.toStdString();
-    EXPECT_EQ(read.message, u"A leitura da planilha passa do limite de 64 MB de memória.");
+    EXPECT_EQ(read.message, u"A leitura da planilha passa do limite de 80 MB de memória.");
     EXPECT_EQ(readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx"))).sheet.text(2, 1).size(), 4 * 1024 * 1024);
 }
 
