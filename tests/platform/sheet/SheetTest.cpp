@@ -496,7 +496,8 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
         {"endless answer", "exec cat /dev/zero", small, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         {"failure", "exit 1", {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o arquivo está danificado."},
-        {"out of memory", "exit 3", {}, ReadError::TooLarge, "A leitura da planilha passa do limite de 1024 MB de memória."},
+        {"out of memory", "exit 3", {}, ReadError::TooLarge,
+         "Não foi possível ler a planilha: a leitura passou do limite de 1024 MB de memória."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,7 +527,7 @@ TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)
     small.maxReaderMemoryBytes = 80LL * 1024 * 1024;
     const auto read = readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx")), small);
     EXPECT_EQ(read.error, ReadError::TooLarge) << read.message.toStdString();
-    EXPECT_EQ(read.message, u"A leitura da planilha passa do limite de 80 MB de memória.");
+    EXPECT_EQ(read.message, u"Não foi possível ler a planilha: a leitura passou do limite de 80 MB de memória.");
     EXPECT_EQ(readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx"))).sheet.text(2, 1).size(), 4 * 1024 * 1024);
 }
 
