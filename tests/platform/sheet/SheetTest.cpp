@@ -438,7 +438,7 @@ TEST(SheetHostileFilesTest, LoopingChainsAndQuotedTextAreReadWithinModestLimits)
     tight.maxReaderMemoryBytes = 128LL * 1024 * 1024;
     const struct { const char* file; bool readable; } cases[] = {
         {"loop-directory.xls", true}, // the directory's chain turns back, the table list repeats itself
-        {"loop-stream.xls", true},    // the workbook stream's chain turns back halfway
+        {"loop-stream.xls", false},   // the workbook stream's chain turns back halfway: FreeXL would follow it
         {"long-name.xls", false},     // a directory name claiming 65,535 bytes, refused before FreeXL reads it
         {"quotes.csv", true},         // one unquoted field of 200 KB with a quote every other character
     };
