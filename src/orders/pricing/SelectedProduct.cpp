@@ -33,6 +33,16 @@ void calculateProductRow(ProductRow& row, const core::TDiretivas& d, bool branch
     }
 }
 
+void priceForQuantity(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
+{
+    bool tiers = false;
+    for (int n = 0; n < TierSlots && !tiers; ++n)
+        tiers = slotEligible(row, n);
+    if (tiers)
+        applyTypedQuantity(row, QString::number(row.QTDE), d, branchUsesST);
+    calculateProductRow(row, d, branchUsesST);
+}
+
 QString activeIngredientText(const QString& principio)
 {
     QString text = principio;
@@ -143,7 +153,8 @@ Money SelectedProduct::otherRowsValue(int current) const
         const ProductRow& other = m_store.row(i);
         if (i == current || other.QTDE <= 0 || other.CODIGO.toInt() == code)
             continue;
-        sum += other.VRUNIT.value_or(unitValue(other.PRECO, other.DESCONTO)).times(other.QTDE);
+        // What the line adds to the order's total without ST, as the minimum is compared.
+        sum += itemSubtotal(other.QTDE, other.PRECO, other.DESCONTO, Money(), false);
     }
     return sum;
 }
@@ -154,6 +165,12 @@ bool SelectedProduct::checkCurrentQuantity(bool showMessages)
     if (current < 0)
         return true;
     ProductRow& row = m_store.row(current);
+    // The quantity the order already holds was not typed here: its item is checked where items
+    // are (the items grid, "Sair", "Exportar").
+    if (row.QTDE > 0 && row.QTDE == row.QTDE_PEDIDA) {
+        m_acceptedQuantity = row.QTDE;
+        return true;
+    }
     QuantityCheck check;
     check.quantity = row.QTDE;
     check.maximum = row.QTDE_MAX_PROD;

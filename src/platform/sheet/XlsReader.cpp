@@ -76,14 +76,8 @@ bool dimensions(const Workbook& book, unsigned int& rows, unsigned short& column
 void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
 {
     QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failOpen(out, file.errorString());
-            return;
-        }
-        bytes = file.read(limits.maxFileBytes);
-    }
+    if (!readWhole(path, limits, bytes, out))
+        return;
     if (!allocationTablesFit(bytes)) {
         failOpen(out, QStringLiteral("o arquivo está danificado."));
         return;

@@ -48,12 +48,13 @@ TEST(PriceMath, netUnitPriceIsTruncatedToCentsExactly)
     EXPECT_EQ(netUnitPrice(m("10.00"), m("3.33")).times(10), m("96.60"));
 }
 
-TEST(PriceMath, itemSubtotalCutsTheSTToCentsAndTheNetWithSTKeepsFourPlaces)
+TEST(PriceMath, itemSubtotalCutsTheNetAndTheSTToCents)
 {
-    // 10 units at 10.00 less 3.33 % with an ST of 1.2345: the subtotal takes 9.66 + 1.23.
+    // 10 units at 10.00 less 3.33 % with an ST of 1.2345: the subtotal takes 9.66 + 1.23, and the
+    // net with ST shown beside it is the same 10.89, so that quantity x unit reads as the subtotal.
     EXPECT_EQ(itemSubtotal(10, m("10.00"), m("3.33"), m("1.2345"), true), m("108.90"));
     EXPECT_EQ(itemSubtotal(10, m("10.00"), m("3.33"), m("1.2345"), false), m("96.60"));
-    EXPECT_EQ(itemNetWithST(m("10.00"), m("3.33"), m("1.2345")), m("10.9015"));
+    EXPECT_EQ(itemNetWithST(m("10.00"), m("3.33"), m("1.2345")), m("10.89"));
 }
 
 // --- Local tax substitution ---------------------------------------------------------------------

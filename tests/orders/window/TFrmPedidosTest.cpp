@@ -225,14 +225,11 @@ TEST_F(TFrmPedidosTest, ExportBelowTheMinimumKeepsTheWindowOpen)
     auto w = openWindow();
     ASSERT_TRUE(w);
     orders::OrderSession& s = w->session();
-    s.chooseCustomer(10001);
-    s.customerExit();
-    s.chooseBranch(2);
-    s.branchExit();
-    s.chooseCondition(1);
-    s.conditionExit();
+    chooseDemoHeader(s);
     f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST) "
                           "VALUES ('%1', 1, 1, 1, 0, 0)").arg(s.orderKey()));
+    // The commit that brought the item wrote the header the minimum belongs to.
+    w->EdConsultaEnter();
     QTest::mouseClick(w->findChild<QPushButton*>("cxButton9"), Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(s.ExportRequested);
