@@ -91,6 +91,8 @@ TEST_F(OrderManagerPathsTest, TheTransmissionsMessagesAndCounts)
     // The first order misses the minimum of its product line; the second reaches it.
     demo.exec("UPDATE COND_PRAZO SET MINIMO = 0, MINIMO_LINHA1 = 0, MINIMO_LINHA2 = 0");
     demo.exec("UPDATE FATURAMENTO SET MINIMO = 0, DESATIVA_MINIMO_LINHA = 'N'");
+    // Orders split by product line, each line on its term's minimum.
+    demo.exec("UPDATE PARAM_PE SET SEPARA_LINHA = 'S', PRAZO_LINHA = 'S'");
     demo.exec("UPDATE OR INSERT INTO COND_PRAZO (COD_COND, ID_PRAZO, MINIMO, MINIMO_LINHA1, MINIMO_LINHA2, ORDEM) "
               "VALUES (1, 3, 0, 9999, 9999, 3) MATCHING (COD_COND, ID_PRAZO)");
     const QString line = demo.scalar("SELECT L.NOME FROM LINHA L JOIN PRODUTO P ON L.CDLINHA = COALESCE(P.CDLINHA, 1) "
