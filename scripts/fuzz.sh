@@ -31,7 +31,9 @@ for t in "${targets[@]}"; do
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' EXIT
   for s in "${seeds[@]}"; do cp "$s"/* "$corpus"/; done
-  if [ "$t" = xls ] || [ "$t" = csv ]; then
+  if [ "$t" != package ]; then
+    # The office suite's files and the small hostile ones start it off as well.
+    find tests/fixtures/sheet -maxdepth 1 -name "*.$t" -exec cp {} "$corpus"/ \;
     find tests/fixtures/sheet/hostile -name "*.$t" -size -64k -exec cp {} "$corpus"/ \;
   fi
   found="build-fuzz/found/$target"

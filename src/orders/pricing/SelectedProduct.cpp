@@ -13,20 +13,23 @@ using platform::db::Statement;
 
 void calculateProductRow(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
 {
-    Money u = unitValue(row.PRECO, row.DESCONTO);
-    row.VRUNIT = u;
+    const Money u = unitValue(row.PRECO, row.DESCONTO);
+    // Per unit the list shows what an item of the row counts in the order's totals: the net price
+    // cut to cents, plus the ST cut to cents.
+    row.VRUNIT = netUnitPrice(row.PRECO, row.DESCONTO);
     if (d.DIF_PRECO_FABRICA == QLatin1String("S")) {
         row.PER_DESC_PRECO_FABRICA = Money();
         if (row.PRECO_FABRICA > Money())
             row.PER_DESC_PRECO_FABRICA = (row.PRECO_FABRICA - u).times(100).dividedBy(row.PRECO_FABRICA, StoredRounding);
     }
+    Money st;
     if (branchUsesST && isSOrO(d.USA_ST)) {
         const LocalST local = computeLocalST(TaxParameters::of(row, row.STFIX, -1), row.DESCONTO, row.PRECO);
         row.ST = local.ST;
-        u = local.total;
+        st = local.ST;
     }
     if (branchUsesST) {
-        row.VRLIQ = u;
+        row.VRLIQ = *row.VRUNIT + st.truncatedToCents();
     } else {
         row.ST.reset();
         row.VRLIQ.reset();

@@ -229,6 +229,30 @@ bool allocationTablesFit(const QByteArray& file)
     return cfb.tablesFit() && cfb.directoryFits();
 }
 
+qint64 declaredCells(const QByteArray& file)
+{
+    CompoundFile cfb(file);
+    const QByteArray book = cfb.workbookStream();
+    if (book.isEmpty())
+        return -1;
+    using C = CompoundFile;
+    // Every DIMENSIONS record of every sheet, read both as BIFF8 (32-bit rows) and as BIFF5
+    // (16-bit rows) lays it out: FreeXL reserves a cell for each, sheet by sheet.
+    qint64 cells = 0;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        at = data + length;
+        if (type != 0x0200 || data + 10 > book.size())
+            continue;
+        const qint64 biff8 = qint64(C::u32(book, data + 4)) * C::u16(book, data + 10);
+        const qint64 biff5 = qint64(C::u16(book, data + 2)) * C::u16(book, data + 6);
+        cells += std::max(biff8, biff5);
+    }
+    return cells;
+}
+
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out)
 {
     CompoundFile cfb(file);

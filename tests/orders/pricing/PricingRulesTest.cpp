@@ -385,6 +385,16 @@ TEST(SelectedProduct, calculatedColumnsOfARow)
     calculateProductRow(row, d, false); // the branch does not use ST: both stay empty
     EXPECT_FALSE(row.ST.has_value());
     EXPECT_FALSE(row.VRLIQ.has_value());
+
+    // Parts of a cent: per unit the list shows what the item will count, 9.667 as 9.66 and an
+    // ST of 0.4567 as 0.45.
+    row.DESCONTO = m("3.33");
+    row.STFIX = m("0.4567");
+    calculateProductRow(row, d, true);
+    EXPECT_EQ(row.VRUNIT, m("9.66"));
+    EXPECT_EQ(row.ST, m("0.4567"));
+    EXPECT_EQ(row.VRLIQ, m("10.11"));
+    EXPECT_EQ(*row.VRLIQ, itemNetWithST(row.PRECO, row.DESCONTO, *row.ST));
 }
 
 TEST(SelectedProduct, typedQuantityTextAndActiveIngredient)

@@ -489,3 +489,20 @@ TEST_F(OrderDataTest, AFreeKitItemOpensNoLineMinimum)
     const QString name = f.scalar(QStringLiteral("SELECT TRIM(NOME) FROM LINHA WHERE CDLINHA = %1").arg(line));
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("Para a linha \"%1\"").arg(name))) << said().toStdString();
 }
+
+// Not a check: with TESSORA_SCREENSHOT set, the window with an ordered product found again by its
+// description is saved as a picture.
+TEST_F(OrderDataTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    const int product = dipProducts().first();
+    auto w = openWindow(plainDirectives());
+    ASSERT_TRUE(w);
+    w->resize(1366, 768);
+    ASSERT_TRUE(findProduct(*w, product));
+    typeQuantity(*w, 3);
+    search(*w, QStringLiteral("DIP"));
+    w->grab().save(target);
+}

@@ -14,8 +14,8 @@ namespace {
 // The fuzzers' seeds and every input they found (tests/fixtures/sheet/fuzz/<kind>), replayed in
 // every build: each goes through the readers without breaking their promises, and through the
 // reader program as the order window reads a file, which answers for each. The inputs named
-// freexl-* crash FreeXL itself: they go through the reader program only, where the crash ends
-// that process and the file is refused.
+// freexl-* crashed FreeXL itself: they go through the reader program only, where such a crash
+// ends that process and the file is refused.
 TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
 {
     const struct { const char* folder; SheetKind kind; } kinds[] = {
@@ -41,7 +41,7 @@ TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
             const auto read = platform::sheet::readFirstSheet(copy);
             EXPECT_EQ(read.ok(), read.message.isEmpty());
             if (breaksFreeXL) {
-                EXPECT_EQ(read.message, u"Não foi possível ler a planilha: o arquivo está danificado.");
+                EXPECT_TRUE(read.message.startsWith(u"Não foi possível ler a planilha: ")) << read.message.toStdString();
             }
         }
     }
