@@ -488,6 +488,14 @@ TEST_F(OrderDataTest, AFreeKitItemOpensNoLineMinimum)
     ASSERT_EQ(dialogs.texts().size(), 1);
     const QString name = f.scalar(QStringLiteral("SELECT TRIM(NOME) FROM LINHA WHERE CDLINHA = %1").arg(line));
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("Para a linha \"%1\"").arg(name))) << said().toStdString();
+
+    // Line minimums of the term (PRAZO_LINHA): the footer's minimums of lines 1 and 2, none for
+    // the others; the term without them sets none.
+    f.exec("UPDATE PARAM_PE SET PRAZO_LINHA = 'S'");
+    EXPECT_TRUE(orders::CheckExportMinimum(f.db(), f.sessao(), key)) << said().toStdString();
+    f.exec(QStringLiteral("UPDATE COND_PRAZO SET MINIMO_LINHA1 = 50, MINIMO_LINHA2 = 50"));
+    const bool refused = !orders::CheckExportMinimum(f.db(), f.sessao(), key);
+    EXPECT_EQ(refused, line.toInt() == 2) << said().toStdString();
 }
 
 // Not a check: with TESSORA_SCREENSHOT set, the window with an ordered product found again by its
