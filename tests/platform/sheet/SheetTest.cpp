@@ -395,6 +395,8 @@ TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
         {0.5, QStringLiteral("hh:mm:ss.") + QString(30, u'0'), "12:00:00,000"},
         {45355, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"), "segunda-feira, 4 de março de 2024"},
         {1e12, QStringLiteral("?/?"), "1000000000000"},
+        {7, QStringLiteral("[>5]0"), "7"},  // a condition in the only section
+        {3, QStringLiteral("[>5]0"), "3"},
     };
     for (const auto& c : odd)
         EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.left(20).toStdString() << " " << c.value;
