@@ -243,8 +243,12 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.setGeometry(screen->availableGeometry());
+    // The frame's corner goes to the screen's (a window manager then maximizes it with its
+    // title bar, the user's caption, in view).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        form.move(screen->availableGeometry().topLeft());
+        form.resize(screen->availableGeometry().size());
+    }
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();

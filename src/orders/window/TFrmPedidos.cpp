@@ -121,9 +121,13 @@ bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transact
         window.setWindowIcon(mainWindow->windowIcon());
     if (!window.openOrder(number))
         return false;
+    // At screen size with its frame's corner at the screen's (without a window manager nothing
+    // maximizes), then maximized with its title bar in view.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().topLeft());
+        window.resize(screen->availableGeometry().size());
+    }
     window.setWindowState(Qt::WindowMaximized);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.setGeometry(screen->availableGeometry());
     window.exec();
     return window.session().ExportRequested;
 }
