@@ -3,6 +3,7 @@
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
+#include "core/routines/WorkingFolders.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "orders/transmission/OrderJson.h"
@@ -191,6 +192,10 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
     row.setPrograma(1);
     {
         ProgramRestore restore(row, previous);
+        // The standard program's folder is the program's own `enviar`, made here on a new
+        // folder where the communication client has not run yet; a folder of another path
+        // must be there already.
+        (void)core::MakeWorkingFolders();
         exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
         if (m_paths.PROGRAMA != 1) {
             showOnTop(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
@@ -203,7 +208,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         if (m_paths.DIRPEDIDO.isEmpty() || !Paths::isFolder(m_paths.DIRPEDIDO) || target.isEmpty()) {
             m_config.orderManagerExchange = false;
             showOnTop(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
-                 QStringLiteral("Diretêrio inválido!"), Icon::Error);
+                 QStringLiteral("Diretório inválido!"), Icon::Error);
             return false;
         }
         if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)
