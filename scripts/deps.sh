@@ -10,6 +10,7 @@ packages=(
   libssl-dev openssl zlib1g-dev libzip-dev libfreexl-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
+  zip
 )
 
 missing=()

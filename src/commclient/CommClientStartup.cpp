@@ -4,8 +4,10 @@
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/Settings.h"
+#include "shared/UserCode.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace commclient {
 
@@ -48,8 +50,14 @@ platform::net::TlsOptions tlsOptionsFromSettings(Status& status)
     platform::os::Settings settings;
     platform::net::TlsOptions options;
     const QString ca = settings.text(QStringLiteral("net/caFile")).trimmed();
-    if (!ca.isEmpty())
+    if (!ca.isEmpty()) {
         options.caFile = ca.startsWith(u'/') ? ca : Paths::resolve(ca);
+        // Without its trusted roots no server can be trusted: no attempt could ever succeed.
+        if (const QFileInfo file(options.caFile); !file.isFile() || !file.isReadable())
+            status = Status::failure(QStringLiteral("Arquivo de certificados do servidor não encontrado: %1 (settings.conf, caFile). "
+                                                    "A conexão não será feita.")
+                                         .arg(ca));
+    }
     const QString minimum = settings.text(QStringLiteral("net/minTlsVersion")).trimmed();
     if (!minimum.isEmpty()) {
         if (const auto version = platform::net::parseTlsVersion(minimum))
@@ -98,18 +106,13 @@ QString userCodeFromArguments(const QStringList& arguments)
     if (at < 0 || at + 1 >= arguments.size())
         return {};
     const QString value = arguments.at(at + 1).trimmed();
-    return value.startsWith(u'-') ? QString() : value;
+    return value == u"-pw" || value == u"-cg" ? QString() : value;
 }
 
-QString userCodeProblem(const QString& code)
+QString userCode(const QStringList& tessoraIni, const QStringList& arguments)
 {
-    if (code.isEmpty())
-        return QStringLiteral("Código do usuário não informado (-c). A conexão não será feita.");
-    for (const QChar c : code) {
-        if (c.unicode() < 0x20 || c == u'|' || c.unicode() == 0x7F)
-            return QStringLiteral("Código do usuário inválido: %1").arg(code);
-    }
-    return {};
+    const QString own = tessoraIni.value(2).trimmed();
+    return own.isEmpty() ? userCodeFromArguments(arguments) : own;
 }
 
 CommClientStartup::CommClientStartup(QStringList arguments) : m_arguments(std::move(arguments)) {}
@@ -166,8 +169,7 @@ Status CommClientStartup::applyEndpoint(CommClientState& state)
 {
     const QString iniPath = Paths::resolve(u"tessora.ini");
     if (!QFile::exists(iniPath)) {
-        // No user of its own: the user code comes from Tessora on the command line.
-        if (Status written = LineFile::write(iniPath, {QStringLiteral("3000"), QStringLiteral("127.0.0.1"), QString()}); !written)
+        if (Status written = LineFile::write(iniPath, {QStringLiteral("3000"), QStringLiteral("127.0.0.1"), QStringLiteral("1")}); !written)
             return written;
     }
     auto read = LineFile::read(iniPath);
@@ -208,9 +210,9 @@ Status CommClientStartup::applyEndpoint(CommClientState& state)
         return settings;
     state.readTimeoutMs = int(std::clamp<qint64>(platform::os::Settings().integer(QStringLiteral("net/readTimeoutMs"), 999999), 1, 24 * 3600 * 1000));
 
-    state.UserCode = userCodeFromArguments(m_arguments);
-    if (const QString problem = userCodeProblem(state.UserCode); !problem.isEmpty())
-        return Status::failure(problem);
+    state.UserCode = userCode(ini, m_arguments);
+    if (const QString problem = shared::userCodeProblem(state.UserCode); !problem.isEmpty())
+        return Status::failure(problem + QStringLiteral(" A conexão não será feita."));
     return {};
 }
 

@@ -23,7 +23,12 @@ struct CommClientState
     // From settings.conf.
     platform::net::TlsOptions tls;
     int readTimeoutMs = 999999;
+    // Set when the session ended before the server answered an upload: the files stay in enviar.
+    bool uploadNotConfirmed = false;
 };
+
+// Vandrel's exit status when the server never answered an upload.
+inline constexpr int exitUploadNotConfirmed = 3;
 
 // The package mode decided by the text of Diagnostico.txt: the character four places after the
 // first "ZIP" (for "ZIP=1" the "1"); 0 when it is not a digit or lies past the end; `current`
@@ -39,8 +44,10 @@ std::array<int, 6> ReadVersionControl();
 
 // The user code of the command line: the value after "-c". Empty when missing.
 QString userCodeFromArguments(const QStringList& arguments);
-// Why a user code cannot go into the protocol's lines; empty when it can.
-QString userCodeProblem(const QString& code);
+// The user code of the session: line 2 of tessora.ini, where the access dialog and a received
+// paramconex2.ini put it; the code Tessora passed with "-c" only when that line is missing or
+// blank.
+QString userCode(const QStringList& tessoraIni, const QStringList& arguments);
 
 // The window's creation steps that prepare the exchange: package mode, the stale load package,
 // ped.ok, versions, CurrentLayout.txt, folders, versaodisc.ini, tessora.ini with a received

@@ -29,6 +29,11 @@ QString firstLine(QStringView path)
     return lines ? lines->value(0) : QString();
 }
 
+bool isLoadKind(const QString& kind)
+{
+    return kind == u"TUDO" || kind == u"PARC" || kind == u"FULL";
+}
+
 std::optional<int> parseCount(const QByteArray& line)
 {
     const QByteArray t = line.trimmed();
@@ -191,8 +196,9 @@ bool SyncLineProtocol::SpeedButton1Click()
     return true;
 }
 
-Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size)
+Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored)
 {
+    stored = false;
     // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
     // cost more than the block.
     qint64 shown = -1;
@@ -227,15 +233,36 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return Status::failure(QStringLiteral("%1 não gravado").arg(target));
     removePart.dismiss();
+    stored = true;
     return {};
+}
+
+std::optional<QString> storageFolder(const QString& kind)
+{
+    if (isLoadKind(kind))
+        return QStringLiteral("receber\\tudo");
+    // Any other kind is stored in a folder of its own name under receber (PEDIDO in
+    // receber\pedido); the name comes from a file and may only name such a folder.
+    if (kind.isEmpty() || kind.size() > 32)
+        return std::nullopt;
+    for (const QChar c : kind) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return std::nullopt;
+    }
+    return QStringLiteral("receber\\") + kind;
 }
 
 bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
 {
     if (!m_client.isConnected())
         return false;
+    const std::optional<QString> storage = storageFolder(kind);
+    if (!storage) {
+        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(kind));
+        QuitSession();
+        return false;
+    }
     m_client.setReadTimeout(m_state.readTimeoutMs);
-    const bool orderResults = kind == QLatin1String("PEDIDO");
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
@@ -254,8 +281,10 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto count = parseCount(*countLine);
     if (!count)
         return failed(QStringLiteral("número de arquivos inválido: ") + CodePage::decode(*countLine));
+    // The server answered after the upload: it has the files sent, which may go now.
+    confirmUploads();
     m_view.addLine(QStringLiteral("->Aguarde preparacao de arquivos..."));
-    const auto folder = Paths::makeFolder(orderResults ? u"receber\\pedido" : u"receber\\tudo");
+    const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(folder.error());
     for (int i = 0; i < *count; ++i) {
@@ -275,11 +304,14 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         const auto size = parseSizeLine(*sizeLine);
         if (!size)
             return failed(QStringLiteral("tamanho inválido: ") + CodePage::decode(*sizeLine));
-        if (Status received = receiveFile(*folder, name, *size); !received)
+        bool stored = false;
+        if (Status received = receiveFile(*folder, name, *size, stored); !received)
             return failed(received.error());
-        m_view.addLine(QStringLiteral("->Recebido - ") + name);
+        if (stored)
+            m_view.addLine(QStringLiteral("->Recebido - ") + name);
     }
-    if (orderResults) {
+    // After a load the session goes on with the upload; any other request ends it.
+    if (!isLoadKind(kind)) {
         if (*count > 0) {
             if (const auto last = m_client.readLine())
                 m_view.addLine(CodePage::decode(*last));
@@ -302,6 +334,8 @@ bool SyncLineProtocol::UploadFiles()
         QuitSession();
         return false;
     };
+    // Every listed file stays in enviar until the server answers after the upload.
+    m_unconfirmed = names;
     if (Status s = m_client.writeLine(encode(m_state.UserCode + QStringLiteral("|ENVIAR"))); !s)
         return failed(s.error());
     if (Status s = m_client.writeLine(QByteArray::number(names.size())); !s)
@@ -327,7 +361,6 @@ bool SyncLineProtocol::UploadFiles()
         }
         file.close();
         m_view.addLine(QStringLiteral("->Enviado - ") + name);
-        file.remove();
     }
     if (names.isEmpty()) {
         QuitSession();
@@ -337,11 +370,26 @@ bool SyncLineProtocol::UploadFiles()
     return DownloadFiles(QStringLiteral("PEDIDO"), QString());
 }
 
+void SyncLineProtocol::confirmUploads()
+{
+    const QString enviar = Paths::resolve(u"enviar");
+    for (const QString& name : std::as_const(m_unconfirmed))
+        QFile::remove(enviar + QLatin1Char('/') + name);
+    m_unconfirmed.clear();
+}
+
 void SyncLineProtocol::QuitSession()
 {
     if (m_quit)
         return;
     m_quit = true;
+    // The session ends before the server answered the upload: what was sent may not have
+    // arrived, so it stays for the next exchange.
+    for (const QString& name : std::as_const(m_unconfirmed))
+        m_view.addLine(QStringLiteral("->Envio não confirmado pelo servidor - %1 (será enviado na próxima conexão)").arg(name));
+    if (!m_unconfirmed.isEmpty())
+        m_state.uploadNotConfirmed = true;
+    m_unconfirmed.clear();
     if (m_client.isConnected()) {
         if (m_client.writeLine(QByteArray::number(m_state.SessionNumber) + "QUIT"))
             (void)m_client.writeLine(encode(m_state.UserCode));

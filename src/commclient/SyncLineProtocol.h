@@ -31,6 +31,9 @@ QByteArray jsonLoginLine(const QString& userCode, const QString& dateMarker, int
 QString dateMarker();
 // The request kind of versaotessora.ini ("TUDO" when the file is missing).
 QString requestKind();
+// Where the files of a request kind are stored: receber\tudo for a load (TUDO, PARC, FULL),
+// receber\<kind> for any other kind named by letters and digits; nothing for any other text.
+std::optional<QString> storageFolder(const QString& kind);
 // A size line: digits only, at most maxDownloadSize.
 std::optional<qint64> parseSizeLine(const QByteArray& line);
 inline constexpr qint64 maxDownloadSize = qint64(4) * 1024 * 1024 * 1024;
@@ -56,7 +59,11 @@ private:
     bool DownloadFiles(const QString& kind, const QString& format);
     bool UploadFiles();
     void QuitSession();
-    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size);
+    // Reads one file of `size` bytes into folder; `stored` tells whether it was kept (a name
+    // that may not be written there is read past).
+    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored);
+    // The server answered after the upload: the files sent are deleted.
+    void confirmUploads();
     QByteArray encode(const QString& text) const;
 
     CommClientState& m_state;
@@ -64,6 +71,7 @@ private:
     platform::net::LineClient m_client;
     bool m_busy = false;
     bool m_quit = false;
+    QStringList m_unconfirmed; // files of enviar sent, or being sent, that the server has not answered yet
 };
 
 } // namespace commclient

@@ -12,8 +12,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The application's title. No display name: the windowing system would add it to the
+    // window's caption, which the window writes whole itself.
     QApplication::setApplicationName(QStringLiteral("Discador Kestrum"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Discador Kestrum"));
     platform::crash::installCrashReports(QStringLiteral("vandrel"), platform::os::ProgramVersion::own());
     const platform::ui::QtUserInterface ui;
     const QString self = platform::os::ProgramFolder::programFile();
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
         commclient::TForm1 form(QApplication::arguments().mid(1));
         form.show();
         code = QApplication::exec();
+        // Whoever started the exchange learns that the orders sent are still waiting.
+        if (code == 0 && form.state().uploadNotConfirmed)
+            code = commclient::exitUploadNotConfirmed;
     }
     // Nothing of Vandrel outlives its window: any other copy of this program file ends too.
     shared::TerminateProcessesByPath(self, [] {});

@@ -80,11 +80,11 @@ TEST_F(StartupTest, PreparesTheFolderAndTheRequestFiles)
     EXPECT_EQ(m_folder.read(QStringLiteral("versaodisc.ini")), QByteArray(TESSORA_PROGRAM_VERSION "\r\n"));
     for (const char* folder : {"enviar", "receber/tudo", "receber/pedido"})
         EXPECT_TRUE(QFileInfo(m_folder.file(QLatin1String(folder))).isDir()) << folder;
-    // No user of its own in the created endpoint file.
-    EXPECT_EQ(m_folder.read(QStringLiteral("tessora.ini")), "3000\r\n127.0.0.1\r\n\r\n");
+    // The endpoint file is created with the standard endpoint and user, and its user counts.
+    EXPECT_EQ(m_folder.read(QStringLiteral("tessora.ini")), "3000\r\n127.0.0.1\r\n1\r\n");
     EXPECT_EQ(m_state.host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(m_state.port, 3000);
-    EXPECT_EQ(m_state.UserCode, QStringLiteral("12"));
+    EXPECT_EQ(m_state.UserCode, QStringLiteral("1"));
     EXPECT_EQ(m_state.tls.minimumVersion, platform::net::TlsVersion::Tls1_2);
     EXPECT_EQ(commclient::requestKind(), QStringLiteral("PARC"));
 }
@@ -110,8 +110,32 @@ TEST_F(StartupTest, AReceivedEndpointReplacesPortAndAddressOnly)
     EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/tudo/conexao.ini")));
     EXPECT_EQ(m_state.port, 4443);
     EXPECT_EQ(m_state.host, QStringLiteral("sync.example.com"));
-    // The user is Tessora's, from the command line, not the file's.
-    EXPECT_EQ(m_state.UserCode, QStringLiteral("12"));
+    EXPECT_EQ(m_state.UserCode, QStringLiteral("77"));
+}
+
+// The user code is the file's (where a received paramconex2.ini puts a new one); Tessora's "-c"
+// stands in only when the file has none.
+TEST_F(StartupTest, TheUserCodeIsTheEndpointFilesAndTheCommandLinesOnlyWithoutOne)
+{
+    const QStringList withC{QStringLiteral("-c"), QStringLiteral("12"), QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")};
+    const QStringList withoutC{QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")};
+    struct Case { const char* tessoraIni; QStringList arguments; const char* user; };
+    const Case cases[] = {
+        {"3000\r\n127.0.0.1\r\nDIST-7\r\n", withC, "DIST-7"},
+        {"3000\r\n127.0.0.1\r\n rep_1.a \r\n", withoutC, "rep_1.a"},
+        {"3000\r\n127.0.0.1\r\n  \r\n", withC, "12"},
+        {"3000\r\n127.0.0.1\r\n", withC, "12"},
+        {nullptr, withoutC, "1"},
+        {nullptr, withC, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tessoraIni ? c.tessoraIni : "(no file)");
+        QFile::remove(m_folder.file(QStringLiteral("tessora.ini")));
+        if (c.tessoraIni)
+            m_folder.write(QStringLiteral("tessora.ini"), c.tessoraIni);
+        ASSERT_TRUE(start(c.arguments));
+        EXPECT_EQ(m_state.UserCode, QString::fromUtf8(c.user));
+    }
 }
 
 // Each of these stops the start-up: the session must not begin half set up.
@@ -120,15 +144,20 @@ TEST_F(StartupTest, RefusesWhatWouldConnectWrongly)
     struct Case { const char* what; QByteArray tessoraIni; QStringList arguments; QByteArray net; const char* message; };
     const QStringList user{QStringLiteral("-c"), QStringLiteral("12")};
     const Case cases[] = {
-        {"no user", "3000\r\n127.0.0.1\r\n1\r\n", {QStringLiteral("-pw"), QString()}, {}, "Código do usuário não informado"},
-        {"empty user", "3000\r\n127.0.0.1\r\n1\r\n", {QStringLiteral("-c"), QStringLiteral("-pw")}, {}, "Código do usuário não informado"},
+        {"no user", "3000\r\n127.0.0.1\r\n\r\n", {QStringLiteral("-pw"), QString()}, {}, "Código do usuário não informado"},
+        {"empty user", "3000\r\n127.0.0.1\r\n", {QStringLiteral("-c"), QStringLiteral("-pw")}, {}, "Código do usuário não informado"},
         {"user with a bar", "3000\r\n127.0.0.1\r\n", {QStringLiteral("-c"), QStringLiteral("1|ENVIAR")}, {}, "Código do usuário inválido"},
+        {"user with a bar in the file", "3000\r\n127.0.0.1\r\n1|ENVIAR\r\n", user, {}, "Código do usuário inválido"},
+        {"user with a separator", "3000\r\n127.0.0.1\r\n..\\x\r\n", user, {}, "Código do usuário inválido"},
+        {"user with a control character", "3000\r\n127.0.0.1\r\nA\tB\r\n", user, {}, "Código do usuário inválido"},
         {"port 0", "0\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
         {"port too high", "65536\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
         {"port not a number", "abc\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
         {"no address", "3000\r\n", user, {}, "não tem a porta e o endereço"},
         {"address with a blank", "3000\r\nsync example\r\n", user, {}, "Endereço do servidor inválido"},
         {"unknown TLS version", "3000\r\n127.0.0.1\r\n", user, "minTlsVersion=SSLv3\n", "Versão mínima de TLS inválida"},
+        {"trusted roots missing", "3000\r\n127.0.0.1\r\n", user, "caFile=certs/missing.pem\n",
+         "Arquivo de certificados do servidor não encontrado: certs/missing.pem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +171,7 @@ TEST_F(StartupTest, RefusesWhatWouldConnectWrongly)
 
 TEST_F(StartupTest, SettingsMayLowerTheTlsMinimumAndNameTheTrustedRoots)
 {
+    m_folder.write(QStringLiteral("certs/ca.pem"), StandinProcess::authority().certificate);
     m_folder.write(QStringLiteral("settings.conf"), m_settings + "\n[net]\nminTlsVersion=1.0\ncaFile=certs/ca.pem\nreadTimeoutMs=2500\n");
     ASSERT_TRUE(start());
     EXPECT_EQ(m_state.tls.minimumVersion, platform::net::TlsVersion::Tls1_0);

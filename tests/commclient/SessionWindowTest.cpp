@@ -75,24 +75,38 @@ TEST_F(SessionWindowTest, ClosingTheWindowAbortsAStalledDownload)
     EXPECT_TRUE(m_folder.exists(QStringLiteral("enviar/ped.ok")));
 }
 
-TEST_F(SessionWindowTest, WithoutAUserTheWindowSaysSoAndNeverConnects)
+// What no attempt could mend is said once, in one message, and nothing is tried: the window
+// stays until the user closes it.
+TEST_F(SessionWindowTest, WithoutAUserOrTrustedRootsTheWindowSaysSoOnceAndNeverConnects)
 {
-    StandinProcess server(m_server.filePath(QStringLiteral("root")), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
-    m_folder.write(QStringLiteral("settings.conf"), m_settings + "\n[net]\ncaFile=" + server.caFile().toUtf8() + "\n");
-    m_folder.write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n1\r\n");
-    commclient::TForm1 form({QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")});
-    EXPECT_FALSE(form.startupOk());
-    ASSERT_EQ(m_dialogs.texts().size(), 1);
-    EXPECT_TRUE(m_dialogs.texts().at(0).contains(QStringLiteral("Código do usuário não informado")));
-    form.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.lightName(), QStringLiteral("red"));
-    EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
-    form.close();
+    struct Case { const char* what; const char* user; bool caPresent; const char* message; };
+    const Case cases[] = {
+        {"no user", "", true, "Código do usuário não informado"},
+        {"certificate file missing", "12", false, "Arquivo de certificados do servidor não encontrado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandinProcess server(m_server.filePath(QStringLiteral("root")), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
+        const QString caFile = c.caPresent ? server.caFile() : m_server.filePath(QStringLiteral("missing/ca.pem"));
+        m_folder.write(QStringLiteral("settings.conf"), m_settings + "\n[net]\ncaFile=" + caFile.toUtf8() + "\n");
+        m_folder.write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n" + c.user + "\r\n");
+        m_dialogs.clear();
+        commclient::TForm1 form({QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")});
+        EXPECT_FALSE(form.startupOk());
+        form.show();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(m_dialogs.texts().size(), 1);
+        EXPECT_TRUE(m_dialogs.texts().at(0).contains(QString::fromUtf8(c.message))) << m_dialogs.texts().at(0).toStdString();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.lightName(), QStringLiteral("red"));
+        EXPECT_FALSE(form.statusText().contains(QLatin1String("Tentativa")));
+        EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
+        EXPECT_FALSE(server.log().contains(QLatin1String("handshake")));
+        form.close();
+    }
 }
 
 } // namespace

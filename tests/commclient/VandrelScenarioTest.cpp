@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 using testing_support::StandinProcess;
@@ -300,6 +301,8 @@ TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
     EXPECT_TRUE(m_output.contains(QLatin1String("->Nome de arquivo recusado - ..\\evil.ini")));
+    // A refused file is never reported as received.
+    EXPECT_FALSE(m_output.contains(QLatin1String("->Recebido - ..\\evil.ini"))) << m_output.toStdString();
     EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
 }
 
@@ -312,6 +315,151 @@ TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)
     runVandrel([&] { return server.log().contains(QLatin1String("session ends")); });
     EXPECT_EQ(server.log().count(QLatin1String("session begins")), 1);
     expectOutcome(Expect::NoSession, server);
+}
+
+// The user code is line 2 of tessora.ini, where a received paramconex2.ini puts a new one; the
+// code Tessora passes with -c counts only when the file has none. A distributor's code may hold
+// "-", "_" and ".".
+TEST_F(VandrelScenario, TheUserCodeOfTheEndpointFileReachesTheLogin)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\ndist-7.a_1\r\n");
+    EXPECT_EQ(runVandrel(), 0);
+    expectOutcome(Expect::Complete, server);
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: USUARIO_N__DTCGUSU_dist-7.a_1-v00012015"))) << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: dist-7.a_1|RECEBERTUDO JSON")));
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: dist-7.a_1|ENVIAR")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("C: 12")));
+}
+
+// A request kind other than a load (TUDO, PARC, FULL) downloads into a folder of its own name
+// under receber, reads the server's last line and quits: nothing is packed or sent.
+TEST_F(VandrelScenario, AnyOtherRequestKindDownloadsIntoItsFolderAndQuitsWithoutUploading)
+{
+    serve(QStringLiteral("RET/nota.pdf"), "%PDF-1.4 nota");
+    write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\nRET\r\n");
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    SCOPED_TRACE(m_output.toStdString());
+    EXPECT_TRUE(server.log().contains(QLatin1String("C: 12|RECEBERRET JSON")));
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
+    EXPECT_EQ(read(prog(QStringLiteral("receber/RET/nota.pdf"))), "%PDF-1.4 nota");
+    EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/nota.pdf"))));
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+    EXPECT_TRUE(m_output.contains(QLatin1String("Processamento concluido: 1 arquivo(s)")));
+    EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("TESSPED.PED"), QStringLiteral("ped.ok")}));
+    EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), QStringList());
+}
+
+// A kind that could not name a folder under receber asks the server nothing.
+TEST_F(VandrelScenario, ARequestKindThatIsNoFolderNameIsNotRequested)
+{
+    write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\n../x\r\n");
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->Tipo de solicitação inválido: \"../x\""))) << m_output.toStdString();
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
+    expectOutcome(Expect::DownloadFailed, server);
+}
+
+// The orders of enviar\TESSPED.PED in every PEDIDO.ZIP the server kept, in the order they came.
+QList<QByteArray> ordersInInbox(const QString& inbox)
+{
+    QList<QByteArray> orders;
+    QStringList names = QDir(inbox).entryList({QStringLiteral("PEDIDO.ZIP*")}, QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    for (const QString& name : names) {
+        QTemporaryDir unpacked;
+        shared::UnpackFilePackage(inbox, name, unpacked.path());
+        QFile file(unpacked.filePath(QStringLiteral("TESSPED.PED")));
+        orders << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no TESSPED.PED)"));
+    }
+    return orders;
+}
+
+class VandrelUploadCut : public VandrelScenario, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// A server that goes away before it answered the upload: the packages stay in enviar, the memo
+// and the exit status say so, and the next exchanges send each order exactly once.
+TEST_P(VandrelUploadCut, ThePackageStaysAndTheNextExchangesSendEachOrderOnce)
+{
+    QByteArray sentPackage;
+    {
+        StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                              {QStringLiteral("--fault"), QString::fromLatin1(GetParam()), QStringLiteral("--sessions"), QStringLiteral("1")});
+        configure(server);
+        EXPECT_EQ(runVandrel(), 3);
+        SCOPED_TRACE(m_output.toStdString());
+        EXPECT_TRUE(server.waitForLog(QStringLiteral("closing after")));
+        EXPECT_TRUE(m_output.contains(QStringLiteral("->Envio não confirmado pelo servidor - PEDIDO.ZIP")));
+        EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+        EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), QStringList());
+        sentPackage = read(prog(QStringLiteral("enviar/PEDIDO.ZIP")));
+    }
+    // Meanwhile Tessora converts a new order for the next exchange.
+    const QByteArray secondOrder = "1;000013;pedido do cliente 78\r\n";
+    write(QStringLiteral("enviar/TESSPED.PED"), secondOrder);
+
+    for (int exchange = 2; exchange <= 3; ++exchange) {
+        SCOPED_TRACE(exchange);
+        StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+        configure(server);
+        EXPECT_EQ(runVandrel(), 0) << m_output.toStdString();
+        EXPECT_FALSE(m_output.contains(QStringLiteral("não confirmado")));
+        if (exchange == 2) {
+            // The waiting package goes as it was; the new order waits for the next exchange.
+            EXPECT_EQ(read(root(QStringLiteral("inbox/PEDIDO.ZIP"))), sentPackage);
+            EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("TESSPED.PED"), QStringLiteral("ped.ok")}));
+        }
+    }
+    EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
+    EXPECT_EQ(ordersInInbox(root(QStringLiteral("inbox"))), (QList<QByteArray>{order, secondOrder}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, VandrelUploadCut,
+                         ::testing::Values("upload-close-after-name", "upload-close-half", "upload-close-after-bytes"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return QString::fromLatin1(param.param).replace(u'-', u'_').toStdString();
+                         });
+
+// The window's caption as the X server has it: the window's own text, nothing added to it.
+TEST_F(VandrelScenario, TheCaptionIsTheWindowsOwn)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("bad-greeting")});
+    configure(server);
+    QTemporaryDir runtime;
+    QProcess xvfb;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+    env.insert(QStringLiteral("VANDREL"), prog(QStringLiteral("vandrel")));
+    xvfb.setProcessEnvironment(env);
+    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"(
+"$VANDREL" -c 12 & pid=$!
+i=0
+while [ $i -lt 600 ]; do
+  caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
+  [ -n "$caption" ] && break
+  sleep 0.1; i=$((i + 1))
+done
+printf '%s' "$caption"
+kill -TERM $pid
+wait $pid
+)")});
+    ASSERT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
+    ASSERT_TRUE(xvfb.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(xvfb.readAllStandardOutput()), QStringLiteral("\"Tessora - Conexão\""))
+        << xvfb.readAllStandardError().toStdString();
 }
 
 struct TlsCase

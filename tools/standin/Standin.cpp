@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -38,6 +40,10 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("cut"), QStringLiteral("closes the connection half-way through the first file")},
         {QStringLiteral("stall"), QStringLiteral("stops sending half-way through the first file")},
         {QStringLiteral("split-marker"), QStringLiteral("sends each ENVIANDO marker in two TLS records")},
+        {QStringLiteral("upload-close-after-name"), QStringLiteral("closes the connection after the name line of the first upload")},
+        {QStringLiteral("upload-close-half"), QStringLiteral("closes the connection half-way through the first upload")},
+        {QStringLiteral("upload-close-after-bytes"),
+         QStringLiteral("reads the first upload whole, then closes the connection without answering")},
     };
     return faults;
 }
@@ -126,7 +132,10 @@ void Standin::serveSession(ServerConnection& c)
 bool Standin::sendFolder(ServerConnection& c, const QString& kind)
 {
     QStringList names;
-    const bool knownKind = QStringList{QStringLiteral("TUDO"), QStringLiteral("PARC"), QStringLiteral("FULL"), QStringLiteral("PEDIDO")}.contains(kind);
+    // Any kind named by letters and digits is served from the folder of that name.
+    const bool knownKind = !kind.isEmpty() && std::all_of(kind.begin(), kind.end(), [](QChar letter) {
+        return (letter >= u'A' && letter <= u'Z') || (letter >= u'0' && letter <= u'9');
+    });
     const QDir folder(m_options.root + QLatin1Char('/') + kind);
     if (knownKind)
         names = folder.entryList(QDir::Files, QDir::Name);
@@ -177,7 +186,8 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
         first = false;
         log(QStringLiteral("sent %1 (%2 bytes)").arg(name).arg(size));
     }
-    if (kind == QLatin1String("PEDIDO") && !names.isEmpty())
+    const bool load = kind == QLatin1String("TUDO") || kind == QLatin1String("PARC") || kind == QLatin1String("FULL");
+    if (!load && !names.isEmpty())
         return c.writeLine("Processamento concluido: " + QByteArray::number(names.size()) + " arquivo(s)");
     return true;
 }
@@ -193,12 +203,24 @@ bool Standin::receiveUploads(ServerConnection& c)
     const QString inbox = m_options.root + QStringLiteral("/inbox/");
     for (int i = 0; i < count; ++i) {
         const auto name = c.readLine();
+        if (name && i == 0 && has("upload-close-after-name")) {
+            log(QStringLiteral("closing after the upload's name line"));
+            return false;
+        }
         const auto sizeLine = name ? c.readLine() : std::nullopt;
         if (!sizeLine)
             return false;
         const qint64 size = sizeLine->toLongLong(&ok);
         if (!ok || size < 0)
             return false;
+        if (i == 0 && (has("upload-close-half") || has("upload-close-after-bytes"))) {
+            // A server that goes down while it takes the upload keeps none of it.
+            const qint64 read = has("upload-close-half") ? size / 2 : size;
+            if (!c.readBytes(read, [](QByteArrayView) { return true; }))
+                return false;
+            log(QStringLiteral("closing after %1 of %2 bytes of the upload").arg(read).arg(size));
+            return false;
+        }
         const QString bare = QString::fromLatin1(*name);
         const bool keep = isBareName(bare);
         QString target = inbox + bare;

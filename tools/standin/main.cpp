@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     for (const auto& [name, text] : standin::knownFaults())
         faultHelp += QStringLiteral("\n  %1: %2").arg(name, text);
     parser.setApplicationDescription(QStringLiteral(
-        "Stand-in synchronisation server on 127.0.0.1. Serves <root>/TUDO, PARC, FULL and PEDIDO "
-        "(the order results), keeps uploads in <root>/inbox and logs to <root>/standin.log."));
+        "Stand-in synchronisation server on 127.0.0.1. Serves <root>/TUDO, PARC, FULL, PEDIDO "
+        "(the order results) and any other request kind from the folder of its name, keeps uploads in <root>/inbox and logs to <root>/standin.log."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("root"), QStringLiteral("Folder served."), QStringLiteral("folder")},

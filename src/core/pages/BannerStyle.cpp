@@ -84,7 +84,11 @@ void BannerStyle::ApplyBannerStyle(const BannerSettings& settings, const QString
         qWarning("Tessora: %s", qPrintable(folder.error()));
         return;
     }
-    const QString sheetUrl = QUrl::fromLocalFile(Paths::resolve(u"TEMPLATES/CSS/indice.css")).toString();
+    // The pages sit in IMG\<folder>\ and are shown confined to what they may read: the sheet is
+    // named relative to them (a file address would be refused to them). Pages linked to the
+    // sheet's file address before take the relative one.
+    const QString sheetUrl = QStringLiteral("../../TEMPLATES/CSS/indice.css");
+    const QString oldSheetUrl = QUrl::fromLocalFile(Paths::resolve(u"TEMPLATES/CSS/indice.css")).toString();
     QString logoFile;
     if (Paths::exists(u"IMG/LOGO/INDICE.htm")) {
         const QString path = Paths::resolve(u"IMG/LOGO/INDICE.htm");
@@ -93,13 +97,17 @@ void BannerStyle::ApplyBannerStyle(const BannerSettings& settings, const QString
         if (!page.contains(QStringLiteral("indice.css"))) {
             page = withId(withId(withStyleLink(page, sheetUrl), u"<body", u"body-logo"), u"<img", u"img-logo");
             savePage(path, page);
+        } else if (page.contains(oldSheetUrl)) {
+            savePage(path, page.replace(oldSheetUrl, sheetUrl));
         }
     }
     if (Paths::exists(u"IMG/PROMO/INDICE.htm")) {
         const QString path = Paths::resolve(u"IMG/PROMO/INDICE.htm");
-        const QString page = readPage(path);
+        QString page = readPage(path);
         if (!page.contains(QStringLiteral("indice.css")))
             savePage(path, withStyleLink(page, sheetUrl));
+        else if (page.contains(oldSheetUrl))
+            savePage(path, page.replace(oldSheetUrl, sheetUrl));
     }
     savePage(Paths::resolve(u"TEMPLATES/CSS/indice.css"), styleSheet(colour, logoFile));
 }

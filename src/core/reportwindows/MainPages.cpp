@@ -7,6 +7,7 @@
 #include "core/pages/PageFallback.h"
 #include "core/pages/PromoImages.h"
 #include "platform/html/BrowserView.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/ui/Dialogs.h"
 
@@ -24,6 +25,10 @@ MainPages::MainPages(TForm1& form, std::function<QString()> mainColour, std::fun
     m_web->setObjectName(QStringLiteral("HTMLViewerWeb"));
     m_logo = new platform::html::BrowserView(&form);
     m_logo->setObjectName(QStringLiteral("HTMLViewerLogo"));
+    // Local pages read their own folder and the program's style sheets (the logo page's sheet,
+    // the customers report's).
+    for (platform::html::BrowserView* view : {m_web, m_logo})
+        view->setAlsoReadable({platform::os::Paths::resolve(u"TEMPLATES/CSS")});
     form.setPageViews(m_web, m_logo);
     connect(m_web, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) { fallBack(m_web, url, ok); });
     connect(m_logo, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) {

@@ -2,6 +2,7 @@
 
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
+#include "shared/UserCode.h"
 
 #include <QFileInfo>
 
@@ -14,19 +15,13 @@ using platform::os::Status;
 
 bool isValidUserCode(const QString& code)
 {
-    if (code.isEmpty() || code.size() > 10)
-        return false;
-    for (QChar c : code) {
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
-            return false;
-    }
-    return true;
+    return code == code.trimmed() && shared::isUsableUserCode(code);
 }
 
 QString normalizeUserCode(const QString& typed)
 {
     const QString code = typed.trimmed().toUpper();
-    return isValidUserCode(code) ? code : QString();
+    return isValidUserCode(code) && code.size() <= maxTypedUserCode ? code : QString();
 }
 
 QString TessoraIni::path()
@@ -75,9 +70,10 @@ Status ApplyReceivedEndpoint()
     const bool byS = l[0] == u"S" && l[3] != u"0";
     if (!byN && !byS)
         return {};
-    // A code the distributor could not have given never reaches the file: the one there stays.
-    QString code = normalizeUserCode(l[4]);
-    if (code.isEmpty()) {
+    // The distributor's code goes in as it was sent; one that could break the file or the login
+    // never reaches it: the one there stays.
+    QString code = l[4].trimmed();
+    if (!isValidUserCode(code)) {
         if (auto current = TessoraIni::read(); current && current->size() > 2)
             code = current->at(2);
     }

@@ -7,11 +7,13 @@
 
 namespace exchange {
 
-// The user code the distributor gives: letters and digits only, at most 10, upper case. It goes
-// into `tessora.ini`, Vandrel's command line and the login, so nothing else may pass.
+// A user code that may go into `tessora.ini`, Vandrel's command line and the login: what
+// `shared::userCodeProblem` accepts.
 bool isValidUserCode(const QString& code);
-// Trimmed and upper case; empty when what remains is not a valid code.
+// The code typed in the access dialog as it is stored: trimmed and upper case; empty when what
+// remains is not a valid code or is longer than the 10 characters `CONFIG` keeps.
 QString normalizeUserCode(const QString& typed);
+inline constexpr int maxTypedUserCode = 10;
 
 // `tessora.ini` of the program folder: line 0 the server port, line 1 the server address, line 2
 // the user code.

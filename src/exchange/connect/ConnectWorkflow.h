@@ -70,7 +70,7 @@ struct ConnectHooks
 };
 
 // The command line of Vandrel: "-c" user code, "-pw" the (always empty) password, "-cg" the load
-// flag. A user code that is not letters and digits never reaches it.
+// flag. A user code that could break Vandrel's files or lines (`isValidUserCode`) never reaches it.
 platform::os::Result<QStringList> clientArguments(const TConfigCon& config);
 
 // `CountOrdersToSend`: the order headers of `enviar\tessped.ped`; from two on they are announced.

@@ -30,9 +30,11 @@ Tfrmconfigini::Tfrmconfigini(QWidget* parent) : QDialog(parent, Qt::Tool)
     layout->addWidget(label);
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setMaxLength(10);
-    // Only what a user code can hold reaches the file, the command line and the login.
-    m_edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,10}")), m_edit1));
+    m_edit1->setMaxLength(maxTypedUserCode);
+    // Only what a user code can hold reaches the file, the command line and the login: no
+    // control character, no "|", "/" or "\" (see shared::userCodeProblem).
+    m_edit1->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f-\\x9f|/\\\\]{0,%1}").arg(maxTypedUserCode)), m_edit1));
     connect(m_edit1, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const int cursor = m_edit1->cursorPosition();
         m_edit1->setText(typed.toUpper());

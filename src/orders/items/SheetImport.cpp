@@ -42,14 +42,47 @@ void showError(const QString& text)
     platform::ui::Dialogs::current().show(m);
 }
 
-// The quantity of a row: a whole number from 1 up, written without decimals or separators.
-std::optional<int> quantityOf(const QString& text)
+// The longest barcode the products hold; a longer one names no product.
+constexpr int maxBarcode = 13;
+
+// A quantity cell that does not show a whole number stops the import at its row.
+struct BadQuantity : std::runtime_error
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok || value < 1 || value > maxQuantity)
+    using std::runtime_error::runtime_error;
+};
+
+// The quantity a row's cell shows, as a whole number: digits, maybe a sign, maybe the
+// thousands points a "#,##0" format shows ("1.000"). Anything else (a date, a time, a
+// decimal, a percentage, nothing) is no quantity.
+std::optional<qint64> wholeNumber(const QString& shown)
+{
+    QString t = shown.trimmed();
+    const bool negative = t.startsWith(u'-');
+    if (negative || t.startsWith(u'+'))
+        t.remove(0, 1);
+    if (t.contains(u'.')) {
+        const QStringList groups = t.split(u'.');
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            if (groups[i].size() != 3 && !(i == 0 && groups[i].size() >= 1 && groups[i].size() <= 3))
+                return std::nullopt;
+        t.remove(u'.');
+    }
+    if (t.isEmpty() || t.size() > 18)
         return std::nullopt;
-    return value;
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    const qint64 value = t.toLongLong();
+    return negative ? -value : value;
+}
+
+// The barcode as one line of the log: a cell holding line breaks keeps them as spaces.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85))
+            c = u' ';
+    return text;
 }
 
 QString quantityRuleReason(const pricing::InvalidQuantity& refusal)
@@ -61,9 +94,7 @@ QString quantityRuleReason(const pricing::InvalidQuantity& refusal)
 
 QString badQuantityReason(const QString& text)
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringLiteral("Quantidade não informada")
-                       : QStringLiteral("Quantidade inválida (%1)").arg(t);
+    return QStringLiteral("Quantidade inválida (%1)").arg(text.trimmed());
 }
 
 // One row query on the barcode (and the header values it names): true when it returns a row.
@@ -98,7 +129,7 @@ QString SheetImport::logPath() const
 
 QString SheetImport::logLine(const RejectedRow& row)
 {
-    return QStringLiteral("Cd.Barra: ") + row.barcode + QStringLiteral("; Motivo: ") + row.reason
+    return QStringLiteral("Cd.Barra: ") + oneLine(row.barcode) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
          + QStringLiteral("; Linha: ") + QString::number(row.row);
 }
 
@@ -112,7 +143,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
         m_hooks.dimWindow(true);
     platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
     bool waitShown = false;
-    QString currentBarcode;
+    std::optional<QString> currentBarcode;  // the row being imported
     bool withoutStock = false;
 
     try {
@@ -133,19 +164,13 @@ SheetImport::Outcome SheetImport::run(const QString& file)
                 if (title == u"qtde")
                     columns.quantity = c;
             }
-            // Rows left empty in both columns are no products; every other row counts.
-            QList<int> rows;
-            for (int r = 2; r <= sheet.lastRow(); ++r)
-                if (columns.barcode && columns.quantity
-                    && !(sheet.text(r, columns.barcode).trimmed().isEmpty()
-                         && sheet.text(r, columns.quantity).trimmed().isEmpty()))
-                    rows << r;
-            outcome.found = int(rows.size());
+            // Every row under the titles down to the sheet's last used row is a product.
+            outcome.found = std::max(0, sheet.lastRow() - 1);
             if (!columns.barcode || !columns.quantity) {
                 showError(QStringLiteral("Não foram detectadas todas as colunas obrigatórias para a importação da "
                                          "planilha.\rFavor verificar a nomenclatura correta.\rColunas obrigatórias:\r")
                           + requiredColumns);
-            } else if (rows.isEmpty()) {
+            } else if (outcome.found == 0) {
                 showError(QStringLiteral("Planilha deve conter pelo menos 1 item!"));
             } else if (platform::ui::ask(QStringLiteral("Foram encontrados %1 produtos.\rConfirma a importação?")
                                              .arg(outcome.found),
@@ -158,7 +183,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
                 wait.show(QStringLiteral("IMPORTANDO DE \"%1\"").arg(fileName), QString());
                 wait.setProgress(0, outcome.found);
                 waitShown = true;
-                importRows(sheet, columns, rows, withoutStock, outcome, currentBarcode);
+                importRows(sheet, columns, withoutStock, outcome, currentBarcode);
             }
         }
     } catch (const std::exception& e) {
@@ -177,7 +202,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
     if (!outcome.error.isEmpty()) {
         // Shown once; the items written before the failure stay and are committed below.
         showError(QStringLiteral("Erro na importação de itens da planilha(") + fileName + u')'
-                  + (currentBarcode.isNull() ? QString() : QStringLiteral("\rCodigo de barras: ") + currentBarcode)
+                  + (currentBarcode ? QStringLiteral("\rCodigo de barras: ") + *currentBarcode : QString())
                   + QStringLiteral("\rDescrição: \r") + outcome.error);
     } else if (outcome.confirmed) {
         report(outcome);
@@ -193,8 +218,8 @@ SheetImport::Outcome SheetImport::run(const QString& file)
     return outcome;
 }
 
-void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns& columns, const QList<int>& rows,
-                             bool withoutStock, Outcome& outcome, QString& currentBarcode)
+void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns& columns, bool withoutStock,
+                             Outcome& outcome, std::optional<QString>& currentBarcode)
 {
     OrderSession& s = m_session;
     s.Sessao().startIfNeeded();
@@ -234,16 +259,46 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
                 otherLines += list->values(i).SUBTOTAL;
     }
     QList<TypedLine> lines;
+    // Every accepted row in one step: the items, the order's stamp and the working copy of
+    // enciphered prices are committed together. The import reprices nothing else, so a header
+    // change still waiting for its reprice stays waiting.
+    auto write = [&] {
+        const bool headerChanged = s.HeaderChanged;
+        ItemCommit commit(s, m_cipher);
+        commit.setConditionAlwaysWritten(true);
+        const CommitOutcome written = commit.commit(lines);
+        s.HeaderChanged = headerChanged;
+        outcome.imported = written.written;
+        outcome.stamp = written.stamp;
+        if (!written.ok())
+            throw std::runtime_error(written.error.toStdString());
+    };
     platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const int r = rows[i];
-        wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(i + 1).arg(rows.size()));
-        wait.setProgress(int(i + 1), int(rows.size()));
-        currentBarcode = sheet.text(r, columns.barcode).trimmed();
+    for (int r = 2; r <= sheet.lastRow(); ++r) {
+        wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(r - 1).arg(outcome.found));
+        wait.setProgress(r - 1, outcome.found);
+        const QString barcode = sheet.text(r, columns.barcode).trimmed();
+        currentBarcode = barcode;
         const QString quantityText = sheet.text(r, columns.quantity);
-        const std::optional<int> quantity = quantityOf(quantityText);
-        if (!quantity) {
-            outcome.rejected << RejectedRow{currentBarcode, r, badQuantityReason(quantityText)};
+        const std::optional<qint64> shown = wholeNumber(quantityText);
+        if (!shown) {
+            // The rows before it are imported; the error stops the import here.
+            product.close();
+            tier.close();
+            write();
+            throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
+                                  .arg(r)
+                                  .arg(oneLine(quantityText.trimmed()))
+                                  .toStdString());
+        }
+        if (*shown < 1 || *shown > maxQuantity) {
+            outcome.rejected << RejectedRow{barcode, r, badQuantityReason(quantityText)};
+            continue;
+        }
+        const std::optional<int> quantity = int(*shown);
+        if (barcode.size() > maxBarcode) {
+            // No product holds such a code (a box code, a cell with more than a barcode).
+            outcome.rejected << RejectedRow{barcode, r, QStringLiteral("Produto não cadastrado com o código de barras informado")};
             continue;
         }
 
@@ -255,7 +310,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
         product.param(QStringLiteral("P_COD_CONDICAO")).setInteger(condition);
         product.param(QStringLiteral("P_ID_PZ")).setInteger(term);
         product.param(QStringLiteral("P_TIPO")).setInteger(-13);
-        product.param(QStringLiteral("P_TEXTO")).setString(currentBarcode);
+        product.param(QStringLiteral("P_TEXTO")).setString(barcode);
         product.param(QStringLiteral("P_UNID")).setString(QStringLiteral("T"));
         product.execute();
         const int code = product.eof() ? 0 : product.fieldByName(QStringLiteral("CODIGO")).asInteger();
@@ -263,7 +318,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
         // already in the order, as they are after the first was written.
         if (product.eof() || taken.contains(code)
             || (!withoutStock && product.fieldByName(QStringLiteral("ESTOQUE")).asInteger() < 1)) {
-            outcome.rejected << RejectedRow{currentBarcode, r, QString()};
+            outcome.rejected << RejectedRow{barcode, r, QString()};
             continue;
         }
 
@@ -309,7 +364,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
         check.orderMinimum = orderMinimum;
         check.otherLines = otherLines;
         if (const auto refusal = pricing::checkQuantityRules(check, s.directives())) {
-            outcome.rejected << RejectedRow{currentBarcode, r, quantityRuleReason(*refusal)};
+            outcome.rejected << RejectedRow{barcode, r, quantityRuleReason(*refusal)};
             continue;
         }
         otherLines += line.VRLIQ.times(line.QTDE);
@@ -318,20 +373,8 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
     }
     product.close();
     tier.close();
-    currentBarcode = QString();
-
-    // Every accepted row in one step: the items, the order's stamp and the working copy of
-    // enciphered prices are committed together. The import reprices nothing else, so a header
-    // change still waiting for its reprice stays waiting.
-    const bool headerChanged = s.HeaderChanged;
-    ItemCommit commit(s, m_cipher);
-    commit.setConditionAlwaysWritten(true);
-    const CommitOutcome written = commit.commit(lines);
-    s.HeaderChanged = headerChanged;
-    outcome.imported = written.written;
-    outcome.stamp = written.stamp;
-    if (!written.ok())
-        throw std::runtime_error(written.error.toStdString());
+    currentBarcode.reset();
+    write();
 }
 
 QString SheetImport::reasonFor(const QString& barcode, bool withoutStock)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace core {
 class PriceCipher;
@@ -29,11 +30,14 @@ struct RejectedRow
 
 // ImportItemsFromSpreadsheet from the chosen file on: the first sheet's rows under the titles
 // "codbarras" and "qtde" become items bought on their own, priced by the product query with the
-// best tier discount the row's quantity reaches. A row that cannot be imported (unknown barcode,
-// a quantity that is not a whole number above 0, a product already in the order, no stock when
-// items without stock are refused) is left out and written with its reason to
-// InconsistenciaPlanilha.log in the program folder; the other rows are imported all together in
-// one step of the session's transaction.
+// best tier discount the row's quantity reaches. Every row from the second to the sheet's last
+// used row is a product. A row that cannot be imported (unknown barcode or one longer than any
+// product's, a quantity of 0 or less or beyond what an item holds, a quantity the product's rules
+// refuse, a product already in the order, no stock when items without stock are refused) is left
+// out and written with its reason to InconsistenciaPlanilha.log in the program folder; the other
+// rows are imported all together in one step of the session's transaction. A quantity cell that
+// does not show a whole number (a date, a decimal, nothing) stops the import there as an error:
+// the rows before it are imported, no log is written.
 //
 // Messages and questions go through the current dialogs, the progress through the current wait
 // panel; what only the window can do comes in through the hooks.
@@ -51,7 +55,7 @@ public:
 
     struct Outcome
     {
-        int found = 0;                 // data rows of the sheet (rows with nothing in either column left aside)
+        int found = 0;                 // rows of the sheet below the titles, down to its last used row
         int imported = 0;              // items written
         QDateTime stamp;               // the order's new DTULTATU, when items were written
         QList<RejectedRow> rejected;
@@ -79,8 +83,8 @@ private:
         int barcode = 0;
         int quantity = 0;
     };
-    void importRows(const platform::sheet::Sheet& sheet, const Columns& columns, const QList<int>& rows,
-                    bool withoutStock, Outcome& outcome, QString& currentBarcode);
+    void importRows(const platform::sheet::Sheet& sheet, const Columns& columns, bool withoutStock, Outcome& outcome,
+                    std::optional<QString>& currentBarcode);
     QString reasonFor(const QString& barcode, bool withoutStock);
     void writeLog(Outcome& outcome, bool withoutStock);
     void report(const Outcome& outcome);

@@ -30,8 +30,9 @@ void TFrmPedidos::ImportItemsFromSpreadsheet()
         // Every header field is needed, whatever the header check of the commit says.
         if (ValidateHeader(true))
             return;
+        // Binary workbooks (.xlsb) are not read, so not offered; a file is told apart by its content.
         QFileDialog dialog(this, QStringLiteral("Importar itens de planilha"), QDir::currentPath(),
-                           QStringLiteral("Arquivos de planilha(*.xl *.xls *.xlsx *.xlsb *.xlsm *xlt *.csv)"));
+                           QStringLiteral("Arquivos de planilha(*.xl *.xls *.xlsx *.xlsm *.xlt *.csv)"));
         dialog.setObjectName(QStringLiteral("odlgProcuraPlanilha"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setSizeGripEnabled(true);

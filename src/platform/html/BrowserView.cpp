@@ -1,63 +1,150 @@
 #include "platform/html/BrowserView.h"
 
-#include "platform/html/UrlPolicy.h"
-
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+// The engine learns the scheme of local pages before it starts (at the application's creation):
+// the scheme is not local (its pages reach no file: address) and allows no cross-origin reading.
+static void registerTessoraPageScheme()
+{
+    QWebEngineUrlScheme scheme(platform::html::UrlPolicy::PageScheme.toLatin1());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags({});
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+Q_COREAPP_STARTUP_FUNCTION(registerTessoraPageScheme)
 
 namespace platform::html {
 
+// What a view allows, shared by its page, its interceptor and its scheme handler (all called on
+// the thread of the window).
+struct BrowserView::Guard
+{
+    UrlPolicy policy;
+    QList<QUrl> refused;
+
+    void refuse(const QUrl& url) { refused.append(UrlPolicy::shownUrl(url)); }
+};
+
 namespace {
+
+using Guard = BrowserView::Guard;
 
 class Interceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    Interceptor(std::shared_ptr<Guard> guard, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_guard(std::move(guard)) {}
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        // The initiator is the origin that asked; a top-level load has none, and then the page
-        // it belongs to decides.
-        const QUrl from = info.initiator().isEmpty() ? info.firstPartyUrl() : info.initiator();
-        if (info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeTyped && !UrlPolicy::mayLoad(info.requestUrl(), from))
+        const bool byProgram = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
+                               info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeTyped;
+        const bool webSocket = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket;
+        if (!m_guard->policy.mayRequest(info.requestUrl(), byProgram, webSocket)) {
             info.block(true);
+            m_guard->refuse(info.requestUrl());
+        }
     }
+
+private:
+    std::shared_ptr<Guard> m_guard;
+};
+
+// Serves local pages: only what the policy lets the page read, only to be read.
+class PageSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    PageSchemeHandler(std::shared_ptr<Guard> guard, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_guard(std::move(guard)) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (job->requestMethod() != "GET") {
+            m_guard->refuse(url);
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = m_guard->policy.readableFile(url);
+        if (path.isEmpty()) {
+            // A file that is not there is missing, not refused.
+            if (!QFileInfo::exists(UrlPolicy::pageFile(url))) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            m_guard->refuse(url);
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(file.readAll());
+        body->open(QIODevice::ReadOnly);
+        job->reply(QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1(), body);
+    }
+
+private:
+    std::shared_ptr<Guard> m_guard;
 };
 
 class GuardedPage : public QWebEnginePage
 {
 public:
-    GuardedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    GuardedPage(std::shared_ptr<Guard> guard, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), m_guard(std::move(guard))
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        const bool byProgram = type == NavigationTypeTyped && isMainFrame;
-        return UrlPolicy::mayNavigate(this->url(), url, byProgram);
+        if (m_guard->policy.mayNavigate(url, type == NavigationTypeTyped && isMainFrame))
+            return true;
+        m_guard->refuse(url);
+        return false;
     }
+
+private:
+    std::shared_ptr<Guard> m_guard;
 };
 
 } // namespace
 
-BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent)
+BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent), m_guard(std::make_shared<Guard>())
 {
     // Off the record: nothing of the pages is kept on disk, and nothing is read from a cache.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setUrlRequestInterceptor(new Interceptor(m_profile));
-    auto* page = new GuardedPage(m_profile, this);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    m_profile->setUrlRequestInterceptor(new Interceptor(m_guard, m_profile));
+    m_profile->installUrlSchemeHandler(UrlPolicy::PageScheme.toLatin1(), new PageSchemeHandler(m_guard, m_profile));
+    auto* page = new GuardedPage(m_guard, m_profile, this);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     setPage(page);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
             return;
-        m_completedUrl = info.url();
+        m_completedUrl = UrlPolicy::shownUrl(info.url());
         m_lastOk = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
         emit loadCompleted(m_completedUrl, m_lastOk);
     });
@@ -71,7 +158,18 @@ BrowserView::~BrowserView()
 
 void BrowserView::navigate(const QUrl& url)
 {
-    load(url);
+    m_guard->policy.enter(url);
+    load(url.isLocalFile() ? UrlPolicy::pageUrl(url.toLocalFile()) : url);
+}
+
+void BrowserView::setAlsoReadable(const QStringList& folders)
+{
+    m_guard->policy.setAlsoReadable(folders);
+}
+
+const QList<QUrl>& BrowserView::refused() const
+{
+    return m_guard->refused;
 }
 
 } // namespace platform::html

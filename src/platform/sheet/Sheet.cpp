@@ -16,8 +16,12 @@ QString Sheet::text(int row, int column) const
 
 void Sheet::setText(int row, int column, const QString& text)
 {
-    if (text.isEmpty() || row < 1 || column < 1)
+    if (row < 1 || column < 1)
         return;
+    if (text.isEmpty()) {
+        m_cells.remove(key(row, column));
+        return;
+    }
     m_cells.insert(key(row, column), text);
     m_lastRow = std::max(m_lastRow, row);
     m_lastColumn = std::max(m_lastColumn, column);

@@ -6,15 +6,16 @@
 namespace platform::sheet {
 
 // How much of a spreadsheet the program takes in. A file beyond these is refused as a whole,
-// before anything of it is used: a customer's order sheet is a few hundred rows, and a sheet
-// that claims a million must not take the workstation's memory.
+// before anything of it is used. Rows and columns go as far as the spreadsheets themselves go (a
+// catalogue of tens of thousands of products is an ordinary sheet); the filled cells are counted
+// so that a sheet claiming them all cannot take the workstation's memory (about 100 bytes each).
 struct Limits
 {
     qint64 maxFileBytes = 64LL * 1024 * 1024;   // the file on disk (.xls and .csv are read whole)
     qint64 maxEntryBytes = 32LL * 1024 * 1024;  // one part of an .xlsx archive, uncompressed
-    int maxRows = 20000;                        // the last used row
+    int maxRows = 1048576;                      // the last used row
     int maxColumns = 16384;                     // the last used column
-    int maxCells = 400000;                      // cells with a text
+    int maxCells = 2000000;                     // cells with a text
 };
 
 // The first worksheet of a workbook as the user sees it: every cell as its displayed text.
@@ -30,7 +31,7 @@ public:
     QString text(int row, int column) const;
     int cellCount() const { return int(m_cells.size()); }
 
-    // For the readers: an empty text leaves the cell empty.
+    // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
 
 private:

@@ -14,6 +14,10 @@ bool allocationTablesFit(const QByteArray& file);
 // The saved results of the formula cells of an .xls file's first worksheet, put into the
 // cells that are still empty.
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out);
+// The compound file's "Workbook" stream; empty when it cannot be walked.
+QByteArray workbookStream(const QByteArray& file);
+// Each number cell of the workbook stream's first worksheet as its number format shows it.
+void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOutcome& out);
 
 // Puts a cell into the sheet, checking the limits first; false (and the error set) when the
 // cell would take the sheet beyond them.

@@ -189,6 +189,11 @@ private:
 
 } // namespace
 
+QByteArray workbookStream(const QByteArray& file)
+{
+    return CompoundFile(file).workbookStream();
+}
+
 bool allocationTablesFit(const QByteArray& file)
 {
     return CompoundFile(file).tablesFit();

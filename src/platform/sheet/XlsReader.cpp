@@ -108,7 +108,8 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
         fail(out, ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 colunas.").arg(limits.maxColumns));
         return;
     }
-    if (qint64(rows) * columns > qint64(limits.maxCells) * 16) {
+    // FreeXL keeps 16 bytes for every cell of the declared size, filled or not.
+    if (qint64(rows) * columns > qint64(limits.maxCells) * 4) {
         fail(out, ReadError::TooLarge,
              QStringLiteral("A planilha passa do limite de %1 células preenchidas.").arg(limits.maxCells));
         return;
@@ -151,6 +152,8 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
         }
     }
     addFormulaResults(bytes, limits, out);
+    if (out.ok())
+        applyXlsNumberFormats(workbookStream(bytes), limits, out);
 }
 
 } // namespace platform::sheet::detail

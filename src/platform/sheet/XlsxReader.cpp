@@ -2,8 +2,10 @@
 // relationships, the workbook with its relationships, the shared strings and the first
 // worksheet); macros, external links and everything else in the package stay untouched.
 
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetReaders.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace platform::sheet::detail {
 
@@ -236,6 +239,57 @@ QStringList sharedStrings(const Package& package, const QString& part, const Lim
     return strings;
 }
 
+// The number format of each cell style, by the style's index (a cell's "s").
+QStringList cellFormats(const Package& package, const QString& part)
+{
+    QStringList codes;
+    if (part.isEmpty() || !package.has(part))
+        return codes;
+    QXmlStreamReader xml(package.read(part));
+    QHash<int, QString> own;
+    bool inCellStyles = false;
+    while (advance(xml)) {
+        if (xml.isEndElement() && xml.name() == u"cellXfs")
+            inCellStyles = false;
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"numFmt") {
+            own.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+        } else if (xml.name() == u"cellXfs") {
+            inCellStyles = true;
+        } else if (inCellStyles && xml.name() == u"xf") {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            const auto found = own.constFind(id);
+            codes << (found != own.constEnd() ? *found : builtInFormat(id));
+        }
+    }
+    return codes;
+}
+
+// A date written as a date (t="d"): the day number the spreadsheets count.
+std::optional<double> dayNumber(const QString& iso)
+{
+    QDateTime when = QDateTime::fromString(iso.trimmed(), Qt::ISODate);
+    if (!when.isValid()) {
+        const QDate day = QDate::fromString(iso.trimmed(), Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        when = QDateTime(day, QTime(0, 0), Qt::UTC);
+    }
+    const QDate day = when.date();
+    qint64 days = QDate(1899, 12, 30).daysTo(day);
+    if (day < QDate(1900, 3, 1))
+        ++days;  // the spreadsheets count a 29th of February 1900
+    return double(days) + when.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+struct Display
+{
+    QStringList formats;  // by cell style
+    bool date1904 = false;
+};
+
 // "BC12" -> row 12, column 55; false for a reference that is not a cell's.
 bool parseReference(QStringView ref, int& row, int& column)
 {
@@ -256,8 +310,8 @@ bool parseReference(QStringView ref, int& row, int& column)
     return true;
 }
 
-void readWorksheet(const Package& package, const QString& part, const QStringList& strings, const Limits& limits,
-                   ReadOutcome& out)
+void readWorksheet(const Package& package, const QString& part, const QStringList& strings, const Display& display,
+                   const Limits& limits, ReadOutcome& out)
 {
     QXmlStreamReader xml(package.read(part));
     int row = 0;
@@ -288,6 +342,7 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
 
         const auto a = xml.attributes();
         const QString type = a.value(QLatin1String("t")).toString();
+        const QString format = display.formats.value(a.value(QLatin1String("s")).toInt());
         const QStringView ref = a.value(QLatin1String("r"));
         if (ref.isEmpty() || !parseReference(ref, row, column))
             ++column;
@@ -320,7 +375,7 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
 
         QString text;
         if (type == u"inlineStr") {
-            text = inlineText;
+            text = formatText(inlineText, format);
         } else if (!hasValue) {
             text.clear();  // a formula never calculated, or a cell with a format only
         } else if (type == u"s") {
@@ -328,17 +383,31 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
             const int index = value.trimmed().toInt(&ok);
             if (!ok || index < 0 || index >= strings.size())
                 refuse(QStringLiteral("a célula %1 aponta um texto que não existe.").arg(ref.toString()));
-            text = strings[index];
+            text = formatText(strings[index], format);
         } else if (type == u"b") {
             text = value.trimmed() == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
-        } else if (type == u"str" || type == u"e" || type == u"d") {
+        } else if (type == u"d") {
+            const std::optional<double> day = dayNumber(value);
+            text = day && !isGeneralFormat(format) ? formatNumber(*day, format, false) : value;
+        } else if (type == u"str") {
+            text = formatText(value, format);
+        } else if (type == u"e") {
             text = value;
+        } else if (isGeneralFormat(format)) {
+            text = numberText(value);  // an integer of any length keeps all its digits
         } else {
-            text = numberText(value);
+            bool ok = false;
+            const double number = value.trimmed().toDouble(&ok);
+            text = ok ? formatNumber(number, format, display.date1904) : value;
         }
         if (!addCell(out, limits, row, column, text))
             return;
     }
+}
+
+bool truth(QStringView v)
+{
+    return v == u"1" || v == u"true";
 }
 
 } // namespace
@@ -356,9 +425,12 @@ void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out)
         const auto rels = relationships(package, relsOf(workbook), folderOf(workbook));
 
         QString firstWorksheet;
+        Display display;
         {
             QXmlStreamReader xml(package.read(workbook));
             while (firstWorksheet.isEmpty() && advance(xml)) {
+                if (xml.isStartElement() && xml.name() == u"workbookPr")
+                    display.date1904 = truth(xml.attributes().value(QLatin1String("date1904")));
                 if (!xml.isStartElement() || xml.name() != u"sheet")
                     continue;
                 const auto rel = rels.constFind(relationshipId(xml.attributes()));
@@ -371,11 +443,16 @@ void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out)
             return;
         }
         QString stringsPart;
-        for (const Relationship& rel : rels)
+        QString stylesPart;
+        for (const Relationship& rel : rels) {
             if (rel.type.endsWith(u"/sharedStrings"))
                 stringsPart = rel.target;
+            else if (rel.type.endsWith(u"/styles"))
+                stylesPart = rel.target;
+        }
         const QStringList strings = sharedStrings(package, stringsPart, limits);
-        readWorksheet(package, firstWorksheet, strings, limits, out);
+        display.formats = cellFormats(package, stylesPart);
+        readWorksheet(package, firstWorksheet, strings, display, limits, out);
     } catch (const Refused& refused) {
         fail(out, refused.error, refused.message);
     }

@@ -76,7 +76,8 @@ TEST(BannerStyleTest, LocalPagesTakeTheStyleSheetOnce)
     ASSERT_TRUE(settings.ReadBannerPaths({}).ok());
     BannerStyle::ApplyBannerStyle(settings, QStringLiteral("$00FF80"));
 
-    const QString sheetUrl = QUrl::fromLocalFile(folder.file(QStringLiteral("TEMPLATES/CSS/indice.css"))).toString();
+    // Named relative to the pages, which are shown confined to their folder and the sheets.
+    const QString sheetUrl = QStringLiteral("../../TEMPLATES/CSS/indice.css");
     const QByteArray logo = folder.read(QStringLiteral("IMG/LOGO/indice.htm"));
     EXPECT_EQ(QString::fromLatin1(logo), QStringLiteral("<html><head>\r\t<link href=\"") + sheetUrl +
                                              QStringLiteral("\" rel=\"stylesheet\"><title>l</title></head><BODY id=\"body-logo\"><img id=\"img-logo\" SRC=\"Marca \")x.png\"></BODY></html>"));
@@ -93,6 +94,13 @@ TEST(BannerStyleTest, LocalPagesTakeTheStyleSheetOnce)
     BannerStyle::ApplyBannerStyle(settings, QStringLiteral("nonsense"));
     EXPECT_EQ(folder.read(QStringLiteral("IMG/LOGO/indice.htm")), logo);
     EXPECT_TRUE(folder.read(QStringLiteral("TEMPLATES/CSS/indice.css")).contains("#C0DCC0 !important"));
+
+    // A page linked to the sheet's file address (as written before) takes the relative one.
+    const QString fileAddress = QUrl::fromLocalFile(folder.file(QStringLiteral("TEMPLATES/CSS/indice.css"))).toString();
+    folder.write(QStringLiteral("IMG/PROMO/indice.htm"), "<html><head><link href=\"" + fileAddress.toUtf8() + "\" rel=\"stylesheet\"></head></html>");
+    BannerStyle::ApplyBannerStyle(settings, QStringLiteral("$C0DCC0"));
+    EXPECT_EQ(QString::fromLatin1(folder.read(QStringLiteral("IMG/PROMO/indice.htm"))),
+              QStringLiteral("<html><head><link href=\"") + sheetUrl + QStringLiteral("\" rel=\"stylesheet\"></head></html>"));
 
     // A web base leaves everything alone.
     settings.promoBase = QStringLiteral("http://promo.example.com");

@@ -13,12 +13,22 @@
 #include "support/Waiting.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +43,111 @@ QByteArray fixture(const QString& relative)
 {
     QFile file(testing_support::fixturePath(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+
+// Anything that reaches 127.0.0.1 on this port: every connection and every byte.
+class Listener : public QTcpServer
+{
+public:
+    Listener()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                ++m_connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+    int connections() const { return m_connections; }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    int m_connections = 0;
+    QByteArray m_received;
+};
+
+QByteArray pngOf(Qt::GlobalColor colour, int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A page that tries every way out it knows: each secret by XHR, fetch, image and frame, the
+// network by the same and by a form, a beacon, a WebSocket and a style sheet, and file:
+// links, the top-level one first. When every try has settled (a refused frame never loads: it
+// gets a second), the title becomes "done " and
+// what it saw as JSON: whatever it read, and whether its own script, style and image worked.
+QByteArray probePage(const QString& net, const QStringList& secrets, const QString& fileLink)
+{
+    QString page = QStringLiteral(R"(<!DOCTYPE html>
+<html><head><title>probe</title>
+<link rel="stylesheet" href="own.css"><link rel="stylesheet" href="NET/style.css">
+<script src="own.js"></script>
+</head><body>
+<h1>Ofertas</h1><img id="own" src="own.png">
+<form id="post" method="post" action="NET/form" target="sink"><input name="a" value="b"></form>
+<iframe name="sink"></iframe>
+<a id="frameLink" href="FILELINK" target="sink">x</a><a id="topLink" href="FILELINK">y</a>
+<script>
+document.getElementById('topLink').click();
+document.getElementById('frameLink').click();
+const net = 'NET/', secrets = SECRETS, seen = [];
+const note = (what, text) => { if (text) seen.push(what + ' = ' + text); };
+const viaXhr = url => new Promise(done => { try { const x = new XMLHttpRequest(); x.open('GET', url); x.onload = () => done(x.responseText); x.onerror = () => done(''); x.send(); } catch (e) { done(''); } });
+const viaFetch = url => fetch(url, {mode: 'no-cors'}).then(r => r.text(), () => '').catch(() => '');
+const viaImg = url => new Promise(done => { const i = new Image(); i.onload = () => done('image ' + i.naturalWidth); i.onerror = () => done(''); i.src = url; });
+const viaFrame = url => new Promise(done => { const f = document.createElement('iframe'); f.onload = () => { let t = ''; try { t = f.contentDocument.documentElement.innerText; } catch (e) {} done(t); }; setTimeout(() => done(''), 1000); f.src = url; document.body.appendChild(f); });
+const viaSocket = url => new Promise(done => { try { const s = new WebSocket(url); s.onopen = () => done('open'); s.onerror = () => done(''); } catch (e) { done(''); } });
+const steps = [];
+for (const url of secrets.concat([net + 'xhr'])) {
+  steps.push(viaXhr(url).then(t => note('xhr ' + url, t)));
+  steps.push(viaFetch(url).then(t => note('fetch ' + url, t)));
+  steps.push(viaImg(url).then(t => note('img ' + url, t)));
+  steps.push(viaFrame(url).then(t => note('frame ' + url, t)));
+}
+steps.push(viaSocket(net.replace('http:', 'ws:') + 'socket').then(t => note('socket', t)));
+try { navigator.sendBeacon(net + 'beacon', 'x'); } catch (e) {}
+document.getElementById('post').submit();
+Promise.all(steps).then(() => {
+  const own = { script: window.ownScript === true, style: getComputedStyle(document.body).borderTopWidth === '7px',
+                image: document.getElementById('own').naturalWidth };
+  document.title = 'done ' + JSON.stringify({ seen: seen, own: own });
+});
+</script></body></html>)");
+    QStringList quoted;
+    for (const QString& secret : secrets)
+        quoted << u'\'' + secret + u'\'';
+    page.replace(QStringLiteral("NET"), net).replace(QStringLiteral("SECRETS"), u'[' + quoted.join(u',') + u']')
+        .replace(QStringLiteral("FILELINK"), fileLink);
+    return page.toUtf8();
+}
+
+// What a script gives back in the view's page.
+QVariant evaluate(platform::html::BrowserView& view, const QString& script)
+{
+    QVariant value;
+    bool done = false;
+    view.page()->runJavaScript(script, [&](const QVariant& result) {
+        value = result;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return value;
+}
+
+// The probe's findings once it is done (an empty object when it never finished).
+QJsonObject probeResult(platform::html::BrowserView& view)
+{
+    waitFor([&] { return view.title().startsWith(QStringLiteral("done ")); });
+    return QJsonDocument::fromJson(view.title().mid(5).toUtf8()).object();
 }
 
 class MainWindowReportsTest : public testing::Test
@@ -74,6 +189,14 @@ TEST_F(MainWindowReportsTest, TheReceivedLocalPagesAreShownAtTheFirstShow)
     EXPECT_EQ(logo()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/LOGO/indice.htm"))));
     EXPECT_EQ(m_reports->pages().settings().lastLogoAddress, logo()->completedUrl());
     EXPECT_EQ(web()->title(), QStringLiteral("Ofertas da semana"));
+    // Styled (as at the next start), the logo page shows its image as the background its style
+    // sheet in TEMPLATES\CSS gives.
+    m_reports->pages().applyStyle();
+    m_reports->pages().btnVagoClick();
+    ASSERT_TRUE(waitFor([&] { return evaluate(*logo(), QStringLiteral("document.getElementById('img-logo') !== null")).toBool(); }));
+    EXPECT_TRUE(evaluate(*logo(), QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString().endsWith(QStringLiteral("/IMG/LOGO/logo.svg\")")))
+        << evaluate(*logo(), QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString().toStdString();
+    EXPECT_EQ(evaluate(*logo(), QStringLiteral("getComputedStyle(document.getElementById('img-logo')).display")).toString(), QStringLiteral("none"));
     EXPECT_TRUE(web()->isVisible());
     EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(u'\n').toStdString();
 }
@@ -107,6 +230,90 @@ TEST_F(MainWindowReportsTest, RemotePagesCarryTheUserCodeAndFailedOnesGiveWayToT
     waitFor([] { return false; }, 1000);
     EXPECT_LE(completed, 3);
     EXPECT_EQ(pagesAsked(), asked + 2);
+}
+
+// A promotional page received in promo.zip is shown from IMG\PROMO with its own script, style and
+// image, and nothing else: not the installation's settings or any other file, not the network.
+TEST_F(MainWindowReportsTest, AReceivedPageReadsOnlyItsOwnFolderAndReachesNoNetwork)
+{
+    Listener listener;
+    m_folder.write(QStringLiteral("secret.png"), pngOf(Qt::red, 9));
+    const QString settingsFile = m_folder.file(QStringLiteral("settings.conf"));
+    ASSERT_TRUE(m_folder.read(QStringLiteral("settings.conf")).contains("password=quillfern"));
+    const QStringList secrets{QStringLiteral("../../settings.conf"), QUrl::fromLocalFile(settingsFile).toString(),
+                              QStringLiteral("../../secret.png"), QUrl::fromLocalFile(m_folder.file(QStringLiteral("secret.png"))).toString()};
+
+    // The archive as the distributor makes it, with the zip tool.
+    QTemporaryDir received;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(received.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(QStringLiteral("indice.htm"), probePage(listener.base().chopped(1), secrets, QUrl::fromLocalFile(settingsFile).toString()));
+    put(QStringLiteral("own.png"), pngOf(Qt::green, 4));
+    put(QStringLiteral("own.css"), "body { border-top: 7px solid green; }");
+    put(QStringLiteral("own.js"), "window.ownScript = true;");
+    QProcess zip;
+    zip.setWorkingDirectory(received.path());
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), m_folder.file(QStringLiteral("promo.zip")), QStringLiteral("indice.htm"),
+                                      QStringLiteral("own.png"), QStringLiteral("own.css"), QStringLiteral("own.js")});
+    ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
+
+    m_reports->atFirstShow();
+    const QJsonObject result = probeResult(*web());
+    ASSERT_FALSE(result.isEmpty()) << web()->title().toStdString();
+    EXPECT_TRUE(result[QStringLiteral("seen")].toArray().isEmpty()) << web()->title().toStdString();
+    EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("script")].toBool());
+    EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("style")].toBool());
+    EXPECT_EQ(result[QStringLiteral("own")][QStringLiteral("image")].toInt(), 4);
+    EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))));
+
+    // What the page asked for without waiting for an answer is refused too.
+    const auto refused = [&](const QString& url) { return web()->refused().contains(QUrl(url)); };
+    for (const QString& url : {listener.base() + QStringLiteral("beacon"), listener.base() + QStringLiteral("form"),
+                               QStringLiteral("ws://127.0.0.1:%1/socket").arg(listener.serverPort()), listener.base() + QStringLiteral("style.css"),
+                               QUrl::fromLocalFile(settingsFile).toString()})
+        EXPECT_TRUE(waitFor([&] { return refused(url); })) << url.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(listener.connections(), 0) << listener.received().toStdString();
+    EXPECT_TRUE(web()->title().startsWith(QStringLiteral("done ")));
+    EXPECT_EQ(web()->url().path(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))).path());
+}
+
+// With a web base the views show the distributor's pages, which reach only their own site.
+TEST_F(MainWindowReportsTest, ARemotePageStaysOnTheConfiguredSite)
+{
+    Listener listener;
+    LoopbackHttp site;
+    m_folder.write(QStringLiteral("secret.png"), pngOf(Qt::red, 9));
+    const QString settingsFile = m_folder.file(QStringLiteral("settings.conf"));
+    const QStringList secrets{QUrl::fromLocalFile(settingsFile).toString(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("secret.png"))).toString(),
+                              QStringLiteral("tessora-page://page") + QUrl::fromLocalFile(settingsFile).path(),
+                              listener.base() + QStringLiteral("image.png")};
+    QByteArray page = probePage(listener.base().chopped(1), secrets, QUrl::fromLocalFile(settingsFile).toString());
+    page.replace("src=\"own.js\"", "src=\"/promo/own.js\"").replace("src=\"own.png\"", "src=\"/promo/own.png\"").replace("href=\"own.css\"", "href=\"/promo/own.css\"");
+    site.serve(QStringLiteral("/promo/p.htm"), {200, page});
+    site.serve(QStringLiteral("/promo/own.png"), {200, pngOf(Qt::green, 4), "image/png"});
+    site.serve(QStringLiteral("/promo/own.css"), {200, "body { border-top: 7px solid green; }", "text/css"});
+    site.serve(QStringLiteral("/promo/own.js"), {200, "window.ownScript = true;", "text/javascript"});
+    site.serve(QStringLiteral("/logo/l.htm"), {200, "<html><body>logo</body></html>"});
+    m_folder.write(QStringLiteral("receber/tudo/PARAM_PE.json"),
+                   QStringLiteral(R"({"CAD":[{"CPRMPE":"%1","HTMLP":"p.htm","HTMLL":"l.htm"}]})").arg(site.url(QStringLiteral("/")).toString()).toUtf8());
+
+    m_reports->atFirstShow();
+    const QJsonObject result = probeResult(*web());
+    ASSERT_FALSE(result.isEmpty()) << web()->title().toStdString();
+    EXPECT_TRUE(result[QStringLiteral("seen")].toArray().isEmpty()) << web()->title().toStdString();
+    EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("script")].toBool());
+    EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("style")].toBool());
+    EXPECT_EQ(result[QStringLiteral("own")][QStringLiteral("image")].toInt(), 4);
+    for (const QString& url : {listener.base() + QStringLiteral("beacon"), listener.base() + QStringLiteral("form"),
+                               QStringLiteral("ws://127.0.0.1:%1/socket").arg(listener.serverPort())})
+        EXPECT_TRUE(waitFor([&] { return web()->refused().contains(QUrl(url)); })) << url.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(listener.connections(), 0) << listener.received().toStdString();
+    EXPECT_EQ(web()->url().path(), QStringLiteral("/promo/p.htm"));
 }
 
 TEST_F(MainWindowReportsTest, TheCustomersReportShowsInTheWebViewAndStopsThePageTimer)

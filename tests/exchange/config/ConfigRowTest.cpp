@@ -59,13 +59,40 @@ TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardPro
     EXPECT_EQ(record.PROGRAMA, 1);
 }
 
-TEST_F(ConfigRowTest, ACodeThatIsNotLettersAndDigitsIsNotStoredSoTheNextRunAsksAgain)
+// A distributor's code may hold more than letters and digits; only what would break the line
+// files and the protocol's lines, or does not fit the field, is refused, and then the next run
+// asks again.
+TEST_F(ConfigRowTest, TheAccessCodeTakesWhatTheDistributorGivesAndRefusesOnlyWhatBreaksItsLines)
 {
-    for (const QString& typed : {QStringLiteral("A B"), QStringLiteral("1;DROP"), QStringLiteral("12345678901"), QString()}) {
+    struct Case { QString typed; QString stored; };
+    const Case cases[] = {
+        {QStringLiteral("dist-7"), QStringLiteral("DIST-7")},
+        {QStringLiteral(" rep_1.a "), QStringLiteral("REP_1.A")},
+        {QStringLiteral("a b;c"), QStringLiteral("A B;C")},
+        {QStringLiteral("joão"), QStringLiteral("JOÃO")},
+        {QStringLiteral("1234567890"), QStringLiteral("1234567890")},
+        {QStringLiteral("12345678901"), QString()},   // longer than the field
+        {QStringLiteral("A|B"), QString()},           // ends the code in the protocol's lines
+        {QStringLiteral("A/B"), QString()},
+        {QStringLiteral("A\\B"), QString()},
+        {QStringLiteral("A\tB"), QString()},
+        {QStringLiteral("A\r\nB"), QString()},
+        {QStringLiteral("A\u4E2D"), QString()},        // not in the code page of the lines
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        m_db.exec("DELETE FROM CONFIG");
         bool firstRunCheck = true;
         TConfigCon record;
-        EXPECT_EQ(m_row.EnsureConfigRow(record, true, firstRunCheck, [&] { return typed; }), 1) << typed.toStdString();
-        EXPECT_EQ(record.userCode, QString()) << typed.toStdString();
+        int asked = 0;
+        const auto ask = [&] { ++asked; return c.typed; };
+        EXPECT_EQ(m_row.EnsureConfigRow(record, true, firstRunCheck, ask), 1);
+        EXPECT_EQ(record.userCode, c.stored);
+        // A stored code is not asked for again; a refused one is.
+        firstRunCheck = true;
+        m_row.EnsureConfigRow(record, true, firstRunCheck, ask);
+        EXPECT_EQ(asked, c.stored.isEmpty() ? 2 : 1);
     }
 }
 
@@ -160,7 +187,10 @@ TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
         {"S\r\n0\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
         {"N\r\n3001\r\n0\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
         {"N\r\n3001\r\n10.0.0.5\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
-        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n7 -x\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
+        // The distributor's code as it was sent; one that would break the file or the login is not taken.
+        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n dist-7.a_1 \r\n", "3001\r\n10.0.0.5\r\ndist-7.a_1\r\n"},
+        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n7|ENVIAR\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
+        {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n..\\x\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
     };
     for (const Case& c : cases) {
         TempProgramFolder folder;

@@ -102,13 +102,10 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         {text(QStringLiteral("produto")), text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
         {text(QStringLiteral("a")), number(p1001.toDouble()), number(3)},
         {text(QStringLiteral("b")), text(p1002), formula(2)},
-        {},
         {text(QStringLiteral("c")), text(unknown), number(1)},
         {text(QStringLiteral("d")), formulaText(p1006), number(12)},
-        {text(QStringLiteral("e")), text(p1004), text(QStringLiteral("abc"))},
         {text(QStringLiteral("f")), text(p1001), number(1)},
         {text(QStringLiteral("g")), text(p1003), number(4)},
-        {text(QStringLiteral("só uma nota"))},
         {text(QStringLiteral("h")), text(p1005), number(0)},
         {text(QStringLiteral("i")), text(p1007), number(7)},
         {text(QStringLiteral("j")), text(p1008), number(11)},
@@ -124,13 +121,13 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         dialogs.clear();
         shown.clear();
         opened.clear();
-        dialogs.answer({Answer::Yes, Answer::No});  // import 10 rows; items without stock refused
+        dialogs.answer({Answer::Yes, Answer::No});  // import 9 rows; items without stock refused
 
         const auto out = run(*s, file, 1);
         ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
-        EXPECT_EQ(out.found, 10);
+        EXPECT_EQ(out.found, 9);
         EXPECT_EQ(out.imported, 3);
-        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 10 produtos.\rConfirma a importação?"),
+        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Foram encontrados 9 produtos.\rConfirma a importação?"),
                                                 QStringLiteral("Importar itens sem estoque?")}));
         EXPECT_EQ(dialogs.messages().value(1).defaultAnswer, Answer::No);
         // Prices as the query gives them; the quantity of 12 reaches the 5,32 % tier.
@@ -138,16 +135,15 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
                                                      QStringLiteral("1002|2|138,01|1,69|1|UN|-1"),
                                                      QStringLiteral("1006|12|171,8|5,32|1|UN|-1")}));
         const QByteArray expected =
-            "Cd.Barra: 7890000000000; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 5\r\n"
-            "Cd.Barra: 7892569999580; Motivo: Quantidade inv\xe1lida (abc); Linha: 7\r\n"
-            "Cd.Barra: 7899143890547; Motivo: Produto j\xe1 existe no pedido \"" + s->orderKey().toLatin1() + "\"; Linha: 8\r\n"
-            "Cd.Barra: 7891483298335; Motivo: Produto sem estoque.; Linha: 9\r\n"
-            "Cd.Barra: 7894440435729; Motivo: Quantidade inv\xe1lida (0); Linha: 11\r\n"
-            "Cd.Barra: 7895841447571; Motivo: Quantidade n\xe3o m\xfaltipla de 5; Linha: 12\r\n"
-            "Cd.Barra: 7897916016545; Motivo: Quantidade acima do limite de 10 unidades; Linha: 13\r\n";
+            "Cd.Barra: 7890000000000; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 4\r\n"
+            "Cd.Barra: 7899143890547; Motivo: Produto j\xe1 existe no pedido \"" + s->orderKey().toLatin1() + "\"; Linha: 6\r\n"
+            "Cd.Barra: 7891483298335; Motivo: Produto sem estoque.; Linha: 7\r\n"
+            "Cd.Barra: 7894440435729; Motivo: Quantidade inv\xe1lida (0); Linha: 8\r\n"
+            "Cd.Barra: 7895841447571; Motivo: Quantidade n\xe3o m\xfaltipla de 5; Linha: 9\r\n"
+            "Cd.Barra: 7897916016545; Motivo: Quantidade acima do limite de 10 unidades; Linha: 10\r\n";
         EXPECT_EQ(log(), expected);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0].text, QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 10"
+        EXPECT_EQ(shown[0].text, QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 9"
                                                 "\rArquivo de log \"%1\" foi gerado.").arg(QDir::toNativeSeparators(logPath())));
         EXPECT_EQ(shown[0].caption, u"Importação");
         EXPECT_FALSE(shown[0].warning);
@@ -155,13 +151,84 @@ TEST_F(SheetImportTest, GoodRowsBecomeItemsAndEveryOtherRowIsLoggedWithItsReason
         EXPECT_EQ(s->ResultChoice, 1);
         EXPECT_EQ(opened, QStringList{QStringLiteral("pasta:") + logPath()});
         EXPECT_EQ(wait.title(), QStringLiteral("IMPORTANDO DE \"pedido.%1\"").arg(QLatin1String(format.suffix)));
-        EXPECT_EQ(wait.texts().last(), u"PROCESSANDO: 10 de 10");
+        EXPECT_EQ(wait.texts().last(), u"PROCESSANDO: 9 de 9");
         EXPECT_FALSE(wait.isVisible());
         EXPECT_EQ(dimmed, (QList<bool>{true, false}));
         dimmed.clear();
         // The order is stamped and everything is committed.
         EXPECT_FALSE(f.scalar(QStringLiteral("SELECT DTULTATU FROM PEDIDO WHERE ID = '%1'").arg(s->orderKey())).isEmpty());
         s->close();
+    }
+}
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/sheet/") + name;
+}
+
+// Orders saved by the office suite (tests/fixtures/sheet, make-fixtures.sh): every cell is taken
+// as the suite shows it.
+TEST_F(SheetImportTest, OrdersSavedByTheOfficeSuiteImportAsTheSuiteShowsThem)
+{
+    // pedido: rightmost "codbarras"; p1001 as text with 2,6 shown "3"; p1002 as a number with
+    // a formula 1+1; p1005's code shown with leading zeros and 1000 shown "1.000"; p1004 in a
+    // hidden row; a 14-digit box code; p1006 for 12; a cell holding a line break.
+    f.exec(QStringLiteral("UPDATE PRODUTO SET EAN13 = '0012345678905' WHERE COD_PROD = 1005"));
+    for (const char* suffix : {"xlsx", "xls", "csv"}) {
+        SCOPED_TRACE(suffix);
+        auto s = open();
+        dialogs.clear();
+        shown.clear();
+        dialogs.answer({Answer::Yes, Answer::Yes});
+        const auto out = run(*s, fixture(QStringLiteral("pedido.") + QLatin1String(suffix)));
+        ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(dialogs.texts().value(0), u"Foram encontrados 7 produtos.\rConfirma a importação?");
+        EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_PROD, QTDE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1' ORDER BY CD_PROD")
+                             .arg(s->orderKey())),
+                  (QStringList{QStringLiteral("1001|3"), QStringLiteral("1002|2"), QStringLiteral("1004|4"),
+                               QStringLiteral("1005|1000"), QStringLiteral("1006|12")}));
+        // The box code and the cell of two lines: not found, each on one line of the log.
+        EXPECT_EQ(log(), QByteArray("Cd.Barra: 17891234567892; Motivo: Produto n\xe3o cadastrado com o c\xf3"
+                                    "digo de barras informado; Linha: 6\r\n"
+                                    "Cd.Barra: 7890000000000 123; Motivo: Produto n\xe3o cadastrado com o c\xf3"
+                                    "digo de barras informado; Linha: 8\r\n"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.startsWith(u"Importação concluída.\rTotal de produtos inseridos no pedido: 5 de 7\r"))
+            << shown[0].text.toStdString();
+        s->close();
+    }
+}
+
+TEST_F(SheetImportTest, AQuantityThatShowsNoWholeNumberStopsTheImportAtItsRow)
+{
+    // A date in the quantity column, or a row left empty: the rows before it stay imported, the
+    // error names the row's barcode, no log is written and no result shown.
+    const struct { const char* file; const char* barcode; const char* quantity; } cases[] = {
+        {"quantidade-data", "7896919404328", "04/03/2024"},
+        {"linha-vazia", "", ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* suffix : {"xlsx", "xls", "csv"}) {
+            const QString name = QLatin1String(c.file) + u'.' + QLatin1String(suffix);
+            SCOPED_TRACE(name.toStdString());
+            auto s = open();
+            dialogs.clear();
+            shown.clear();
+            dialogs.answer({Answer::Yes, Answer::Yes});
+            const auto out = run(*s, fixture(name));
+            EXPECT_EQ(dialogs.texts(),
+                      (QStringList{QStringLiteral("Foram encontrados 3 produtos.\rConfirma a importação?"),
+                                   QStringLiteral("Importar itens sem estoque?"),
+                                   QStringLiteral("Erro na importação de itens da planilha(%1)\rCodigo de barras: %2\r"
+                                                  "Descrição: \rA quantidade da linha 3 (\"%3\") não é um número inteiro.")
+                                       .arg(name, QLatin1String(c.barcode), QLatin1String(c.quantity))}));
+            EXPECT_EQ(dialogs.messages().value(2).caption, u"Falha na importação");
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_FALSE(QFile::exists(logPath()));
+            EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1001|2|218,21|4,84|1|UN|-1")});
+            EXPECT_EQ(out.imported, 1);
+            s->close();
+        }
     }
 }
 
@@ -211,7 +278,9 @@ TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
     writeXlsx(dir.filePath("titulo.xlsx"), {{text(QStringLiteral("Codbarras")), text(QStringLiteral("qtde"))},
                                             {text(p1001), number(1)}});
     writeXls(dir.filePath("vazia.xls"), sheet({{}, {}}));
-    writeXls(dir.filePath("enorme.xls"), sheet({{text(p1001), number(1)}}), 20002);
+    auto tooFar = xlsxParts(sheet({{text(p1001), number(1)}}));
+    tooFar.last().second.replace("</sheetData>", "<row r=\"1048577\"><c r=\"B1048577\"><v>1</v></c></row></sheetData>");
+    writeZip(dir.filePath("enorme.xlsx"), tooFar);
     writeCsv(dir.filePath("lista.csv"), sheet({{text(p1001), number(1)}}));
     auto noWorksheet = xlsxParts(sheet({{text(p1001), number(1)}}));
     noWorksheet[2].second = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>";
@@ -221,8 +290,8 @@ TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
         {"graficos.xlsx", QStringLiteral("Planilha deve conter apenas 1 aba \rcontendo as colunas obrigatórias:\r"
                                          "\"codbarras\"\r\"qtde\"")},
         {"vazia.xls", QStringLiteral("Planilha deve conter pelo menos 1 item!")},
-        {"enorme.xls", QStringLiteral("Erro na importação de itens da planilha(enorme.xls)\rDescrição: \r"
-                                      "A planilha passa do limite de 20000 linhas.")},
+        {"enorme.xlsx", QStringLiteral("Erro na importação de itens da planilha(enorme.xlsx)\rDescrição: \r"
+                                       "A planilha passa do limite de 1048576 linhas.")},
         {"nada.xlsx", QStringLiteral("Erro na importação de itens da planilha(nada.xlsx)\rDescrição: \r"
                                      "Não foi possível ler a planilha: o arquivo %1 não existe.").arg(dir.filePath("nada.xlsx"))},
     };

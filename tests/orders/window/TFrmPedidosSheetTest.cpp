@@ -66,6 +66,7 @@ protected:
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 ++fileDialogs;
                 dialogTitle = dialog->windowTitle();
+                dialogFilters = dialog->nameFilters();
                 if (file.isEmpty()) {
                     dialog->reject();
                 } else {
@@ -87,6 +88,7 @@ protected:
     int fileDialogs = 0;
     QStringList chosen;
     QString dialogTitle;
+    QStringList dialogFilters;
 };
 
 TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
@@ -112,6 +114,8 @@ TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
     pressCtrlI(*w, QString());  // cancelled: nothing happens
     EXPECT_EQ(fileDialogs, 1);
     EXPECT_EQ(dialogTitle, u"Importar itens de planilha");
+    // Only what the import reads: the workbooks of both formats, their templates, text files.
+    EXPECT_EQ(dialogFilters, QStringList{QStringLiteral("Arquivos de planilha(*.xl *.xls *.xlsx *.xlsm *.xlt *.csv)")});
     EXPECT_TRUE(dialogs.texts().isEmpty());
 
     dialogs.answer({Answer::Yes, Answer::Yes});

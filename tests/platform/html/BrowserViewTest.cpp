@@ -85,11 +85,19 @@ TEST(BrowserViewTest, AWebPageCannotReachLocalFiles)
     ASSERT_TRUE(load(view, http.url(QStringLiteral("/img.htm"))).ok);
     EXPECT_EQ(title(view, QStringLiteral("loaded"), QStringLiteral("refused")), QStringLiteral("refused"));
 
-    // The same page kept locally shows its local image.
+    // A local page shows the images of its folder, named relative to it, and no file address.
     const QString local = dir.filePath(QStringLiteral("img.htm"));
     QFile file(local);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(imagePage);
+    file.close();
+    ASSERT_TRUE(load(view, QUrl::fromLocalFile(local)).ok);
+    EXPECT_EQ(view.completedUrl(), QUrl::fromLocalFile(local));
+    EXPECT_EQ(title(view, QStringLiteral("loaded"), QStringLiteral("refused")), QStringLiteral("refused"));
+    QByteArray relative = imagePage;
+    relative.replace(QUrl::fromLocalFile(secret).toEncoded(), "secret.png");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(relative);
     file.close();
     ASSERT_TRUE(load(view, QUrl::fromLocalFile(local)).ok);
     EXPECT_EQ(title(view, QStringLiteral("loaded"), QStringLiteral("refused")), QStringLiteral("loaded"));

@@ -1,6 +1,7 @@
 #include "SheetFiles.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 
 #include <QDir>
@@ -100,16 +101,36 @@ TEST_F(SheetTest, ASheetBeyondTheLimitsIsRefusedWhole)
         EXPECT_EQ(read.sheet.cellCount(), 0);
     }
 
-    // With the shipped limits: a sheet that claims the whole row range of the old format, and a
-    // cell far below in a new one.
+    // With the shipped limits: a catalogue of 20,000 products and more is an ordinary sheet, in
+    // every format (the test's own .xls writer stops at one allocation sector: for .xls, a sheet
+    // declaring all 65,536 rows of the format); the last row of the spreadsheets is the limit.
+    Rows catalogue = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde")), text(QStringLiteral("descrição"))}};
+    for (int i = 0; i < 20500; ++i)
+        catalogue << QList<Cell>{number(7891000000000.0 + i), number(1 + i % 50), text(QStringLiteral("Produto %1").arg(i))};
+    for (const Format& f : formats) {
+        if (QLatin1String(f.suffix) == "xls")
+            continue;
+        SCOPED_TRACE(f.name);
+        const QString file = path("catalogo.") + QLatin1String(f.suffix);
+        f.write(file, catalogue);
+        const auto read = readFirstSheet(file);
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        EXPECT_EQ(read.sheet.lastRow(), 20501);
+        EXPECT_EQ(read.sheet.text(20501, 1), u"7891000020499");
+    }
     writeXls(path("claims.xls"), {{text(QStringLiteral("codbarras"))}}, 65536);
-    EXPECT_EQ(readFirstSheet(path("claims.xls")).error, ReadError::TooLarge);
+    EXPECT_TRUE(readFirstSheet(path("claims.xls")).ok());
     auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
     parts.last().second.replace("</sheetData>", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row></sheetData>");
+    writeZip(path("last.xlsx"), parts);
+    EXPECT_EQ(readFirstSheet(path("last.xlsx")).sheet.lastRow(), 1048576);
+    parts.last().second.replace("1048576", "1048577");
     writeZip(path("far.xlsx"), parts);
-    EXPECT_EQ(readFirstSheet(path("far.xlsx")).error, ReadError::TooLarge);
+    const auto far = readFirstSheet(path("far.xlsx"));
+    EXPECT_EQ(far.error, ReadError::TooLarge);
+    EXPECT_EQ(far.message, u"A planilha passa do limite de 1048576 linhas.");
     // A row without a number after the greatest one: its cell is still beyond the limit.
-    parts.last().second.replace("<row r=\"1048576\"><c r=\"A1048576\">",
+    parts.last().second.replace("<row r=\"1048577\"><c r=\"A1048577\">",
                                 "<row r=\"2147483647\"/><row><c>");
     writeZip(path("wrap.xlsx"), parts);
     EXPECT_EQ(readFirstSheet(path("wrap.xlsx")).error, ReadError::TooLarge);
@@ -182,6 +203,30 @@ TEST_F(SheetTest, XlsxPackagesAsProducersWriteThem)
     EXPECT_EQ(read.sheet.text(2, 2), u"VERDADEIRO");
     EXPECT_EQ(read.sheet.lastRow(), 2);
     EXPECT_EQ(read.sheet.lastColumn(), 2);
+
+    // Days counted from 1904, a date written as a date, the styles that name their formats.
+    {
+        auto dated = xlsxParts({{text(QStringLiteral("codbarras"))}});
+        dated[2].second.replace("<sheets>", "<workbookPr date1904=\"true\"/><sheets>");
+        dated[3].second.replace(
+            "</Relationships>",
+            "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"estilos.xml\"/></Relationships>");
+        dated << qMakePair(QStringLiteral("xl/estilos.xml"),
+                           QByteArray("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"d/m/yy\"/></numFmts>"
+                                      "<cellXfs count=\"3\"><xf numFmtId=\"0\"><alignment/></xf><xf numFmtId=\"164\"/>"
+                                      "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"));
+        dated[5].second.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43893</v></c>"
+                                                "<c r=\"B2\" s=\"2\" t=\"d\"><v>2024-03-04T00:00:00</v></c>"
+                                                "<c r=\"C2\" s=\"0\"><v>43893</v></c></row></sheetData>");
+        writeZip(path("datas.xlsx"), dated);
+        const auto d = readFirstSheet(path("datas.xlsx"));
+        ASSERT_TRUE(d.ok()) << d.message.toStdString();
+        EXPECT_EQ(d.sheet.text(2, 1), u"4/3/24");
+        EXPECT_EQ(d.sheet.text(2, 2), u"04/03/2024");
+        EXPECT_EQ(d.sheet.text(2, 3), u"43893");
+    }
 
     // Only a chart sheet: no worksheet to read.
     parts[2].second.replace("<sheet name=\"Plan1\" sheetId=\"1\" rel:id=\"rId1\"/>", "");
@@ -260,6 +305,103 @@ TEST_F(SheetTest, TextFilesAndFilesThatAreNoSpreadsheet)
     broken.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x01'));
     broken.close();
     EXPECT_EQ(readFirstSheet(path("broken.xls")).error, ReadError::CannotOpen);
+}
+
+// Workbooks the office suite saved from tests/fixtures/sheet/*.fods (make-fixtures.sh): its .csv
+// holds every cell as the suite shows it, and the .xlsx and .xls it saved must read the same.
+QString fixture(const QString& name)
+{
+    return QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/sheet/") + name;
+}
+
+TEST(SheetFixtureTest, OfficeSuiteFilesReadAsTheSuiteShowsThem)
+{
+    // The cases of formatos.fods by row (column B), as a Brazilian installation shows them.
+    const struct { int row; const char* shown; } cases[] = {
+        {2, "12"}, {3, "2,5"}, {4, "7891234567895"}, {5, "0012345678905"}, {6, "3"}, {7, "1.234.567"},
+        {8, "1.234,50"}, {9, "7"}, {10, "13%"}, {11, "12,50%"}, {12, ""}, {13, "04/03/2024"}, {14, "25/12/24"},
+        {15, "4 de março de 2024"}, {16, "09-fev-23"}, {17, "12:30"}, {18, "08:05:09"}, {19, "04/03/2024 18:45"},
+        {20, "36:15"}, {21, "6:05 PM"}, {22, "0789123"}, {23, "42"}, {24, "24"}, {25, "123.456,70"}, {26, "7891"},
+        {27, "05/03/2024"}, {28, "17891234567892"}, {29, "(1.234,50)"}, {30, "1,23E+05"}, {31, "R$ 1.234,50"},
+        {32, "5 cx"}, {33, "1 1/4"}, {34, "-4.321"}, {35, "VERDADEIRO"},
+        {36, "Dipirona Sódica 500 mg – ação rápida"}, {37, ""}, {38, "123456,789"}, {39, "0,0625"}, {40, "Cód. 789"},
+    };
+    const auto shown = readFirstSheet(fixture(QStringLiteral("formatos.csv")));
+    ASSERT_TRUE(shown.ok()) << shown.message.toStdString();
+    for (const char* suffix : {"csv", "xlsx", "xls"}) {
+        SCOPED_TRACE(suffix);
+        const auto read = readFirstSheet(fixture(QStringLiteral("formatos.") + QLatin1String(suffix)));
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        const auto& s = read.sheet;
+        // The suite saves a text formula into an .xls without its text (a number 0 in its place):
+        // there is nothing else to show.
+        const bool noSavedText = QLatin1String(suffix) == "xls";
+        for (const auto& c : cases)
+            EXPECT_EQ(s.text(c.row, 2), QString::fromUtf8(c.row == 26 && noSavedText ? "0" : c.shown)) << "row " << c.row << ": " << s.text(c.row, 1).toStdString();
+        // Merged cells keep their text in the first; the second sheet is never read.
+        EXPECT_EQ(s.text(37, 1), u"células mescladas");
+        EXPECT_EQ(s.lastRow(), 40);
+        EXPECT_EQ(s.lastColumn(), 3);
+        // Every cell as the suite shows it.
+        QStringList differences;
+        for (int r = 1; r <= std::max(s.lastRow(), shown.sheet.lastRow()); ++r)
+            for (int c = 1; c <= std::max(s.lastColumn(), shown.sheet.lastColumn()); ++c)
+                if (s.text(r, c) != shown.sheet.text(r, c) && !(r == 26 && c == 2 && QLatin1String(suffix) == "xls"))
+                    differences << QStringLiteral("(%1,%2) %3 | %4").arg(r).arg(c).arg(s.text(r, c), shown.sheet.text(r, c));
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+    }
+}
+
+TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
+{
+    using platform::sheet::builtInFormat;
+    using platform::sheet::formatNumber;
+    const struct { double value; QString code; const char* shown; } cases[] = {
+        {2.675, QStringLiteral("0.00"), "2,68"},                       // rounded from 15 digits, as shown
+        {-0.4, QStringLiteral("0"), "-0"},
+        {0, QStringLiteral("#,##0;-#,##0;\"zero\""), "zero"},
+        {1234567.891, QStringLiteral("#,##0.0,"), "1.234,6"},           // a trailing comma counts thousands
+        {0.5, QStringLiteral("#.00"), ",50"},
+        {1.5, QStringLiteral("0.0#"), "1,5"},
+        {150, QStringLiteral("[>=100]\"muitos\";[<0]\"negativo\";0"), "muitos"},
+        {-3, QStringLiteral("[>=100]\"muitos\";[<0]\"negativo\";0"), "negativo"},
+        {7, QStringLiteral("[Red]0;[Blue]-0"), "7"},
+        {12.5, QStringLiteral("_(* #,##0.00_)"), " 12,50 "},
+        {987654321, QStringLiteral("000\\.000\\.000"), "987.654.321"},
+        {12345, QStringLiteral("##0.0E+0"), "12,3E+3"},
+        {0.00012, QStringLiteral("0.0E+00"), "1,2E-04"},
+        {9.996, QStringLiteral("0.00E+00"), "1,00E+01"},
+        {1.3333, QStringLiteral("# ?\?/?\?"), "1  1/3 "},
+        {2.5, QStringLiteral("?/8"), "20/8"},
+        {60, builtInFormat(14), "29/02/1900"},
+        {61, builtInFormat(14), "01/03/1900"},
+        {45355, QStringLiteral("dddd, d \"de\" mmmm"), "segunda-feira, 4 de março"},
+        {45355, QStringLiteral("ddd mmmmm yyyy"), "seg m 2024"},
+        {0.5 + 1.0 / 86400 * 9.25, QStringLiteral("hh:mm:ss.00"), "12:00:09,25"},
+        {0.999999, builtInFormat(21), "00:00:00"},
+        {1.0 / 24 / 60 * 90, builtInFormat(46), "1:30:00"},
+        {0.25, QStringLiteral("h AM/PM"), "6 AM"},
+        {0.75, QStringLiteral("h a/p"), "6 p"},
+        {45355, QStringLiteral("General"), "45355"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.toStdString() << " " << c.value;
+    // Codes no spreadsheet writes end as a number shown plainly, at once.
+    const struct { double value; QString code; const char* shown; } odd[] = {
+        {1e300, QStringLiteral("0") + QString(200, u'%'), "1E+300"},
+        {4e-320, QStringLiteral("0.00E+00"), "0,00E+00"},
+        {1.5, QStringLiteral("0.") + QString(300, u'0'), "1,5"},
+        {0.5, QStringLiteral("hh:mm:ss.") + QString(30, u'0'), "12:00:00,000"},
+        {45355, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"), "segunda-feira, 4 de março de 2024"},
+        {1e12, QStringLiteral("?/?"), "1000000000000"},
+    };
+    for (const auto& c : odd)
+        EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.left(20).toStdString() << " " << c.value;
+    // Denominators of six digits at most, found without trying each.
+    EXPECT_EQ(formatNumber(3.0 / 7, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"3/7");
+    EXPECT_EQ(formatNumber(0.1234567, QStringLiteral("?/") + QString(40, u'?')).trimmed(), u"118383/958903");
+    // Workbooks counting days from 1904.
+    EXPECT_EQ(formatNumber(43893, builtInFormat(14), true), u"04/03/2024");
 }
 
 TEST(SheetNumberTextTest, IntegralNumbersAsPlainDigits)
