@@ -47,10 +47,30 @@ constexpr qint64 groupBytes = 32 * 1024 * 1024;
 
 PackageFolderSink::~PackageFolderSink()
 {
-    // A reader that never told the end (a sink wrapped by another) still gets its files.
+    // A reader that never told the end (a sink wrapped by another) still gets its files; held
+    // entries never placed are dropped.
+    if (m_hold)
+        return;
     try {
         moveCompletedIntoPlace();
     } catch (...) {
+    }
+}
+
+void PackageFolderSink::placeHeld(const std::function<void(const QString& target)>& beforeEach)
+{
+    std::vector<Completed> held;
+    held.swap(m_completed);
+    m_completedBytes = 0;
+    if (held.empty())
+        return;
+    if (const platform::os::Status synced = ReplacingFile::syncFileSystemOf(m_destFolder); !synced)
+        throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(m_destFolder, synced.error()));
+    for (Completed& done : held) {
+        if (beforeEach)
+            beforeEach(done.target);
+        throwUnlessWritten(done.file->moveIntoPlace(), done.target);
+        outputDone(done.target);
     }
 }
 
@@ -85,14 +105,15 @@ void PackageFolderSink::endEntry()
     // Known from now on, so that a later entry under another letter case replaces it.
     const qsizetype slash = m_currentTarget.lastIndexOf(QLatin1Char('/'));
     listing(m_currentTarget.left(slash)).add(m_currentTarget.mid(slash + 1));
-    if (m_completed.size() >= groupFiles || m_completedBytes >= groupBytes)
+    if (!m_hold && (m_completed.size() >= groupFiles || m_completedBytes >= groupBytes))
         moveCompletedIntoPlace();
 }
 
 void PackageFolderSink::endPackage()
 {
     m_current.reset();
-    moveCompletedIntoPlace();
+    if (!m_hold)
+        moveCompletedIntoPlace();
 }
 
 void PackageFolderSink::moveCompletedIntoPlace()

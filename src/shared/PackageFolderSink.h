@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +42,15 @@ public:
     PackageFolderSink(QString destFolder, int pauseMilliseconds);
     ~PackageFolderSink() override;
 
+    // From now on nothing goes into place by itself: every completed entry waits under its
+    // temporary name until placeHeld(), and one dropped before is removed. A package that fails
+    // part-way then leaves the folder as it was.
+    void holdUntilWhole() { m_hold = true; }
+    // Puts every held entry into place, in package order, calling `beforeEach` with its output
+    // path right before (to keep the file it replaces). Throws FilePackageError (or what
+    // beforeEach throws) at the first that fails; the entries before it are in place.
+    void placeHeld(const std::function<void(const QString& target)>& beforeEach);
+
     bool beginEntry(const QByteArray& rawName) override;
     void writeEntryData(const char* data, qsizetype length) override;
     void endEntry() override;
@@ -68,6 +79,7 @@ private:
     QString existingName(const QString& folder, const QString& name);
 
     QString m_destFolder;
+    bool m_hold = false;
     std::map<QString, Listing> m_listings;
     int m_pauseMilliseconds;
     void moveCompletedIntoPlace();

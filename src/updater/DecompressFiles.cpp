@@ -7,6 +7,7 @@
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
 #include "shared/PackageFolderSink.h"
+#include "updater/KeptFiles.h"
 #include "updater/UpdateLog.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ private:
 } // namespace
 
 void DecompressFiles(const QString& package, const QString& destination, UpdateLog& log,
-                     bool* programFileReplaced)
+                     bool* programFileReplaced, KeptFiles* kept)
 {
     const StatusAtEnd statusAtEnd(log);
     QString folder = destination;
@@ -114,10 +115,23 @@ void DecompressFiles(const QString& package, const QString& destination, UpdateL
         throw shared::FilePackageError(
             QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(package, file.errorString()));
     UpdaterPackageSink sink(QDir::cleanPath(folder), log, programFileReplaced);
+    if (kept)
+        sink.holdUntilWhole();
     try {
         shared::readFilePackage(file, sink);
     } catch (const shared::FilePackageError& e) {
         throw shared::FilePackageError(QStringLiteral("Erro lendo o pacote %1: %2").arg(package, e.message()));
+    }
+    if (!kept)
+        return;
+    // The package is whole: its files go into place, each old one kept first.
+    try {
+        sink.placeHeld([kept](const QString& target) {
+            if (const platform::os::Status keptFile = kept->keep(target); !keptFile)
+                throw shared::FilePackageError(keptFile.error());
+        });
+    } catch (const shared::FilePackageError& e) {
+        throw shared::FilePackageError(QStringLiteral("Erro instalando o pacote %1: %2").arg(package, e.message()));
     }
 }
 

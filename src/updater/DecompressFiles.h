@@ -4,6 +4,7 @@
 
 namespace updater {
 
+class KeptFiles;
 class UpdateLog;
 
 // The updater's reader of a file package: every entry of `package` (a full path; the package
@@ -13,8 +14,9 @@ class UpdateLog;
 // over the old one, gets the mode of the program file (or of its backup). Throws
 // FilePackageError like UnpackFilePackage; the status then shows the end of the reading too.
 // `programFileReplaced`, when given, is set as soon as Tessora's program file was replaced,
-// also when a later entry fails.
+// also when a later entry fails. With `kept` nothing goes into place before the whole package
+// was read: then every file goes in, the one it replaces kept first in `kept`.
 void DecompressFiles(const QString& package, const QString& destination, UpdateLog& log,
-                     bool* programFileReplaced = nullptr);
+                     bool* programFileReplaced = nullptr, KeptFiles* kept = nullptr);
 
 } // namespace updater

@@ -59,6 +59,7 @@ void Updater::run()
     waitForTessoraToEnd();
     shared::TerminateProcessesByPath(programFolder() + ProgramFiles::ForeignProgram.toString());
     letMessagesRun();
+    settleLeftovers();
     try {
         update();
     } catch (const std::exception& e) {
@@ -69,6 +70,31 @@ void Updater::run()
     // A backup that could not be put back over a new program file is the only old one left.
     if (!m_restoreFailed)
         ProgramFileBackup::finish();
+    // Old files that could not all be put back stay for the next start, which tries again.
+    if (!m_keptRestoreFailed)
+        m_kept.discard();
+}
+
+// A run ended by a kill may have left the old version's files, and the backup of the program
+// file: a version it was still putting in place is undone, program file included; a version it
+// had put in place whole stays, and what was kept of the one before goes.
+void Updater::settleLeftovers()
+{
+    if (KeptFiles::settleLeftovers()) {
+        m_log.add(QStringLiteral("Atualização interrompida desfeita: versão anterior restaurada."));
+        if (ProgramFileBackup::exists())
+            restoreProgramFile();
+    }
+    ProgramFileBackup::finish();
+}
+
+void Updater::restoreKeptFiles()
+{
+    if (m_kept.isEmpty())
+        return;
+    const platform::os::Status restored = m_kept.restore();
+    m_log.add(restored ? QStringLiteral("Arquivos da versão anterior restaurados.") : restored.error());
+    m_keptRestoreFailed = !restored;
 }
 
 bool Updater::restoreProgramFile()
@@ -175,7 +201,7 @@ void Updater::unpackVersion(const QString& package, const QString& workingCopy, 
     m_log.add(QStringLiteral("Parametros passados para a procedure: \"%1\"; \"%2\"").arg(workingCopy, programFolder()));
     if (const platform::os::Status backedUp = ProgramFileBackup::make(); !backedUp)
         throw UpdateError(backedUp.error());
-    DecompressFiles(workingCopy, programFolder(), m_log, &m_programFileReplaced);
+    DecompressFiles(workingCopy, programFolder(), m_log, &m_programFileReplaced, &m_kept);
 }
 
 // The version counts as installed once its working copy and then the package are gone.
@@ -190,6 +216,7 @@ void Updater::finishVersion(const QString& package, const QString& workingCopy)
     m_openPackages.removeLast();
     m_log.add(QStringLiteral("Arquivo \"versaoatu._zip\" deletado."));
     m_updated = true;
+    m_kept.markWhole();
 }
 
 void Updater::installVersionFromTudo()
@@ -246,7 +273,8 @@ void Updater::restartTessora()
     m_log.add(QStringLiteral("Houve atualização."));
     m_log.add(QStringLiteral("Preparando pra inicilaizar o \"Tessora\" passando o ParamStr(1)..."));
     if (!startTessora() && m_programFileReplaced && ProgramFileBackup::exists()) {
-        // The new program file does not start: the old one does.
+        // The new program file does not start: the old version does.
+        restoreKeptFiles();
         if (restoreProgramFile()) {
             m_log.add(QStringLiteral("Reinicializando o \"Tessora\" na versão anterior..."));
             startTessora();
@@ -273,6 +301,7 @@ void Updater::recover(const QString& error)
     if (!m_workingCopy.isEmpty())
         QFile::remove(m_workingCopy);
     m_log.add(QStringLiteral("Ocorreu o seguinte erro: \"%1\".").arg(error));
+    restoreKeptFiles();
     if (m_programFileReplaced)
         restoreProgramFile();
     for (const QString& package : std::as_const(m_openPackages)) {

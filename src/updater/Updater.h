@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/os/Result.h"
+#include "updater/KeptFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,11 @@ class UpdateLog;
 //
 // An update that goes wrong leaves a working Tessora on the old version: the new program file
 // is only ever renamed over the old one, a copy of the old one is kept until the new one was
-// started, and on a failure the copy is put back before anything is started. The package that
+// started, and on a failure the copy is put back before anything is started. The other files
+// of a version package go into place only once the whole package was read, each replaced file
+// kept (`KeptFiles`) until the new version was started, and all of them come back with the
+// program file: the program folder holds the old version or the new one, never a mix. What a
+// killed run left (kept files, the backup) is settled at the next start. The package that
 // failed is renamed aside (".bad"), so that Tessora, started again, does not hand it over once
 // more.
 class Updater
@@ -48,6 +53,8 @@ private:
     void restartTessora();
     bool startTessora();
     bool restoreProgramFile();
+    void restoreKeptFiles();
+    void settleLeftovers();
     void recover(const QString& error);
     QString programFolder() const;
 
@@ -63,6 +70,8 @@ private:
     QStringList m_openPackages;
     bool m_programFileReplaced = false;
     bool m_restoreFailed = false;
+    KeptFiles m_kept;
+    bool m_keptRestoreFailed = false;
 };
 
 } // namespace updater

@@ -164,7 +164,7 @@ TEST_F(SorvanelProgramTest, AVersionPackageIsInstalledAndTheNewTessoraStarts)
 // package put aside, so that the next start does not hand it over again.
 TEST_F(SorvanelProgramTest, ADamagedPackageLeavesTheOldTessoraRunning)
 {
-    // Damaged after the program file was already replaced: the old one must come back first.
+    // Damaged after the program file's entry was read whole: nothing of the package goes in.
     QByteArray bytes = versionPackage({entry("LEIAME.txt", "notes")});
     bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
     writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")), bytes);
@@ -175,7 +175,9 @@ TEST_F(SorvanelProgramTest, ADamagedPackageLeavesTheOldTessoraRunning)
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip.bad"))));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip"))));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("_tessora"))));
-    EXPECT_TRUE(log().contains(QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".")));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("LEIAME.txt"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote")));
+    EXPECT_FALSE(log().contains(QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".")));
 }
 
 TEST_F(SorvanelProgramTest, AProgramFileThatCannotBeReplacedLeavesTheOldTessoraRunning)
@@ -187,7 +189,7 @@ TEST_F(SorvanelProgramTest, AProgramFileThatCannotBeReplacedLeavesTheOldTessoraR
 
     EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip.bad"))));
-    EXPECT_TRUE(log().contains(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote")));
+    EXPECT_TRUE(log().contains(QStringLiteral("Ocorreu o seguinte erro: \"Erro instalando o pacote")));
 }
 
 TEST_F(SorvanelProgramTest, WithoutABackupNothingIsInstalled)

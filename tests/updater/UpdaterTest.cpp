@@ -9,6 +9,8 @@
 #include "updater/Updater.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -64,10 +66,15 @@ protected:
 
     // Runs the updater as Tessora hands over to it; `failingStarts` starts fail before one works,
     // and `atStart` runs as each start is tried.
-    void runUpdater(int failingStarts = 0, const std::function<void()>& atStart = {})
+    void runUpdater(int failingStarts = 0, const std::function<void()>& atStart = {},
+                    const std::function<void(const QString&)>& atStatus = {})
     {
         updater::UpdateLog log;
-        log.setStatusListener([this](const QString& text) { m_statuses << text; });
+        log.setStatusListener([this, atStatus](const QString& text) {
+            m_statuses << text;
+            if (atStatus)
+                atStatus(text);
+        });
         updater::Updater update(m_folder.file(QStringLiteral("sorvanel")), tessora(), log,
                                 [this, failingStarts, atStart](const QString& program, const QStringList& arguments,
                                                                const QString& folder) -> platform::os::Result<qint64> {
@@ -252,7 +259,9 @@ TEST_F(UpdaterTest, AProgramFileThatCannotBeReplacedLeavesTheOldOneRunning)
     EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
     // Nothing to put back: the program file was never replaced.
     EXPECT_FALSE(logHas(QStringLiteral("Arquivo \"_tessora\" restaurado como \"tessora\".")));
-    EXPECT_TRUE(logHasStart(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote")));
+    EXPECT_TRUE(logHasStart(QStringLiteral("Ocorreu o seguinte erro: \"Erro instalando o pacote")));
+    // Nor did the other file of the package come in.
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("LEIAME.txt")));
 }
 
 TEST_F(UpdaterTest, ANewProgramFileThatDoesNotStartGivesWayToTheOldOne)
@@ -265,9 +274,12 @@ TEST_F(UpdaterTest, ANewProgramFileThatDoesNotStartGivesWayToTheOldOne)
     EXPECT_EQ(m_starts[1].programBytes, oldProgram);
     EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), oldProgram);
     EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
-    EXPECT_EQ(m_log.mid(m_log.size() - 5),
+    // The other files of the version go back with it.
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("LEIAME.txt")));
+    EXPECT_EQ(m_log.mid(m_log.size() - 6),
               (QStringList{"Preparando pra inicilaizar o \"Tessora\" passando o ParamStr(1)...",
                            "Não foi possível inicializar o \"Tessora\": \"Exec format error\".",
+                           "Arquivos da versão anterior restaurados.",
                            "Arquivo \"_tessora\" restaurado como \"tessora\".",
                            "Reinicializando o \"Tessora\" na versão anterior...", "Tessora inicializado."}));
 }
@@ -348,6 +360,144 @@ TEST_F(UpdaterTest, TemplatesMoveOnlyAsAPairAndNeverOverOnesInPlace)
     m_folder.write(QStringLiteral("TITULOC.XHTML"), "alone");
     runUpdater();
     EXPECT_EQ(m_folder.read(QStringLiteral("TITULOC.XHTML")), "alone");
+}
+
+// A version package that fails at any point after its first entries were read leaves the whole
+// old version: every file it replaced is back, the files it added are gone, nothing is left of
+// what was kept on the way.
+struct PartWayRow
+{
+    const char* name;
+    const char* packageFolder;
+    std::function<QByteArray()> package;
+    int failingStarts;
+};
+
+void PrintTo(const PartWayRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class UpdaterPartWayTest : public UpdaterTest, public ::testing::WithParamInterface<PartWayRow>
+{
+};
+
+QByteArray newVersionEntries(const std::vector<QByteArray>& more)
+{
+    std::vector<QByteArray> entries{entry("tessora", newProgram), entry("LEIAME.txt", "new notes"),
+                                    entry("lib\\plugin.so", "new plugin"), entry("NOVO.txt", "added")};
+    entries.insert(entries.end(), more.begin(), more.end());
+    return package(entries);
+}
+
+TEST_P(UpdaterPartWayTest, LeavesTheWholeOldVersion)
+{
+    m_folder.write(QStringLiteral("LEIAME.txt"), "old notes");
+    m_folder.write(QStringLiteral("lib/plugin.so"), "old plugin");
+    m_folder.write(QLatin1String(GetParam().packageFolder) + QStringLiteral("/versaoatu._zip"), GetParam().package());
+    runUpdater(GetParam().failingStarts);
+    SCOPED_TRACE(m_log.join(QLatin1Char('\n')).toStdString());
+
+    ASSERT_FALSE(m_starts.empty());
+    EXPECT_EQ(m_starts.back().programBytes, oldProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), oldProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("LEIAME.txt")), "old notes");
+    EXPECT_EQ(m_folder.read(QStringLiteral("lib/plugin.so")), "old plugin");
+    for (const char* gone : {"NOVO.txt", "_tessora", "_versao_anterior", "receber/pedido/cargaJSON._zip"})
+        EXPECT_FALSE(m_folder.exists(QLatin1String(gone))) << gone;
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tmp")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UpdaterPartWayTest,
+    ::testing::Values(
+        // The fifth entry is damaged: four were read whole before it.
+        PartWayRow{"DamagedFifthEntry", "receber/tudo",
+                   [] { return damaged(newVersionEntries({entry("ULTIMO.txt", "last")})); }, 0},
+        // Read whole and put in place; then the load it brought turns out damaged.
+        PartWayRow{"DamagedLoadAfterTheFiles", "receber/pedido",
+                   [] {
+                       return newVersionEntries({entry("receber\\pedido\\cargaJSON._zip", damaged(package({entry("a.json", "[1]")})))});
+                   },
+                   0},
+        // Put in place whole, but the new program does not start.
+        PartWayRow{"NewProgramDoesNotStart", "receber/pedido", [] { return newVersionEntries({}); }, 1}),
+    [](const ::testing::TestParamInfo<PartWayRow>& row) { return std::string(row.param.name); });
+
+// Copies every file below `from` into `to`, which is emptied first: a program folder as it was at
+// one moment, to go on from there as a killed run left it.
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir target(to);
+    for (const QString& name : target.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo info(target.filePath(name));
+        if (info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        ASSERT_TRUE(QFile::copy(source, copy)) << source.toStdString();
+    }
+    for (const char* folder : {"receber/pedido", "receber/tudo", "TEMPLATES"})
+        QDir().mkpath(to + QLatin1Char('/') + QLatin1String(folder));
+}
+
+// The updater killed right after it started the new Tessora: at its next start the backup and
+// the old version's files are gone before anything else, and the new version stays.
+TEST_F(UpdaterTest, WhatARunKilledAfterTheRestartLeftIsGoneAtTheNextStart)
+{
+    m_folder.write(QStringLiteral("LEIAME.txt"), "old notes");
+    m_folder.write(QStringLiteral("lib/plugin.so"), "old plugin");
+    m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"), newVersionEntries({}));
+    QTemporaryDir killedAt;
+    runUpdater(0, [&] { copyFolder(m_folder.path(), killedAt.path()); });
+    copyFolder(killedAt.path(), m_folder.path());
+    ASSERT_TRUE(m_folder.exists(QStringLiteral("_tessora")));
+
+    m_starts.clear();
+    m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), package({entry("a.json", "[1]")}));
+    runUpdater();
+    ASSERT_EQ(m_starts.size(), 1u);
+    EXPECT_FALSE(m_starts[0].backupPresent);
+    EXPECT_EQ(m_starts[0].programBytes, newProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("LEIAME.txt")), "new notes");
+    EXPECT_EQ(m_folder.read(QStringLiteral("NOVO.txt")), "added");
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_versao_anterior")));
+}
+
+// The updater killed while the version's files were going in: the next start puts the old
+// version back first, so the backup it makes before installing again is the old program.
+TEST_F(UpdaterTest, AVersionHalfInPlaceWhenTheRunWasKilledIsUndoneAtTheNextStart)
+{
+    m_folder.write(QStringLiteral("LEIAME.txt"), "old notes");
+    m_folder.write(QStringLiteral("lib/plugin.so"), "old plugin");
+    m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"), newVersionEntries({}));
+    QTemporaryDir killedAt;
+    bool copied = false;
+    runUpdater(0, {}, [&](const QString& status) {
+        if (status == QStringLiteral("Atualização concluída...") && !copied) {
+            copied = true;
+            copyFolder(m_folder.path(), killedAt.path());
+        }
+    });
+    ASSERT_TRUE(copied);
+    copyFolder(killedAt.path(), m_folder.path());
+    ASSERT_EQ(m_folder.read(QStringLiteral("tessora")), newProgram);
+
+    m_starts.clear();
+    runUpdater(0, [&] { EXPECT_EQ(m_folder.read(QStringLiteral("LEIAME.txt")), "new notes"); });
+    ASSERT_EQ(m_starts.size(), 1u);
+    EXPECT_EQ(m_starts[0].programBytes, newProgram);
+    EXPECT_EQ(m_starts[0].backupBytes, oldProgram);
+    EXPECT_TRUE(logHas(QStringLiteral("Atualização interrompida desfeita: versão anterior restaurada.")));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_versao_anterior")));
 }
 
 TEST(LoadFileNames, XmoldAndUnderscoreJsonTakeTheirFinalNamesUnlessTheNameIsTaken)

@@ -163,7 +163,9 @@ TPreviewForm::TPreviewForm(QWidget* owner, platform::html::PaperChoice paper)
     m_scrollBox1->setBackgroundRole(QPalette::Dark);
     m_sheet = new QWidget;
     m_pb1 = new PreviewPage(this, 0, m_sheet);
+    m_pb1->setObjectName(QStringLiteral("PB1"));
     m_pb2 = new PreviewPage(this, 1, m_sheet);
+    m_pb2->setObjectName(QStringLiteral("PB2"));
     m_pb2->hide();
     m_scrollBox1->setWidget(m_sheet);
     m_scrollBox1->viewport()->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "orders/items/ItemCommit.h"
 
 #include "orders/OrderSession.h"
+#include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/products/ProductRowStore.h"
@@ -20,10 +21,13 @@ using platform::db::Statement;
 
 namespace {
 
+// An item as stored, in the values the update statement writes.
 struct StoredItem
 {
     int qtde = 0;
-    Money vrliq;
+    Money price;
+    Money discount;
+    Money st;
     std::optional<int> condOrig;
 };
 
@@ -54,6 +58,7 @@ QList<TypedLine> typedLines(const ProductRowStore& products)
         l.CDLINHA = row.CDLINHA;
         l.ID_COND_ITEM = row.ID_COND_ITEM;
         l.VENDA = row.VENDA.isEmpty() ? QStringLiteral("UN") : row.VENDA;
+        l.ordered = row.QTDE_PEDIDA;
         lines << l;
     }
     return lines;
@@ -104,10 +109,15 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
                 QString k = list.fieldByName(QStringLiteral("CHAVE")).asString();
                 if (unitMode)
                     k += u'|' + list.fieldByName(QStringLiteral("UNIDADE")).asString();
+                const auto money = [&](const char* name) {
+                    const auto& f = list.fieldByName(QLatin1String(name));
+                    return f.isNull() ? Money() : f.asMoney();
+                };
                 StoredItem item;
                 item.qtde = list.fieldByName(QStringLiteral("QTDE")).asInteger();
-                item.vrliq = pricing::netUnitPrice(list.fieldByName(QStringLiteral("PRECO")).asMoney(),
-                                                   list.fieldByName(QStringLiteral("DESCONTO")).asMoney());
+                item.price = money("PRECO");
+                item.discount = money("DESCONTO");
+                item.st = money("ST");
                 const auto& cond = list.fieldByName(QStringLiteral("ID_COND_ORIG"));
                 if (!cond.isNull())
                     item.condOrig = cond.asInteger();
@@ -117,16 +127,29 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
 
         Statement insert(s.db(), sessao, s.statements().itemInsert);
         Statement update(s.db(), sessao, s.statements().itemModify);
+        const bool writesST = param(update, "ST") != nullptr;
+        // Enciphered prices are stored as two-decimal texts: a value is the same when its text is.
+        const auto same = [enciphered](Money a, Money b) {
+            return enciphered ? priceNumberText(a) == priceNumberText(b) : a == b;
+        };
         for (const TypedLine& row : lines) {
             if (row.QTDE < 1)
                 break;
+            // A quantity the list shows because the order holds it was not typed: the item
+            // stays as it is stored, unless a new header reprices every item.
+            if (row.QTDE == row.ordered && !s.HeaderChanged)
+                continue;
             const QString unit = unitMode ? row.VENDA : QStringLiteral("UN");
             QString k = itemKey(key, row.CODIGO, -1);
             if (unitMode)
                 k += u'|' + unit;
             const auto found = stored.constFind(k);
             const bool updating = found != stored.constEnd();
-            if (updating && found->qtde == row.QTDE && found->vrliq == row.VRLIQ && !s.HeaderChanged)
+            const std::optional<int> cond =
+                keepCondition ? row.ID_COND_ITEM : (updating ? found->condOrig : std::optional<int>{});
+            // Nothing to write when the item already holds what the row would write.
+            if (updating && !s.HeaderChanged && found->qtde == row.QTDE && same(found->price, row.PRECO)
+                && same(found->discount, row.DESCONTO) && (!writesST || found->st == row.ST) && found->condOrig == cond)
                 continue;
 
             Statement& st = updating ? update : insert;
@@ -154,12 +177,10 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
                 p->setMoney(row.ST);
             if (auto* p = param(st, "UNIDADE"))
                 p->setString(unit);
-            const std::optional<int> cond =
-                keepCondition ? row.ID_COND_ITEM : (updating ? found->condOrig : std::optional<int>{});
             if (cond)
                 st.param(QStringLiteral("ID_COND_ORIG")).setInteger(*cond);
             st.execute();
-            stored.insert(k, StoredItem{row.QTDE, row.VRLIQ, cond});
+            stored.insert(k, StoredItem{row.QTDE, row.PRECO, row.DESCONTO, row.ST, cond});
             ++outcome.written;
             if (m_afterRow)
                 m_afterRow(outcome.written);

@@ -38,6 +38,9 @@ struct TypedLine
     int CDLINHA = 0;
     std::optional<int> ID_COND_ITEM;
     QString VENDA = QStringLiteral("UN");
+    // The quantity the order held when the row was listed: a row still at it was not typed and
+    // is written only when the header changed.
+    int ordered = 0;
 };
 
 // The product list's rows as the commit takes them: every row, whatever filter the list shows

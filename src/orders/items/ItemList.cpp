@@ -407,7 +407,7 @@ bool ItemList::checkQuantityRules(bool showMessages)
     for (int i = 0; i < count(); ++i) {
         const ItemRow& other = row(i);
         if (i != m_current && other.QTDE > 0 && other.CD_PROD != item.CD_PROD)
-            check.otherLines += values(i).SUBTOTAL;
+            check.otherLines += pricing::itemSubtotal(other.QTDE, other.PRECO, other.DESCONTO, other.ST, false);
     }
     const auto refusal = pricing::checkQuantityRules(check, m_session.directives());
     if (!refusal)

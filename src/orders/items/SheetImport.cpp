@@ -256,7 +256,8 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
             orderMinimum = list->orderMinimum();
         for (int i = 0; i < list->count(); ++i)
             if (list->row(i).QTDE > 0)
-                otherLines += list->values(i).SUBTOTAL;
+                otherLines += pricing::itemSubtotal(list->row(i).QTDE, list->row(i).PRECO, list->row(i).DESCONTO,
+                                                    list->row(i).ST, false);
     }
     QList<TypedLine> lines;
     // Every accepted row in one step: the items, the order's stamp and the working copy of

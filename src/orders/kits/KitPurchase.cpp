@@ -169,7 +169,8 @@ Money KitPurchase::precoProm(const KitProduct& product)
 
 Money KitPurchase::vrliqST(const KitProduct& product) const
 {
-    return precoProm(product) + (stShown() ? product.ST : Money());
+    // The ST cut to cents, as every total of the order counts it.
+    return precoProm(product) + (stShown() ? product.ST.truncatedToCents() : Money());
 }
 
 int KitPurchase::qtdeProporcional(const Kit& kit, const KitProduct& product)

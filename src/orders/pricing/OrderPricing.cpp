@@ -117,6 +117,9 @@ void OrderPricing::attach(QueryProducts& query)
         request.stock = row.ESTOQUE;
         request.startDiscount = row.DESCTOPADR;
         m_tiers->loadRow(row, request, true, false);
+        // A product the order holds gets its tiers now, so that the list prices its quantity.
+        if (row.QTDE > 0)
+            m_tiers->loadRow(row, request, false, false);
     };
 }
 

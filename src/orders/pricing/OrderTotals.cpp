@@ -98,15 +98,14 @@ void walkItems(const std::vector<TotalsItem>& items, const core::TDiretivas& d, 
     for (const TotalsItem& item : items) {
         t.items += 1;
         t.units += item.QTDE;
-        const Money net = netUnitPrice(item.PRECO, item.DESCONTO);
         const int line = oneTotal ? 1 : item.CDLINHA;
         Money* total = line <= 1 ? &t.total1 : line == 2 ? &t.total2 : nullptr;
         Money* totalST = line <= 1 ? &t.totalST1 : line == 2 ? &t.totalST2 : nullptr;
         if (!total)
             continue;
-        *total += net.times(item.QTDE);
+        *total += itemSubtotal(item.QTDE, item.PRECO, item.DESCONTO, item.ST, false);
         if (withST)
-            *totalST += (net + item.ST).times(item.QTDE);
+            *totalST += itemSubtotal(item.QTDE, item.PRECO, item.DESCONTO, item.ST, true);
     }
 }
 

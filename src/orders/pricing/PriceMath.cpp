@@ -34,14 +34,12 @@ namespace orders::pricing {
 
 Money itemNetWithST(Money price, Money discountPercent, Money st)
 {
-    return (ExactDecimal::fromMoney(price) * discountFactor(discountPercent) + ExactDecimal::fromMoney(st))
-        .toMoney(StoredRounding);
+    return netUnitPrice(price, discountPercent) + st.truncatedToCents();
 }
 
 Money itemSubtotal(int quantity, Money price, Money discountPercent, Money st, bool stApplies)
 {
-    const Money unit = netUnitPrice(price, discountPercent) + (stApplies ? st.truncatedToCents() : Money());
-    return unit.times(quantity);
+    return (stApplies ? itemNetWithST(price, discountPercent, st) : netUnitPrice(price, discountPercent)).times(quantity);
 }
 
 } // namespace orders::pricing

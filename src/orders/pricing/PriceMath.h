@@ -38,9 +38,11 @@ QString twoDecimals(Money value);
 
 namespace orders::pricing {
 
-// The item list's values (its calculated columns): VRLIQ is the net unit price truncated to
-// cents; VRLIQST the net price plus the ST as a currency column keeps it (four places, not cut
-// to cents); SUBTOTAL the quantity times (VRLIQ + the ST truncated to cents). The ST counts only
+// The one rule of every total of an order (the footer, the items' subtotals, the instalments,
+// the order manager's list and the minimum checks): an item counts its quantity times the net
+// unit price truncated to cents plus its ST truncated to cents; a total is the sum of its items.
+// The item list's values follow it: VRLIQ is the net unit price truncated to cents, VRLIQST
+// that plus the ST truncated to cents, SUBTOTAL the quantity times VRLIQST. The ST counts only
 // where it applies (the branch uses ST and USA_ST is "S" or "O").
 Money itemNetWithST(Money price, Money discountPercent, Money st);
 Money itemSubtotal(int quantity, Money price, Money discountPercent, Money st, bool stApplies);

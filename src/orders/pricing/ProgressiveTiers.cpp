@@ -116,21 +116,22 @@ void applyTypedQuantity(ProductRow& row, const QString& typedText, const core::T
             row.DESCONTO = hit.discount;
         else if (!inserting)
             row.DESCONTO = row.DESCTOPADR;
-        row.VRUNIT = unitValue(row.PRECO, row.DESCONTO);
+        // The unit values as an item counts them: cut to cents.
+        row.VRUNIT = netUnitPrice(row.PRECO, row.DESCONTO);
         row.VRLIQ = row.VRUNIT;
         if (isSOrO(d.USA_ST) && branchUsesST) {
             const LocalST local = computeLocalST(TaxParameters::of(row, row.STFIX, -1), hit.discount, row.PRECO);
             row.ST = local.ST;
-            row.VRLIQ = local.total;
+            row.VRLIQ = *row.VRUNIT + local.ST.truncatedToCents();
         }
         return;
     }
     row.DESCONTO = hit.discount;
     row.STFIX = st;
-    row.VRUNIT = unitValue(row.PRECO, row.DESCONTO);
+    row.VRUNIT = netUnitPrice(row.PRECO, row.DESCONTO);
     if (branchUsesST) {
         row.ST = st;
-        row.VRLIQ = *row.VRUNIT + st;
+        row.VRLIQ = *row.VRUNIT + st.truncatedToCents();
     }
 }
 

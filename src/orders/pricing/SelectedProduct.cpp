@@ -13,24 +13,37 @@ using platform::db::Statement;
 
 void calculateProductRow(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
 {
-    Money u = unitValue(row.PRECO, row.DESCONTO);
-    row.VRUNIT = u;
+    const Money u = unitValue(row.PRECO, row.DESCONTO);
+    // Per unit the list shows what an item of the row counts in the order's totals: the net price
+    // cut to cents, plus the ST cut to cents.
+    row.VRUNIT = netUnitPrice(row.PRECO, row.DESCONTO);
     if (d.DIF_PRECO_FABRICA == QLatin1String("S")) {
         row.PER_DESC_PRECO_FABRICA = Money();
         if (row.PRECO_FABRICA > Money())
             row.PER_DESC_PRECO_FABRICA = (row.PRECO_FABRICA - u).times(100).dividedBy(row.PRECO_FABRICA, StoredRounding);
     }
+    Money st;
     if (branchUsesST && isSOrO(d.USA_ST)) {
         const LocalST local = computeLocalST(TaxParameters::of(row, row.STFIX, -1), row.DESCONTO, row.PRECO);
         row.ST = local.ST;
-        u = local.total;
+        st = local.ST;
     }
     if (branchUsesST) {
-        row.VRLIQ = u;
+        row.VRLIQ = *row.VRUNIT + st.truncatedToCents();
     } else {
         row.ST.reset();
         row.VRLIQ.reset();
     }
+}
+
+void priceForQuantity(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
+{
+    bool tiers = false;
+    for (int n = 0; n < TierSlots && !tiers; ++n)
+        tiers = slotEligible(row, n);
+    if (tiers)
+        applyTypedQuantity(row, QString::number(row.QTDE), d, branchUsesST);
+    calculateProductRow(row, d, branchUsesST);
 }
 
 QString activeIngredientText(const QString& principio)
@@ -143,7 +156,8 @@ Money SelectedProduct::otherRowsValue(int current) const
         const ProductRow& other = m_store.row(i);
         if (i == current || other.QTDE <= 0 || other.CODIGO.toInt() == code)
             continue;
-        sum += other.VRUNIT.value_or(unitValue(other.PRECO, other.DESCONTO)).times(other.QTDE);
+        // What the line adds to the order's total without ST, as the minimum is compared.
+        sum += itemSubtotal(other.QTDE, other.PRECO, other.DESCONTO, Money(), false);
     }
     return sum;
 }
@@ -154,6 +168,12 @@ bool SelectedProduct::checkCurrentQuantity(bool showMessages)
     if (current < 0)
         return true;
     ProductRow& row = m_store.row(current);
+    // The quantity the order already holds was not typed here: its item is checked where items
+    // are (the items grid, "Sair", "Exportar").
+    if (row.QTDE > 0 && row.QTDE == row.QTDE_PEDIDA) {
+        m_acceptedQuantity = row.QTDE;
+        return true;
+    }
     QuantityCheck check;
     check.quantity = row.QTDE;
     check.maximum = row.QTDE_MAX_PROD;

@@ -24,6 +24,10 @@ namespace orders::pricing {
 
 // The calculated columns of a product row: VRUNIT, PER_DESC_PRECO_FABRICA, ST and VRLIQ.
 void calculateProductRow(ProductRow& row, const core::TDiretivas& directives, bool branchUsesST);
+// The row priced for the quantity it holds: when the row has tiers, the one the quantity
+// reaches gives its discount, unit value and ST, as typing that quantity does (so a product the
+// order holds is listed as its item was priced); then the calculated columns.
+void priceForQuantity(ProductRow& row, const core::TDiretivas& directives, bool branchUsesST);
 
 // The active ingredient as the detail area shows it: the first "-" taken out.
 QString activeIngredientText(const QString& principio);

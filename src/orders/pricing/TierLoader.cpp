@@ -154,7 +154,8 @@ bool TierLoader::loadRow(ProductRow& row, const TierRequest& request, bool bestP
             loaded.DESTACA_PROGR_FILHA = 1;
             loaded.PROMO = 1;
         }
-        if (bestPriceOnly && best > Money() && d.TIPO_ST == QLatin1String("F"))
+        // A scale price only where a tier beats the standard discount (none is the list's price).
+        if (bestPriceOnly && !tiers->empty() && best > Money() && d.TIPO_ST == QLatin1String("F"))
             loaded.MELHOR_PRECO = unitValue(loaded.PRECO, best) + bestST;
         row = std::move(loaded);
         if (!bestPriceOnly)

@@ -24,6 +24,9 @@ struct ProductRow
     int CAIXA = 0;
     QString FABRICANTE;
     int QTDE = 0;
+    // The quantity the order held of the row's product (in its unit) when the row was listed or
+    // last committed: a QTDE equal to it is no quantity typed by the user.
+    int QTDE_PEDIDA = 0;
     Money PRECO;
     int PRAZO = 0;
     Money DESCONTO;

@@ -50,6 +50,12 @@ void ProductRowStore::emptyList()
     reset();
 }
 
+void ProductRowStore::markOrdered()
+{
+    for (ProductRow& row : m_rows)
+        row.QTDE_PEDIDA = row.QTDE;
+}
+
 int ProductRowStore::visibleTwinCount() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [this](const ProductRow& r) { return visible(r); }));

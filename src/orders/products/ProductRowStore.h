@@ -49,6 +49,8 @@ public:
     void replaceRows(std::vector<ProductRow> rows);
     // A query that found nothing: the list is empty, the twin keeps its rows.
     void emptyList();
+    // The commit wrote the rows' quantities: each row's quantity is now the order's.
+    void markOrdered();
 
     // The stock filter on the twin: off shows every row, on those with ESTOQUE > 0.
     bool stockFilterOn() const { return m_stockFilter; }

@@ -153,6 +153,7 @@ ProductRow ProductResultReader::read(const Statement& statement, Money termFacto
     row.FABRICANTE = withoutDoubleSpaces(r.text(FABRICANTE));
     row.CAIXA = r.integer(CAIXA);
     row.QTDE = r.integer(QTDE_PEDIDA);
+    row.QTDE_PEDIDA = row.QTDE;
     row.PRAZO = r.integer(PRAZO);
     row.DESCONTO = r.money(DESCONTO);
     if (row.DESCONTO.isNegative())

@@ -156,7 +156,7 @@ void TFrmPedidos::calculateProductRows()
     const bool branchUsesST = m_session->BranchUsesST;
     m_productWidgets->model().setBranchUsesST(branchUsesST);
     for (int i = 0; i < store.count(); ++i)
-        pricing::calculateProductRow(store.row(i), m_session->directives(), branchUsesST);
+        pricing::priceForQuantity(store.row(i), m_session->directives(), branchUsesST);
 }
 
 // --- selected product --------------------------------------------------------------------------------------
@@ -319,10 +319,7 @@ void TFrmPedidos::productQuantityTyped(int row)
         store.moveTo(row);
     ProductRow& product = store.row(row);
     // The tier the typed quantity reaches gives the row its discount, unit value and ST.
-    if (m_detail && m_detail->strip.visible())
-        pricing::applyTypedQuantity(product, QString::number(product.QTDE), m_session->directives(), m_session->BranchUsesST);
-    else
-        pricing::calculateProductRow(product, m_session->directives(), m_session->BranchUsesST);
+    pricing::priceForQuantity(product, m_session->directives(), m_session->BranchUsesST);
     store.rowChanged(row);
     m_typedPending = true;
     m_selected->quantityChanged();
@@ -475,6 +472,8 @@ void TFrmPedidos::repriceItems()
         if (m_productSearch->header)
             query.setHeader(m_productSearch->header());
         query.run(SearchKind::OrderItems, QString());
+        // Listed with the quantities the order holds, they are written again all the same.
+        s.HeaderChanged = true;
         runCommit(false);
     });
 }
@@ -499,6 +498,8 @@ void TFrmPedidos::runCommit(bool promotions)
             out = commit.commit(items::typedLines(m_productSearch->store()), s.KitsJustBought);
         }
         s.KitsJustBought = false;
+        if (out.ok())
+            m_productSearch->store().markOrdered();
         if (out.stamp.isValid())
             stampChange(out.stamp);
         // What was written before an error stays written: the items and the footer show it.

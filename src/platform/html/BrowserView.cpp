@@ -34,7 +34,15 @@ struct BrowserView::Guard
     UrlPolicy policy;
     QList<QUrl> refused;
 
-    void refuse(const QUrl& url) { refused.append(UrlPolicy::shownUrl(url)); }
+    // The latest refusals only: a page that keeps asking does not fill the memory.
+    static constexpr qsizetype KeptRefusals = 500;
+
+    void refuse(const QUrl& url)
+    {
+        if (refused.size() >= KeptRefusals)
+            refused.removeFirst();
+        refused.append(UrlPolicy::shownUrl(url));
+    }
 };
 
 namespace {

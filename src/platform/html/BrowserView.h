@@ -33,7 +33,7 @@ public:
     // The address of the last load that completed, and whether it succeeded.
     QUrl completedUrl() const { return m_completedUrl; }
     bool lastLoadSucceeded() const { return m_lastOk; }
-    // The addresses refused to the pages shown so far (local pages as file addresses).
+    // The latest addresses refused to the pages shown (local pages as file addresses).
     const QList<QUrl>& refused() const;
 
 signals:

@@ -72,6 +72,11 @@ bool HtmlPages::render(const QTextDocument& document, const PageCallback& callba
             return false;
         QPicture picture;
         QPainter painter(&picture);
+        // Text without a colour of its own is drawn with the pen of the moment. The layout sets
+        // black, which the recording painter already has, so nothing would be recorded and the
+        // text would take whatever pen paints the picture later: record it.
+        painter.setPen(Qt::NoPen);
+        painter.setPen(Qt::black);
         const QRectF view(0, index * area.height(), area.width(), area.height());
         painter.translate(0, -view.top());
         painter.setClipRect(view);
@@ -96,6 +101,8 @@ void HtmlPages::paintPage(QPainter& painter, int index, const QRectF& sheet) con
     painter.scale(sheet.width() / full.width(), sheet.height() / full.height());
     painter.translate(area.topLeft() - full.topLeft());
     painter.setClipRect(QRectF(QPointF(0, 0), area.size()), Qt::IntersectClip);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
     painter.drawPicture(0, 0, m_pages.at(index));
     painter.restore();
 }
@@ -122,6 +129,8 @@ bool HtmlPages::print(QPagedPaintDevice& device, int first, int last, const Page
         painter.save();
         painter.scale(scale, scale);
         painter.setClipRect(QRectF(QPointF(0, 0), area));
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
         painter.drawPicture(0, 0, m_pages.at(number - 1));
         painter.restore();
     }

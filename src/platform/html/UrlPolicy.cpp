@@ -14,10 +14,20 @@ bool isScheme(const QUrl& url, QStringView scheme)
     return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
 }
 
+int defaultPort(const QUrl& url)
+{
+    return isScheme(url, u"https") ? 443 : 80;
+}
+
+// The same host on the same port; a site that moves between http and https on their own ports
+// (a redirect to its secure address) stays the same site.
 bool sameSite(const QUrl& a, const QUrl& b)
 {
-    return UrlPolicy::isWebUrl(a) && UrlPolicy::isWebUrl(b) && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(isScheme(a, u"https") ? 443 : 80) == b.port(isScheme(b, u"https") ? 443 : 80);
+    if (!UrlPolicy::isWebUrl(a) || !UrlPolicy::isWebUrl(b) || a.host().compare(b.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int portA = a.port(defaultPort(a));
+    const int portB = b.port(defaultPort(b));
+    return portA == portB || (portA == defaultPort(a) && portB == defaultPort(b));
 }
 
 // Frames without an address of their own hold nothing to read.

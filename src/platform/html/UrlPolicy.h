@@ -11,8 +11,8 @@ namespace platform::html {
 //   only files of its own folder (links resolved, so a link out of the folder leads nowhere) and
 //   of the folders the program adds for all its pages (its own style sheets). It reaches no
 //   network and no other file: no request, frame, form, beacon or WebSocket leaves the view.
-// - A web page (http or https) reaches only the site the program put the view on: its own
-//   address's host and port, nothing local, no WebSocket.
+// - A web page (http or https) reaches only the site the program put the view on (its host and
+//   port, or the same host between http and https on their own ports), nothing local, no WebSocket.
 // - A page from memory reaches nothing.
 class UrlPolicy
 {

@@ -12,6 +12,8 @@ namespace ProgramFiles {
 inline constexpr QStringView Tessora = u"tessora";
 inline constexpr QStringView Vandrel = u"vandrel";
 inline constexpr QStringView Sorvanel = u"sorvanel";
+// The helper that reads a spreadsheet for Tessora in a process of its own (platform/sheet).
+inline constexpr QStringView SheetReader = u"tessora-sheetreader";
 // The copy of Tessora's program file the updater keeps to fall back on.
 inline constexpr QStringView TessoraBackup = u"_tessora";
 // Our conversion libraries, loaded by their full path from the program folder.
@@ -32,7 +34,8 @@ inline constexpr QStringView ForeignProgram = u"Morquell.exe";
 // programs and their backup, the settings and the database's folder (letter case ignored).
 inline bool isProgramOrSettings(QStringView name)
 {
-    for (QStringView kept : {Tessora, Vandrel, Sorvanel, TessoraBackup, QStringView(u"settings.conf"), QStringView(u"DB")}) {
+    for (QStringView kept : {Tessora, Vandrel, Sorvanel, SheetReader, TessoraBackup, QStringView(u"settings.conf"),
+                             QStringView(u"DB")}) {
         if (name.compare(kept, Qt::CaseInsensitive) == 0)
             return true;
     }

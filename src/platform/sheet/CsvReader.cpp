@@ -51,29 +51,21 @@ QChar separatorOf(QStringView text)
 void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
 {
     QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failOpen(out, file.errorString());
-            return;
-        }
-        bytes = file.read(limits.maxFileBytes + 1);
-    }
-    if (bytes.size() > limits.maxFileBytes) {
-        fail(out, ReadError::TooLarge, QStringLiteral("O arquivo passa do limite de %1 MB.").arg(megabytes(limits.maxFileBytes)));
+    if (!readWhole(path, limits, bytes, out))
         return;
-    }
     const QString text = decode(bytes);
     const QChar separator = separatorOf(text);
 
     int row = 1;
     int column = 1;
     QString field;
+    bool blank = true;  // the field holds nothing but white space so far (a quote still opens it)
     bool quoted = false;
     bool wasQuoted = false;
     auto endField = [&]() {
         const bool ok = addCell(out, limits, row, column, wasQuoted ? field : field.trimmed());
         field.clear();
+        blank = true;
         wasQuoted = false;
         ++column;
         return ok;
@@ -83,15 +75,17 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
         if (quoted) {
             if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
                 field += u'"';
+                blank = false;
                 ++i;
             } else if (c == u'"') {
                 quoted = false;
             } else {
                 field += c;
+                blank = blank && c.isSpace();
             }
             continue;
         }
-        if (c == u'"' && field.trimmed().isEmpty()) {
+        if (c == u'"' && blank) {
             field.clear();
             quoted = wasQuoted = true;
         } else if (c == separator) {
@@ -106,6 +100,7 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
             column = 1;
         } else {
             field += c;
+            blank = blank && c.isSpace();
         }
     }
     if (!field.isEmpty() || wasQuoted)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::sheet {
@@ -67,6 +68,33 @@ void failOpen(ReadOutcome& out, const QString& reason)
     fail(out, ReadError::CannotOpen, QStringLiteral("Não foi possível ler a planilha: %1").arg(reason));
 }
 
+bool readWhole(const QString& path, const Limits& limits, QByteArray& bytes, ReadOutcome& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failOpen(out, file.errorString());
+        return false;
+    }
+    bytes.clear();
+    bytes.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, limits.maxFileBytes)));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0) {
+            failOpen(out, file.errorString());
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (bytes.size() + n > limits.maxFileBytes) {
+            fail(out, ReadError::TooLarge,
+                 QStringLiteral("O arquivo passa do limite de %1 MB.").arg(megabytes(limits.maxFileBytes)));
+            return false;
+        }
+        bytes.append(buffer, qsizetype(n));
+    }
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(bytes / (1024 * 1024));
@@ -95,7 +123,7 @@ bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const 
 
 } // namespace detail
 
-ReadOutcome readFirstSheet(const QString& path, const Limits& limits)
+ReadOutcome readFirstSheetHere(const QString& path, const Limits& limits)
 {
     ReadOutcome out;
     const QFileInfo info(path);

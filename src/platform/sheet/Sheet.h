@@ -16,6 +16,11 @@ struct Limits
     int maxRows = 1048576;                      // the last used row
     int maxColumns = 16384;                     // the last used column
     int maxCells = 2000000;                     // cells with a text
+    // The file is read by a process of its own, so that no file can stall the program or take
+    // it down: the reading process gets this much address space and this much time (CPU and
+    // wall clock), and is ended when it takes longer.
+    qint64 maxReaderMemoryBytes = 1024LL * 1024 * 1024;
+    int maxReaderMilliseconds = 30000;
 };
 
 // The first worksheet of a workbook as the user sees it: every cell as its displayed text.
@@ -30,6 +35,13 @@ public:
     // The cell's text; empty for a cell that holds nothing.
     QString text(int row, int column) const;
     int cellCount() const { return int(m_cells.size()); }
+    // Every cell that holds a text, in no particular order.
+    template <typename F>
+    void forEachCell(F&& f) const
+    {
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+            f(int(it.key() >> 32), int(it.key() & 0xFFFFFFFFu), it.value());
+    }
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
@@ -63,7 +75,21 @@ struct ReadOutcome
 // read: formulas give the value the spreadsheet saved with them, macros and links to other
 // files are never run or followed. The file is closed again before the call returns, whatever
 // happened.
+//
+// The reading runs in the reader program (`tessora-sheetreader`, beside the running program
+// file) within the limits' memory and time; a reader that crashes, runs out of memory or time,
+// or answers nonsense ends as a "Não foi possível ler a planilha: ..." outcome. Blocks the
+// calling thread until then.
 ReadOutcome readFirstSheet(const QString& path, const Limits& limits = {});
+
+// The same reading inside this process, without the reader program's limits: what the reader
+// program itself runs (and the fuzzers and the benchmark's reference).
+ReadOutcome readFirstSheetHere(const QString& path, const Limits& limits = {});
+
+// The reader program readFirstSheet starts. Tests (and only tests) point it elsewhere; an empty
+// path goes back to the one beside the running program file.
+void setReaderProgram(const QString& program);
+QString readerProgram();
 
 // The displayed text of a number cell: an integral number as its plain digits (a barcode stays
 // "7891234567895", never "7,89123E+12"), any other with up to fifteen significant digits and

@@ -8,9 +8,12 @@ namespace platform::sheet::detail {
 void readXlsx(const QString& path, const Limits& limits, ReadOutcome& out);
 void readXls(const QString& path, const Limits& limits, ReadOutcome& out);
 void readCsv(const QString& path, const Limits& limits, ReadOutcome& out);
-// Whether the compound file's allocation tables, as its header lists them, fit in the file:
-// checked before FreeXL sees the file.
+// Whether the compound file's allocation tables, as its header lists them, and the names of its
+// first directory entries fit in the file: checked before FreeXL sees the file.
 bool allocationTablesFit(const QByteArray& file);
+// The cells the sheets of an .xls file declare, all sheets together (FreeXL reserves and fills
+// room for every one of them as it opens the file); -1 when the workbook stream cannot be found.
+qint64 declaredCells(const QByteArray& file);
 // The saved results of the formula cells of an .xls file's first worksheet, put into the
 // cells that are still empty.
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out);
@@ -22,6 +25,10 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
 // Puts a cell into the sheet, checking the limits first; false (and the error set) when the
 // cell would take the sheet beyond them.
 bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text);
+
+// The whole file, read as it comes (never room reserved for the limit up front); false (and the
+// error set) when it cannot be read or is larger than the limit allows.
+bool readWhole(const QString& path, const Limits& limits, QByteArray& bytes, ReadOutcome& out);
 
 void fail(ReadOutcome& out, ReadError error, const QString& message);
 void failOpen(ReadOutcome& out, const QString& reason);

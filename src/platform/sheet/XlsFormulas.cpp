@@ -38,6 +38,9 @@ QString utf16le(const QByteArray& bytes, qsizetype at, qsizetype count)
     return text;
 }
 
+// The compound file around the workbook stream. Every walk visits each sector at most once and
+// stops at the size its stream declares: a chain that loops or runs on ends there, so the work
+// and the memory stay within the file's own size whatever its tables say.
 class CompoundFile
 {
 public:
@@ -50,26 +53,30 @@ public:
             return {};
         const quint16 shift = u16(m_file, 30);
         const quint16 miniShift = u16(m_file, 32);
-        if (shift != 9 && shift != 12)
+        if ((shift != 9 && shift != 12) || miniShift != 6)
             return {};
         m_sectorSize = 1 << shift;
         m_miniSize = 1 << miniShift;
+        m_sectorCount = quint32(m_file.size() / m_sectorSize - 1);
         if (!readFat())
             return {};
-        const QByteArray directory = chain(u32(m_file, 48));
-        QByteArray miniStream;
-        for (qsizetype at = 0; at + 128 <= directory.size(); at += 128) {
+        const QByteArray directory = chain(u32(m_file, 48), m_file.size());
+        // The first entry is the root: its stream is the container of the small streams.
+        if (directory.size() < 128 || quint8(directory[66]) != 5)
+            return {};
+        const quint32 miniCutoff = u32(m_file, 56);
+        for (qsizetype at = 128; at + 128 <= directory.size(); at += 128) {
             const int nameBytes = std::min<int>(u16(directory, at + 64), 64);
             const QString name = utf16le(directory, at, std::max(0, nameBytes / 2 - 1));
             const quint8 type = quint8(directory[at + 66]);
             const quint32 start = u32(directory, at + 116);
             const quint32 size = u32(directory, at + 120);
-            if (type == 5) {
-                miniStream = chain(start);
-            } else if (type == 2 && (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
-                                     || name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
-                QByteArray bytes = size < u32(m_file, 56) ? miniChain(miniStream, start) : chain(start);
-                return bytes.left(size);
+            if (type == 2 && (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
+                              || name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
+                if (size >= miniCutoff)
+                    return chain(start, size);
+                const QByteArray miniStream = chain(u32(directory, 116), u32(directory, 120));
+                return miniChain(miniStream, start, size);
             }
         }
         return {};
@@ -108,6 +115,24 @@ public:
         return listed <= sectors;
     }
 
+    // The entries of the first directory sector, the ones FreeXL reads: each name within its
+    // 64 bytes (FreeXL converts as many bytes as the entry claims, from a buffer of one sector).
+    bool directoryFits() const
+    {
+        const quint16 shift = u16(m_file, 30);
+        if (shift != 9 && shift != 12)
+            return false;
+        const int sectorSize = 1 << shift;
+        const qint64 at = (qint64(u32(m_file, 48)) + 1) * sectorSize;
+        if (at + sectorSize > m_file.size())
+            return false;
+        for (int entry = 0; entry < sectorSize / 128; ++entry) {
+            if (u16(m_file, at + 128 * entry + 64) > 64)
+                return false;
+        }
+        return true;
+    }
+
     static quint16 u16(const QByteArray& b, qsizetype at) { return quint16(little(b, at, 2)); }
     static quint32 u32(const QByteArray& b, qsizetype at)
     {
@@ -115,14 +140,11 @@ public:
     }
 
 private:
-    QByteArray sector(quint32 n) const
-    {
-        const qint64 at = (qint64(n) + 1) * m_sectorSize;
-        if (at + m_sectorSize > m_file.size())
-            return {};
-        return m_file.mid(at, m_sectorSize);
-    }
+    bool inFile(quint32 n) const { return n < m_sectorCount; }
+    qsizetype offsetOf(quint32 n) const { return (qsizetype(n) + 1) * m_sectorSize; }
 
+    // The allocation table, from its sectors as the header and the continuation list name them;
+    // a sector named twice, or one outside the file, is damage.
     bool readFat()
     {
         QList<quint32> fatSectors;
@@ -131,59 +153,66 @@ private:
             if (s < endOfChain - 1)
                 fatSectors << s;
         }
+        QList<bool> seen(m_sectorCount, false);
         quint32 difat = u32(m_file, 68);
-        for (quint32 guard = 0; difat < endOfChain - 1 && guard < u32(m_file, 72); ++guard) {
-            const QByteArray d = sector(difat);
-            if (d.isEmpty())
+        while (difat < endOfChain - 1) {
+            if (!inFile(difat) || seen[difat])
                 return false;
+            seen[difat] = true;
+            const qsizetype at = offsetOf(difat);
             for (int i = 0; i + 1 < m_sectorSize / 4; ++i) {
-                const quint32 s = u32(d, 4 * i);
+                const quint32 s = u32(m_file, at + 4 * i);
                 if (s < endOfChain - 1)
                     fatSectors << s;
             }
-            difat = u32(d, m_sectorSize - 4);
+            difat = u32(m_file, at + m_sectorSize - 4);
         }
+        if (fatSectors.isEmpty() || fatSectors.size() > qsizetype(m_sectorCount))
+            return false;
+        m_fat.reserve(fatSectors.size() * (m_sectorSize / 4));
         for (quint32 s : fatSectors) {
-            const QByteArray f = sector(s);
-            if (f.isEmpty())
+            if (!inFile(s) || seen[s])
                 return false;
+            seen[s] = true;
+            const qsizetype at = offsetOf(s);
             for (int i = 0; i < m_sectorSize / 4; ++i)
-                m_fat << u32(f, 4 * i);
+                m_fat << u32(m_file, at + 4 * i);
         }
-        return !m_fat.isEmpty();
+        return true;
     }
 
-    QByteArray chain(quint32 start) const
+    // The bytes of the chain from `start`, at most `size` of them; a sector met again ends it.
+    QByteArray chain(quint32 start, qint64 size) const
     {
         QByteArray bytes;
-        for (qsizetype guard = 0; start < quint32(m_fat.size()) && guard < m_fat.size(); ++guard) {
-            const QByteArray s = sector(start);
-            if (s.isEmpty())
-                break;
-            bytes += s;
+        QList<bool> seen(m_sectorCount, false);
+        while (bytes.size() < size && inFile(start) && start < quint32(m_fat.size()) && !seen[start]) {
+            seen[start] = true;
+            bytes.append(m_file.constData() + offsetOf(start), m_sectorSize);
             start = m_fat[start];
         }
-        return bytes;
+        return bytes.left(size);
     }
 
-    QByteArray miniChain(const QByteArray& miniStream, quint32 start) const
+    // The same within the small-stream container, along the small allocation table.
+    QByteArray miniChain(const QByteArray& miniStream, quint32 start, qint64 size) const
     {
-        const QByteArray miniFatBytes = chain(u32(m_file, 60));
-        const qsizetype entries = miniFatBytes.size() / 4;
+        const QByteArray miniFat = chain(u32(m_file, 60), m_file.size());
+        const qsizetype entries = std::min(miniFat.size() / 4, miniStream.size() / m_miniSize);
         QByteArray bytes;
-        for (qsizetype guard = 0; start < quint32(entries) && guard < entries; ++guard) {
-            const qsizetype at = qsizetype(start) * m_miniSize;
-            if (at + m_miniSize > miniStream.size())
-                break;
-            bytes += miniStream.mid(at, m_miniSize);
-            start = u32(miniFatBytes, 4 * qsizetype(start));
+        QList<bool> seen(entries, false);
+        while (bytes.size() < size && start < quint32(entries) && !seen[start]) {
+            seen[start] = true;
+            bytes.append(miniStream.constData() + qsizetype(start) * m_miniSize, m_miniSize);
+            start = u32(miniFat, 4 * qsizetype(start));
         }
-        return bytes;
+        return bytes.left(size);
     }
 
     const QByteArray& m_file;
     int m_sectorSize = 512;
     int m_miniSize = 64;
+    quint32 m_sectorCount = 0;
     QList<quint32> m_fat;
 };
 
@@ -196,7 +225,32 @@ QByteArray workbookStream(const QByteArray& file)
 
 bool allocationTablesFit(const QByteArray& file)
 {
-    return CompoundFile(file).tablesFit();
+    const CompoundFile cfb(file);
+    return cfb.tablesFit() && cfb.directoryFits();
+}
+
+qint64 declaredCells(const QByteArray& file)
+{
+    CompoundFile cfb(file);
+    const QByteArray book = cfb.workbookStream();
+    if (book.isEmpty())
+        return -1;
+    using C = CompoundFile;
+    // Every DIMENSIONS record of every sheet, read both as BIFF8 (32-bit rows) and as BIFF5
+    // (16-bit rows) lays it out: FreeXL reserves a cell for each, sheet by sheet.
+    qint64 cells = 0;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        at = data + length;
+        if (type != 0x0200 || data + 10 > book.size())
+            continue;
+        const qint64 biff8 = qint64(C::u32(book, data + 4)) * C::u16(book, data + 10);
+        const qint64 biff5 = qint64(C::u16(book, data + 2)) * C::u16(book, data + 6);
+        cells += std::max(biff8, biff5);
+    }
+    return cells;
 }
 
 void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome& out)

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <freexl.h>
 
 namespace platform::sheet::detail {
@@ -76,16 +78,19 @@ bool dimensions(const Workbook& book, unsigned int& rows, unsigned short& column
 void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
 {
     QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failOpen(out, file.errorString());
-            return;
-        }
-        bytes = file.read(limits.maxFileBytes);
-    }
+    if (!readWhole(path, limits, bytes, out))
+        return;
     if (!allocationTablesFit(bytes)) {
         failOpen(out, QStringLiteral("o arquivo está danificado."));
+        return;
+    }
+    // The sheets may not claim more cells than the file could hold: FreeXL fills room for every
+    // cell they declare, each sheet as it opens the file, and this loop asks for each; a small
+    // file claiming millions would take seconds and hundreds of megabytes. A filled cell takes
+    // at least a few bytes of the file; a declared size may be sparser, within reason.
+    const qint64 bound = std::max<qint64>(1 << 20, 64 * qint64(bytes.size()));
+    if (const qint64 declared = declaredCells(bytes); declared > bound) {
+        failOpen(out, QStringLiteral("as planilhas declaram %1 células, mais do que o arquivo pode conter.").arg(declared));
         return;
     }
     unsigned int rows = 0;
@@ -112,6 +117,11 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
     if (qint64(rows) * columns > qint64(limits.maxCells) * 4) {
         fail(out, ReadError::TooLarge,
              QStringLiteral("A planilha passa do limite de %1 células preenchidas.").arg(limits.maxCells));
+        return;
+    }
+    if (qint64(rows) * columns > bound) {  // the first sheet as FreeXL found it
+        failOpen(out, QStringLiteral("as planilhas declaram %1 células, mais do que o arquivo pode conter.")
+                          .arg(qint64(rows) * columns));
         return;
     }
 

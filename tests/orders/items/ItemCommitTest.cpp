@@ -503,7 +503,10 @@ TEST_F(ItemListTest, AFailedWriteUndoesOnlyItselfAndTheSessionsOtherWorkSurvives
 TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
 {
     const int a = m_products[0];
-    f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 2 WHERE COD_PROD = %1").arg(a));
+    // The list gives the demo customer 2 % on the product: its standard discount.
+    f.exec(QStringLiteral("DELETE FROM TMP_EXCECOES_PROD_FIL WHERE COD_PROD = %1").arg(a));
+    f.exec(QStringLiteral("UPDATE OR INSERT INTO TMP_DESC_PROD_CLI (CD_CLI, CD_PROD, DESCONTO) VALUES (10001, %1, 2) "
+                          "MATCHING (CD_CLI, CD_PROD)").arg(a));
     f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(a));
     f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, QTDE3, DESC1, DESC2, DESC3) "
                           "VALUES (1, %1, 10, 20, 30, 5, 8, 7)").arg(a));

@@ -287,12 +287,13 @@ TEST_F(KitsTest, KitsOnOfferAndTheirValues)
     EXPECT_EQ(kit.COMPRADO_AVULSO, "N");
     const QList<KitProduct> products = kits.loadKitProducts(kit.CD_KIT);
     ASSERT_FALSE(products.isEmpty());
-    // The kit's net value is its products' kit prices, QTDE_PROM of each.
+    // The kit's net value is its products' kit prices, QTDE_PROM of each; the ST counts cut to
+    // cents, as in every total of the order.
     Money net, netST;
     for (const KitProduct& p : products) {
         EXPECT_FALSE(p.ST.isNegative());
         net += KitPurchase::precoProm(p).times(p.QTDE_PROM);
-        netST += (KitPurchase::precoProm(p) + p.ST).times(p.QTDE_PROM);
+        netST += (KitPurchase::precoProm(p) + p.ST.truncatedToCents()).times(p.QTDE_PROM);
     }
     EXPECT_EQ(kit.VRLIQ, net);
     EXPECT_EQ(kit.VRLIQST, netST);
@@ -301,7 +302,7 @@ TEST_F(KitsTest, KitsOnOfferAndTheirValues)
     Kit three = kit;
     three.QTDE = 3;
     EXPECT_EQ(kits.subtotal(three), netST.times(3));
-    EXPECT_EQ(kits.vrtot(three, products[0]), (KitPurchase::precoProm(products[0]) + products[0].ST).times(3 * products[0].QTDE_PROM));
+    EXPECT_EQ(kits.vrtot(three, products[0]), (KitPurchase::precoProm(products[0]) + products[0].ST.truncatedToCents()).times(3 * products[0].QTDE_PROM));
     EXPECT_EQ(kits.productText(three, products[0], "QTDE_PROPORCIONAL"), QString::number(3 * products[0].QTDE_PROM));
 
     // A condition without kits offers none.

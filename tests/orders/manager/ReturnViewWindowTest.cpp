@@ -238,3 +238,45 @@ TEST_F(ReturnViewWindowTest, APrintThatFailsIsReported)
     EXPECT_FALSE(QFile::exists(nowhere));
     EXPECT_TRUE(m_dialogs.texts().contains(core::TPreviewForm::PrintFailedMessage.toString())) << m_dialogs.texts().join(" | ").toStdString();
 }
+
+// The preview shows the page as the viewer does: the headings and paragraphs around the tables,
+// in the ink the page gives them (black when it gives none), whatever pen the preview paints with.
+TEST_F(ReturnViewWindowTest, ThePreviewShowsTheHeadingsAndParagraphsAroundTheTables)
+{
+    m_demo.folder().write("RETORNOS/R" + Stamp + ".HTM",
+                          "<html><head><title>Retorno</title></head><body>\r\n"
+                          "<h1>Retorno de faturamento</h1>\r\n"
+                          "<p>Distribuidora Exemplo, lote 12.<img src=\"logo.png\" width=\"60\" height=\"60\"></p>\r\n"
+                          "<h2>Pedidos faturados</h2>\r\n"
+                          "<pedidos fatura='1' numero='00000001' cli='1'>\r\n<p>Pedido 00000001: nota 5501</p>\r\n"
+                          "<table border=\"1\"><tr><th>Produto</th><th>Qtde</th></tr><tr><td>AAS 100mg</td><td>10</td></tr></table>\r\n"
+                          "</pedidos>\r\n</body></html>\r\n");
+    select("00000001");
+    m_window->Button4Click();
+    ASSERT_TRUE(shown().contains(QStringLiteral("Retorno de faturamento")));
+
+    // The first page as the preview paints it: the heading lies above the picture, the
+    // paragraph beside it, the rest below.
+    int above = -1, beside = -1, below = -1;
+    onPreview([&](core::TPreviewForm& preview) {
+        auto* pageBox = preview.findChild<QWidget*>(QStringLiteral("PB1"));
+        ASSERT_NE(pageBox, nullptr);
+        const QImage page = pageBox->grab().toImage();
+        QRect picture;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixelColor(x, y) == QColor(Qt::green))
+                    picture |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(picture.isEmpty());
+        above = beside = below = 0;
+        // Ink: dark pixels inside the sheet's frame.
+        for (int y = 2; y < page.height() - 2; ++y)
+            for (int x = 2; x < page.width() - 2; ++x)
+                if (qGray(page.pixel(x, y)) < 96)
+                    ++(y < picture.top() ? above : y > picture.bottom() ? below : x < picture.left() ? beside : below);
+    });
+    m_window->btnImprimeRetClick();
+    EXPECT_GT(above, 40) << "the heading";
+    EXPECT_GT(beside, 20) << "the paragraph beside the picture";
+    EXPECT_GT(below, 80) << "the second heading, the paragraph and the table";
+}

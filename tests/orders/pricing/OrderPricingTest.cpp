@@ -71,11 +71,11 @@ TEST(OrderPricing, theFooterOfAnOpenOrder)
     EXPECT_EQ(footer.totals.units, 22);
     // Not split by line: the line-2 item counts in the one total.
     EXPECT_EQ(footer.totals.total1, m("148.80"));
-    EXPECT_EQ(footer.totals.totalST1, m("161.145"));
+    EXPECT_EQ(footer.totals.totalST1, m("161.10"));
     EXPECT_EQ(footer.labels.quantities, "Itens...:  3\rUnidades: 22");
     EXPECT_EQ(footer.labels.minimum, " Mínimo s/ ST: R$ 250,00");
     EXPECT_EQ(footer.labels.total, " Total  s/ ST: R$ 148,80");
-    EXPECT_EQ(footer.labels.totalST, " Total  c/ ST: R$ 161,15");
+    EXPECT_EQ(footer.labels.totalST, " Total  c/ ST: R$ 161,10");
     EXPECT_EQ(footer.labels.totalColour, FooterColour::Red);
     EXPECT_FALSE(footer.grid.has_value());
 }
@@ -119,7 +119,10 @@ TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
     });
     const QString code = o.f.scalar("SELECT FIRST 1 P.COD_PROD FROM PRODUTO P WHERE NOT EXISTS (SELECT 1 FROM "
                                     "TMP_PROGRESSIVO G WHERE G.COD_PROD = P.COD_PROD) ORDER BY P.COD_PROD");
-    o.f.exec(QStringLiteral("UPDATE PRODUTO SET DESCTOPADR = 0 WHERE COD_PROD = %1").arg(code));
+    // No discount in the list for the demo customer: both tiers are above it.
+    o.f.exec(QStringLiteral("DELETE FROM TMP_EXCECOES_PROD_FIL WHERE COD_PROD = %1").arg(code));
+    o.f.exec(QStringLiteral("UPDATE OR INSERT INTO TMP_DESC_PROD_CLI (CD_CLI, CD_PROD, DESCONTO) VALUES (10001, %1, 0) "
+                            "MATCHING (CD_CLI, CD_PROD)").arg(code));
     o.f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2, ST1, ST2) "
                             "VALUES (1, %1, 6, 12, 4, 9, 0.25, 0.40)")
                  .arg(code));

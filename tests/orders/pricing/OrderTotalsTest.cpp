@@ -13,13 +13,14 @@ Money m(const char* text)
 }
 
 // The demo order, by hand (net unit prices truncated to cents, ST per unit):
-//   A  10.00 less 3.33 % (9.66), 3 units, line 1, ST 1.2345:   28.98 | with ST  32.6835
-//   B  10.00 less 3.33 % (9.66), 7 units, line 1, ST 1.2345:   67.62 | with ST  76.2615
+//   A  10.00 less 3.33 % (9.66), 3 units, line 1, ST 1.2345 (1.23):  28.98 | with ST  32.67
+//   B  10.00 less 3.33 % (9.66), 7 units, line 1, ST 1.2345 (1.23):  67.62 | with ST  76.23
 //   C   4.35,                    12 units, line 2:              52.20 | with ST  52.20
 //   D 1234.56 less 12.5 % (1080.24), 1 unit, line 3:      in no line's total when split
 //   E   0.99 less 50 % (0.49),  2 units, no line (0):  line 1:  0.98 | with ST   0.98
-// Split by line: line 1 97.58, with ST 109.925; line 2 52.20; 5 items, 25 units.
-// Not split: one total of every item, 1230.02, with ST 1242.365.
+// The ST counts cut to cents, as in every total of an order.
+// Split by line: line 1 97.58, with ST 109.88; line 2 52.20; 5 items, 25 units.
+// Not split: one total of every item, 1230.02, with ST 1242.32.
 std::vector<TotalsItem> demoOrder()
 {
     return {
@@ -63,7 +64,7 @@ TEST(OrderTotals, theDemoOrderByHand)
     EXPECT_EQ(t.units, 25);
     EXPECT_EQ(t.minimum, m("300.00"));
     EXPECT_EQ(t.total1, m("1230.02"));
-    EXPECT_EQ(t.totalST1, m("1242.365")); // kept exact; the footer rounds it
+    EXPECT_EQ(t.totalST1, m("1242.32"));
     EXPECT_EQ(t.total2, Money());
     EXPECT_EQ(t.totalST2, Money());
 
@@ -71,7 +72,7 @@ TEST(OrderTotals, theDemoOrderByHand)
     EXPECT_EQ(f.quantities, "Itens...:  5\rUnidades: 25");
     EXPECT_EQ(f.minimum, " Mínimo s/ ST: R$   300,00");
     EXPECT_EQ(f.total, " Total  s/ ST: R$ 1.230,02");
-    EXPECT_EQ(f.totalST, " Total  c/ ST: R$ 1.242,37"); // 1242.365 half away from zero
+    EXPECT_EQ(f.totalST, " Total  c/ ST: R$ 1.242,32");
     EXPECT_FALSE(f.totalBold);
 }
 
@@ -88,10 +89,10 @@ TEST(OrderTotals, lineRoutingByWay)
         const char *minimum, *minimum2, *total1, *totalST1, *total2;
     };
     const Case cases[] = {
-        {"no split: every line in one total", "N", "N", false, false, TotalsWay::Plain, "300", "0", "1230.02", "1242.365", "0"},
-        {"minimums off: line 2 joins", "S", "S", true, false, TotalsWay::Plain, "300", "0", "149.78", "162.125", "52.20"},
-        {"term line minimums", "S", "S", false, false, TotalsWay::TermLines, "100", "50", "97.58", "109.925", "52.20"},
-        {"second term's line 2", "O", "O", false, true, TotalsWay::TermLines, "100", "60", "97.58", "109.925", "52.20"},
+        {"no split: every line in one total", "N", "N", false, false, TotalsWay::Plain, "300", "0", "1230.02", "1242.32", "0"},
+        {"minimums off: line 2 joins", "S", "S", true, false, TotalsWay::Plain, "300", "0", "149.78", "162.08", "52.20"},
+        {"term line minimums", "S", "S", false, false, TotalsWay::TermLines, "100", "50", "97.58", "109.88", "52.20"},
+        {"second term's line 2", "O", "O", false, true, TotalsWay::TermLines, "100", "60", "97.58", "109.88", "52.20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -294,7 +294,7 @@ TEST(OrderTotals, storedOrderByItemsAndByTheLineProcedure)
     OrderTotals t = calculator.recalc(items, h, none);
     // Not split by line: one total of every item, whatever its line.
     EXPECT_EQ(t.total1, m("1230.02"));
-    EXPECT_EQ(t.totalST1, m("1242.365"));
+    EXPECT_EQ(t.totalST1, m("1242.32"));
     EXPECT_EQ(t.total2, Money());
     EXPECT_EQ(t.units, 25);
 
@@ -311,7 +311,7 @@ TEST(OrderTotals, storedOrderByItemsAndByTheLineProcedure)
     EXPECT_EQ(t.items, 5);
     EXPECT_EQ(t.units, 25);
     EXPECT_EQ(line(1).total, m("97.58"));
-    EXPECT_EQ(line(1).totalST, m("109.925"));
+    EXPECT_EQ(line(1).totalST, m("109.88"));
     EXPECT_EQ(line(1).minimum, m("85.00"));
     EXPECT_EQ(line(3).minimum, m("10.00"));
     EXPECT_EQ(line(2).total, m("52.20"));

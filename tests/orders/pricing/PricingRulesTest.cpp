@@ -48,12 +48,13 @@ TEST(PriceMath, netUnitPriceIsTruncatedToCentsExactly)
     EXPECT_EQ(netUnitPrice(m("10.00"), m("3.33")).times(10), m("96.60"));
 }
 
-TEST(PriceMath, itemSubtotalCutsTheSTToCentsAndTheNetWithSTKeepsFourPlaces)
+TEST(PriceMath, itemSubtotalCutsTheNetAndTheSTToCents)
 {
-    // 10 units at 10.00 less 3.33 % with an ST of 1.2345: the subtotal takes 9.66 + 1.23.
+    // 10 units at 10.00 less 3.33 % with an ST of 1.2345: the subtotal takes 9.66 + 1.23, and the
+    // net with ST shown beside it is the same 10.89, so that quantity x unit reads as the subtotal.
     EXPECT_EQ(itemSubtotal(10, m("10.00"), m("3.33"), m("1.2345"), true), m("108.90"));
     EXPECT_EQ(itemSubtotal(10, m("10.00"), m("3.33"), m("1.2345"), false), m("96.60"));
-    EXPECT_EQ(itemNetWithST(m("10.00"), m("3.33"), m("1.2345")), m("10.9015"));
+    EXPECT_EQ(itemNetWithST(m("10.00"), m("3.33"), m("1.2345")), m("10.89"));
 }
 
 // --- Local tax substitution ---------------------------------------------------------------------
@@ -384,6 +385,16 @@ TEST(SelectedProduct, calculatedColumnsOfARow)
     calculateProductRow(row, d, false); // the branch does not use ST: both stay empty
     EXPECT_FALSE(row.ST.has_value());
     EXPECT_FALSE(row.VRLIQ.has_value());
+
+    // Parts of a cent: per unit the list shows what the item will count, 9.667 as 9.66 and an
+    // ST of 0.4567 as 0.45.
+    row.DESCONTO = m("3.33");
+    row.STFIX = m("0.4567");
+    calculateProductRow(row, d, true);
+    EXPECT_EQ(row.VRUNIT, m("9.66"));
+    EXPECT_EQ(row.ST, m("0.4567"));
+    EXPECT_EQ(row.VRLIQ, m("10.11"));
+    EXPECT_EQ(*row.VRLIQ, itemNetWithST(row.PRECO, row.DESCONTO, *row.ST));
 }
 
 TEST(SelectedProduct, typedQuantityTextAndActiveIngredient)

@@ -4,13 +4,16 @@
 #include "core/cipher/PriceCipher.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/ShippedCipher.h"
+#include "support/TempProgramFolder.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +144,57 @@ TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
     EXPECT_FALSE(w->mask());
     ASSERT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros")));
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros"))->isEnabled());
+}
+
+TEST_F(TFrmPedidosSheetTest, AFileThatBreaksTheReaderEndsAsAMessageAndTheWindowGoesOn)
+{
+    const QString file = dir.filePath(QStringLiteral("pedido.xlsx"));
+    writeXlsx(file, {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}, {number(7899143890547.0), number(2)}});
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    chooseDemoHeader(w->session());
+    auto* header = w->findChild<QWidget*>(QStringLiteral("panParametros"));
+    ASSERT_TRUE(header);
+
+    // A reader that crashes on the file (as a library can on a crafted one), and, read by the
+    // real reader, a file crafted to make FreeXL read far past its buffer.
+    const QString builtReader = platform::sheet::readerProgram();
+    const QString crashing = dir.filePath(QStringLiteral("leitor.sh"));
+    testing_support::writeFile(crashing, "#!/bin/sh\nkill -SEGV $$\n");
+    QFile::setPermissions(crashing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString crafted = dir.filePath(QStringLiteral("nome.xls"));
+    ASSERT_TRUE(QFile::copy(testing_support::fixturePath(QStringLiteral("sheet/hostile/long-name.xls")), crafted));
+    const struct { const char* name; QString reader; QString file; } cases[] = {
+        {"crash", crashing, file},
+        {"crafted", builtReader, crafted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::sheet::setReaderProgram(c.reader);
+        dialogs.clear();
+        pressCtrlI(*w, c.file);
+        platform::sheet::setReaderProgram(builtReader);
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Erro na importação de itens da planilha(%1)\rDescrição: \r"
+                                                     "Não foi possível ler a planilha: o arquivo está danificado.")
+                                          .arg(QFileInfo(c.file).fileName()));
+        EXPECT_EQ(dialogs.messages()[0].caption, u"Falha na importação");
+        EXPECT_TRUE(results.isEmpty());
+        EXPECT_FALSE(w->mask());
+        EXPECT_TRUE(header->isEnabled());
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), u"0");
+    }
+
+    // The window goes on: the next import reads its file.
+    dialogs.clear();
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    pressCtrlI(*w, file);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Foram encontrados 1 produtos.\rConfirma a importação?"));
+    EXPECT_EQ(w->dbGridItens()->model()->rowCount(), 1);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].startsWith(u"Importação concluída."));
 }
 
 } // namespace

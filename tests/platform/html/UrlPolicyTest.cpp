@@ -59,7 +59,8 @@ TEST(UrlPolicyTest, AWebPageStaysOnItsSite)
                                {"http://promo.example.com/banner.png", true},
                                {"http://PROMO.example.com:80/other.htm", true},
                                {"http://promo.example.com:8080/banner.png", false},
-                               {"https://promo.example.com/banner.png", false},
+                               {"https://promo.example.com/banner.png", true}, // its secure address
+                               {"https://promo.example.com:8443/banner.png", false},
                                {"http://127.0.0.1/", false},
                                {"https://cdn.example.com/x.js", false},
                                {"file:///etc/passwd", false},

@@ -3,6 +3,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -418,6 +419,114 @@ TEST(SheetNumberTextTest, IntegralNumbersAsPlainDigits)
     };
     for (const auto& c : stored)
         EXPECT_EQ(platform::sheet::numberText(QString::fromLatin1(c.stored)), QLatin1String(c.text)) << c.stored;
+}
+
+} // namespace
+
+namespace {
+
+QString hostile(const char* name)
+{
+    return testing_support::fixturePath(QStringLiteral("sheet/hostile/") + QLatin1String(name));
+}
+
+TEST(SheetHostileFilesTest, LoopingChainsAndQuotedTextAreReadWithinModestLimits)
+{
+    // Made by tests/fixtures/sheet/hostile/make_hostile.py. The reader gets a small memory limit:
+    // a walk that goes round a loop as often as the table is long takes more than that.
+    Limits tight;
+    tight.maxReaderMemoryBytes = 128LL * 1024 * 1024;
+    const struct { const char* file; bool readable; } cases[] = {
+        {"loop-directory.xls", true}, // the directory's chain turns back, the table list repeats itself
+        {"loop-stream.xls", true},    // the workbook stream's chain turns back halfway
+        {"long-name.xls", false},     // a directory name claiming 65,535 bytes, refused before FreeXL reads it
+        {"quotes.csv", true},         // one unquoted field of 200 KB with a quote every other character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto read = readFirstSheet(hostile(c.file), tight);
+        if (!c.readable) {
+            EXPECT_EQ(read.error, ReadError::CannotOpen);
+            EXPECT_EQ(read.message, u"Não foi possível ler a planilha: o arquivo está danificado.");
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << read.message.toStdString();
+        EXPECT_EQ(read.sheet.text(1, 1), u"codbarras");
+        EXPECT_EQ(read.sheet.text(2, 1), u"7891234567895");
+    }
+    EXPECT_EQ(readFirstSheet(hostile("quotes.csv")).sheet.text(2, 2), QStringLiteral("1\"").repeated(100000));
+}
+
+// Reader programs that misbehave, as shell scripts: whatever they do ends as an error outcome.
+class SheetReaderProgramTest : public ::testing::Test
+{
+protected:
+    ~SheetReaderProgramTest() override { platform::sheet::setReaderProgram(builtReader); }
+
+    void useScript(const QByteArray& body)
+    {
+        const QString script = dir.filePath(QStringLiteral("reader.sh"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform::sheet::setReaderProgram(script);
+    }
+
+    const QString builtReader = platform::sheet::readerProgram();
+    QTemporaryDir dir;
+};
+
+TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome)
+{
+    writeCsv(dir.filePath(QStringLiteral("plan.csv")), {{text(QStringLiteral("codbarras"))}});
+    const QString file = dir.filePath(QStringLiteral("plan.csv"));
+    Limits quick;
+    quick.maxReaderMilliseconds = 1;  // the watchdog ends the stalled reader at once
+    Limits small;  // no sheet within these takes more than a few kilobytes to tell
+    small.maxFileBytes = small.maxEntryBytes = 1000;
+    small.maxCells = 10;
+    const struct { const char* name; QByteArray script; Limits limits; ReadError error; const char* message; } cases[] = {
+        {"crash", "kill -SEGV $$", {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o arquivo está danificado."},
+        {"stall", "exec sleep 600", quick, ReadError::CannotOpen,
+         "Não foi possível ler a planilha: a leitura passou do limite de 0,001 segundos."},
+        {"nonsense", "printf 'TSHT\\001\\000\\000\\000\\377'", {}, ReadError::CannotOpen,
+         "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
+        {"endless answer", "exec cat /dev/zero", small, ReadError::CannotOpen,
+         "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
+        {"failure", "exit 1", {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o arquivo está danificado."},
+        {"out of memory", "exit 3", {}, ReadError::TooLarge, "A leitura da planilha passa do limite de 1024 MB de memória."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScript(c.script);
+        const auto read = readFirstSheet(file, c.limits);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(read.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(read.sheet.cellCount(), 0);
+    }
+
+    platform::sheet::setReaderProgram(dir.filePath(QStringLiteral("nenhum")));
+    EXPECT_EQ(readFirstSheet(file).message,
+              QStringLiteral("Não foi possível ler a planilha: o leitor de planilhas %1 não pôde ser iniciado.")
+                  .arg(dir.filePath(QStringLiteral("nenhum"))));
+}
+
+TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)
+{
+    // A part of 4 MB of one text, packed small: read, the reader holds it several times over
+    // (XML, UTF-16, the answer), which does not fit in 64 MB.
+    auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
+    parts.last().second.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"
+                                                    + QByteArray(4 * 1024 * 1024, '7') + "</t></is></c></row></sheetData>");
+    writeZip(dir.filePath(QStringLiteral("grande.xlsx")), parts);
+    Limits small;
+    small.maxReaderMemoryBytes = 64LL * 1024 * 1024;
+    const auto read = readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx")), small);
+    EXPECT_EQ(read.error, ReadError::TooLarge) << read.message.toStdString();
+    EXPECT_EQ(read.message, u"A leitura da planilha passa do limite de 64 MB de memória.");
+    EXPECT_EQ(readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx"))).sheet.text(2, 1).size(), 4 * 1024 * 1024);
 }
 
 } // namespace

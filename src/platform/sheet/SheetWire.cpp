@@ -1,0 +1,171 @@
+#include "platform/sheet/SheetWire.h"
+
+#include <QHash>
+#include <QList>
+
+#include <cstring>
+
+namespace platform::sheet::detail {
+
+namespace {
+
+constexpr char magic[4] = {'T', 'S', 'H', 'T'};
+constexpr char done[4] = {'D', 'O', 'N', 'E'};
+constexpr quint32 version = 1;
+
+void put32(QByteArray& out, quint32 v)
+{
+    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+// A text as its count of UTF-16 code units and the units, little-endian: whatever a reader put
+// into a cell (a lone surrogate included) comes back unchanged.
+void putText(QByteArray& out, const QString& text)
+{
+    put32(out, quint32(text.size()));
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    char* p = out.data() + at;
+    for (const QChar c : text) {
+        *p++ = char(c.unicode() & 0xFF);
+        *p++ = char(c.unicode() >> 8);
+    }
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    qsizetype left() const { return m_bytes.size() - m_at; }
+    bool take(quint32& v)
+    {
+        if (left() < 4)
+            return false;
+        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_at);
+        v = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+        m_at += 4;
+        return true;
+    }
+    bool take(QString& text)
+    {
+        quint32 units = 0;
+        if (!take(units) || 2 * quint64(units) > quint64(left()))
+            return false;
+        text.resize(qsizetype(units));
+        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_at);
+        for (qsizetype i = 0; i < qsizetype(units); ++i)
+            text[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        m_at += 2 * qsizetype(units);
+        return true;
+    }
+    bool expect(const char (&word)[4])
+    {
+        if (left() < 4 || std::memcmp(m_bytes.constData() + m_at, word, 4) != 0)
+            return false;
+        m_at += 4;
+        return true;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+QByteArray encodeOutcome(const ReadOutcome& outcome)
+{
+    // The texts and the cells are written side by side, then put together. A text that no
+    // other cell shares (its data held once) goes as it is; cells that share one text (the
+    // shared strings of a workbook) share its data as well, and the text goes once.
+    QByteArray texts;
+    QByteArray cells;
+    cells.reserve(qsizetype(outcome.sheet.cellCount()) * 12);
+    struct Known
+    {
+        quint32 number;
+        qsizetype size;
+    };
+    QHash<const QChar*, Known> shared;
+    quint32 textCount = 0;
+    texts.reserve(qsizetype(outcome.sheet.cellCount()) * 32);
+    outcome.sheet.forEachCell([&](int row, int column, const QString& text) {
+        quint32 number = textCount;
+        if (text.isDetached()) {
+            putText(texts, text);
+            ++textCount;
+        } else {
+            const auto it = shared.constFind(text.constData());
+            if (it != shared.constEnd() && it->size == text.size()) {
+                number = it->number;
+            } else {
+                shared.insert(text.constData(), Known{number, text.size()});
+                putText(texts, text);
+                ++textCount;
+            }
+        }
+        put32(cells, quint32(row));
+        put32(cells, quint32(column));
+        put32(cells, number);
+    });
+
+    QByteArray out;
+    out.reserve(64 + outcome.message.size() * 3 + texts.size() + cells.size());
+    out.append(magic, 4);
+    put32(out, version);
+    put32(out, quint32(outcome.error));
+    putText(out, outcome.message);
+    put32(out, textCount);
+    out.append(texts);
+    put32(out, quint32(outcome.sheet.cellCount()));
+    out.append(cells);
+    out.append(done, 4);
+    return out;
+}
+
+bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out)
+{
+    out = ReadOutcome();
+    Reader in(answer);
+    quint32 v = 0, error = 0, textCount = 0, cellCount = 0;
+    if (!in.expect(magic) || !in.take(v) || v != version || !in.take(error) || error > quint32(ReadError::TooLarge))
+        return false;
+    QString message;
+    if (!in.take(message) || !in.take(textCount) || textCount > quint64(in.left() / 4))
+        return false;
+    QList<QString> texts;
+    texts.reserve(textCount);
+    for (quint32 i = 0; i < textCount; ++i) {
+        QString text;
+        if (!in.take(text))
+            return false;
+        texts << text;
+    }
+    if (!in.take(cellCount) || cellCount > quint64(in.left() / 12) || cellCount > quint32(std::max(limits.maxCells, 0)))
+        return false;
+    Sheet sheet;
+    for (quint32 i = 0; i < cellCount; ++i) {
+        quint32 row = 0, column = 0, text = 0;
+        if (!in.take(row) || !in.take(column) || !in.take(text))
+            return false;
+        if (row < 1 || row > quint32(limits.maxRows) || column < 1 || column > quint32(limits.maxColumns)
+            || text >= textCount)
+            return false;
+        sheet.setText(int(row), int(column), texts[text]);
+    }
+    if (!in.expect(done) || in.left() != 0)
+        return false;
+    if (error == quint32(ReadError::None) && message.isEmpty()) {
+        out.sheet = std::move(sheet);
+        return true;
+    }
+    if (error == quint32(ReadError::None) || cellCount != 0)
+        return false;
+    out.error = ReadError(error);
+    out.message = message;
+    return true;
+}
+
+} // namespace platform::sheet::detail
