@@ -46,7 +46,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -94,12 +93,8 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     QObject::connect(&form, &core::TForm1::activated, &form, [updateCaption] {
         updateCaption();
         // A received endpoint is applied once, when the user comes back to the window.
-        const QString endpoint = platform::os::Paths::resolve(u"Receber\\tudo\\paramconex2.ini");
-        if (QFileInfo(endpoint).isFile()) {
-            if (const platform::os::Status applied = exchange::ApplyReceivedEndpoint(); !applied)
-                platform::ui::error(applied.error());
-            QFile::remove(endpoint);
-        }
+        if (const platform::os::Status applied = exchange::TakeReceivedEndpoint(); !applied)
+            platform::ui::error(applied.error());
     });
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
 
@@ -114,18 +109,7 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     };
     core::Database& database = creation.database();
     // Reports and pages; their views go into the window now, before it shows.
-    const auto userCode = [&config, &database] {
-        if (!config.userCode.isEmpty())
-            return config.userCode;
-        // Before the first load routine the record is empty, and there may be no row yet.
-        exchange::TConfigCon row;
-        try {
-            exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(row);
-        } catch (const std::exception& e) {
-            qWarning("Tessora: user code not read: %s", e.what());
-        }
-        return row.userCode;
-    };
+    const auto userCode = [&config, &database] { return exchange::ConfigRow(database.db(), database.Sessao()).userCode(config); };
     core::MainWindowReports::Context reportsContext{database.db(), database.Sessao(),
                                                     [&creation]() -> const core::TDiretivas& { return creation.directives(); }, userCode, {}};
     reportsContext.promoArchiveUnpacked = &config.promoArchiveUnpacked;

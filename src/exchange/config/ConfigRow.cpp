@@ -102,6 +102,19 @@ void ConfigRow::ReadConfigRow(TConfigCon& record)
     record.password.clear();
 }
 
+QString ConfigRow::userCode(const TConfigCon& held)
+{
+    if (!held.userCode.isEmpty())
+        return held.userCode;
+    TConfigCon row;
+    try {
+        ReadConfigRow(row);
+    } catch (const std::exception& e) {
+        qWarning("Tessora: user code not read: %s", e.what());
+    }
+    return row.userCode;
+}
+
 Status ConfigRow::storeEndpoint()
 {
     if (!QFileInfo(TessoraIni::path()).isFile())

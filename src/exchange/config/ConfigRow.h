@@ -53,6 +53,11 @@ public:
     // password emptied. A missing row leaves the record as it is.
     void ReadConfigRow(TConfigCon& record);
 
+    // The user code: the one `held` for the run, else the row's. Before the first load routine
+    // the record is empty and there may be no row yet: a row that cannot be read gives an empty
+    // code (logged).
+    QString userCode(const TConfigCon& held);
+
     // The server endpoint of `tessora.ini` into `porta` (3000 when line 0 is not a number) and
     // `ip`; nothing when the file is missing or has fewer than two lines.
     platform::os::Status storeEndpoint();

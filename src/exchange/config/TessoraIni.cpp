@@ -4,6 +4,7 @@
 #include "platform/os/Paths.h"
 #include "shared/UserCode.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace exchange {
@@ -78,6 +79,16 @@ Status ApplyReceivedEndpoint()
             code = current->at(2);
     }
     return TessoraIni::write(l[1], byN ? l[2] : l[3], code);
+}
+
+Status TakeReceivedEndpoint()
+{
+    const QString source = Paths::resolve(u"Receber\\tudo\\paramconex2.ini");
+    if (!QFileInfo(source).isFile())
+        return {};
+    const Status applied = ApplyReceivedEndpoint();
+    QFile::remove(source);
+    return applied;
 }
 
 } // namespace exchange

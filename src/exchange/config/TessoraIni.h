@@ -33,4 +33,8 @@ struct TessoraIni
 // fewer than five lines changes nothing.
 platform::os::Status ApplyReceivedEndpoint();
 
+// A received endpoint taken once, as the main window does when the user comes back to it: a
+// waiting `paramconex2.ini` is applied and then removed, whether it named a usable endpoint or not.
+platform::os::Status TakeReceivedEndpoint();
+
 } // namespace exchange

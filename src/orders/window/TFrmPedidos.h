@@ -60,6 +60,19 @@ class Tfrmobservacao;
 // in the OrderSession it owns; the window shows the session and turns the user's keys, picks
 // and focus moves into its calls. The product search (PinsereProd, dbGridProdutos), the items
 // grid (dbGridItens) and the totals footer (panMinimoTotal) are places later parts fill.
+//
+// One file per concern: TFrmPedidos.cpp (opening, closing, wait box, keys), TFrmPedidosLayout
+// (controls, set-up by the directives, screen texts), TFrmPedidosHeader (the lookups; term
+// promotions, applied at the term's close-up when RECALCULA_PRECO_PRAZO is "S" and again after
+// every repricing of the items, so the promotion stays on top; the Kits button, which sets
+// KitsJustBought for the commit that follows), TFrmPedidosFooter, TFrmPedidosProducts (the
+// product search), TFrmPedidosItems (the items grid over ItemList, which commits what the
+// product list holds before it takes the focus), TFrmPedidosSheet (Ctrl+I) and
+// TFrmPedidosPricing: RecalcTotals through OrderPricing, the product list's rows through
+// SelectedProduct (detail panel, tier strip, quantity rules with one InvalidQuantityDialog at a
+// time, never from painting), and the commit of typed quantities (ItemCommit) with the header
+// rewrite, the change stamp, the featured promotions after it and the repricing of the items
+// when the term changes (OrderSession::Hooks::repriceItems).
 class TFrmPedidos : public QDialog
 {
     Q_OBJECT

@@ -229,6 +229,46 @@ bool allocationTablesFit(const QByteArray& file)
     return cfb.tablesFit() && cfb.directoryFits();
 }
 
+bool textsFit(const QByteArray& file)
+{
+    CompoundFile cfb(file);
+    const QByteArray book = cfb.workbookStream();
+    using C = CompoundFile;
+    // A BIFF8 text: its count of characters (16 bits, or 8 for a sheet name), option flags
+    // (1: two bytes a character, 8: rich text runs follow, 4: phonetic data follow), then the
+    // characters; a BIFF5 text is a count of bytes and the bytes.
+    auto fits = [&](qsizetype data, qsizetype end, bool wideCount, bool biff8) {
+        const qsizetype count = wideCount ? C::u16(book, data) : quint8(book.at(data));
+        qsizetype at = data + (wideCount ? 2 : 1);
+        if (!biff8)
+            return at + count <= end;
+        if (at + 1 > end)
+            return false;
+        const quint8 flags = quint8(book.at(at));
+        at += 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+        return at + count * ((flags & 1) ? 2 : 1) <= end;
+    };
+    bool biff8 = true;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        const qsizetype end = std::min<qsizetype>(data + length, book.size());
+        at = data + length;
+        if (type == 0x0809 && data + 2 <= end)
+            biff8 = C::u16(book, data) == 0x0600;
+        else if (type == 0x041E && biff8 && !(data + 4 <= end && fits(data + 2, end, true, true)))  // FORMAT
+            return false;
+        else if (type == 0x041E && !biff8 && !(data + 4 <= end && data + 3 + quint8(book.at(data + 3)) <= end))
+            return false;  // FORMAT of BIFF5, as FreeXL reads it: its length and bytes from the fourth byte on
+        else if (type == 0x0204 && !(data + 8 <= end && fits(data + 6, end, true, biff8)))  // LABEL
+            return false;
+        else if (type == 0x0085 && !(data + 7 <= end && fits(data + 6, end, false, biff8)))  // BOUNDSHEET
+            return false;
+    }
+    return true;
+}
+
 qint64 declaredCells(const QByteArray& file)
 {
     CompoundFile cfb(file);

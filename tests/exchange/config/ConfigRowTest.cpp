@@ -119,6 +119,18 @@ TEST_F(ConfigRowTest, EndpointAndUserParametersReachTheRow)
     EXPECT_EQ(config(), QStringList{"1|7|S|1|sync.example|3001|N|S|3|4"});
 }
 
+// The user code the reports ask for: the one the run holds, else the row's; before the first
+// load routine there may be no row at all.
+TEST_F(ConfigRowTest, TheUserCodeIsTheRunsElseTheRowsElseEmpty)
+{
+    TConfigCon held;
+    EXPECT_EQ(m_row.userCode(held), QString());
+    ASSERT_TRUE(m_row.insertIfMissing(QStringLiteral("ROW7")));
+    EXPECT_EQ(m_row.userCode(held), QStringLiteral("ROW7"));
+    held.userCode = QStringLiteral("RUN3");
+    EXPECT_EQ(m_row.userCode(held), QStringLiteral("RUN3"));
+}
+
 TEST_F(ConfigRowTest, ProgramPathsAreTrimmedAndEndInABackslash)
 {
     m_db.exec("INSERT INTO PROGRAMAS (CODIGO, DESCRICAO, DIRPEDIDO, ARQPEDIDO, DIRRETORNO, DIRDICIONA, ARQDICIONA, DLLFUNC, "
@@ -208,4 +220,23 @@ TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nCD2\r\n"));
     ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("EF3")));
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nEF3\r\n"));
+}
+
+// The main window takes a received endpoint once, when the user comes back to it: applied or
+// not, the file is gone afterwards, so the next activation changes nothing.
+TEST(TessoraIniTest, AReceivedEndpointIsTakenOnce)
+{
+    TempProgramFolder folder;
+    folder.write("tessora.ini", "3000\r\n127.0.0.1\r\nOLD\r\n");
+    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3000\r\n127.0.0.1\r\nOLD\r\n"));
+    folder.write("receber/tudo/paramconex2.ini", "N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n");
+    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3001\r\n10.0.0.5\r\n77\r\n"));
+    EXPECT_FALSE(folder.exists("receber/tudo/paramconex2.ini"));
+    // A file that names no usable endpoint is dropped too.
+    folder.write("receber/tudo/paramconex2.ini", "N\r\n0\r\n");
+    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    EXPECT_FALSE(folder.exists("receber/tudo/paramconex2.ini"));
+    EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3001\r\n10.0.0.5\r\n77\r\n"));
 }
