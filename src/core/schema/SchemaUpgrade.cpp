@@ -111,11 +111,10 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
 void SchemaUpgrade::generateProcedures(const QString& table)
 {
     const QString restriction = m_restrictions.value(table);
-    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert}) {
-        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode))
+    // An unchanged procedure is left alone and costs no commit; a generated one is committed.
+    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
+        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode) != CrujOutcome::NoProcedure)
             m_emptiedProcedures.remove(crujProcedureName(table, mode));
-        m_sessao.commitRetaining();
-    }
 }
 
 void SchemaUpgrade::applyTablesSection(const TablesSection& section)
@@ -239,7 +238,8 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
                     return dependent.name == crujProcedureName(tableName, m);
                 });
                 if (mode != generated.cend()) {
-                    if (!generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode))
+                    if (generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode)
+                        == CrujOutcome::NoProcedure)
                         throw std::runtime_error("a tabela ficou sem chave primária");
                 } else
                     runStatement(m_db, m_sessao, dependent.definition);
