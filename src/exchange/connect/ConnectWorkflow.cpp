@@ -1,12 +1,11 @@
 #include "exchange/connect/ConnectWorkflow.h"
 
 #include "core/database/Database.h"
-#include "core/routines/DeleteOldFiles.h"
 #include "core/routines/TStr.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/connect/ConvertedOrders.h"
-#include "exchange/connect/ReceiveFolders.h"
+#include "core/routines/WorkingFolders.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -78,7 +77,10 @@ void ConnectWorkflow::RunConnectWorkflow(int programCode)
                 !written)
                 throw std::runtime_error(written.error().toStdString());
 
-            CleanReceiveFolders();
+            // A new installation has none of them until the communication client has run.
+            if (const QStringList failed = core::MakeWorkingFolders(); !failed.isEmpty())
+                throw std::runtime_error(failed.join(u'\r').toStdString());
+            core::CleanReceiveFolders();
             if (Status written = WriteDtCargaUsu(); !written)
                 throw std::runtime_error(written.error().toStdString());
             reloadBanner = choice.item == SolicitarCarga;
@@ -102,7 +104,11 @@ void ConnectWorkflow::sendPath(int programCode)
     ConvertContext convert{m_context.db,         m_context.sessao, m_context.directives,        m_context.priceCipher,
                            m_context.convertDll, m_context.paths,  m_context.consumedOrderFiles};
     ConfigRow row(m_context.db, m_context.sessao);
-    if (ConvertExternalOrders(convert)) {
+    const ConvertOutcome converted = ConvertExternalOrders(convert);
+    // A failed conversion has been told; nothing of it may go out.
+    if (converted == ConvertOutcome::Failed)
+        return;
+    if (converted == ConvertOutcome::Converted) {
         row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
         if (programCode != -1)
             row.setPrograma(programCode);
@@ -123,7 +129,7 @@ void ConnectWorkflow::sendPath(int programCode)
                               platform::ui::Answer::No};
     if (platform::ui::Dialogs::current().show(ask) != platform::ui::Answer::Yes)
         return;
-    CleanReceiveFolders();
+    core::CleanReceiveFolders();
     row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
     if (m_hooks.setButtonsEnabled)
         m_hooks.setButtonsEnabled(false);
@@ -132,8 +138,14 @@ void ConnectWorkflow::sendPath(int programCode)
 
 void ConnectWorkflow::RunCommClient()
 {
-    CleanReceiveFolders();
-    core::deleteOldFiles(0, QStringLiteral("enviar\\*.*"));
+    core::CleanReceiveFolders();
+    // The outgoing folder is emptied, but for packages Vandrel keeps while the server has not
+    // confirmed their upload: this exchange sends them again.
+    const QStringList outgoing = Paths::listPaths(QStringLiteral("enviar\\*.*"));
+    for (const QString& path : outgoing) {
+        if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            QFile::remove(path);
+    }
     ConfigRow(m_context.db, m_context.sessao)
         .EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
     if (m_hooks.setButtonsEnabled)

@@ -73,6 +73,7 @@ public:
             const quint32 size = u32(directory, at + 120);
             if (type == 2 && (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
                               || name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
+                m_workbookSize = size;
                 if (size >= miniCutoff)
                     return chain(start, size);
                 const QByteArray miniStream = chain(u32(directory, 116), u32(directory, 120));
@@ -209,7 +210,13 @@ private:
         return bytes.left(size);
     }
 
+public:
+    // The declared size of the workbook stream found by workbookStream() (-1 before or without).
+    qint64 workbookSize() const { return m_workbookSize; }
+
+private:
     const QByteArray& m_file;
+    qint64 m_workbookSize = -1;
     int m_sectorSize = 512;
     int m_miniSize = 64;
     quint32 m_sectorCount = 0;
@@ -225,8 +232,14 @@ QByteArray workbookStream(const QByteArray& file)
 
 bool allocationTablesFit(const QByteArray& file)
 {
-    const CompoundFile cfb(file);
-    return cfb.tablesFit() && cfb.directoryFits();
+    CompoundFile cfb(file);
+    if (!cfb.tablesFit() || !cfb.directoryFits())
+        return false;
+    // The workbook stream's chain must cover its size without meeting a sector twice: FreeXL
+    // follows a chain that turns back for as many bytes as the stream claims (up to 4 GB of the
+    // same records over and over, each DIMENSIONS record reserving its cells again).
+    const QByteArray stream = cfb.workbookStream();
+    return stream.isEmpty() || stream.size() == cfb.workbookSize();
 }
 
 bool textsFit(const QByteArray& file)
@@ -284,7 +297,7 @@ qint64 declaredCells(const QByteArray& file)
         const quint16 length = C::u16(book, at + 2);
         const qsizetype data = at + 4;
         at = data + length;
-        if (type != 0x0200 || data + 10 > book.size())
+        if (type != 0x0200 || data + 12 > book.size())
             continue;
         const qint64 biff8 = qint64(C::u32(book, data + 4)) * C::u16(book, data + 10);
         const qint64 biff5 = qint64(C::u16(book, data + 2)) * C::u16(book, data + 6);
