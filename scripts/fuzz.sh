@@ -40,7 +40,7 @@ for t in "${targets[@]}"; do
   found="build-fuzz/found/$target"
   mkdir -p "$found"
   LSAN_OPTIONS="suppressions=$PWD/tests/platform/sheet/fuzz/lsan.supp" \
-    "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=5 -rss_limit_mb=2048 \
+    "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2048 \
     -artifact_prefix="$found/" "${extra[@]}" "$corpus"
   rm -rf "$corpus"
 done

@@ -1,7 +1,6 @@
 #include "exchange/connect/ConnectWorkflow.h"
 
 #include "core/database/Database.h"
-#include "core/routines/DeleteOldFiles.h"
 #include "core/routines/TStr.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
@@ -133,7 +132,13 @@ void ConnectWorkflow::sendPath(int programCode)
 void ConnectWorkflow::RunCommClient()
 {
     CleanReceiveFolders();
-    core::deleteOldFiles(0, QStringLiteral("enviar\\*.*"));
+    // The outgoing folder is emptied, but for packages Vandrel keeps while the server has not
+    // confirmed their upload: this exchange sends them again.
+    const QStringList outgoing = Paths::listPaths(QStringLiteral("enviar\\*.*"));
+    for (const QString& path : outgoing) {
+        if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            QFile::remove(path);
+    }
     ConfigRow(m_context.db, m_context.sessao)
         .EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
     if (m_hooks.setButtonsEnabled)

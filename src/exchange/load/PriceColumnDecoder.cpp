@@ -65,7 +65,7 @@ const std::vector<EncipheredTable>& PriceColumnDecoder::tables()
         {"COND_FORN", "TMP_COND_FORN", {"COD_COND", "COD_FORN"}, {"CDESCONTO"}, {"DESCONTO"}},
         {"COND_GRUPO", "TMP_COND_GRUPO", {"COD_COND", "COD_GRUPO"}, {"CDESCONTO"}, {"DESCONTO"}},
         {"KIT_PROMOCAO_PRODUTO", "TMP_KIT_PROMOCAO_PRODUTO", {"CD_COND", "CD_KIT", "CD_PROD", "BONIFICADO"},
-         {"CPERC_DESC", "CPRECO_PARTIDA", "CPERCENT_PRECO"}, {"PERC_DESC", "PRECO_PARTIDA", "PERCENT_PRECO"}},
+         {"CPERC_DESC", "CPRECO_PARTIDA", "CPERCENT_PRECO"}, {"PERC_DESC", "PRECO_PARTIDA", "PERCENT_PRECO"}, false, true},
         {"PROGRESSIVO", "TMP_PROGRESSIVO", {"COD_FAT", "COD_PROD"}, {"CDESC1", "CDESC2", "CDESC3", "CDESC4", "CDESC5"},
          {"DESC1", "DESC2", "DESC3", "DESC4", "DESC5"}},
         {"INFO_ST_N", "TMP_INFO_ST_N", {"UFF", "UFC", "NF_CLI", "CD_PRODUTO", "ID_TRIBUTACAO"},
@@ -106,11 +106,15 @@ Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
     const QString selectSql = QStringLiteral("SELECT RDB$DB_KEY DB_KEY,%1 FROM %2 WHERE (COALESCE(UPDATED,0)=0)")
                                   .arg(selected.join(QLatin1Char(',')), table.table);
     // The update of a row sets the columns it deciphered; rows differ in which ones they have.
+    // In a table that negates the whole row, the columns that arrived plain are negated in place.
     const auto updateSql = [&](unsigned mask) {
         QStringList sets;
-        for (int i = 0; i < table.plainColumns.size(); ++i)
+        for (int i = 0; i < table.plainColumns.size(); ++i) {
             if (mask & (1u << i))
                 sets << QStringLiteral("%1=:%1").arg(table.plainColumns[i]);
+            else if (table.negateWholeRow)
+                sets << QStringLiteral("%1=%1*(-1)").arg(table.plainColumns[i]);
+        }
         sets << QStringLiteral("UPDATED=1");
         return QStringLiteral("UPDATE %1 SET %2 WHERE (RDB$DB_KEY=:DB_KEY)").arg(table.table, sets.join(QLatin1Char(',')));
     };

@@ -27,13 +27,16 @@ struct EncipheredTable
     QStringList cipherColumns;
     QStringList plainColumns;
     bool quantities = false; // whole numbers (sales limits), not amounts
+    // A row with any enciphered value has every plain column negated, the ones that arrived
+    // plain included (kits: the server sends those negative as well).
+    bool negateWholeRow = false;
 };
 
 // DecipherTmpPriceColumns: for every table named in the directive CPT, each row not decoded yet
 // (UPDATED null or 0) gets its plain columns from its enciphered ones - the deciphered number
 // negated - and UPDATED = 1, so that a second run leaves it alone. A column whose enciphered
-// value is null keeps its received value and is not negated; a row without any enciphered value
-// is left as it is. Deciphering is strict: a damaged text stops the decoding with an error that
+// value is null keeps its received value and is not negated, except in a table that negates the
+// whole row (kits); a row without any enciphered value is left as it is. Deciphering is strict: a damaged text stops the decoding with an error that
 // names the table and both statements; that table goes back to its savepoint, the tables before
 // it keep their decoded rows. The writes belong to the transaction's next commit.
 class PriceColumnDecoder

@@ -48,9 +48,17 @@ private:
     BrevantoDll m_dll;
 };
 
+// Every box comes with the wait panel out of its way.
 void failed(const QString& reason)
 {
+    platform::ui::WaitPanel::current().hide();
     platform::ui::error(QStringLiteral("Não foi possível importar os pedidos de faltas.\r%1").arg(reason));
+}
+
+void inform(const QString& text)
+{
+    platform::ui::WaitPanel::current().hide();
+    platform::ui::information(text);
 }
 
 } // namespace
@@ -87,9 +95,32 @@ int ShortageImport::storeOrder(void* context, const BrevantoOrder* order, char* 
     }
 }
 
-void ShortageImport::store(const BrevantoOrder& order)
+void ShortageImport::store(const BrevantoOrder& received)
 {
+    BrevantoOrder order = received;
     const QString key = QString::fromUtf8(order.pedido);
+    const QString billed = QString::fromUtf8(order.pedidoorig).trimmed();
+    if (order.faturamento < 0 || order.prazo < 0) {
+        // The return left them out: the billed order's own condition and term, that order found
+        // by its number in the other order program or, without one, by its key.
+        Statement own(m_db, m_sessao,
+                      QStringLiteral("SELECT FIRST 1 FATURAMENT, PRAZO FROM PEDIDO WHERE CLIENTE = :CLIENTE AND "
+                                     "(TRIM(PEDORIGINA) = :PEDIDO OR (COALESCE(TRIM(PEDORIGINA), '') = '' AND TRIM(ID) = :PEDIDO)) "
+                                     "ORDER BY ID"));
+        own.param(QStringLiteral("CLIENTE")).setInteger(order.cliente);
+        own.param(QStringLiteral("PEDIDO")).setString(billed);
+        own.execute();
+        if (own.eof() || own.field(0).isNull() || own.field(1).isNull()) {
+            m_leftOut << QStringLiteral("Pedido faturado %1 do cliente %2 não encontrado: suas faltas ficaram de fora.")
+                             .arg(billed)
+                             .arg(order.cliente);
+            return;
+        }
+        if (order.faturamento < 0)
+            order.faturamento = int(own.field(0).asInteger());
+        if (order.prazo < 0)
+            order.prazo = int(own.field(1).asInteger());
+    }
     const QDateTime now = QDateTime::currentDateTime();
     Statement insert(m_db, m_sessao,
                      QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, DTCRIACAO, DTULTATU, "
@@ -142,9 +173,7 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
         failed(QStringLiteral("A biblioteca de faltas %1 não pôde ser carregada.").arg(BrevantoDll::fileName()));
         return;
     }
-    platform::ui::WaitPanel::current().show(Title, QStringLiteral("Convertendo arquivos..."));
-    platform::os::pause(200);
-
+    // The options dialog first: the wait panel would cover it.
     const std::optional<ShortageImportOptions> options = m_hooks.askOptions ? m_hooks.askOptions() : std::nullopt;
     if (!options)
         return;
@@ -152,6 +181,8 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
         failed(QStringLiteral("A biblioteca de faltas %1 não oferece PEdidodefaltasXML.").arg(BrevantoDll::fileName()));
         return;
     }
+    platform::ui::WaitPanel::current().show(Title, QStringLiteral("Convertendo arquivos..."));
+    platform::os::pause(200);
 
     const QString folder = platform::os::ProgramFolder::path();
     const QString target = folder + QStringLiteral("/pedidos.xml");
@@ -171,7 +202,7 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
             return;
         }
         if (!written.value()) {
-            platform::ui::information(QStringLiteral("Não há faltas para gerar pedido de faltas."));
+            inform(QStringLiteral("Não há faltas para gerar pedido de faltas."));
             return;
         }
 
@@ -192,7 +223,7 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
             platform::ui::WaitPanel::current().setText(QStringLiteral("convertendo arquivos..."));
             platform::os::pause(200);
             if (!QFileInfo(target).isFile())
-                throw std::runtime_error(QStringLiteral("A biblioteca não escreveu %1.").arg(target).toStdString());
+                throw std::runtime_error(QStringLiteral("A biblioteca não escreveu %1.").arg(QFileInfo(target).fileName()).toStdString());
             const auto stored = run.dll().INSERTPEDIDOIB(&ShortageImport::storeOrder, this, folder + QStringLiteral("/DB/"),
                                                          target, folder + QStringLiteral("/tmp/"));
             if (!stored)
@@ -226,7 +257,7 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
     m_sessao.releaseSavepoint(Savepoint);
     m_sessao.commitRetaining();
     if (!m_leftOut.isEmpty())
-        platform::ui::information(m_leftOut.join(u'\r'));
+        inform(m_leftOut.join(u'\r'));
     if (m_hooks.showResult)
         m_hooks.showResult(m_infoped);
     if (const QString received = platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\pedido.xml"); QFileInfo(received).isFile())

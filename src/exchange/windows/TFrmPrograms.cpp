@@ -1,11 +1,13 @@
 #include "exchange/windows/TFrmPrograms.h"
 
+#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,7 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
             h->setContentsMargins(0, 0, 0, 0);
             h->addWidget(edit);
             auto* pick = new QToolButton(box);
+            pick->setObjectName(QLatin1String(field.name) + QStringLiteral("Picker"));
             pick->setText(QStringLiteral("..."));
             connect(pick, &QToolButton::clicked, this, [this, edit] {
                 const QString folder = QFileDialog::getExistingDirectory(this, QString(), edit->text());
@@ -121,6 +124,28 @@ QLineEdit* TFrmPrograms::field(const QString& name) const
             return edit;
     }
     return nullptr;
+}
+
+QToolButton* TFrmPrograms::picker(const QString& name) const
+{
+    return findChild<QToolButton*>(name + QStringLiteral("Picker"));
+}
+
+void TFrmPrograms::FormResize()
+{
+    if (!platform::os::Paths::exists(u"Icons\\DIRECTRY.BMP"))
+        return;
+    const QIcon folder(platform::os::Paths::resolve(u"Icons\\DIRECTRY.BMP"));
+    for (const FieldEntry& entry : Fields) {
+        if (QToolButton* pick = entry.folder ? picker(QLatin1String(entry.name)) : nullptr)
+            pick->setIcon(folder);
+    }
+}
+
+void TFrmPrograms::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
 }
 
 void TFrmPrograms::showProgram(int codigo)

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace exchange {
 
@@ -22,12 +23,18 @@ public:
 
     QComboBox* cxDBLookupComboBox1() const { return m_programs; }
     QLineEdit* field(const QString& name) const;
+    // The folder picker beside a folder field (its name + "Picker").
+    QToolButton* picker(const QString& name) const;
+
+    // `FormResize`: the folder pickers take the picture Icons\DIRECTRY.BMP when it is there.
+    void FormResize();
 
     // `FormClose`: true when what was typed could be stored (otherwise the window stays open).
     bool store();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:

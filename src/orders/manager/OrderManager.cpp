@@ -196,11 +196,11 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     return {};
 }
 
-void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
+bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
 {
     if (rows.isEmpty()) {
         showOnTop(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
-        return;
+        return false;
     }
     QStringList keys;
     for (const OrderListRow& row : rows) {
@@ -209,12 +209,12 @@ void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
     }
     if (keys.isEmpty()) {
         showOnTop(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
-        return;
+        return false;
     }
     const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a sele{2}{1}o de ({0}) pedido(s) para exclus{1}o?"),
                                                         {QString::number(keys.size()), QStringLiteral("ã"), QStringLiteral("ç")});
     if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
-        return;
+        return true;
     // The pending order file may hold orders that are about to disappear.
     exchange::LoadProgramPaths(m_db, m_sessao, paths);
     if (const QString pending = paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
@@ -224,6 +224,7 @@ void OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
     if (keys.size() > 1)
         showOnTop(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
              QStringLiteral("Informação"), Icon::Information);
+    return true;
 }
 
 } // namespace orders

@@ -71,8 +71,10 @@ public:
     platform::os::Status deleteOrders(const QStringList& keys);
 
     // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the
-    // pending order file), reports.
-    void cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths);
+    // pending order file), reports. True when the list is to be read again from its first row
+    // (orders deleted, or the question declined, which drops the marks); false when nothing was
+    // asked (an empty list, nothing marked) and the list stays on its row.
+    bool cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths);
 
 private:
     platform::db::Connection& m_db;

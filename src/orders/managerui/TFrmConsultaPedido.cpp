@@ -52,8 +52,6 @@ TFrmConsultaPedido::TFrmConsultaPedido(OrderManagerContext context, QWidget* par
     const bool plans = (m_windowDirectives.SEPARA_LINHA == u"S" || m_windowDirectives.SEPARA_LINHA == u"O")
                        && (m_windowDirectives.PRAZO_LINHA == u"S" || m_windowDirectives.PRAZO_LINHA == u"O");
     m_model->setPlanTitles(plans);
-    // The second payment term exists only with the payment plans by product line.
-    m_grid->setColumnHidden(5, !plans);
 
     connect(button("btnTransmitPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button1Click);
     connect(button("btnEditaPed"), &QPushButton::clicked, this, &TFrmConsultaPedido::Button2Click);
@@ -299,7 +297,11 @@ void TFrmConsultaPedido::Button2Click()
 
 void TFrmConsultaPedido::cxbExcluirPedidoClick()
 {
-    platform::ui::guarded([this] { m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
+    // A failure reopens the list as well: some orders may be gone.
+    bool reopen = true;
+    platform::ui::guarded([this, &reopen] { reopen = m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
+    if (!reopen)
+        return;
     m_grid->setCurrentIndex({});
     Fecha();
 }

@@ -202,8 +202,8 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         const QString target = m_paths.orderFiles();
         if (m_paths.DIRPEDIDO.isEmpty() || !Paths::isFolder(m_paths.DIRPEDIDO) || target.isEmpty()) {
             m_config.orderManagerExchange = false;
-            showOnTop(fmt(QStringLiteral("Diretório par{1}metrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO, QStringLiteral("â")}),
-                 QStringLiteral("Diretêrio inválido!"), Icon::Error);
+            showOnTop(fmt(QStringLiteral("Diretório parametrizado \"{0}\", não existe!"), {m_paths.DIRPEDIDO}),
+                 QStringLiteral("Diretório inválido!"), Icon::Error);
             return false;
         }
         if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)

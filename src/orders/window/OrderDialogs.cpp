@@ -133,12 +133,9 @@ TfrmAjuda::TfrmAjuda(QWidget* parent) : QDialog(parent)
 
 void TfrmAjuda::keyPressEvent(QKeyEvent* event)
 {
+    // Enter closes it, as does its close box; every other key, Escape included, does nothing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        QDialog::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -195,7 +192,7 @@ void TFrmPesquisa::placeUnder(QWidget* field)
 {
     const QPoint bottomLeft = field->mapToGlobal(QPoint(0, field->height() + 1));
     move(bottomLeft);
-    resize(std::max(field->width(), 503), height());
+    resize(field->width(), height());
 }
 
 void TFrmPesquisa::showEvent(QShowEvent* event)

@@ -58,11 +58,28 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
 
     int row = 1;
     int column = 1;
+    // A field is taken from the text in runs of characters that follow each other: a run grows
+    // as characters join it and goes into the field at once, not one character at a time.
     QString field;
+    qsizetype runStart = 0, runEnd = 0;
+    const QStringView all(text);
+    auto flush = [&]() {
+        if (runEnd > runStart)
+            field.append(all.mid(runStart, runEnd - runStart));
+        runStart = runEnd = 0;
+    };
+    auto take = [&](qsizetype i) {
+        if (runEnd != i || runEnd == runStart) {
+            flush();
+            runStart = i;
+        }
+        runEnd = i + 1;
+    };
     bool blank = true;  // the field holds nothing but white space so far (a quote still opens it)
     bool quoted = false;
     bool wasQuoted = false;
     auto endField = [&]() {
+        flush();
         const bool ok = addCell(out, limits, row, column, wasQuoted ? field : field.trimmed());
         field.clear();
         blank = true;
@@ -74,19 +91,20 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
         const QChar c = text[i];
         if (quoted) {
             if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
+                take(i);  // the first of the two stands for both
                 blank = false;
                 ++i;
             } else if (c == u'"') {
                 quoted = false;
             } else {
-                field += c;
+                take(i);
                 blank = blank && c.isSpace();
             }
             continue;
         }
         if (c == u'"' && blank) {
             field.clear();
+            runStart = runEnd = 0;
             quoted = wasQuoted = true;
         } else if (c == separator) {
             if (!endField())
@@ -99,10 +117,11 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
             ++row;
             column = 1;
         } else {
-            field += c;
+            take(i);
             blank = blank && c.isSpace();
         }
     }
+    flush();
     if (!field.isEmpty() || wasQuoted)
         endField();
 }

@@ -826,7 +826,7 @@ QString formatNumber(double value, const QString& code, bool date1904)
             return numberText(value);
         }
         // A section kept for negatives by its condition shows them without the sign.
-        showMinus = !(chosen == &sections[1] && sections[1].condition.op.startsWith(u'<') && value < 0);
+        showMinus = !(sections.size() > 1 && chosen == &sections[1] && sections[1].condition.op.startsWith(u'<') && value < 0);
     } else if (value < 0 && sections.size() > 1) {
         chosen = &sections[1];
         showMinus = false;

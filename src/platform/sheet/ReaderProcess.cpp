@@ -251,8 +251,9 @@ ReadOutcome readFirstSheet(const QString& path, const Limits& limits)
     }
     const int status = child.finish(deadline);
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == detail::readerOutOfMemory) {
-        detail::fail(out, ReadError::TooLarge, QStringLiteral("A leitura da planilha passa do limite de %1 MB de memória.")
-                                                   .arg(detail::megabytes(limits.maxReaderMemoryBytes)));
+        detail::fail(out, ReadError::TooLarge,
+                     QStringLiteral("Não foi possível ler a planilha: a leitura passou do limite de %1 MB de memória.")
+                         .arg(detail::megabytes(limits.maxReaderMemoryBytes)));
         return out;
     }
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 127 && answer.isEmpty()) {

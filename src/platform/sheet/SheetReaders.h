@@ -11,6 +11,9 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out);
 // Whether the compound file's allocation tables, as its header lists them, and the names of its
 // first directory entries fit in the file: checked before FreeXL sees the file.
 bool allocationTablesFit(const QByteArray& file);
+// Whether every text of the workbook's FORMAT, LABEL and sheet records fits in its record:
+// FreeXL copies as many characters as a record claims (true when the stream cannot be found).
+bool textsFit(const QByteArray& file);
 // The cells the sheets of an .xls file declare, all sheets together (FreeXL reserves and fills
 // room for every one of them as it opens the file); -1 when the workbook stream cannot be found.
 qint64 declaredCells(const QByteArray& file);

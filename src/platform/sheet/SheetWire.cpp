@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSysInfo>
 
 #include <cstring>
 
@@ -27,10 +28,23 @@ void putText(QByteArray& out, const QString& text)
     const qsizetype at = out.size();
     out.resize(at + 2 * text.size());
     char* p = out.data() + at;
-    for (const QChar c : text) {
-        *p++ = char(c.unicode() & 0xFF);
-        *p++ = char(c.unicode() >> 8);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(p, text.utf16(), size_t(2 * text.size()));
+    } else {
+        for (const QChar c : text) {
+            *p++ = char(c.unicode() & 0xFF);
+            *p++ = char(c.unicode() >> 8);
+        }
     }
+}
+
+char* write32(char* p, quint32 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+    return p + 4;
 }
 
 class Reader
@@ -81,8 +95,8 @@ QByteArray encodeOutcome(const ReadOutcome& outcome)
     // other cell shares (its data held once) goes as it is; cells that share one text (the
     // shared strings of a workbook) share its data as well, and the text goes once.
     QByteArray texts;
-    QByteArray cells;
-    cells.reserve(qsizetype(outcome.sheet.cellCount()) * 12);
+    QByteArray cells(qsizetype(outcome.sheet.cellCount()) * 12, Qt::Uninitialized);
+    char* cell = cells.data();
     struct Known
     {
         quint32 number;
@@ -106,9 +120,7 @@ QByteArray encodeOutcome(const ReadOutcome& outcome)
                 ++textCount;
             }
         }
-        put32(cells, quint32(row));
-        put32(cells, quint32(column));
-        put32(cells, number);
+        cell = write32(write32(write32(cell, quint32(row)), quint32(column)), number);
     });
 
     QByteArray out;

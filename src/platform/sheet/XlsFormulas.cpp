@@ -73,6 +73,7 @@ public:
             const quint32 size = u32(directory, at + 120);
             if (type == 2 && (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
                               || name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
+                m_workbookSize = size;
                 if (size >= miniCutoff)
                     return chain(start, size);
                 const QByteArray miniStream = chain(u32(directory, 116), u32(directory, 120));
@@ -209,7 +210,13 @@ private:
         return bytes.left(size);
     }
 
+public:
+    // The declared size of the workbook stream found by workbookStream() (-1 before or without).
+    qint64 workbookSize() const { return m_workbookSize; }
+
+private:
     const QByteArray& m_file;
+    qint64 m_workbookSize = -1;
     int m_sectorSize = 512;
     int m_miniSize = 64;
     quint32 m_sectorCount = 0;
@@ -225,8 +232,54 @@ QByteArray workbookStream(const QByteArray& file)
 
 bool allocationTablesFit(const QByteArray& file)
 {
-    const CompoundFile cfb(file);
-    return cfb.tablesFit() && cfb.directoryFits();
+    CompoundFile cfb(file);
+    if (!cfb.tablesFit() || !cfb.directoryFits())
+        return false;
+    // The workbook stream's chain must cover its size without meeting a sector twice: FreeXL
+    // follows a chain that turns back for as many bytes as the stream claims (up to 4 GB of the
+    // same records over and over, each DIMENSIONS record reserving its cells again).
+    const QByteArray stream = cfb.workbookStream();
+    return stream.isEmpty() || stream.size() == cfb.workbookSize();
+}
+
+bool textsFit(const QByteArray& file)
+{
+    CompoundFile cfb(file);
+    const QByteArray book = cfb.workbookStream();
+    using C = CompoundFile;
+    // A BIFF8 text: its count of characters (16 bits, or 8 for a sheet name), option flags
+    // (1: two bytes a character, 8: rich text runs follow, 4: phonetic data follow), then the
+    // characters; a BIFF5 text is a count of bytes and the bytes.
+    auto fits = [&](qsizetype data, qsizetype end, bool wideCount, bool biff8) {
+        const qsizetype count = wideCount ? C::u16(book, data) : quint8(book.at(data));
+        qsizetype at = data + (wideCount ? 2 : 1);
+        if (!biff8)
+            return at + count <= end;
+        if (at + 1 > end)
+            return false;
+        const quint8 flags = quint8(book.at(at));
+        at += 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+        return at + count * ((flags & 1) ? 2 : 1) <= end;
+    };
+    bool biff8 = true;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = C::u16(book, at);
+        const quint16 length = C::u16(book, at + 2);
+        const qsizetype data = at + 4;
+        const qsizetype end = std::min<qsizetype>(data + length, book.size());
+        at = data + length;
+        if (type == 0x0809 && data + 2 <= end)
+            biff8 = C::u16(book, data) == 0x0600;
+        else if (type == 0x041E && biff8 && !(data + 4 <= end && fits(data + 2, end, true, true)))  // FORMAT
+            return false;
+        else if (type == 0x041E && !biff8 && !(data + 4 <= end && data + 3 + quint8(book.at(data + 3)) <= end))
+            return false;  // FORMAT of BIFF5, as FreeXL reads it: its length and bytes from the fourth byte on
+        else if (type == 0x0204 && !(data + 8 <= end && fits(data + 6, end, true, biff8)))  // LABEL
+            return false;
+        else if (type == 0x0085 && !(data + 7 <= end && fits(data + 6, end, false, biff8)))  // BOUNDSHEET
+            return false;
+    }
+    return true;
 }
 
 qint64 declaredCells(const QByteArray& file)
@@ -244,7 +297,7 @@ qint64 declaredCells(const QByteArray& file)
         const quint16 length = C::u16(book, at + 2);
         const qsizetype data = at + 4;
         at = data + length;
-        if (type != 0x0200 || data + 10 > book.size())
+        if (type != 0x0200 || data + 12 > book.size())
             continue;
         const qint64 biff8 = qint64(C::u32(book, data + 4)) * C::u16(book, data + 10);
         const qint64 biff5 = qint64(C::u16(book, data + 2)) * C::u16(book, data + 6);

@@ -80,7 +80,7 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
     QByteArray bytes;
     if (!readWhole(path, limits, bytes, out))
         return;
-    if (!allocationTablesFit(bytes)) {
+    if (!allocationTablesFit(bytes) || !textsFit(bytes)) {
         failOpen(out, QStringLiteral("o arquivo está danificado."));
         return;
     }
@@ -88,7 +88,8 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
     // cell they declare, each sheet as it opens the file, and this loop asks for each; a small
     // file claiming millions would take seconds and hundreds of megabytes. A filled cell takes
     // at least a few bytes of the file; a declared size may be sparser, within reason.
-    const qint64 bound = std::max<qint64>(1 << 20, 64 * qint64(bytes.size()));
+    // (Never beyond four times the filled cells allowed, well within what FreeXL itself takes.)
+    const qint64 bound = std::min(std::max<qint64>(1 << 20, 64 * qint64(bytes.size())), 4 * qint64(limits.maxCells));
     if (const qint64 declared = declaredCells(bytes); declared > bound) {
         failOpen(out, QStringLiteral("as planilhas declaram %1 células, mais do que o arquivo pode conter.").arg(declared));
         return;

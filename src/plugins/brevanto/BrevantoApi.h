@@ -19,8 +19,8 @@ struct BrevantoOrder
     const char* pedido;     // the new order's key
     const char* pedidoorig; // the number of the billed order whose shortages it carries
     int cliente;
-    int faturamento;        // billing condition
-    int prazo;              // payment term
+    int faturamento;        // billing condition; -1: the billed order's own
+    int prazo;              // payment term; -1: the billed order's own
     int filial;             // billing branch
     const BrevantoItem* itens;
     int itensHigh;
@@ -33,9 +33,10 @@ using BrevantoStoreFn = int (*)(void* context, const BrevantoOrder* order, char*
 // Reads the billing return `returnFile` and writes one shortage order per returned order with
 // missing items into `target`, numbered on from `*counter` (which is left at the last number
 // used). `condition`, when not empty, is the billing condition of every new order (otherwise each
-// keeps its order's); every new order is billed by the branch `branchCode` (`branchItem` is the
-// chosen list item, code " - " name). Returns 1 when orders were written, 0 when the return has no
-// shortages (nothing written, counter unchanged), -1 with the reason in `error`.
+// keeps its order's, -1 when the return leaves it out); every new order is billed by the branch
+// `branchCode` (`branchItem` is the chosen list item, code " - " name). Returns 1 when orders
+// were written, 0 when the return has no shortages or does not exist (nothing written, counter
+// unchanged), -1 with the reason in `error`, which names files without their folder.
 using PEdidodefaltasXMLFn = int (*)(const char* returnFile, const char* target, const char* condition,
                                     const char* extra, int* counter, const char* branchItem, const char* branchCode,
                                     char* error, int errorSize);

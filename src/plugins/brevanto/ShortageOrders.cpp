@@ -3,6 +3,7 @@
 #include "platform/os/ReplacingFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -25,9 +26,10 @@ std::optional<int> number(const QXmlStreamAttributes& attributes, const char* na
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// Messages name the file alone: the user knows where the program keeps it.
 QString where(const QString& path, const QXmlStreamReader& xml)
 {
-    return QStringLiteral("%1, linha %2").arg(path).arg(xml.lineNumber());
+    return QStringLiteral("%1, linha %2").arg(QFileInfo(path).fileName()).arg(xml.lineNumber());
 }
 
 // Reads `<root><pedido ...><child .../>...</pedido>...</root>`; anything else inside is an error.
@@ -38,7 +40,7 @@ Result<QVector<Order>> readFile(const QString& path, const char* root, const cha
     using R = Result<QVector<Order>>;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return R::failure(QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString()));
+        return R::failure(QStringLiteral("Não foi possível ler %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
     QXmlStreamReader xml(&file);
     QVector<Order> orders;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String(root))
@@ -64,15 +66,26 @@ Result<QVector<Order>> readFile(const QString& path, const char* root, const cha
     return orders;
 }
 
+// An attribute that may be left out; present, it must be a number.
+bool optionalNumber(const QXmlStreamAttributes& a, const char* name, int& value)
+{
+    if (!a.hasAttribute(QLatin1String(name))) {
+        value = BilledOrdersOwn;
+        return true;
+    }
+    const auto given = number(a, name);
+    value = given.value_or(0);
+    return given.has_value();
+}
+
 bool returnedHeader(const QXmlStreamAttributes& a, ReturnedOrder& order)
 {
-    const auto cliente = number(a, "cliente"), faturamento = number(a, "faturamento"), prazo = number(a, "prazo");
+    const auto cliente = number(a, "cliente");
     order.numero = a.value(QLatin1String("numero")).trimmed().toString();
-    if (order.numero.isEmpty() || !cliente || !faturamento || !prazo)
+    if (order.numero.isEmpty() || !cliente || !optionalNumber(a, "faturamento", order.faturamento)
+        || !optionalNumber(a, "prazo", order.prazo))
         return false;
     order.cliente = *cliente;
-    order.faturamento = *faturamento;
-    order.prazo = *prazo;
     order.filial = number(a, "filial").value_or(0);
     return true;
 }
@@ -123,6 +136,9 @@ Result<QVector<ShortageOrder>> buildShortageOrders(const ShortageRequest& reques
     const auto branch = strictNumber(request.branchCode);
     if (!branch)
         return R::failure(QStringLiteral("A filial \"%1\" não é um código válido.").arg(request.branchCode));
+    // No return received yet: there are no shortages.
+    if (!QFileInfo(request.returnFile).exists())
+        return QVector<ShortageOrder>();
     auto returned = readReturn(request.returnFile);
     if (!returned)
         return R::failure(returned.error());

@@ -15,7 +15,12 @@ struct Item
     bool operator==(const Item&) const = default;
 };
 
-// A billed order of the return with its missing items.
+// The billing condition or term of a billed order the return does not carry: the store takes the
+// billed order's own.
+inline constexpr int BilledOrdersOwn = -1;
+
+// A billed order of the return with its missing items (the conversion library's return
+// distribution leaves out `faturamento`, `prazo` and `filial`).
 //   <retorno>
 //     <pedido numero="A-5531" cliente="123" faturamento="3" prazo="28" filial="1">
 //       <falta produto="1001" quantidade="4"/>
@@ -52,7 +57,8 @@ struct ShortageRequest
 
 platform::os::Result<QVector<ReturnedOrder>> readReturn(const QString& path);
 
-// The shortage orders of a return: one per returned order with a missing quantity above 0, the
+// The shortage orders of a return: one per returned order with a missing quantity above 0 (none
+// when the return file does not exist), the
 // quantities of one product added up (products in their first order), numbered from
 // `counter` + 1 as 8-digit keys; `counter` ends at the last number used.
 platform::os::Result<QVector<ShortageOrder>> buildShortageOrders(const ShortageRequest& request, int& counter);

@@ -39,7 +39,9 @@ using convertPedidoFn = int (*)(int mode, const char* dllFunc, const char* order
                                 const TEmpresas* empresas, int empresasHigh, const TArqPed* arqPed,
                                 int arqPedHigh, char* error, int errorSize);
 
-// Hands a billing return to the order program in use. Returns 1 when the returned-orders file
+// Hands a billing return to the order program in use; whatever the program, the shortage list
+// received in `receberPedido` (`faltas.txt`) is first written as the program folder's
+// `RETORNOS\retorno.xml` for the shortage import. Returns 1 when the returned-orders file
 // was consumed (the caller then deletes it), 0 when there was nothing to hand over, -1 with the
 // reason in `error`.
 using DistribuiretornoFn = int (*)(void* window, const char* dllFunc, const char* arqRetornado, const char* retorno,

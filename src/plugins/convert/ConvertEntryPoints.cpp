@@ -4,6 +4,7 @@
 #include "plugins/CallTexts.h"
 #include "plugins/convert/ConvertApi.h"
 #include "plugins/convert/OrderJsonConverter.h"
+#include "plugins/convert/ShortageReturn.h"
 
 #include "platform/os/ProgramVersion.h"
 
@@ -43,18 +44,30 @@ CONVERT_EXPORT int convertPedido(int, const char* dllFunc, const char* orderFile
 }
 
 CONVERT_EXPORT int Distribuiretorno(void*, const char* dllFunc, const char*, const char*, const char*, const char*,
-                                    const char*, const char*, const char*, const TClientes*, int, const TFats*, int,
-                                    const TEmpresas*, int, const char* const*, int, char* error, int errorSize)
+                                    const char* receberPedido, const char*, const char*, const TClientes*, int, const TFats*,
+                                    int, const TEmpresas*, int, const char* const*, int, char* error, int errorSize)
 {
-    // The standard order program reads its returns from Tessora itself: nothing to hand over.
-    if (isStandard(dllFunc)) {
-        copyOut(QString(), error, errorSize);
-        return 0;
+    try {
+        // Whatever the order program, the shortages of the return are left where Tessora's
+        // shortage import reads them.
+        const auto shortages = plugins::convert::writeShortageReturn(fromCallText(receberPedido));
+        if (!shortages) {
+            copyOut(shortages.error(), error, errorSize);
+            return -1;
+        }
+        // The standard order program reads its returns from Tessora itself: nothing to hand over.
+        if (isStandard(dllFunc)) {
+            copyOut(QString(), error, errorSize);
+            return 0;
+        }
+        copyOut(QStringLiteral("A distribuição de retornos \"%1\" não é suportada por esta biblioteca.")
+                    .arg(fromCallText(dllFunc).trimmed().toUpper()),
+                error, errorSize);
+        return -1;
+    } catch (const std::exception& e) {
+        copyOut(QString::fromUtf8(e.what()), error, errorSize);
+        return -1;
     }
-    copyOut(QStringLiteral("A distribuição de retornos \"%1\" não é suportada por esta biblioteca.")
-                .arg(fromCallText(dllFunc).trimmed().toUpper()),
-            error, errorSize);
-    return -1;
 }
 
 CONVERT_EXPORT int corrigeHtml(const char*, const char*, char* error, int errorSize)

@@ -77,3 +77,42 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     EXPECT_EQ(station.scalar("SELECT FATURADO || ENVIADO || ARQUIVO FROM PEDIDO"), "SN" + QFileInfo(station.shownPage).fileName());
     EXPECT_FALSE(folder.exists("receber/pedido/RETORNO.HTM"));
 }
+
+// A server that went away during the upload leaves the order package in enviar; the next exchange,
+// even a load request, sends it, and the order reaches the server once.
+TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
+{
+    ExchangeStation station;
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    core::Database& d = station.creation.database();
+
+    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    platform::db::Statement insert(d.db(), d.Sessao(),
+                                   "INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
+                                   "VALUES ('00000001', " + customer + ", '1', 1, 28, '1', 'N')");
+    insert.execute();
+    d.Sessao().commitRetaining();
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
+    writeFile(station.paths.orderFiles(), orderJson(customer, product));
+
+    // The server reads the package's name line and closes.
+    ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("upload-close-after-name")}));
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    station.workflow->RunConnectWorkflow(-1);
+    SCOPED_TRACE(station.server->log().toStdString());
+    ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
+    const QByteArray package = station.folder.read("enviar/PEDIDO.ZIP");
+    EXPECT_FALSE(QFileInfo::exists(station.serverDir.filePath("root/inbox/PEDIDO.ZIP")));
+
+    // The next exchange asks for a load: the waiting package goes with it, as it was.
+    ASSERT_TRUE(station.restartServer());
+    station.requests.push_back({true, exchange::SolicitarCarga, {}});
+    station.workflow->RunConnectWorkflow(-1);
+    EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
+    EXPECT_EQ(readFile(station.serverDir.filePath("root/inbox/PEDIDO.ZIP")), package);
+    const QByteArray sent = readFile(station.unpackReceivedOrders() + "/tessped.ped");
+    EXPECT_TRUE(sent.startsWith('1')) << sent.toStdString();
+    EXPECT_EQ(sent.count("\r\n1"), 0);
+}

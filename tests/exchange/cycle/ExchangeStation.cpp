@@ -48,11 +48,8 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
     for (const auto& [table, count] : writer.rowCounts())
         loadedRows[table] = count;
 
-    server = std::make_unique<StandinProcess>(root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
-    if (server->port() == 0)
+    if (!restartServer())
         return false;
-    folder.write("settings.conf", StandinProcess::shippedSettings() + "\n[net]\ncaFile=" + server->caFile().toUtf8() + "\n");
-    folder.write("tessora.ini", QByteArray::number(server->port()) + "\r\n127.0.0.1\r\n");
 
     // The program's pieces, put together as its main window puts them.
     core::Database& d = creation.database();
@@ -94,6 +91,24 @@ bool ExchangeStation::firstLoad()
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(server->log().contains("C: 12|RECEBERFULL")) << server->log().toStdString();
     return loaded;
+}
+
+bool ExchangeStation::restartServer(const QStringList& extraArguments)
+{
+    server.reset();
+    server = std::make_unique<StandinProcess>(serverDir.filePath("root"), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                                              extraArguments);
+    if (server->port() == 0)
+        return false;
+    folder.write("settings.conf", StandinProcess::shippedSettings() + "\n[net]\ncaFile=" + server->caFile().toUtf8() + "\n");
+    // The port and host lines of the endpoint file, the user code line kept.
+    QList<QByteArray> lines = folder.exists("tessora.ini") ? folder.read("tessora.ini").split('\n') : QList<QByteArray>();
+    while (lines.size() < 2)
+        lines.append(QByteArray());
+    lines[0] = QByteArray::number(server->port()) + "\r";
+    lines[1] = "127.0.0.1\r";
+    folder.write("tessora.ini", lines.join('\n'));
+    return true;
 }
 
 QString ExchangeStation::scalar(const QString& sql)

@@ -1,8 +1,13 @@
 // The main road on the program's real pieces: an order typed in the order window on the load the
-// server sent, exported through the order manager, sent by vandrel to the stand-in server, and
-// its billing return shown billed in the order manager. No file is made by hand in between.
+// server sent, exported through the order manager, sent by vandrel to the stand-in server, its
+// billing return shown billed in the order manager, and what the distributor could not deliver
+// imported as a new order through the reports button's shortage import. No file is made by hand
+// in between.
 
 #include "ExchangeStation.h"
+#include "exchange/shortageimport/ShortageImport.h"
+#include "exchange/windows/TFrmImportaFaltas.h"
+#include "exchange/windows/Tfrmresultimport.h"
 #include "orders/OrderSession.h"
 #include "orders/manager/ReturnView.h"
 #include "orders/managerui/OrderListModel.h"
@@ -12,6 +17,7 @@
 #include "orders/window/TFrmPedidos.h"
 #include "orders/items/TextPrices.h"
 #include "platform/os/Formats.h"
+#include "platform/os/Paths.h"
 #include "support/OrderWindowKeys.h"
 
 #include <QApplication>
@@ -145,6 +151,11 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     station.serveReturnFile("RETORNO.HTM", ("<html><body>Pedido " + typed.key + " faturado</body></html>").toLatin1());
     station.serveReturnFile("RETORNOS.ini", (typed.key + "|S@C:\\NF\\nf" + typed.key + ".pdf*"
                                              + typed.customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
+    // Two of the three units typed could not be delivered: the shortage list in its fixed columns.
+    station.serveReturnFile("faltas.txt", ("1" + typed.customer.rightJustified(8, '0') + typed.key.leftJustified(12, ' ') + "\r\n"
+                                           + "2\r\n"
+                                           + "3" + typed.product.rightJustified(11, ' ') + QString(13, ' ')
+                                           + QStringLiteral("2").rightJustified(10, ' ') + "\r\n").toLatin1());
     const int program = GetParam();
     exchange::ConfigRow(d.db(), d.Sessao()).setPrograma(program);
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
@@ -206,6 +217,54 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     ASSERT_TRUE(page->has_value());
     EXPECT_TRUE((*page)->html.contains("Pedido " + typed.key + " faturado")) << (*page)->html.toStdString();
     EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
+    screens.closeOrderManager();
+    settle();
+    ASSERT_FALSE(screens.orderManagerOpen());
+
+    // "Relatórios": the shortage import, with its options dialog and result window as the main
+    // window makes them, on the return the exchange left.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_BREVANTO_LIBRARY), station.folder.file("Brevanto.so")));
+    exchange::Tfrmresultimport result;
+    exchange::TFrmImportaFaltas options([&d] { return exchange::ShortageImport::branchItems(d.db(), d.Sessao()); });
+    exchange::ShortageImport shortages(d.db(), d.Sessao(), station.creation.directives(), &*station.creation.priceCipher(),
+                                       {[&options] { return options.ask(); },
+                                        [&result](const QVector<exchange::ImportedOrder>& orders) { result.showModal(orders); }});
+    // The user takes the options as they come and closes the list of imported orders.
+    QStringList windowsSeen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || windowsSeen.contains(modal->windowTitle()))
+            return;
+        windowsSeen << modal->windowTitle();
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1")))
+            ok->click();
+    });
+    user.start(10);
+    station.dialogs.clear();
+    station.dialogs.answer(platform::ui::Answer::Yes); // "Deseja incluir pedidos importados para gerenciador de pedidos?"
+    shortages.ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
+    user.stop();
+    EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Impotados"}));
+    EXPECT_EQ(station.dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});
+    ASSERT_EQ(shortages.infoped().size(), 1);
+    const exchange::ImportedOrder shortage = shortages.infoped()[0];
+    EXPECT_EQ(shortage.pedidoorig, typed.key);
+    EXPECT_EQ(station.scalar("SELECT CLIENTE || '|' || FATURAMENT || '|' || PRAZO FROM PEDIDO WHERE ID = '" + shortage.pedido + "'"),
+              station.scalar("SELECT CLIENTE || '|' || FATURAMENT || '|' || PRAZO FROM PEDIDO WHERE ID = '" + typed.key + "'"));
+    EXPECT_EQ(station.scalar("SELECT CD_PROD || '|' || QTDE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '" + shortage.pedido + "'"),
+              typed.product + "|2");
+
+    // The order manager lists it beside the billed order, ready to be sent.
+    screens.ShowOrderManager();
+    manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->model()->rowCount(), 2);
+    QStringList listed;
+    for (const auto& r : manager->model()->rows())
+        listed << r.order.ID.trimmed() + (r.billed() ? "|S" : "|N");
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{typed.key + "|S", shortage.pedido + "|N"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderPrograms, MainRoad, ::testing::Values(1, 3));

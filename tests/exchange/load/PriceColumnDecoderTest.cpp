@@ -77,16 +77,24 @@ TEST_F(PriceColumnDecoderTest, DecodesTheNamedTablesOnceEach)
     EXPECT_EQ(rows("SELECT CAST(DESCONTO AS VARCHAR(20)), UPDATED FROM TMP_COND_PROD"), QStringList({"5.5000|1"}));
 }
 
-// Only the values that arrived enciphered are negated; a row with none stays as received.
-TEST_F(PriceColumnDecoderTest, KitRowsNegateOnlyWhatWasEnciphered)
+// A kit row with any enciphered value has all three values negated, also the ones that arrived
+// plain (the server writes them as negatives too); a row with none stays as received, undecoded.
+TEST_F(PriceColumnDecoderTest, KitRowsWithAnyEncipheredValueNegateAllThree)
 {
     insert("INSERT INTO TMP_KIT_PROMOCAO_PRODUTO (CD_COND, CD_KIT, CD_PROD, BONIFICADO, PERC_DESC, PRECO_PARTIDA, CPRECO_PARTIDA) "
            "VALUES (1, 1, 1, 0, 5, 0, :C0)", {serverText("-3.25")});
+    insert("INSERT INTO TMP_KIT_PROMOCAO_PRODUTO (CD_COND, CD_KIT, CD_PROD, BONIFICADO, PERC_DESC, PRECO_PARTIDA, PERCENT_PRECO, "
+           "CPERC_DESC, CPERCENT_PRECO) VALUES (1, 1, 3, 0, 0, -7.5, 0, :C0, :C1)", {serverText("-2"), serverText("-40")});
     db.exec("INSERT INTO TMP_KIT_PROMOCAO_PRODUTO (CD_COND, CD_KIT, CD_PROD, BONIFICADO, PERC_DESC) VALUES (1, 1, 2, 0, 8);");
     ASSERT_TRUE(decode("KIT_PROMOCAO_PRODUTO").ok());
-    EXPECT_EQ(rows("SELECT CD_PROD, CAST(PERC_DESC AS VARCHAR(20)), CAST(PRECO_PARTIDA AS VARCHAR(20)), PERCENT_PRECO, UPDATED "
-                   "FROM TMP_KIT_PROMOCAO_PRODUTO ORDER BY 1"),
-              QStringList({"1|5.0000|3.2500|<null>|1", "2|8.0000|<null>|<null>|<null>"}));
+    EXPECT_EQ(rows("SELECT CD_PROD, CAST(PERC_DESC AS VARCHAR(20)), CAST(PRECO_PARTIDA AS VARCHAR(20)), "
+                   "CAST(PERCENT_PRECO AS VARCHAR(20)), UPDATED FROM TMP_KIT_PROMOCAO_PRODUTO ORDER BY 1"),
+              QStringList({"1|-5.0000|3.2500|<null>|1", "2|8.0000|<null>|<null>|<null>", "3|2.0000|7.5000|40.0000|1"}));
+
+    // Decoded rows are not negated again.
+    ASSERT_TRUE(decode("KIT_PROMOCAO_PRODUTO").ok());
+    EXPECT_EQ(rows("SELECT CAST(PERC_DESC AS VARCHAR(20)) FROM TMP_KIT_PROMOCAO_PRODUTO ORDER BY CD_PROD"),
+              QStringList({"-5.0000", "8.0000", "2.0000"}));
 }
 
 // A damaged text stops the decoding: its table goes back as it was, the tables before it keep

@@ -241,3 +241,102 @@ TEST_F(ShortageImportTest, WithPlainPricesTheOrdersAreStoredPlain)
     EXPECT_EQ(m_demo.rows("SELECT ID_PEDIDO, CD_PROD, QTDE, UNIDADE, CPRECO, CDESCONTO FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"),
               (QStringList{"00000021|" + m_product + "|4|UN|<null>|<null>", "00000022|" + m_other + "|5|UN|<null>|<null>"}));
 }
+
+// The return the conversion library leaves carries neither condition nor term: each shortage
+// order takes those of the billed order of that customer, found by its number in the other
+// order program or, without one, by its key.
+TEST_F(ShortageImportTest, AReturnWithoutConditionAndTermTakesTheBilledOrders)
+{
+    const QString other = QString::number(m_customer.toInt() + 1);
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO) VALUES ('00000005', " + m_customer + ", 1, 2, 'S', 'N')");
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO, PEDORIGINA) VALUES ('00000006', " + m_customer
+                + ", 1, 1, 'S', 'N', 'A-9')");
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO, PEDORIGINA) VALUES ('00000007', " + other
+                + ", 2, 3, 'S', 'N', 'A-9')");
+    m_demo.folder().write("RETORNOS/retorno.xml",
+                          ("<retorno>"
+                           "<pedido numero=\"00000005\" cliente=\"" + m_customer + "\"><falta produto=\"" + m_product + "\" quantidade=\"2\"/></pedido>"
+                           "<pedido numero=\"A-9\" cliente=\"" + m_customer + "\"><falta produto=\"" + m_other + "\" quantidade=\"1\"/></pedido>"
+                           "<pedido numero=\"00000099\" cliente=\"" + m_customer + "\"><falta produto=\"" + m_other + "\" quantidade=\"1\"/></pedido>"
+                           "</retorno>")
+                              .toUtf8());
+    platform::ui::ScriptedDialogs dialogs;
+    dialogs.answer(Answer::Yes);
+    ShortageImport shortage = import(keepCondition());
+
+    shortage.ImportShortageOrders(returnFile(), QString());
+
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?",
+                                            "Pedido faturado 00000099 do cliente " + m_customer
+                                                + " não encontrado: suas faltas ficaram de fora."}));
+    EXPECT_EQ(m_demo.rows("SELECT ID, CLIENTE, FATURAMENT, PRAZO FROM PEDIDO WHERE ID > '00000020' ORDER BY ID"),
+              (QStringList{"00000021|" + m_customer + "|1|2", "00000022|" + m_customer + "|1|1"}));
+    EXPECT_EQ(m_demo.rows("SELECT ID_PEDIDO, CD_PROD, QTDE FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"),
+              (QStringList{"00000021|" + m_product + "|2", "00000022|" + m_other + "|1"}));
+    ASSERT_EQ(shortage.infoped().size(), 2);
+    EXPECT_EQ(shortage.infoped()[1].pedidoorig, QStringLiteral("A-9"));
+}
+
+namespace {
+
+// Records whether the wait panel was up when each box came.
+class PanelWatchingDialogs : public platform::ui::ScriptedDialogs
+{
+public:
+    explicit PanelWatchingDialogs(const platform::ui::RecordingWaitPanel& panel) : m_panel(panel) {}
+    platform::ui::Answer show(const platform::ui::Message& message) override
+    {
+        if (m_panel.isVisible())
+            covered << message.text;
+        return ScriptedDialogs::show(message);
+    }
+    QStringList covered;
+
+private:
+    const platform::ui::RecordingWaitPanel& m_panel;
+};
+
+} // namespace
+
+// On every way through the import: no box under the wait panel, the options dialog included,
+// and no message naming a folder of the installation.
+TEST_F(ShortageImportTest, TheWaitPanelNeverCoversADialogAndMessagesNameNoFolder)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> returnFile; // nothing: no return received yet
+        QStringList messages;                 // their beginnings
+    };
+    const Case cases[] = {
+        {"no return received yet", std::nullopt, {"Não há faltas para gerar pedido de faltas."}},
+        {"a damaged return", QByteArray("<retorno><pedido"), {QString(Failed) + "retorno.xml, linha 1"}},
+        {"orders made, then declined", m_demo.folder().read("RETORNOS/retorno.xml"), {"Deseja incluir pedidos importados"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(returnFile());
+        if (c.returnFile)
+            m_demo.folder().write("RETORNOS/retorno.xml", *c.returnFile);
+        platform::ui::RecordingWaitPanel panel;
+        PanelWatchingDialogs dialogs(panel);
+        dialogs.answer(Answer::No);
+        bool optionsCovered = true;
+        ShortageImport shortage(m_demo.db(), m_demo.sessao(), m_directives, m_cipher,
+                                {[&] {
+                                     optionsCovered = panel.isVisible();
+                                     return std::optional<ShortageImportOptions>(keepCondition());
+                                 },
+                                 {}});
+        shortage.ImportShortageOrders(returnFile(), QString());
+        EXPECT_FALSE(optionsCovered);
+        EXPECT_EQ(dialogs.covered, QStringList{});
+        ASSERT_EQ(dialogs.texts().size(), c.messages.size()) << dialogs.texts().join('\n').toStdString();
+        for (int i = 0; i < c.messages.size(); ++i) {
+            EXPECT_TRUE(dialogs.texts()[i].startsWith(c.messages[i])) << dialogs.texts()[i].toStdString();
+            EXPECT_FALSE(dialogs.texts()[i].contains(m_demo.folder().path())) << dialogs.texts()[i].toStdString();
+        }
+        EXPECT_FALSE(panel.isVisible());
+    }
+    EXPECT_EQ(orders(), QStringList{});
+}

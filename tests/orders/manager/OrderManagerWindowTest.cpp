@@ -322,11 +322,12 @@ TEST_F(OrderManagerWindowTest, NewestOrderFirstATitleSortsAndTheOrdersGoOutInThe
 
 TEST_F(OrderManagerWindowTest, ThePaymentColumnsFollowThePlansByProductLine)
 {
+    // Both payment columns show in every case; only their titles follow the plans.
     const struct { const char* separa; const char* prazo; const char* first; const char* second; } cases[] = {
         {"S", "S", "Plano Etico", "Plano Generico"},
         {"O", "O", "Plano Etico", "Plano Generico"},
-        {"S", "N", "Cond. pgto.", nullptr},
-        {"N", "S", "Cond. pgto.", nullptr},
+        {"S", "N", "Cond. pgto.", "Cond. pgto. 2"},
+        {"N", "S", "Cond. pgto.", "Cond. pgto. 2"},
     };
     for (const auto& c : cases) {
         m_directives.SEPARA_LINHA = QLatin1String(c.separa);
@@ -335,10 +336,9 @@ TEST_F(OrderManagerWindowTest, ThePaymentColumnsFollowThePlansByProductLine)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         const auto title = [&window](int column) { return window->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
         EXPECT_EQ(title(4), QString::fromUtf8(c.first)) << c.separa << c.prazo;
-        EXPECT_EQ(window->grid()->isColumnHidden(5), c.second == nullptr) << c.separa << c.prazo;
-        if (c.second) {
-            EXPECT_EQ(title(5), QString::fromUtf8(c.second));
-        }
+        EXPECT_FALSE(window->grid()->isColumnHidden(4)) << c.separa << c.prazo;
+        EXPECT_FALSE(window->grid()->isColumnHidden(5)) << c.separa << c.prazo;
+        EXPECT_EQ(title(5), QString::fromUtf8(c.second)) << c.separa << c.prazo;
     }
 }
 

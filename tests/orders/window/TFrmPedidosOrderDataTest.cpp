@@ -357,6 +357,60 @@ TEST_F(OrderDataTest, TheStoredDiscountIsTheOneTheListShowed)
     EXPECT_TRUE(said().isEmpty()) << said().toStdString();
 }
 
+// An item that reached a tier is listed with that tier's discount, tiers of the product query
+// (TIPO_PROGR "P") or loaded per product ("F") alike: leaving the list writes nothing, and
+// another term reprices the item keeping its tier.
+TEST_F(OrderDataTest, AnOrderedQuantityKeepsItsTierInTheListAndThroughANewTerm)
+{
+    const int product = dipProducts().first();
+    f.exec("UPDATE PRODUTO SET QTDE_MAX = 0");
+    setListDiscount(product, QStringLiteral("2"), QStringLiteral("1"));
+    setTiers(product, QStringLiteral("6, 12, 2.87, 4.76"));
+    for (const char* mode : {"P", "F"}) {
+        SCOPED_TRACE(mode);
+        f.exec("DELETE FROM PEDIDO_ITEM");
+        core::TDiretivas d = plainDirectives();
+        d.TIPO_PROGR = QLatin1String(mode);
+        auto w = openWindow(d);
+        ASSERT_TRUE(w);
+        orders::OrderSession& s = w->session();
+        f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST) "
+                              "VALUES ('%1', %2, 12, 10, 4.76, 0)").arg(s.orderKey()).arg(product));
+        s.items().reopen(s.orderKey());
+        ASSERT_TRUE(findProduct(*w, product)) << said().toStdString();
+        const orders::ProductRow row = *w->productSearch().store().currentRow();
+        EXPECT_EQ(row.QTDE, 12);
+        EXPECT_EQ(row.DESCONTO, Money::fromUnits(47600));
+        const QString stamp = item(product, QStringLiteral("DTULTATU"));
+        w->dbGridProdutos()->setFocus();
+        QTest::keyClick(w->dbGridProdutos(), Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(w->EdConsulta()->hasFocus());
+        w->EdConsultaEnter();
+        EXPECT_EQ(f.rows(QStringLiteral("SELECT QTDE, PRECO, DESCONTO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)),
+                  QStringList{QStringLiteral("12|10|") + decimal(QStringLiteral("4.76"))});
+        EXPECT_EQ(item(product, QStringLiteral("DTULTATU")), stamp);
+
+        // Another term: the price follows it, the discount stays the tier's.
+        std::optional<int> other;
+        auto& terms = s.list(HeaderRow::Term);
+        for (terms.first(); !terms.eof() && !other; terms.next()) {
+            const int id = int(terms.fieldByName(QStringLiteral("ID_PZ")).asInteger());
+            if (id != s.rowValue(HeaderRow::Term).value_or(id))
+                other = id;
+        }
+        ASSERT_TRUE(other) << "the demo condition has one term only";
+        s.chooseTerm(*other);
+        s.termExit(false);
+        settle();
+        EXPECT_EQ(item(product, QStringLiteral("DESCONTO")), decimal(QStringLiteral("4.76"))) << said().toStdString();
+        EXPECT_EQ(item(product, QStringLiteral("PRECO")),
+                  decimal(w->productSearch().store().currentRow() ? w->productSearch().store().currentRow()->PRECO.toPlainString()
+                                                                   : QStringLiteral("0")));
+        EXPECT_TRUE(said().isEmpty()) << said().toStdString();
+    }
+}
+
 // Like ESCOPOLAMINA: 1,69 % in the list, no tiers, a standard discount of its own of 2,51 %:
 // 5 typed and then 8 in the items grid keep 1,69 %.
 TEST_F(OrderDataTest, AnItemsGridEditKeepsTheListsDiscount)

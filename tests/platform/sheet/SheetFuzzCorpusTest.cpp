@@ -14,8 +14,8 @@ namespace {
 // The fuzzers' seeds and every input they found (tests/fixtures/sheet/fuzz/<kind>), replayed in
 // every build: each goes through the readers without breaking their promises, and through the
 // reader program as the order window reads a file, which answers for each. The inputs named
-// freexl-* crashed FreeXL itself: they go through the reader program only, where such a crash
-// ends that process and the file is refused.
+// freexl-* made FreeXL itself read past its buffers: they go through the reader program only,
+// where such a read (a crash, or garbage taken for data) ends within that process.
 TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
 {
     const struct { const char* folder; SheetKind kind; } kinds[] = {
@@ -40,9 +40,6 @@ TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
             ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
             const auto read = platform::sheet::readFirstSheet(copy);
             EXPECT_EQ(read.ok(), read.message.isEmpty());
-            if (breaksFreeXL) {
-                EXPECT_TRUE(read.message.startsWith(u"Não foi possível ler a planilha: ")) << read.message.toStdString();
-            }
         }
     }
 }

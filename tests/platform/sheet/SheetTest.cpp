@@ -395,6 +395,8 @@ TEST(SheetNumberFormatTest, CodesAsTheSpreadsheetsShowThem)
         {0.5, QStringLiteral("hh:mm:ss.") + QString(30, u'0'), "12:00:00,000"},
         {45355, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"), "segunda-feira, 4 de março de 2024"},
         {1e12, QStringLiteral("?/?"), "1000000000000"},
+        {7, QStringLiteral("[>5]0"), "7"},  // a condition in the only section
+        {3, QStringLiteral("[>5]0"), "3"},
     };
     for (const auto& c : odd)
         EXPECT_EQ(formatNumber(c.value, c.code), QString::fromUtf8(c.shown)) << c.code.left(20).toStdString() << " " << c.value;
@@ -438,7 +440,7 @@ TEST(SheetHostileFilesTest, LoopingChainsAndQuotedTextAreReadWithinModestLimits)
     tight.maxReaderMemoryBytes = 128LL * 1024 * 1024;
     const struct { const char* file; bool readable; } cases[] = {
         {"loop-directory.xls", true}, // the directory's chain turns back, the table list repeats itself
-        {"loop-stream.xls", true},    // the workbook stream's chain turns back halfway
+        {"loop-stream.xls", false},   // the workbook stream's chain turns back halfway: FreeXL would follow it
         {"long-name.xls", false},     // a directory name claiming 65,535 bytes, refused before FreeXL reads it
         {"quotes.csv", true},         // one unquoted field of 200 KB with a quote every other character
     };
@@ -496,7 +498,8 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
         {"endless answer", "exec cat /dev/zero", small, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         {"failure", "exit 1", {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o arquivo está danificado."},
-        {"out of memory", "exit 3", {}, ReadError::TooLarge, "A leitura da planilha passa do limite de 1024 MB de memória."},
+        {"out of memory", "exit 3", {}, ReadError::TooLarge,
+         "Não foi possível ler a planilha: a leitura passou do limite de 1024 MB de memória."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,16 +519,17 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
 TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)
 {
     // A part of 4 MB of one text, packed small: read, the reader holds it several times over
-    // (XML, UTF-16, the answer), which does not fit in 64 MB.
+    // (XML, UTF-16, the answer), which does not fit in 80 MB (of which the program itself takes
+    // some 55).
     auto parts = xlsxParts({{text(QStringLiteral("codbarras"))}});
     parts.last().second.replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"
                                                     + QByteArray(4 * 1024 * 1024, '7') + "</t></is></c></row></sheetData>");
     writeZip(dir.filePath(QStringLiteral("grande.xlsx")), parts);
     Limits small;
-    small.maxReaderMemoryBytes = 64LL * 1024 * 1024;
+    small.maxReaderMemoryBytes = 80LL * 1024 * 1024;
     const auto read = readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx")), small);
     EXPECT_EQ(read.error, ReadError::TooLarge) << read.message.toStdString();
-    EXPECT_EQ(read.message, u"A leitura da planilha passa do limite de 64 MB de memória.");
+    EXPECT_EQ(read.message, u"Não foi possível ler a planilha: a leitura passou do limite de 80 MB de memória.");
     EXPECT_EQ(readFirstSheet(dir.filePath(QStringLiteral("grande.xlsx"))).sheet.text(2, 1).size(), 4 * 1024 * 1024);
 }
 

@@ -74,7 +74,6 @@ TEST(BrevantoShortageOrders, BadInputIsRefusedWithItsReason)
     folder.write("huge.xml", R"(<retorno><pedido numero="1" cliente="1" faturamento="1" prazo="1"><falta produto="5" quantidade="2147483647"/><falta produto="5" quantidade="1"/></pedido></retorno>)");
     folder.write("bad-order.xml", R"(<retorno><pedido numero="1" cliente="" faturamento="1" prazo="1"/></retorno>)");
     const std::pair<ShortageRequest, const char*> cases[] = {
-        {{folder.file("missing.xml"), "", "1"}, "missing.xml"},
         {{folder.file("cut.xml"), "", "1"}, "cut.xml"},
         {{folder.file("other.xml"), "", "1"}, "<retorno>"},
         {{folder.file("bad-item.xml"), "", "1"}, "item inválido"},
@@ -90,5 +89,18 @@ TEST(BrevantoShortageOrders, BadInputIsRefusedWithItsReason)
         ASSERT_FALSE(orders);
         EXPECT_TRUE(orders.error().contains(QString::fromUtf8(reason))) << orders.error().toStdString();
         EXPECT_EQ(counter, 5);
+        // Reasons name the file, never its folder.
+        EXPECT_FALSE(orders.error().contains(folder.path())) << orders.error().toStdString();
     }
+}
+
+// No return received yet is a return without shortages.
+TEST(BrevantoShortageOrders, AMissingReturnHasNoShortages)
+{
+    TempProgramFolder folder;
+    int counter = 5;
+    auto orders = buildShortageOrders({folder.file("retornos/retorno.xml"), "", "1"}, counter);
+    ASSERT_TRUE(orders) << orders.error().toStdString();
+    EXPECT_TRUE(orders->isEmpty());
+    EXPECT_EQ(counter, 5);
 }

@@ -1,6 +1,8 @@
 #include "core/convertdll/ConvertDll.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
 #include "platform/os/ProgramVersion.h"
+#include "plugins/brevanto/ShortageOrders.h"
 #include "plugins/convert/OrderJsonConverter.h"
 #include "support/TempProgramFolder.h"
 
@@ -123,6 +125,7 @@ TEST_F(ConvertLibrary, ReturnsAndPagesOfTheStandardProgramNeedNoHandingOver)
 {
     core::ConvertDll::ReturnFiles files;
     files.dllFunc = "PADRAO";
+    files.receberPedido = m_folder.file("receber/pedido") + "/";
     auto handed = m_dll.distribuiRetorno(files, {}, {}, {});
     ASSERT_TRUE(handed) << handed.error().toStdString();
     EXPECT_FALSE(handed.value());
@@ -131,8 +134,62 @@ TEST_F(ConvertLibrary, ReturnsAndPagesOfTheStandardProgramNeedNoHandingOver)
     handed = m_dll.distribuiRetorno(files, {}, {}, {});
     ASSERT_FALSE(handed);
     EXPECT_TRUE(handed.error().contains("\"LUNDAK2\"")) << handed.error().toStdString();
+    // No shortage list arrived: no return for the shortage import.
+    EXPECT_FALSE(m_folder.exists("RETORNOS/retorno.xml"));
 
     EXPECT_TRUE(m_dll.corrigeHtml(m_folder.file("receber/pedido/RETORNO.HTM"), m_folder.file("RETORNOS/R1.HTM")));
+}
+
+namespace {
+
+// Lines of a shortage list as the server writes them: the header with the customer in columns
+// 2-9 and the order in 10-21, the missing items with the product in 2-12 and the quantity in
+// 26-35.
+QByteArray header(const char* customer, const char* order)
+{
+    return "1" + QByteArray(customer).rightJustified(8, '0') + QByteArray(order).leftJustified(12, ' ') + "FATURADO\r\n";
+}
+
+QByteArray missing(const char* product, int quantity)
+{
+    return "3" + QByteArray(product).rightJustified(11, ' ') + QByteArray(13, ' ')
+           + QByteArray::number(quantity).rightJustified(10, ' ') + "UN\r\n";
+}
+
+} // namespace
+
+// The shortage list that comes with a return is left, whatever the order program, as the return
+// the shortage import reads: the orders' customers and numbers with their missing items.
+TEST_F(ConvertLibrary, TheShortageListBecomesTheReturnOfTheShortageImport)
+{
+    m_folder.write("Receber/Pedido/FALTAS.TXT",
+                   "\xEF\xBB\xBF" + header("123", "00000012") + missing("999", 9) // right after the header: not an item
+                       + missing("1001", 4) + "2 OBSERVACAO\r\n" + missing("ABC", 2)
+                       + header("ABC", "00000013") + "\r\n" + missing("5", 5)      // a customer that is not a number
+                       + header("77", "A-5531") + "\r\n" + missing("2002", 12));
+    m_folder.write("retornos/Retorno.xml", "an earlier return");
+    for (const char* program : {"PADRAO", "LUNDAK2"}) {
+        SCOPED_TRACE(program);
+        core::ConvertDll::ReturnFiles files;
+        files.dllFunc = program;
+        files.receberPedido = m_folder.file("receber/pedido") + "/";
+        (void)m_dll.distribuiRetorno(files, {}, {}, {});
+
+        const QString written = platform::os::Paths::resolve(m_folder.file("RETORNOS/retorno.xml"));
+        auto returned = plugins::brevanto::readReturn(written);
+        ASSERT_TRUE(returned) << returned.error().toStdString();
+        ASSERT_EQ(returned->size(), 2);
+        const auto& first = returned->at(0);
+        EXPECT_EQ(first.numero, QStringLiteral("00000012"));
+        EXPECT_EQ(first.cliente, 123);
+        EXPECT_EQ(first.faturamento, plugins::brevanto::BilledOrdersOwn);
+        EXPECT_EQ(first.prazo, plugins::brevanto::BilledOrdersOwn);
+        EXPECT_EQ(first.faltas, (QVector<plugins::brevanto::Item>{{1001, 4}, {0, 2}}));
+        EXPECT_EQ(returned->at(1).numero, QStringLiteral("A-5531"));
+        EXPECT_EQ(returned->at(1).cliente, 77);
+        EXPECT_EQ(returned->at(1).faltas, (QVector<plugins::brevanto::Item>{{2002, 12}}));
+        QFile::remove(written);
+    }
 }
 
 TEST_F(ConvertLibrary, TellsTheVersionItCarries)

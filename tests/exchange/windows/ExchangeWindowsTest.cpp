@@ -1,0 +1,94 @@
+#include "exchange/windows/TFrmPrograms.h"
+#include "exchange/windows/Tfrmesolhaconexao.h"
+
+#include "../../orders/DemoOrderFolder.h"
+#include "exchange/config/ConfigRow.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+// OK with no item chosen says so and brings the dialog back; what is chosen then comes out, a
+// return request with its date. Cancel gives nothing.
+TEST(Tfrmesolhaconexao, AsksAgainUntilAnItemIsChosenOrTheUserCancels)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    exchange::Tfrmesolhaconexao dialog;
+    int shown = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!dialog.isVisible())
+            return;
+        ++shown;
+        if (shown == 1) {
+            EXPECT_EQ(dialog.TEscolha()->checkedId(), -1);
+            dialog.btnok()->click();
+        } else {
+            dialog.TEscolha()->button(2)->click();
+            dialog.dtp1()->setDate(QDate(2026, 12, 1));
+            dialog.btnok()->click();
+        }
+    });
+    user.start(5);
+    const exchange::RequestChoice choice = dialog.ask(-1);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Escolha uma opção de conexão."});
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.item, 2);
+    EXPECT_EQ(choice.date, QDate(2026, 12, 1));
+
+    // Opened on the item asked for; Cancel gives nothing.
+    QObject::disconnect(&user, nullptr, nullptr, nullptr);
+    int preselected = -2;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!dialog.isVisible())
+            return;
+        preselected = dialog.TEscolha()->checkedId();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialog.ask(0).accepted);
+    EXPECT_EQ(preselected, 0);
+}
+
+// The folder rows' pickers show the program folder's folder picture when it is there.
+TEST(TFrmPrograms, TheFolderPickersTakeTheFolderPicture)
+{
+    DemoOrderFolder demo;
+    exchange::ConfigRow(demo.db(), demo.sessao()).insertIfMissing(QStringLiteral("12"));
+    exchange::ProgramSettings settings(demo.db(), demo.sessao());
+    const QStringList folders{"DIRPEDIDO", "DIRRETORNO", "DIRPRECO", "DIRDICIONA"};
+    {
+        exchange::TFrmPrograms window(settings, "12", "1.0.0.0", "1.0.0.0");
+        window.show();
+        window.resize(700, 500);
+        QApplication::processEvents();
+        for (const QString& name : folders) {
+            ASSERT_TRUE(window.picker(name)) << name.toStdString();
+            EXPECT_TRUE(window.picker(name)->icon().isNull()) << name.toStdString();
+        }
+        window.reject();
+    }
+    QDir().mkpath(demo.folder().file("icons"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(demo.folder().file("icons/directry.bmp"), "BMP"));
+    exchange::TFrmPrograms window(settings, "12", "1.0.0.0", "1.0.0.0");
+    window.show();
+    window.resize(700, 500);
+    QApplication::processEvents();
+    for (const QString& name : folders) {
+        ASSERT_TRUE(window.picker(name)) << name.toStdString();
+        EXPECT_FALSE(window.picker(name)->icon().isNull()) << name.toStdString();
+    }
+    EXPECT_FALSE(window.picker("ARQPEDIDO"));
+    window.reject();
+}
