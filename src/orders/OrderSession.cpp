@@ -354,13 +354,21 @@ bool OrderSession::loadOrder(int number)
         reopenTerms(true);
     platform::os::pause(150);
 
+    // The branch and the condition are positioned once, each followed by a pause, and again for
+    // the tests below: the window's seven waits, kept so that the lists settle as they always did.
+    const std::optional<int> condition = pedidoInt(QStringLiteral("FATURAMENT"));
+    m_vEmpresa->locate(QStringLiteral("ID"), std::int64_t(branchAsInteger()));
+    platform::os::pause(150);
+    if (condition)
+        m_vCondicao->locate(QStringLiteral("ID"), std::int64_t(*condition));
+    platform::os::pause(150);
+
     if (!m_vEmpresa->locate(QStringLiteral("ID"), std::int64_t(branchAsInteger()))) {
         attention(fmt(QStringLiteral("N{1}o foi poss{2}vel localizar a filial do pedido.{0}Favor escolher outra."),
                       {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("í")}));
         return true;
     }
     BranchUsesST = m_vEmpresa->fieldByName(QStringLiteral("USA_ST")).asString() == u"S";
-    const std::optional<int> condition = pedidoInt(QStringLiteral("FATURAMENT"));
     const bool conditionFound = condition && m_vCondicao->locate(QStringLiteral("ID"), std::int64_t(*condition));
     if (!conditionFound) {
         attention(fmt(QStringLiteral("A condi{2}{1}o deste pedido n{1}o existe mais.{0}Favor escolher outra.{0}OBS: "
@@ -370,6 +378,7 @@ bool OrderSession::loadOrder(int number)
     } else {
         if (m_vCondicao->findField(QStringLiteral("DESATIVA_MINIMO_LINHA")))
             LineMinimumOff = m_vCondicao->fieldByName(QStringLiteral("DESATIVA_MINIMO_LINHA")).asString() == u"S";
+        platform::os::pause(150);
         const bool termFound = locateKey(HeaderRow::Term, pedidoInt(QStringLiteral("PRAZO")));
         bool missing = !termFound;
         if (usesSecondTermList()) {

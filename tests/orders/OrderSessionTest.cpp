@@ -5,6 +5,7 @@
 #include "orders/OrderKey.h"
 #include "orders/OrderSession.h"
 #include "platform/db/Statement.h"
+#include "platform/os/Pause.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,29 @@ TEST_F(OrderSessionTest, StoredOrderReopensWithItsHeaderAndKeepsItsNumber)
     s->close();
     EXPECT_EQ(f.rows("SELECT ID, CLIENTE FROM PEDIDO"), QStringList{"00000001|10001"});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_F(OrderSessionTest, AStoredOrderLoadsWithTheWindowsSevenPauses)
+{
+    {
+        auto s = session();
+        ASSERT_TRUE(s->open(-1));
+        fillHeader(*s);
+        addItem(s->orderKey());
+        s->close();
+    }
+    QList<int> pauses;
+    platform::os::PauseScale::setRecorder([&](int milliseconds) { pauses.append(milliseconds); });
+    auto s = session();
+    const bool opened = s->open(1);
+    platform::os::PauseScale::setRecorder({});
+    ASSERT_TRUE(opened);
+    // After opening the items, the branches, the conditions and the terms, after the first
+    // positioning of the branch and of the condition, and before positioning the term.
+    EXPECT_EQ(pauses, QList<int>(7, 150));
+    EXPECT_EQ(s->rowText(HeaderRow::Term), "30/60 DIAS");
+    EXPECT_FALSE(s->HeaderChanged);
+    s->close();
 }
 
 TEST_F(OrderSessionTest, AKeyClashIsRepairedWithoutAWord)

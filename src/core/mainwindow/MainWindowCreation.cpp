@@ -5,6 +5,7 @@
 #include "core/mainwindow/IndiceEmptyPage.h"
 #include "core/mainwindow/SettingsCheck.h"
 #include "core/mainwindow/StartFiles.h"
+#include "core/routines/WorkingFolders.h"
 #include "core/schema/OneShotScript.h"
 #include "core/schema/SchemaUpgrade.h"
 #include "platform/os/Paths.h"
@@ -76,8 +77,9 @@ bool MainWindowCreation::openDatabase()
     Database& d = m_database;
     const ConnectionSettings login = ConnectionSettings::fromSettings();
     qCInfo(lcStartSteps, "one-shot script");
-    // The one-shot script reports nothing: a failed one is set aside with its log.
-    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, [] {}); });
+    // The one-shot script reports nothing: a failed one is set aside with its log. What was
+    // received for the schema before it is not imported into the changed one.
+    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
     if (stopNow())

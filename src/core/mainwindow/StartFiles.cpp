@@ -2,6 +2,7 @@
 
 #include "core/mainwindow/CrashMarker.h"
 #include "core/mainwindow/PendingArchives.h"
+#include "core/routines/WorkingFolders.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
@@ -24,11 +25,13 @@ QStringList StartFiles::writeDiagnostico()
 QStringList StartFiles::makeFolders()
 {
     QStringList failures;
-    for (const QStringView folder : {u"DB", u"IMG", u"TEMPLATES", u"RETORNOS"}) {
+    for (const QStringView folder : {u"DB", u"IMG", u"TEMPLATES"}) {
         if (const auto made = Paths::makeFolder(folder); !made)
             failures << made.error();
     }
-    return failures;
+    // The exchange's folders: the order manager writes its order file into `enviar` before
+    // the communication client has ever run.
+    return failures << MakeWorkingFolders();
 }
 
 QStringList StartFiles::prepare()

@@ -19,6 +19,96 @@ QString databaseCharacterSet(platform::db::Connection& db, platform::db::Transac
     return query.eof() ? QString() : query.field(0).asString();
 }
 
+struct StoredParameter
+{
+    QString name;
+    platform::db::ParameterType type;
+    bool operator==(const StoredParameter& other) const
+    {
+        return name == other.name && type.name == other.type.name && type.size == other.type.size
+               && type.characterSet == other.type.characterSet;
+    }
+};
+
+// The body of the generated procedure: what follows its " AS " line up to the terminator, which
+// is what the engine keeps as the procedure's source.
+QString generatedBody(const QString& script)
+{
+    const QString as = QStringLiteral("\r\n AS \r\n");
+    const qsizetype start = script.indexOf(as);
+    const qsizetype end = script.indexOf(u'^');
+    if (start < 0 || end < start)
+        return {};
+    return script.mid(start + as.size(), end - start - as.size()).trimmed();
+}
+
+// True when the stored procedure is exactly the one the script would make, parameters written as
+// the generator writes them: plain types, no domains, defaults, NOT NULL or collations.
+bool storedProcedureMatches(platform::db::Connection& db, platform::db::Transaction& transaction,
+                            const QString& procedureName, const QString& script, const QList<CrujColumn>& columns,
+                            const QString& defaultCharacterSet)
+{
+    const QString body = generatedBody(script);
+    if (body.isEmpty())
+        return false;
+    Statement procedure(db, transaction,
+                        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL "
+                                       "AND RDB$ENGINE_NAME IS NULL AND RDB$PROCEDURE_TYPE = 1 "
+                                       "AND COALESCE(RDB$VALID_BLR, 1) = 1"));
+    procedure.param(QStringLiteral("NOME")).setString(procedureName);
+    procedure.execute();
+    if (procedure.eof() || procedure.field(0).isNull() || procedure.field(0).asString().trimmed() != body)
+        return false;
+    procedure.close();
+
+    QList<StoredParameter> inputs{{QStringLiteral("CRUJDEL"), {QStringLiteral("INTEGER"), {}, {}}}};
+    for (const CrujColumn& column : columns)
+        inputs.append({QStringLiteral("P_") + column.name.toUpper(), column.type});
+    const QList<StoredParameter> outputs{{QStringLiteral("RET_CRUJ"), {QStringLiteral("INTEGER"), {}, {}}}};
+
+    Statement parameters(db, transaction,
+                         QStringLiteral("SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
+                                        "IIF(PP.RDB$FIELD_SOURCE STARTING WITH 'RDB$' AND PP.RDB$RELATION_NAME IS NULL "
+                                        "AND PP.RDB$DEFAULT_SOURCE IS NULL AND COALESCE(PP.RDB$NULL_FLAG, 0) = 0 "
+                                        "AND COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) = 0 "
+                                        "AND COALESCE(PP.RDB$COLLATION_ID, 0) = 0, 0, 1) AS OUTRO, "
+                                        "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
+                                        "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
+                                        "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
+                                        "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
+                                        "FROM RDB$PROCEDURE_PARAMETERS PP "
+                                        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
+                                        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                                        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
+                                        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"));
+    parameters.param(QStringLiteral("NOME")).setString(procedureName);
+    QList<StoredParameter> storedInputs, storedOutputs;
+    for (parameters.execute(); !parameters.eof(); parameters.next()) {
+        if (parameters.fieldByName(QStringLiteral("OUTRO")).asInteger() != 0)
+            return false;
+        platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(parameters);
+        const QString characterSet = parameters.fieldByName(QStringLiteral("CONJUNTO")).asString();
+        if (!characterSet.isEmpty() && characterSet != defaultCharacterSet)
+            field.characterSet = characterSet;
+        const auto type = platform::db::parameterType(field);
+        if (!type)
+            return false;
+        const bool output = parameters.fieldByName(QStringLiteral("SAIDA")).asInteger() == 1;
+        (output ? storedOutputs : storedInputs).append({parameters.fieldByName(QStringLiteral("NOME")).asString(), *type});
+    }
+    parameters.close();
+    if (storedInputs != inputs || storedOutputs != outputs)
+        return false;
+
+    Statement grant(db, transaction,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :NOME "
+                                   "AND RDB$OBJECT_TYPE = 5 AND RDB$PRIVILEGE = 'X' AND RDB$USER = 'SYSDBA'"));
+    grant.param(QStringLiteral("NOME")).setString(procedureName);
+    grant.execute();
+    return !grant.eof() && grant.field(0).asInteger() > 0;
+}
+
 } // namespace
 
 std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
@@ -62,18 +152,21 @@ std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::d
     return result;
 }
 
-bool generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
-                           const QString& table, const QString& restriction, CrujMode mode)
+CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                  const QString& table, const QString& restriction, CrujMode mode)
 {
     const std::optional<CrujTable> description = readCrujTable(db, transaction, table);
     if (!description || description->keys.isEmpty() || description->columns.isEmpty())
-        return false;
+        return CrujOutcome::NoProcedure;
     const auto script = crujScript(*description, restriction, mode);
     if (!script)
         throw std::runtime_error(script.error().toStdString());
+    if (storedProcedureMatches(db, transaction, crujProcedureName(description->name, mode), *script,
+                               description->columns, databaseCharacterSet(db, transaction)))
+        return CrujOutcome::Unchanged;
     runSchemaScript(db, transaction, *script, QStringLiteral("^"), true);
     transaction.commitRetaining();
-    return true;
+    return CrujOutcome::Generated;
 }
 
 } // namespace core

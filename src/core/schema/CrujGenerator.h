@@ -17,10 +17,18 @@ namespace core {
 std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
                                        const QString& table);
 
-// Generates the table's CRUJ_ (Upsert) or CRUJ2_ (Insert) procedure and commits it. A table
-// without columns or without a primary key gets none (returns false). Names that cannot be
-// spliced, unknown column types and failing statements raise errors.
-bool generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
-                           const QString& table, const QString& restriction, CrujMode mode);
+enum class CrujOutcome {
+    NoProcedure, // the table has no columns or no primary key
+    Unchanged,   // the stored procedure already is the one the table's description gives
+    Generated,   // created or altered, and committed
+};
+
+// Generates the table's CRUJ_ (Upsert) or CRUJ2_ (Insert) procedure and commits it, unless the
+// stored one already is that procedure: same body, same parameters (names, order, types, sizes,
+// character sets), selectable, valid and granted to SYSDBA. Then nothing is written, so that a
+// start on an unchanged schema costs no metadata writes. Names that cannot be spliced, unknown
+// column types and failing statements raise errors.
+CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                  const QString& table, const QString& restriction, CrujMode mode);
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Script.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/Paths.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +23,8 @@
 namespace core {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSchema, "tessora.schema")
 
 using platform::db::Statement;
 using platform::os::Paths;
@@ -57,6 +61,21 @@ void runStatement(platform::db::Connection& db, platform::db::Transaction& trans
 {
     Statement statement(db, transaction, sql);
     statement.execute();
+}
+
+// A statement of the file that does not split into statements (an unclosed quote or comment) is
+// passed over and the next entry applied, so that one typo never holds back the rest of the
+// file; it is logged, once per start, with the entry it belongs to.
+bool parses(const QString& prefix, const QString& entry, const QString& text, const QString& terminator)
+{
+    const auto split = platform::db::splitScript(text, terminator);
+    if (split)
+        return true;
+    // The entry as the section's messages name it: "Tabelas(CLIENTE)".
+    const QString where = prefix.mid(prefix.lastIndexOf(u' ') + 1) + entry + u')';
+    qCWarning(lcSchema).noquote() << QStringLiteral("db.XML, %1: statement passed over, it does not parse (%2): %3")
+                                         .arg(where, split.error(), text.simplified());
+    return false;
 }
 
 } // namespace
@@ -111,11 +130,10 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
 void SchemaUpgrade::generateProcedures(const QString& table)
 {
     const QString restriction = m_restrictions.value(table);
-    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert}) {
-        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode))
+    // An unchanged procedure is left alone and costs no commit; a generated one is committed.
+    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
+        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode) != CrujOutcome::NoProcedure)
             m_emptiedProcedures.remove(crujProcedureName(table, mode));
-        m_sessao.commitRetaining();
-    }
 }
 
 void SchemaUpgrade::applyTablesSection(const TablesSection& section)
@@ -135,7 +153,7 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
             std::optional<QStringList> before;
             for (const TableStep& step : table.steps) {
                 if (const auto* creation = std::get_if<TableCreation>(&step)) {
-                    if (exists)
+                    if (exists || !parses(TablesError, name, creation->statements, QStringLiteral(";")))
                         continue;
                     if (!before)
                         before = catalogue.ownObjectDrops();
@@ -212,6 +230,9 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
     // Recorded under the table's name as the file writes it.
     if (catalogue.modificationRecorded(table.name, modification.id) || !catalogue.fieldExists(tableName, field))
         return;
+    // Never recorded as applied when it was passed over.
+    if (!parses(AlterationsError, tableName, modification.statement, QStringLiteral(";")))
+        return;
 
     // Firebird refuses to change a column that a procedure uses: the procedures give up their
     // bodies for the change and get them back afterwards. The table's own generated procedures
@@ -239,7 +260,8 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
                     return dependent.name == crujProcedureName(tableName, m);
                 });
                 if (mode != generated.cend()) {
-                    if (!generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode))
+                    if (generateCrujProcedure(m_db, m_sessao, tableName, m_restrictions.value(tableName), *mode)
+                        == CrujOutcome::NoProcedure)
                         throw std::runtime_error("a tabela ficou sem chave primária");
                 } else
                     runStatement(m_db, m_sessao, dependent.definition);
@@ -279,7 +301,8 @@ void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
                 return;
             for (const AlterationStep& step : table.steps) {
                 if (const auto* addition = std::get_if<FieldAddition>(&step)) {
-                    if (catalogue.fieldExists(name, addition->field.toUpper()))
+                    if (catalogue.fieldExists(name, addition->field.toUpper())
+                        || !parses(AlterationsError, name, addition->statement, QStringLiteral(";")))
                         continue;
                     runSchemaScript(m_db, m_sessao, addition->statement, QStringLiteral(";"), false);
                     m_sessao.commitRetaining();
@@ -312,6 +335,8 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
             if (catalogue.relationExists(name))
                 return;
             for (const QString& script : procedure.scripts) {
+                if (!parses(ProceduresError, name, script, QStringLiteral("^")))
+                    continue;
                 runSchemaScript(m_db, m_sessao, script, QStringLiteral("^"), true);
                 m_sessao.commitRetaining();
             }

@@ -37,6 +37,8 @@ public:
 
     // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
     // committed) and comes back as the text to show; the connection is then left as it is.
+    // A table, field, modification or procedure statement that does not parse is no failure:
+    // it is logged ("tessora.schema") and passed over, and the next entry applied.
     platform::os::Status upgradeDatabase(const QString& schemaFilePath, const QString& databaseFolder);
 
     // The sections and the index step; each raises an exception carrying the text to show.

@@ -5,7 +5,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/connect/ConvertedOrders.h"
-#include "exchange/connect/ReceiveFolders.h"
+#include "core/routines/WorkingFolders.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -77,7 +77,10 @@ void ConnectWorkflow::RunConnectWorkflow(int programCode)
                 !written)
                 throw std::runtime_error(written.error().toStdString());
 
-            CleanReceiveFolders();
+            // A new installation has none of them until the communication client has run.
+            if (const QStringList failed = core::MakeWorkingFolders(); !failed.isEmpty())
+                throw std::runtime_error(failed.join(u'\r').toStdString());
+            core::CleanReceiveFolders();
             if (Status written = WriteDtCargaUsu(); !written)
                 throw std::runtime_error(written.error().toStdString());
             reloadBanner = choice.item == SolicitarCarga;
@@ -101,7 +104,11 @@ void ConnectWorkflow::sendPath(int programCode)
     ConvertContext convert{m_context.db,         m_context.sessao, m_context.directives,        m_context.priceCipher,
                            m_context.convertDll, m_context.paths,  m_context.consumedOrderFiles};
     ConfigRow row(m_context.db, m_context.sessao);
-    if (ConvertExternalOrders(convert)) {
+    const ConvertOutcome converted = ConvertExternalOrders(convert);
+    // A failed conversion has been told; nothing of it may go out.
+    if (converted == ConvertOutcome::Failed)
+        return;
+    if (converted == ConvertOutcome::Converted) {
         row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
         if (programCode != -1)
             row.setPrograma(programCode);
@@ -122,7 +129,7 @@ void ConnectWorkflow::sendPath(int programCode)
                               platform::ui::Answer::No};
     if (platform::ui::Dialogs::current().show(ask) != platform::ui::Answer::Yes)
         return;
-    CleanReceiveFolders();
+    core::CleanReceiveFolders();
     row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
     if (m_hooks.setButtonsEnabled)
         m_hooks.setButtonsEnabled(false);
@@ -131,7 +138,7 @@ void ConnectWorkflow::sendPath(int programCode)
 
 void ConnectWorkflow::RunCommClient()
 {
-    CleanReceiveFolders();
+    core::CleanReceiveFolders();
     // The outgoing folder is emptied, but for packages Vandrel keeps while the server has not
     // confirmed their upload: this exchange sends them again.
     const QStringList outgoing = Paths::listPaths(QStringLiteral("enviar\\*.*"));

@@ -430,7 +430,7 @@ Result<ConvertedImport> ImportConvertedOrders(platform::db::Connection& db, plat
     return ConvertedImporter(db, sessao, directives, cipher).run(path, duplicateTest);
 }
 
-bool ConvertExternalOrders(ConvertContext& c)
+ConvertOutcome ConvertExternalOrders(ConvertContext& c)
 {
     const QString target = Paths::resolve(u"enviar\\tessped.ped");
     const QString listFile = Paths::resolve(u"tmplistarq.txt");
@@ -443,12 +443,12 @@ bool ConvertExternalOrders(ConvertContext& c)
         platform::ui::Dialogs::current().show(platform::ui::Message{
             QStringLiteral("O diretório %1 de pedidos não existe.\rÉ necessário que ele exista para continuar.").arg(dirPedido),
             QStringLiteral("Atenção"), platform::ui::Icon::Error, platform::ui::Buttons::Ok, platform::ui::Answer::None, true});
-        return false;
+        return ConvertOutcome::Failed;
     }
     const QString source = c.paths.orderFiles();
     if (source.isEmpty()) {
         platform::ui::error(QStringLiteral("O nome do arquivo de pedidos \"%1\" não é um nome de arquivo.").arg(c.paths.ARQPEDIDO));
-        return false;
+        return ConvertOutcome::Failed;
     }
 
     bool ownOrderFile = false;
@@ -459,37 +459,37 @@ bool ConvertExternalOrders(ConvertContext& c)
     if (!ownOrderFile) {
         if (Status deduplicated = RemoveDuplicatePedItems(source); !deduplicated) {
             platform::ui::error(deduplicated.error());
-            return false;
+            return ConvertOutcome::Failed;
         }
     }
     c.consumedOrderFiles.clear();
 
     if (!sourceExists(source) && !QFileInfo(target).isFile())
-        return false;
+        return ConvertOutcome::NothingToSend;
     const Status converted = c.convertDll.convertPedido(c.paths.DLLFUNC, source, target, Paths::resolve(dirPedido),
                                                         BuildCustomerArray(c.db, c.sessao), BuildBranchArray(c.db, c.sessao), listFile);
     platform::os::pause(350);
     if (!converted) {
         platform::ui::error(converted.error());
-        return false;
+        return ConvertOutcome::Failed;
     }
     if (QFileInfo(listFile).isFile()) {
         if (auto listed = LineFile::read(listFile))
             SplitToList(listed->join(QStringLiteral("\r\n")), u'|', c.consumedOrderFiles);
     }
     if (!QFileInfo(target).isFile())
-        return false;
+        return ConvertOutcome::NothingToSend;
     auto imported = ImportConvertedOrders(c.db, c.sessao, c.directives, c.priceCipher, target, true);
     if (!imported) {
         platform::ui::Dialogs::current().show(platform::ui::Message{
             QStringLiteral("Ocorreu um erro no armazenamento do(s) pedido(s).\rFavor entrar em contato com a distribuidora!"
                            "\r\rErro: ") + imported.error(),
             QStringLiteral("Erro no pedido!"), platform::ui::Icon::Error});
-        return false;
+        return ConvertOutcome::Failed;
     }
     if (!imported->rejectedLines.isEmpty())
         platform::ui::warning(QStringLiteral("Itens não importados:\r") + imported->rejectedLines.join(u'\r'));
-    return true;
+    return ConvertOutcome::Converted;
 }
 
 } // namespace exchange

@@ -95,10 +95,16 @@ struct ConvertContext
     QStringList& consumedOrderFiles; // the list of consumed order files of the program
 };
 
+// What `ConvertExternalOrders` came to.
+enum class ConvertOutcome
+{
+    Converted,     // a converted file was produced and its orders imported
+    NothingToSend, // no order file to convert, or the conversion produced none
+    Failed,        // shown to the user already; nothing is sent
+};
+
 // `ConvertExternalOrders`: converts the order files of the order program in use into
-// `enviar\tessped.ped` and imports its new orders. True when a converted file was produced and
-// imported; false when there was nothing to convert. A failure has been shown to the user when
-// it returns; the send path then ends.
-bool ConvertExternalOrders(ConvertContext& context);
+// `enviar\tessped.ped` and imports its new orders.
+ConvertOutcome ConvertExternalOrders(ConvertContext& context);
 
 } // namespace exchange

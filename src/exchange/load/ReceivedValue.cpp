@@ -166,7 +166,8 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
     case ReceivedKind::Timestamp: {
         const auto value = parseReceivedDateTime(text);
         if (!value)
-            return QStringLiteral("\"%1\" não é uma data (AAAA-MM-DD ou DD/MM/AAAA, com hh:mm:ss ou sem)").arg(shown(text));
+            return QStringLiteral("\"%1\" não é uma data (AAAA-MM-DD, DD/MM/AAAA ou DD.MM.AAAA, com hh:mm:ss ou sem)")
+                .arg(shown(text));
         if (c.kind == ReceivedKind::Date)
             out = value->date();
         else
@@ -180,42 +181,144 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
     return std::nullopt;
 }
 
+namespace {
+
+// A run of 1 to `most` digits at the start of `text`, taken off it.
+std::optional<int> number(std::string_view& text, std::size_t most)
+{
+    std::size_t n = 0;
+    while (n < text.size() && n < most && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    if (n == 0 || (n < text.size() && text[n] >= '0' && text[n] <= '9'))
+        return std::nullopt;
+    const auto value = digits(text, 0, n);
+    text.remove_prefix(n);
+    return value;
+}
+
+// An English month abbreviation, as the engine reads them ("JAN" to "DEC", any case).
+std::optional<int> monthName(std::string_view& text)
+{
+    static constexpr std::string_view Names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (text.size() < 3)
+        return std::nullopt;
+    char upper[3];
+    for (int i = 0; i < 3; ++i)
+        upper[i] = char(text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]);
+    for (int m = 0; m < 12; ++m) {
+        if (std::string_view(upper, 3) == Names[m]) {
+            if (text.size() > 3 && ((text[3] >= 'A' && text[3] <= 'Z') || (text[3] >= 'a' && text[3] <= 'z')))
+                return std::nullopt;
+            text.remove_prefix(3);
+            return m + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool take(std::string_view& text, char c)
+{
+    if (text.empty() || text.front() != c)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// "h:m", "h:m:s" or "h:m:s.f" (one or two digits each, one to four for the fraction), the
+// whole of `text`.
+std::optional<QTime> timeOfDay(std::string_view text)
+{
+    const auto hour = number(text, 2);
+    if (!hour || !take(text, ':'))
+        return std::nullopt;
+    const auto minute = number(text, 2);
+    if (!minute)
+        return std::nullopt;
+    int second = 0;
+    int milliseconds = 0;
+    if (take(text, ':')) {
+        const auto s = number(text, 2);
+        if (!s)
+            return std::nullopt;
+        second = *s;
+        if (take(text, '.')) {
+            const std::size_t written = text.size();
+            const auto fraction = number(text, 4);
+            if (!fraction)
+                return std::nullopt;
+            // Ten-thousandths as the engine keeps them, cut to the milliseconds a value holds.
+            int tenThousandths = *fraction;
+            for (std::size_t d = written - text.size(); d < 4; ++d)
+                tenThousandths *= 10;
+            milliseconds = tenThousandths / 10;
+        }
+    }
+    if (!text.empty() || !QTime::isValid(*hour, *minute, second, milliseconds))
+        return std::nullopt;
+    return QTime(*hour, *minute, second, milliseconds);
+}
+
+} // namespace
+
 std::optional<QDateTime> parseReceivedDateTime(std::string_view text)
 {
-    std::optional<int> year, month, day;
-    std::size_t timeAt = 0;
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
-        year = digits(text, 0, 4);
-        month = digits(text, 5, 2);
-        day = digits(text, 8, 2);
-        if (text.size() > 10 && text[10] != ' ' && text[10] != 'T')
+    text = trimmedBlanks(text);
+    std::string_view rest = text;
+    int year = 0, month = 0, day = 0;
+    bool yearFirst = false;
+    // Year first: 2026-01-05, 2026/01/05 or 2026.01.05.
+    if (rest.size() > 4 && rest[0] >= '0' && rest[0] <= '9' && rest.substr(4, 1).find_first_of("-/.") == 0) {
+        const auto y = number(rest, 4);
+        const char separator = rest.empty() ? '\0' : rest.front();
+        if (!y || !take(rest, separator))
             return std::nullopt;
-        timeAt = 11;
-    } else if (text.size() >= 10 && text[2] == '/' && text[5] == '/') {
-        day = digits(text, 0, 2);
-        month = digits(text, 3, 2);
-        year = digits(text, 6, 4);
-        if (text.size() > 10 && text[10] != ' ')
+        const auto m = number(rest, 2);
+        if (!m || !take(rest, separator))
             return std::nullopt;
-        timeAt = 11;
+        const auto d = number(rest, 2);
+        if (!d)
+            return std::nullopt;
+        year = *y, month = *m, day = *d;
+        yearFirst = true;
     } else {
-        return std::nullopt;
+        // Day first: 05.01.2026 (as the engine reads dots), 05/01/2026 (as the system writes
+        // it), and 05-JAN-2026 with the month's name under any of the three separators. A dash
+        // between numbers is refused: the engine reads the month first there, the system the day.
+        const auto d = number(rest, 2);
+        if (!d || rest.empty())
+            return std::nullopt;
+        const char separator = rest.front();
+        if (separator != '.' && separator != '/' && separator != '-')
+            return std::nullopt;
+        rest.remove_prefix(1);
+        std::optional<int> m = monthName(rest);
+        if (!m) {
+            if (separator == '-')
+                return std::nullopt;
+            m = number(rest, 2);
+        }
+        if (!m || !take(rest, separator))
+            return std::nullopt;
+        // Four digits: a two-digit year is not taken for a century.
+        const std::size_t before = rest.size();
+        const auto y = number(rest, 4);
+        if (!y || before - rest.size() != 4)
+            return std::nullopt;
+        year = *y, month = *m, day = *d;
     }
-    if (!year || !month || !day)
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1)
         return std::nullopt;
-    const QDate date(*year, *month, *day);
-    if (!date.isValid())
-        return std::nullopt;
-    if (text.size() == 10)
+    if (rest.empty())
         return QDateTime(date, QTime(0, 0), Qt::UTC); // as written: no time zone applies
-    if (text.size() != timeAt + 8 || text[timeAt + 2] != ':' || text[timeAt + 5] != ':')
+    if (!(rest.front() == ' ' || (yearFirst && rest.front() == 'T')))
         return std::nullopt;
-    const auto hour = digits(text, timeAt, 2);
-    const auto minute = digits(text, timeAt + 3, 2);
-    const auto second = digits(text, timeAt + 6, 2);
-    if (!hour || !minute || !second || !QTime::isValid(*hour, *minute, *second))
+    rest.remove_prefix(1);
+    const auto time = timeOfDay(rest);
+    if (!time)
         return std::nullopt;
-    return QDateTime(date, QTime(*hour, *minute, *second), Qt::UTC);
+    return QDateTime(date, *time, Qt::UTC);
 }
 
 } // namespace exchange

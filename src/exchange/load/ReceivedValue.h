@@ -34,9 +34,14 @@ struct ReceivedColumn
 // otherwise. Text keeps what Windows-1252 can hold and gets "?" for every other character.
 std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn& column, platform::db::Value& out);
 
-// A received date or timestamp: "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss", "YYYY-MM-DDThh:mm:ss",
-// "DD/MM/YYYY" or "DD/MM/YYYY hh:mm:ss", every field with all its digits; nothing otherwise or
-// for a day the calendar lacks.
+// A received date or timestamp, in every form the engine reads one way only: year first
+// ("YYYY-MM-DD", also with "/" or "."), day first with dots ("DD.MM.YYYY") or with the month's
+// English abbreviation ("DD-MON-YYYY"), and day first with slashes ("DD/MM/YYYY", as the system
+// writes dates). Day and month take one or two digits, the year four. A time may follow after a
+// blank (or a "T" after a year-first date): "hh:mm", "hh:mm:ss" or "hh:mm:ss.ffff" (fractions
+// kept to the millisecond). Surrounding blanks are ignored. Nothing for anything else: a dash
+// between day and month numbers (the engine reads the month first), a two-digit year, words
+// such as "TODAY", or a day the calendar lacks.
 std::optional<QDateTime> parseReceivedDateTime(std::string_view text);
 
 } // namespace exchange

@@ -457,7 +457,10 @@ void ItemList::writeItem(const ItemRow& item)
     const core::TDiretivas& d = m_session.directives();
     auto& sessao = m_session.Sessao();
     sessao.startIfNeeded();
-    try {
+    {
+        // A refused write undoes itself only: other work of the session that waits for its
+        // commit (a new term's promotional prices) stays, and goes with the next commit.
+        platform::db::SavepointGuard write(sessao);
         Statement update(m_session.db(), sessao, m_session.statements().itemModify);
         update.param(QStringLiteral("QTDE")).setInteger(item.QTDE);
         if (d.CPT != u"NULL") {
@@ -481,10 +484,7 @@ void ItemList::writeItem(const ItemRow& item)
         update.execute();
         if (d.CPT != u"NULL")
             ItemCommit(m_session, m_cipher ? m_cipher() : nullptr).rewriteTextPrices(false);
-    } catch (...) {
-        if (sessao.isActive())
-            sessao.rollbackRetaining();
-        throw;
+        write.release();
     }
     sessao.commitRetaining();
 }

@@ -410,7 +410,13 @@ void TFrmConsultaPedido::btnImprimeRetClick()
     }
     // A failure of the preview or of the print is shown, never dropped.
     platform::ui::guarded([this] {
-        if (auto preview = core::TPreviewForm::CreateForViewer(this, *m_htmlExibeRet->document()))
+        // The viewer prints with margins of 2 cm on every side, on the default printer's paper.
+        platform::html::PaperChoice paper = platform::html::PaperChoice::defaultPrinter();
+        if (!paper.fromPrinter)
+            platform::ui::information(core::TPreviewForm::NoPrinterMessage.toString());
+        paper.layout.setUnits(QPageLayout::Millimeter);
+        paper.layout.setMargins(QMarginsF(20, 20, 20, 20));
+        if (auto preview = core::TPreviewForm::CreateForPaper(this, *m_htmlExibeRet->document(), paper))
             preview->exec();
     });
 }

@@ -3,6 +3,7 @@
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
+#include "core/routines/WorkingFolders.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "orders/transmission/OrderJson.h"
@@ -191,6 +192,10 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
     row.setPrograma(1);
     {
         ProgramRestore restore(row, previous);
+        // The standard program's folder is the program's own `enviar`, made here on a new
+        // folder where the communication client has not run yet; a folder of another path
+        // must be there already.
+        (void)core::MakeWorkingFolders();
         exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
         if (m_paths.PROGRAMA != 1) {
             showOnTop(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),

@@ -20,6 +20,12 @@ std::optional<double>& overrideScale()
     return value;
 }
 
+std::function<void(int)>& recorder()
+{
+    static std::function<void(int)> value;
+    return value;
+}
+
 double sanitized(double scale)
 {
     return std::isfinite(scale) && scale > 0 ? scale : 0.0;
@@ -56,8 +62,15 @@ void PauseScale::setOverride(std::optional<double> scale)
     overrideScale() = scale;
 }
 
+void PauseScale::setRecorder(std::function<void(int)> value)
+{
+    recorder() = std::move(value);
+}
+
 void pause(int milliseconds)
 {
+    if (recorder())
+        recorder()(milliseconds);
     const double scale = PauseScale::current();
     if (milliseconds <= 0 || scale == 0.0)
         return;

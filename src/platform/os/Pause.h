@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace platform::os {
@@ -21,6 +22,9 @@ public:
     static double current();
     // Tests only: a fixed scale in place of the environment and the settings file.
     static void setOverride(std::optional<double> scale);
+    // Tests only: every pause's length as asked (before scaling) is passed to `recorder`, which
+    // lets a test check the waits of a sequence with the pauses switched off; empty ends it.
+    static void setRecorder(std::function<void(int milliseconds)> recorder);
 };
 
 } // namespace platform::os

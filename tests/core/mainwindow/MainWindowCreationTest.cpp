@@ -5,8 +5,10 @@
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LogCapture.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,102 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
     core::Database& d = next.database();
     EXPECT_EQ(core::MainCaption::text(QStringLiteral("1.0.0.0."), core::MainCaption::readUser(d.db(), d.Sessao())),
               QStringLiteral("Tessora - Versão 1.0.0.0.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"));
+}
+
+TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
+{
+    TempProgramFolder folder;
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+    }
+    // Received before the version package: data files not imported yet, a return page, and what
+    // an exchange keeps (parameters, imported data, packages).
+    const QStringList pending{"CLIENTE.json", "RETORNO.HTM"};
+    const QStringList kept{"PRODUTO._json", "paramusu.ini", "cargaJSON._zip"};
+    const auto receive = [&] {
+        for (const char* sub : {"receber/tudo", "receber/pedido"})
+            for (const QString& name : pending + kept)
+                folder.write(QLatin1String(sub) + u'/' + name, "{\"CAD\":[]}");
+    };
+    const auto left = [&](const char* sub) {
+        QStringList names = QDir(folder.file(QLatin1String(sub))).entryList(QDir::Files);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    };
+    QStringList all = pending + kept;
+    all.sort(Qt::CaseInsensitive);
+    QStringList keptSorted = kept;
+    keptSorted.sort(Qt::CaseInsensitive);
+
+    // A start without a script leaves what was received for the load routine.
+    receive();
+    {
+        MainWindowCreation plain;
+        ASSERT_TRUE(plain.run());
+    }
+    EXPECT_EQ(left("receber/tudo"), all);
+    EXPECT_EQ(left("receber/pedido"), all);
+
+    // The script changes the schema: nothing received for the old one is imported into it.
+    folder.write(QStringLiteral("ALTER.CFG"), "UPDATE PARAM_PE SET COR_TELA_PRINCIPAL = '$FFFFFF'^\r\n");
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("ALTER.CFG")));
+    EXPECT_EQ(left("receber/tudo"), keptSorted);
+    EXPECT_EQ(left("receber/pedido"), keptSorted);
+}
+
+TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItStillApplied)
+{
+    TempProgramFolder folder;
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("settings.conf"));
+    platform::ui::ScriptedDialogs dialogs;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+    }
+    const QByteArray diagnostico = folder.read(QStringLiteral("Diagnostico.txt"));
+    // The next version's file: a new table with an unclosed quote, then a new table, a new field
+    // and a new procedure that are fine.
+    QByteArray schema = folder.read(QStringLiteral("db.XML"));
+    ASSERT_TRUE(schema.contains("</tabelas>") && schema.contains("</alteracoes>") && schema.contains("</procedures>"));
+    schema.replace("</tabelas>", "<TABELA_TORTA name=\"TABELA_TORTA\"><sql>CREATE TABLE TABELA_TORTA (A VARCHAR(2) DEFAULT 'x)</sql>"
+                                 "</TABELA_TORTA><TABELA_NOVA name=\"TABELA_NOVA\"><sql>CREATE TABLE TABELA_NOVA (A INTEGER)</sql>"
+                                 "</TABELA_NOVA></tabelas>");
+    schema.replace("</alteracoes>", "<GRUPO name=\"GRUPO\"><cria_campos><C name=\"NOVO\"><sql>ALTER TABLE GRUPO ADD NOVO INTEGER</sql>"
+                                    "</C></cria_campos></GRUPO></alteracoes>");
+    schema.replace("</procedures>", "<SP_NOVA name=\"SP_NOVA\"><sql>CREATE OR ALTER PROCEDURE SP_NOVA RETURNS (R INTEGER) AS "
+                                    "BEGIN R = 7; SUSPEND; END^</sql></SP_NOVA></procedures>");
+    folder.write(QStringLiteral("db.XML"), schema);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the start after the version" : "the start after that");
+        testing_support::LogCapture log("tessora.schema");
+        MainWindowCreation next;
+        ASSERT_TRUE(next.run());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+        // Once per start, with the entry and the statement.
+        ASSERT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(log.messages()[0].contains(QStringLiteral("TABELA_TORTA"))) << log.messages()[0].toStdString();
+        EXPECT_TRUE(log.messages()[0].contains(QStringLiteral("DEFAULT 'x)"))) << log.messages()[0].toStdString();
+        core::Database& d = next.database();
+        platform::db::Statement applied(d.db(), d.Sessao(),
+                                        QStringLiteral("SELECT (SELECT COUNT(*) FROM TABELA_NOVA), R, "
+                                                       "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'GRUPO' "
+                                                       "AND RDB$FIELD_NAME = 'NOVO') FROM SP_NOVA"));
+        applied.execute();
+        ASSERT_FALSE(applied.eof());
+        EXPECT_EQ(applied.field(1).asInteger(), 7);
+        EXPECT_EQ(applied.field(2).asInteger(), 1);
+        // The communication client's file keeps its fixed contents.
+        EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), diagnostico);
+    }
 }
 
 TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)

@@ -34,7 +34,7 @@ TEST(StartFilesTest, FirstStartWritesDiagnosticoAndTheFolders)
     TempProgramFolder folder;
     EXPECT_TRUE(StartFiles::prepare().isEmpty());
     EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), "[COMPATIBILIDADE]\r\nZIP=1\r\n");
-    for (const char* sub : {"DB", "IMG", "TEMPLATES", "RETORNOS"})
+    for (const char* sub : {"DB", "IMG", "TEMPLATES", "RETORNOS", "enviar", "receber/tudo", "receber/pedido"})
         EXPECT_TRUE(QFileInfo(folder.file(QString::fromLatin1(sub))).isDir()) << sub;
     EXPECT_TRUE(folder.exists(QStringLiteral("APPLICATION.LOC")));
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());

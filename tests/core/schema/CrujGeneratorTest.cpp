@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using platform::db::Statement;
 using platform::os::Money;
 using schema_test::UpgradeFixture;
@@ -125,4 +127,84 @@ TEST(CrujGenerator, programasRefreshesOnlyItsFileColumnsOnLocallyEditedRows)
     EXPECT_EQ(f.scalar("SELECT LIST(CODIGO || ':' || NOME || ':' || DLLFUNC || ':' || ARQRETORNADO, ' ') FROM "
                        "(SELECT * FROM PROGRAMAS ORDER BY CODIGO)"),
               "1:Meu nome:f2:r2 2:Servidor:f2:r2 3:Novo:f3:r3");
+}
+
+namespace {
+
+QByteArray shippedSchema()
+{
+    QFile file(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/db.XML"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each generated procedure's parameters with the domains the engine made for them: creating or
+// altering a procedure makes new ones, so an unchanged list means the procedure was left alone.
+QString generatedParameters(UpgradeFixture& f, const QString& procedurePrefix = QStringLiteral("CRUJ"))
+{
+    Statement query(f.db(), f.sessao(),
+                    QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) || '.' || TRIM(RDB$PARAMETER_NAME) || '=' || "
+                                   "TRIM(RDB$FIELD_SOURCE) FROM RDB$PROCEDURE_PARAMETERS "
+                                   "WHERE RDB$PROCEDURE_NAME STARTING WITH :PREFIXO "
+                                   "ORDER BY RDB$PROCEDURE_NAME, RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+    query.param(QStringLiteral("PREFIXO")).setString(procedurePrefix);
+    QStringList lines;
+    for (query.execute(); !query.eof(); query.next())
+        lines.append(query.field(0).asString());
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TEST(CrujGenerator, aSecondStartOnTheShippedSchemaLeavesEveryGeneratedProcedureAlone)
+{
+    UpgradeFixture f(UpgradeFixture::Empty);
+    ASSERT_OK(f.upgrade(shippedSchema()));
+    const int procedures = f.count("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'CRUJ'");
+    EXPECT_GE(procedures, 90);
+    const QString before = generatedParameters(f);
+    const QString transactionBefore = f.scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+
+    ASSERT_OK(f.upgrade(shippedSchema()));
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'CRUJ'"), procedures);
+    EXPECT_EQ(generatedParameters(f), before);
+    // Nothing written, so no commit of the generated procedures either (each made a new transaction).
+    EXPECT_LT(f.scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toLongLong() - transactionBefore.toLongLong(),
+              procedures);
+}
+
+TEST(CrujGenerator, aTableWhoseColumnsChangedGetsItsProceduresAgainAndNoOtherTableDoes)
+{
+    const QByteArray schema = R"(<tessora><banco><sql name="SB1"/></banco><tabelas>
+        <A name="A"><sql>CREATE TABLE A (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(4), N NUMERIC(9,2))</sql></A>
+        <B name="B"><sql>CREATE TABLE B (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(4))</sql></B>
+      </tabelas></tessora>)";
+    struct Case
+    {
+        const char* change;
+        const char* call; // a call that only the regenerated CRUJ_A accepts
+        const char* row;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE A ADD X INTEGER", "SELECT RET_CRUJ FROM CRUJ_A(1, 1, 'abcd', 1.5, 7)", "SELECT V || '|' || N || '|' || X FROM A", "abcd|1.50|7"},
+        {"ALTER TABLE A ALTER V TYPE VARCHAR(8)", "SELECT RET_CRUJ FROM CRUJ_A(1, 1, 'abcdefgh', 1.5)", "SELECT V || '|' || N FROM A", "abcdefgh|1.50"},
+        {"ALTER TABLE A ALTER N TYPE NUMERIC(15,2)", "SELECT RET_CRUJ FROM CRUJ_A(1, 1, 'abcd', 12345678901.25)", "SELECT V || '|' || N FROM A", "abcd|12345678901.25"},
+        {"ALTER TABLE A ALTER N TYPE NUMERIC(15,4)", "SELECT RET_CRUJ FROM CRUJ_A(1, 1, 'abcd', 1.2345)", "SELECT V || '|' || N FROM A", "abcd|1.2345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        UpgradeFixture f;
+        ASSERT_OK(f.upgrade(schema));
+        const QString a = generatedParameters(f, QStringLiteral("CRUJ_A"));
+        const QString a2 = generatedParameters(f, QStringLiteral("CRUJ2_A"));
+        const QString b = generatedParameters(f, QStringLiteral("CRUJ_B")) + generatedParameters(f, QStringLiteral("CRUJ2_B"));
+
+        f.exec(QString::fromLatin1(c.change));
+        ASSERT_OK(f.upgrade(schema));
+        EXPECT_NE(generatedParameters(f, QStringLiteral("CRUJ_A")), a);
+        EXPECT_NE(generatedParameters(f, QStringLiteral("CRUJ2_A")), a2);
+        EXPECT_EQ(generatedParameters(f, QStringLiteral("CRUJ_B")) + generatedParameters(f, QStringLiteral("CRUJ2_B")), b);
+        EXPECT_EQ(f.scalar(QString::fromUtf8(c.call)), "1");
+        EXPECT_EQ(f.scalar(QString::fromLatin1(c.row)), QString::fromUtf8(c.stored));
+    }
 }

@@ -1,5 +1,6 @@
 #include "SchemaTestSupport.h"
 #include "support/Assertions.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +136,6 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
         {"table element without attributes",
          "<r><banco><sql name='SB1'/></banco><tabelas><A name='A'><sql>CREATE TABLE A (K INTEGER)</sql></A><B/></tabelas></r>",
          "Erro criando Tabelas(): Elemento <B> sem atributos"},
-        {"statement that does not split",
-         "<r><banco><sql name='SB1'/></banco><tabelas><A name='a'><sql>CREATE TABLE A (K INTEGER)</sql></A>"
-         "<B name='b'><sql>CREATE TABLE B (K VARCHAR(2) DEFAULT 'x)</sql></B></tabelas></r>",
-         "Erro criando Tabelas(B): Instrução inválida"},
         {"failing procedure statement",
          "<r><banco><sql name='SB1'/></banco><tabelas><A name='A'><sql>CREATE TABLE A (K INTEGER)</sql></A></tabelas>"
          "<procedures><P name='sp_x'><sql>CREATE OR ALTER PROCEDURE SP_X AS BEGIN SELECT 1 FROM NADA; END^</sql></P></procedures></r>",
@@ -159,6 +156,44 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
         if (f.count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'GRAVA_MODIFICACAO'") == 1) {
             EXPECT_EQ(f.count("SELECT COUNT(*) FROM GRAVA_MODIFICACAO"), 0) << c.name;
         }
+    }
+}
+
+TEST(SchemaUpgrade, aStatementThatDoesNotParseIsPassedOverWithOneLogLineAndTheNextEntryApplied)
+{
+    // Each kind of entry whose statement is tested before it runs, broken by an unclosed quote,
+    // followed by an entry of the same kind that is fine.
+    const QByteArray head = "<r><banco><sql name='SB1'/></banco><tabelas>"
+                            "<G name='GRAVA_MODIFICACAO'><sql>CREATE TABLE GRAVA_MODIFICACAO (NOME_TABELA VARCHAR(63), "
+                            "ID_MODIFICACAO INTEGER)</sql></G><A name='A'><sql>CREATE TABLE A (K INTEGER NOT NULL PRIMARY KEY, "
+                            "V VARCHAR(2))</sql></A>";
+    const struct { const char* name; QByteArray tail; const char* applied; const char* entry; } cases[] = {
+        {"table", "<B name='b'><sql>CREATE TABLE B (K VARCHAR(2) DEFAULT 'x)</sql></B>"
+                  "<C name='c'><sql>CREATE TABLE C (K INTEGER)</sql></C></tabelas></r>",
+         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'C'", "Tabelas(B)"},
+        {"field", "</tabelas><alteracoes><A name='A'><cria_campos><F name='X'><sql>ALTER TABLE A ADD X VARCHAR(2) DEFAULT 'x</sql></F>"
+                  "<F name='Y'><sql>ALTER TABLE A ADD Y INTEGER</sql></F></cria_campos></A></alteracoes></r>",
+         "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'A' AND RDB$FIELD_NAME = 'Y'", "Alteraões(A)"},
+        {"modification", "</tabelas><alteracoes><A name='A'><modificacoes>"
+                         "<campo name='V' id='1'><sql>ALTER TABLE A ALTER V TYPE VARCHAR(9) /* sem fim</sql></campo>"
+                         "<campo name='V' id='2'><sql>ALTER TABLE A ALTER V TYPE VARCHAR(20)</sql></campo>"
+                         "</modificacoes></A></alteracoes></r>",
+         "SELECT COUNT(*) FROM GRAVA_MODIFICACAO WHERE ID_MODIFICACAO = 2", "Alteraões(A)"},
+        {"procedure", "</tabelas><procedures><P name='SP_P'><sql>CREATE OR ALTER PROCEDURE SP_P AS BEGIN "
+                      "EXIT; END^ SELECT 'x FROM RDB$DATABASE^</sql></P><Q name='SP_Q'><sql>CREATE OR ALTER PROCEDURE SP_Q AS "
+                      "BEGIN EXIT; END^</sql></Q></procedures></r>",
+         "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_Q'", "Procedures(SP_P)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpgradeFixture f;
+        testing_support::LogCapture log("tessora.schema");
+        ASSERT_OK(f.upgrade(head + c.tail));
+        EXPECT_EQ(f.count(QString::fromUtf8(c.applied)), 1);
+        ASSERT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(log.messages()[0].contains(QString::fromUtf8(c.entry))) << log.messages()[0].toStdString();
+        // The passed-over modification is not recorded: it was never applied.
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM GRAVA_MODIFICACAO WHERE ID_MODIFICACAO = 1"), 0);
     }
 }
 

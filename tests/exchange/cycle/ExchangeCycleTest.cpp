@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing_support::TempProgramFolder;
 
 namespace {
@@ -115,4 +117,61 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     const QByteArray sent = readFile(station.unpackReceivedOrders() + "/tessped.ped");
     EXPECT_TRUE(sent.startsWith('1')) << sent.toStdString();
     EXPECT_EQ(sent.count("\r\n1"), 0);
+}
+
+TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffersALoad)
+{
+    ExchangeStation station;
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    SCOPED_TRACE(station.server->log().toStdString());
+    core::Database& d = station.creation.database();
+    const auto setOrderFolder = [&d](const QString& folder) {
+        platform::db::Statement update(d.db(), d.Sessao(), "UPDATE PROGRAMAS SET DIRPEDIDO = :DIRPEDIDO WHERE CODIGO = 1");
+        update.param("DIRPEDIDO").setString(folder);
+        update.execute();
+        d.Sessao().commitRetaining();
+    };
+    const auto sessions = [&station] { return station.server->log().count(QStringLiteral("session begins")); };
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
+    const QString orderFile = station.paths.orderFiles();
+    ASSERT_FALSE(orderFile.isEmpty());
+    const QString orderFolder = station.scalar("SELECT DIRPEDIDO FROM PROGRAMAS WHERE CODIGO = 1");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange, restore;
+        const char* message;
+    } failures[] = {
+        {"an order file the conversion library refuses", [&] { writeFile(orderFile, "[{\"NRPEDCLI\":\"00000001\",\"IDPZ\":\"x\"}]"); },
+         [] {}, "PEDIDO.JSON: Pedido 00000001: "},
+        {"an order folder that is gone", [&] { setOrderFolder("sumiu\\"); },
+         [&] { setOrderFolder(orderFolder); }, "O diretório sumiu\\ de pedidos não existe."},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const int before = sessions();
+        station.dialogs.clear();
+        station.requests.push_back({true, exchange::EnviarPedidos, {}});
+        station.workflow->RunConnectWorkflow(-1);
+        // The failure is told, and nothing more is asked or sent.
+        ASSERT_EQ(station.dialogs.texts().size(), 1) << station.dialogs.texts().join('\n').toStdString();
+        EXPECT_TRUE(station.dialogs.texts()[0].startsWith(QString::fromUtf8(c.message))) << station.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(sessions(), before);
+        EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("0"));
+        c.restore();
+    }
+
+    // Nothing to send is no failure: a load is offered, and taken.
+    QFile::remove(orderFile);
+    const int before = sessions();
+    station.dialogs.clear();
+    station.dialogs.answer(platform::ui::Answer::Yes);
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    station.workflow->RunConnectWorkflow(-1);
+    ASSERT_FALSE(station.dialogs.texts().isEmpty());
+    EXPECT_EQ(station.dialogs.texts()[0], QStringLiteral("Não foi gerado nenhum arquivo de pedido para envio.\rDeseja receber carga?"));
+    EXPECT_EQ(sessions(), before + 1);
 }

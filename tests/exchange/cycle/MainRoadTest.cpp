@@ -194,12 +194,15 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     EXPECT_EQ(platform::os::Formats::formatFloat(u"###,##0.00", price), typed.shownPrice) << enciphered.toStdString();
     EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
 
-    // "Conectar" later: a sent order does not go out again.
+    // "Conectar" later: a sent order does not go out again. The standard program has nothing
+    // to send (no load asked either); the other program's order folder is not on this machine,
+    // which ends the send.
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
-    station.dialogs.answer(platform::ui::Answer::No); // nothing to send: no load asked either
+    station.dialogs.answer(platform::ui::Answer::No);
     station.workflow->RunConnectWorkflow(-1);
     EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
-    EXPECT_TRUE(station.dialogs.texts().last().startsWith(QStringLiteral("Não foi gerado nenhum arquivo de pedido")))
+    EXPECT_TRUE(station.dialogs.texts().last().startsWith(program == 1 ? QStringLiteral("Não foi gerado nenhum arquivo de pedido")
+                                                                       : QStringLiteral("O diretório C:\\LUNDAK\\EXPORTA\\ de pedidos não existe.")))
         << station.dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(QDir(station.serverDir.filePath("root/inbox")).entryList({"PEDIDO*"}), QStringList{"PEDIDO.ZIP"});
 

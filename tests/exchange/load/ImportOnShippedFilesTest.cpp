@@ -164,7 +164,8 @@ TEST_F(ImportOnShippedFiles, ValuesAreReadExactlyOrRefusedWithTheirRowAndColumn)
     ASSERT_TRUE(program.started);
     folder.write("receber/tudo/TITULOS.json", R"({"CAD":[
         {"CDCLI":1,"NRTIT":"A1","CDFIL":1,"DTEMIS":"05/01/2026","DTVENC":"2026-01-13T00:00:00","VLTIT":"92233720368547758.07","SIT":"Ω","CHNFE":"ação € ☺"},
-        {"CDCLI":1,"NRTIT":"A2","CDFIL":1,"DTEMIS":"13/01/2026 08:30:00","DTVENC":"2026-02-28","VLTIT":-0.07,"SIT":"AB","CHNFE":null}]})");
+        {"CDCLI":1,"NRTIT":"A2","CDFIL":1,"DTEMIS":"13/01/2026 08:30:00","DTVENC":"2026-02-28","VLTIT":-0.07,"SIT":"AB","CHNFE":null},
+        {"CDCLI":1,"NRTIT":"A3","CDFIL":1,"DTEMIS":"05.01.2026","DTVENC":"2026-01-05 10:11:12.345","VLTIT":1,"SIT":"AB","CHNFE":null}]})");
     folder.write("receber/tudo/DOCUMENTO_CLIENTE.json", R"({"CAD":[
         {"CDCLI":1,"NMDOC":"ALVARA","DTVENC":"31/12/2026","SIT":"OK","STATUS":"x"},
         {"CDCLI":1,"NMDOC":"CRF","DTVENC":"2026-13-01","SIT":"OK","STATUS":"x"}]})");
@@ -173,7 +174,8 @@ TEST_F(ImportOnShippedFiles, ValuesAreReadExactlyOrRefusedWithTheirRowAndColumn)
 
     const ImportReport report = program.import();
     EXPECT_EQ(program.rows("SELECT TITULO, EMISSAO, VENCIMENTO, CAST(VALOR AS VARCHAR(30)), SITUACAO, CHAVENFE FROM TITULOS ORDER BY 1"),
-              QStringList({"A1|05/01/2026|13/01/2026|92233720368547758.07|?|ação € ?", "A2|13/01/2026|28/02/2026|-0.07|AB|<null>"}));
+              QStringList({"A1|05/01/2026|13/01/2026|92233720368547758.07|?|ação € ?", "A2|13/01/2026|28/02/2026|-0.07|AB|<null>",
+                           "A3|05/01/2026|05/01/2026|1.00|AB|<null>"}));
 
     const QString document = failureOf(report, QStringLiteral("DOCUMENTO_CLIENTE"));
     EXPECT_TRUE(document.contains(QStringLiteral("registro 2, coluna VENCIMENTO")) && document.contains(QStringLiteral("2026-13-01")))

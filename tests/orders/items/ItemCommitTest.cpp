@@ -8,6 +8,7 @@
 #include "orders/items/ItemList.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/products/ProductRowStore.h"
+#include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -458,6 +459,44 @@ TEST_F(ItemListTest, ARefusedQuantityUndoesTheEdit)
     EXPECT_EQ(stored(a), "12");
 }
 
+
+// A write of the grid that the database refuses undoes that write only: other work of the
+// session still waiting for its commit (here the new term's promotional price of another item,
+// written as the term promotion writes it) stays, and is committed with the next change.
+TEST_F(ItemListTest, AFailedWriteUndoesOnlyItselfAndTheSessionsOtherWorkSurvives)
+{
+    auto s = open();
+    ItemCommit commit(*s, nullptr);
+    const int a = m_products[0], b = m_products[1];
+    ASSERT_TRUE(commit.commit({line(a, 2, "10"), line(b, 3, "20")}).ok());
+    f.exec("CREATE EXCEPTION E_QTDE_TESTE 'quantidade recusada'");
+    f.exec("CREATE TRIGGER T_QTDE_TESTE FOR PEDIDO_ITEM BEFORE UPDATE AS BEGIN "
+           "IF (NEW.QTDE = 99) THEN EXCEPTION E_QTDE_TESTE; END");
+    auto items = list(*s);
+
+    {
+        platform::db::Statement promo(s->db(), s->Sessao(),
+                                      "UPDATE PEDIDO_ITEM SET PRECO = :PRECO WHERE (ID_PEDIDO = :ID_PEDIDO) AND (CD_PROD = :CD_PROD) "
+                                      "AND (CD_KIT = -1) AND (UNIDADE = 'UN')");
+        promo.param("PRECO").setMoney(money("17.5"));
+        promo.param("ID_PEDIDO").setString(s->orderKey());
+        promo.param("CD_PROD").setInteger(b);
+        promo.execute();
+    }
+    ASSERT_TRUE(items->locateProduct(a));
+    items->quantityTyped(QStringLiteral("99"));
+    EXPECT_THROW(items->post(), std::exception);
+    EXPECT_EQ(stored(a), "2");
+    EXPECT_EQ(stored(b, "PRECO"), "17,5");
+
+    // The next change commits it with its own.
+    ASSERT_TRUE(items->locateProduct(a));
+    items->quantityTyped(QStringLiteral("4"));
+    ASSERT_TRUE(items->post());
+    f.sessao().rollbackRetaining();
+    EXPECT_EQ(stored(a), "4");
+    EXPECT_EQ(stored(b, "PRECO"), "17,5");
+}
 
 // The item is priced again for the quantity typed: its tier (from the product query's slots in
 // mode "P", loaded per product in mode "F"), else the standard discount; the price stays.

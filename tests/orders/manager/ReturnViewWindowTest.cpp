@@ -239,6 +239,19 @@ TEST_F(ReturnViewWindowTest, APrintThatFailsIsReported)
     EXPECT_TRUE(m_dialogs.texts().contains(core::TPreviewForm::PrintFailedMessage.toString())) << m_dialogs.texts().join(" | ").toStdString();
 }
 
+// The return is printed with margins of 2 cm on every side.
+TEST_F(ReturnViewWindowTest, TheReturnIsPrintedWithMarginsOfTwoCentimetres)
+{
+    select("00000001");
+    m_window->Button4Click();
+    ASSERT_FALSE(shown().isEmpty());
+    std::optional<QMarginsF> margins;
+    onPreview([&](core::TPreviewForm& preview) { margins = preview.pages().layout().margins(QPageLayout::Millimeter); });
+    m_window->btnImprimeRetClick();
+    ASSERT_TRUE(margins);
+    EXPECT_EQ(*margins, QMarginsF(20, 20, 20, 20));
+}
+
 // The preview shows the page as the viewer does: the headings and paragraphs around the tables,
 // in the ink the page gives them (black when it gives none), whatever pen the preview paints with.
 TEST_F(ReturnViewWindowTest, ThePreviewShowsTheHeadingsAndParagraphsAroundTheTables)

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -77,6 +78,24 @@ TEST_F(OrderTransmissionTest, MarkedOrdersWithItemsGoIntoTheStandardProgramsFile
     EXPECT_EQ(json.count("NRPEDCLI"), 1);
     EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"00000001\"\r\n"));
     EXPECT_TRUE(json.contains("\"CDPROD\":\"" + m_product.toLatin1() + "\"\r\n,\"QTDE\":\"12\"\r\n"));
+}
+
+TEST_F(OrderTransmissionTest, TheFirstTransmissionOnAFolderWithoutItsSendFolderMakesIt)
+{
+    // Nothing has made the exchange's folders yet: the communication client never ran here.
+    for (const char* folder : {"enviar", "receber", "RETORNOS"})
+        ASSERT_TRUE(QDir(m_demo.folder().file(folder)).removeRecursively()) << folder;
+    platform::ui::ScriptedDialogs dialogs;
+    dialogs.answer({Answer::Yes, Answer::No});
+    orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
+
+    transmission.Button1Click(list());
+
+    ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Pedidos prontos para transmissão!\rDeseja conectar?"));
+    EXPECT_TRUE(m_demo.folder().read("enviar/PEDIDO.JSON").contains("\"NRPEDCLI\":\"00000001\""));
+    for (const char* folder : {"enviar", "receber/tudo", "receber/pedido", "RETORNOS"})
+        EXPECT_TRUE(QFileInfo(m_demo.folder().file(folder)).isDir()) << folder;
 }
 
 TEST_F(OrderTransmissionTest, WithoutTheStandardProgramNothingIsWrittenAndTheProgramIsRestored)

@@ -1,11 +1,11 @@
-#include "exchange/connect/ReceiveFolders.h"
+#include "core/routines/WorkingFolders.h"
 
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-TEST(ReceiveFolders, OnlyTheKeptKindsOfFileStay)
+TEST(WorkingFolders, OnlyTheKeptKindsOfFileStay)
 {
     testing_support::TempProgramFolder folder;
     for (const char* sub : {"receber/tudo", "receber/pedido"}) {
@@ -13,7 +13,7 @@ TEST(ReceiveFolders, OnlyTheKeptKindsOfFileStay)
             folder.write(QStringLiteral("%1/%2").arg(QLatin1String(sub), QLatin1String(name)), "x");
         ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("%1/sub.json").arg(QLatin1String(sub)))));
     }
-    exchange::CleanReceiveFolders();
+    core::CleanReceiveFolders();
     const QStringList left = QDir(folder.file("receber/tudo")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(left, (QStringList{"b._json", "cargaJSON._zip", "d.xml", "p.ZIP", "paramusu.ini", "sub.json", "x.XMOLD"}));
     const QStringList leftPedido =

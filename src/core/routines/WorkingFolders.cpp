@@ -1,11 +1,11 @@
-#include "exchange/connect/ReceiveFolders.h"
+#include "core/routines/WorkingFolders.h"
 
 #include "platform/os/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace exchange {
+namespace core {
 
 namespace {
 
@@ -40,4 +40,14 @@ void CleanReceiveFolders()
     clean(u"receber\\tudo", true);
 }
 
-} // namespace exchange
+QStringList MakeWorkingFolders()
+{
+    QStringList failures;
+    for (const QStringView folder : {u"enviar", u"receber\\tudo", u"receber\\pedido", u"RETORNOS"}) {
+        if (const auto made = platform::os::Paths::makeFolder(folder); !made)
+            failures << made.error();
+    }
+    return failures;
+}
+
+} // namespace core

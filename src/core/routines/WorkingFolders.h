@@ -1,6 +1,8 @@
 #pragma once
 
-namespace exchange {
+#include <QStringList>
+
+namespace core {
 
 // `CleanReceiveFolders`: before an exchange, `receber\pedido` keeps only files ending ".xml",
 // ".ini", ".zip" or "._" something, and `receber\tudo` these and ".xmold"; every other file
@@ -8,4 +10,9 @@ namespace exchange {
 // links are left alone.
 void CleanReceiveFolders();
 
-} // namespace exchange
+// The folders the exchange works in (`enviar`, `receber\tudo`, `receber\pedido`, `RETORNOS`),
+// made when missing; an existing one is used in whatever letter case it has. The failures come
+// back, one text per folder that could not be made.
+QStringList MakeWorkingFolders();
+
+} // namespace core
