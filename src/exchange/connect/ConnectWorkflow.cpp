@@ -13,10 +13,12 @@
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputHold.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace exchange {
 
@@ -59,6 +61,13 @@ ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
 
 void ConnectWorkflow::RunConnectWorkflow(int programCode)
 {
+    // One exchange at a time: the files of the one under way are not touched by another.
+    if (m_running) {
+        qWarning("Tessora: an exchange was asked for while one is under way; it is not started");
+        return;
+    }
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
     if (m_hooks.setPageTimer)
         m_hooks.setPageTimer(false);
     QCoreApplication::processEvents();
@@ -161,6 +170,9 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
         ran = Status::failure(arguments.error());
     } else {
         const QString program = Paths::resolve(platform::os::ProgramFiles::Vandrel);
+        // Vandrel works on the exchange's files meanwhile: no window of the program starts
+        // anything (another transmission, another exchange) or closes under it.
+        const platform::ui::InputHold hold;
         const auto exit = platform::os::runProcessAndWait(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
         if (!exit)
             ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(exit.error()));

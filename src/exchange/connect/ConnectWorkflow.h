@@ -66,7 +66,7 @@ struct ConnectHooks
     std::function<void(const QString& archive, const QString& target)> extractArchive;
     // What arrived is processed (the main buttons come back there).
     std::function<void()> afterClient;
-    QObject* window = nullptr; // disabled while Vandrel runs, still repainting
+    QObject* window = nullptr; // shown disabled while Vandrel runs, still repainting
 };
 
 // The command line of Vandrel: "-c" user code, "-pw" the (always empty) password, "-cg" the load
@@ -78,7 +78,8 @@ int CountOrdersToSend();
 
 // `RunConnectWorkflow`: the request dialog, the request files, the outgoing orders and the run of
 // Vandrel; `programCode` is the order program to restore after a send started by the order
-// manager, or -1.
+// manager, or -1. One exchange at a time: while Vandrel runs no window of the program takes
+// input, and a workflow asked for while one is under way does not start.
 class ConnectWorkflow
 {
 public:
@@ -101,6 +102,7 @@ private:
     ExchangeContext& m_context;
     ConnectHooks m_hooks;
     int m_preselected = SolicitarCarga;
+    bool m_running = false;
 };
 
 } // namespace exchange

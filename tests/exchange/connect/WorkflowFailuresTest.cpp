@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct Exchange
@@ -74,4 +76,27 @@ TEST(WorkflowFailures, AReturnThatCannotBeHandedOverIsStillApplied)
     EXPECT_EQ(demo.folder().read("RETORNOS/" + page), "<html>retorno</html>");
     EXPECT_TRUE(demo.folder().exists("RETORNOS/RETORNO.HTM"));
     EXPECT_FALSE(demo.folder().exists("receber/pedido/RETORNO.HTM"));
+}
+
+// One exchange at a time: one asked for from within another (a window's action run while it
+// waits) is not started; once it is over, the next one runs.
+TEST(WorkflowFailures, AnExchangeAskedForDuringOneDoesNotStart)
+{
+    DemoOrderFolder demo;
+    Exchange exchange(demo);
+    platform::ui::ScriptedDialogs dialogs;
+    int asked = 0;
+    std::unique_ptr<exchange::ConnectWorkflow> workflow;
+    exchange::ConnectHooks hooks;
+    hooks.askRequest = [&](int) {
+        if (++asked == 1)
+            workflow->RunConnectWorkflow(-1);
+        return exchange::RequestChoice{};
+    };
+    workflow = std::make_unique<exchange::ConnectWorkflow>(exchange.context, hooks);
+
+    workflow->RunConnectWorkflow(-1);
+    EXPECT_EQ(asked, 1);
+    workflow->RunConnectWorkflow(-1);
+    EXPECT_EQ(asked, 2);
 }
