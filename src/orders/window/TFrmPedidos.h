@@ -260,6 +260,7 @@ private:
     std::unique_ptr<pricing::ProductDetail> m_detail;
     bool m_refusalShowing = false;
     SheetImportOutside m_sheetImportOutside;
+    bool m_sheetImportRunning = false; // the window's events go on while the reader reads
     bool m_typedPending = false; // quantities typed in the product list and not committed yet
     int m_refusalCount = 0;
     QWidget* m_panInfoProd = nullptr;
