@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "orders/items/TextPrices.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -215,6 +217,7 @@ TEST_F(KitsTest, TermRepricingTakesThePromotionElseTheTableAndLeavesKitItems)
         ASSERT_TRUE(out.ok()) << out.error.toStdString();
         EXPECT_EQ(out.written, 2);
         f.sessao().commitRetaining();
+        EXPECT_TRUE(orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty());
         const Money termPrice = cpt == u"NULL" ? money("8.755") : money("8.76"); // a text keeps cents
         const QStringList loose = f.rows(QStringLiteral("SELECT CD_PROD, PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') "
                                                         "WHERE CD_KIT = -1 ORDER BY CD_PROD").arg(s->orderKey()));
@@ -342,6 +345,9 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
         ASSERT_TRUE(kits.confirm());
         EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_KIT, QTDE FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)),
                   QStringList{QStringLiteral("%1|2").arg(code)});
+        // The deciphered working copy follows the kit's items at once, before any commit of the list.
+        const auto copyIsCurrent = [&] { return orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty(); };
+        EXPECT_TRUE(copyIsCurrent());
         if (cpt != u"NULL") {
             ItemCommit(*s, &*m_cipher).rewriteTextPrices(true);
             EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE PRECO <> 0 OR CPRECO IS NULL"), "0");
@@ -363,6 +369,7 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
 
         ASSERT_TRUE(again.setQuantity(k, 3));
         ASSERT_TRUE(again.save());
+        EXPECT_TRUE(copyIsCurrent());
         if (cpt != u"NULL")
             ItemCommit(*s, &*m_cipher).rewriteTextPrices(true);
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)), "3");
@@ -370,6 +377,7 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
 
         ASSERT_TRUE(again.setQuantity(k, 0));
         ASSERT_TRUE(again.save());
+        EXPECT_TRUE(copyIsCurrent());
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)), "0");
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)), "0");
     }
