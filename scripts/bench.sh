@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds in Release into build-release/ (benchmarks are measured optimised only) and runs every
+# Builds in Release into build-release/ (benchmarks are measured optimised only; the build
+# scripts/start.sh, scripts/test.sh and CI share) and runs every
 # benchmark, each against a floor doing the same work in the same run (bench/README.md), then
 # prints the table of benches, floors and aims. A failing benchmark does not stop the others; the
 # script fails at the end when any did.
 #   bash scripts/bench.sh [load scale]   (default 1 = the full demo load; CI uses a small one)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 scale="${1:-1}"
 export TESSORA_BUILD_DIR="${TESSORA_BUILD_DIR:-build-release}" TESSORA_BUILD_TYPE="${TESSORA_BUILD_TYPE:-Release}"
 if [ -z "${TESSORA_BENCH_NO_BUILD:-}" ]; then

@@ -49,7 +49,7 @@ bool kitPromotionsExist(OrderSession& session)
 
 QString noKitsMessage()
 {
-    return QStringLiteral("Não exitem kits para os parametros informados!");
+    return QStringLiteral("Não existem kits para os parâmetros informados!");
 }
 
 KitPurchase::KitPurchase(OrderSession& session, const core::PriceCipher* cipher, QString screenTextsPath)
