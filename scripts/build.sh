@@ -6,6 +6,7 @@
 # Further arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 bash scripts/deps.sh
 dir="${TESSORA_BUILD_DIR:-build}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${TESSORA_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null

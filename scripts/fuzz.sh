@@ -10,6 +10,7 @@
 # are left aside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 bash scripts/deps.sh
 seconds="${1:-60}"
 shift || true

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the programs and the libraries they load (no tests, no benchmarks) into build-start/,
-# prepares a program folder in run/ (the programs with the deploy/ files beside them) and starts
-# Tessora there. A fresh folder gets its database with a demo data load imported first.
+# Builds the programs and the libraries they load (no tests, no benchmarks) in build-release/,
+# the Release build scripts/test.sh, the benchmarks and CI share, prepares a program folder in
+# run/ (the programs with the deploy/ files beside them) and starts Tessora there. A fresh folder
+# gets its database with a demo data load imported first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 bash scripts/deps.sh
-cmake -S . -B build-start -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTESSORA_BUILD_TESTS=OFF -DTESSORA_BUILD_BENCH=OFF >/dev/null
-cmake --build build-start --target program_folder tessora_demoimport -j "${TESSORA_JOBS:-$(nproc)}"
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target program_folder tessora_demoimport -j "${TESSORA_JOBS:-$(nproc)}"
 mkdir -p run
 # The programs are replaced whole (a running copy keeps its own file until it ends).
-for f in build-start/bin/*; do
+for f in "$build"/bin/*; do
   if [ -f "$f" ]; then
     cp -f "$f" "run/.$(basename "$f").new"
     mv -f "run/.$(basename "$f").new" "run/$(basename "$f")"
@@ -28,7 +30,7 @@ done
 # as if the distributor had sent it, so that "Criar Pedido" has something to show at once.
 if [ ! -e run/DB/SB1.gdb ]; then
   echo "Fresh program folder: importing a demo data load (scale ${TESSORA_DEMO_SCALE:-0.1})"
-  build-start/tools/tessora-demoimport --scale "${TESSORA_DEMO_SCALE:-0.1}" run
+  "$build"/tools/tessora-demoimport --scale "${TESSORA_DEMO_SCALE:-0.1}" run
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting under Xvfb (nothing will be seen; end it with Ctrl+C)"

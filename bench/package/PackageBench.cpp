@@ -1,8 +1,8 @@
-// File packages against bare zlib on the same bytes: packing a folder against deflating its
-// files in memory, unpacking the package against inflating its streams in memory. The package
-// side also reads and writes the files and flushes its output to disk (which dominates the
-// unpacking's real time on a slow disk; its CPU time shows the rest); the ratios show what that
-// and the format cost over the compression itself.
+// File packages against bare zlib doing the same work: packing a folder against reading its files,
+// deflating them and writing one output file flushed to disk and moved into place; unpacking the
+// package against inflating its streams and writing the same files, each under a temporary name,
+// the file system flushed once, then each moved into place. The ratios show what the format, the
+// checks and the grouping of the flushes cost over the least a durable program can do.
 #include "platform/os/Pause.h"
 #include "shared/FilePackage.h"
 
@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -87,6 +90,54 @@ QByteArray deflateLevel9(const QByteArray& data, std::vector<unsigned char>& out
     return result;
 }
 
+void writeAll(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, p, size);
+        if (written <= 0) {
+            std::perror("write");
+            std::exit(1);
+        }
+        p += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Bare durable output of many files: each written under a temporary name, one flush of the
+// file system, then each renamed into place.
+class BareFolderWriter
+{
+public:
+    explicit BareFolderWriter(const QString& folder) : m_folder(QFile::encodeName(folder)) {}
+    void add(const QByteArray& name, const void* data, std::size_t size)
+    {
+        const QByteArray target = m_folder + '/' + name;
+        const QByteArray temporary = target + ".tmp";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror("open");
+            std::exit(1);
+        }
+        writeAll(fd, data, size);
+        ::close(fd);
+        m_pending.push_back({temporary, target});
+    }
+    void finish()
+    {
+        const int dir = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::syncfs(dir);
+        ::close(dir);
+        for (const auto& [temporary, target] : m_pending)
+            std::rename(temporary.constData(), target.constData());
+        m_pending.clear();
+    }
+
+private:
+    QByteArray m_folder;
+    std::vector<std::pair<QByteArray, QByteArray>> m_pending;
+};
+
 void BM_PackFolder(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -102,9 +153,19 @@ void BM_RawDeflate(benchmark::State& state)
 {
     Fixture& f = fixture();
     std::vector<unsigned char> out;
+    const QByteArray target = QFile::encodeName(f.dir.filePath("BARE.ZIP"));
+    const QByteArray temporary = target + ".tmp";
     for (auto _ : state) {
-        for (const QByteArray& file : f.files)
-            benchmark::DoNotOptimize(deflateLevel9(file, out));
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (int i = 0; i < fileCount; ++i) {
+            QFile in(f.dir.filePath(QStringLiteral("src/file%1.json").arg(i, 2, 10, QLatin1Char('0'))));
+            in.open(QIODevice::ReadOnly);
+            const QByteArray stream = deflateLevel9(in.readAll(), out);
+            writeAll(fd, stream.constData(), static_cast<std::size_t>(stream.size()));
+        }
+        ::fdatasync(fd);
+        ::close(fd);
+        std::rename(temporary.constData(), target.constData());
     }
     state.SetBytesProcessed(state.iterations() * f.totalBytes);
 }
@@ -126,12 +187,16 @@ void BM_RawInflate(benchmark::State& state)
             f.streams.push_back(deflateLevel9(file, out));
     }
     std::vector<unsigned char> out(fileSize);
+    QDir(f.dir.path()).mkpath("bare");
     for (auto _ : state) {
+        BareFolderWriter writer(f.dir.filePath("bare"));
+        int i = 0;
         for (const QByteArray& stream : f.streams) {
             uLongf produced = static_cast<uLongf>(out.size());
             uncompress(out.data(), &produced, reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
-            benchmark::DoNotOptimize(out.data());
+            writer.add("file" + QByteArray::number(i++) + ".json", out.data(), produced);
         }
+        writer.finish();
     }
     state.SetBytesProcessed(state.iterations() * f.totalBytes);
 }
@@ -198,12 +263,21 @@ void BM_RawInflateManySmallEntries(benchmark::State& state)
 {
     ManyEntries& f = manyEntriesFixture();
     std::vector<unsigned char> out(64);
+    int round = 0;
     for (auto _ : state) {
+        const QString folder = f.dir.filePath(QStringLiteral("bare%1").arg(round++));
+        QDir().mkpath(folder);
+        BareFolderWriter writer(folder);
+        int i = 0;
         for (const QByteArray& stream : f.streams) {
             uLongf produced = static_cast<uLongf>(out.size());
             uncompress(out.data(), &produced, reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
-            benchmark::DoNotOptimize(out.data());
+            writer.add("Item" + QByteArray::number(i++) + ".htm", out.data(), produced);
         }
+        writer.finish();
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * manyEntries);
 }
@@ -213,7 +287,7 @@ BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackManySmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_RawInflateManySmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawInflateManySmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Keeps each benchmark's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -232,7 +306,7 @@ public:
         const auto a = m_times.find(ours);
         const auto b = m_times.find(reference);
         if (a != m_times.end() && b != m_times.end() && b->second.first > 0 && b->second.second > 0)
-            std::printf("%s: %.2fx the real time, %.2fx the CPU time of bare zlib\n", label,
+            std::printf("%s: %.2fx the real time, %.2fx the CPU time of bare zlib writing the same files\n", label,
                         a->second.first / b->second.first, a->second.second / b->second.second);
     }
 

@@ -5,6 +5,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/ui/qt/QtTranslations.h"
 #include "updater/TForm6.h"
 #include "updater/UpdateLog.h"
 #include "updater/Updater.h"
@@ -16,6 +17,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in Portuguese, as every text of the program.
+    platform::ui::installPortugueseTranslations();
     QApplication::setApplicationName(QStringLiteral("Sorvanel"));
     platform::crash::installCrashReports(QStringLiteral("sorvanel"), platform::os::ProgramVersion::own());
 

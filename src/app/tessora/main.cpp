@@ -39,6 +39,7 @@
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/Dialogs.h"
 #include "exchange/config/ConfigRow.h"
+#include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
@@ -242,8 +243,12 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     form.startLoadTimer();
     splash.reset();
     // Without a window manager (a bare X server) maximizing does nothing: start at screen size.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form.setGeometry(screen->availableGeometry());
+    // The frame's corner goes to the screen's (a window manager then maximizes it with its
+    // title bar, the user's caption, in view).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        form.move(screen->availableGeometry().topLeft());
+        form.resize(screen->availableGeometry().size());
+    }
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
@@ -276,6 +281,8 @@ int main(int argc, char** argv)
     // The page views need the shared graphics context, asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in Portuguese, as every text of the program.
+    platform::ui::installPortugueseTranslations();
     // No display name: the windowing system would add it to every caption, which the program
     // writes whole itself.
     QApplication::setApplicationName(QStringLiteral("Tessora"));

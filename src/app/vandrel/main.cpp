@@ -4,6 +4,7 @@
 #include "platform/crash/CrashReports.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
@@ -12,6 +13,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in Portuguese, as every text of the program.
+    platform::ui::installPortugueseTranslations();
     // The application's title. No display name: the windowing system would add it to the
     // window's caption, which the window writes whole itself.
     QApplication::setApplicationName(QStringLiteral("Discador Kestrum"));

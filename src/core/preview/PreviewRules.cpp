@@ -45,7 +45,7 @@ QSizeF PreviewRules::pageOnScreen(double factor, int screenDpi, QSizeF page, int
 
 QString PreviewRules::pageLabel(int index, int count)
 {
-    return QStringLiteral("Page %1 de %2").arg(index + 1).arg(count);
+    return QStringLiteral("Página %1 de %2").arg(index + 1).arg(count);
 }
 
 QString PreviewRules::zoomLabel(double factor)

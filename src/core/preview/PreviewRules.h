@@ -31,7 +31,7 @@ public:
     // The page on the screen.
     static QSizeF pageOnScreen(double factor, int screenDpi, QSizeF page, int pageDpi);
 
-    // "Page 2 de 5".
+    // "Página 2 de 5".
     static QString pageLabel(int index, int count);
     // "150%", "1.013%".
     static QString zoomLabel(double factor);

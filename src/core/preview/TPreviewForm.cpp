@@ -40,7 +40,7 @@ protected:
         const QRectF sheet(0, 0, width(), height());
         m_form->m_pages->paintPage(painter, index, sheet);
         if (m_form->m_grid) {
-            // A line every inch, or every centimetre with "Centimentos".
+            // A line every inch, or every centimetre with "Centímetros".
             const double perInch = width() / (m_form->m_pages->sheetRect().width() / m_form->m_pages->resolution());
             const double step = m_form->m_unitsBox->currentIndex() == 1 ? perInch / 2.54 : perInch;
             painter.setPen(QColor(Qt::lightGray));
@@ -125,11 +125,11 @@ TPreviewForm::TPreviewForm(QWidget* owner, platform::html::PaperChoice paper)
     m_zoomBox->installEventFilter(this);
     auto* fitPageBut = button(QStringLiteral("FitPageBut"), QStringLiteral("Página"), QStringLiteral("Tamanho de página inteira"));
     auto* fitWidthBut = button(QStringLiteral("FitWidthBut"), QStringLiteral("Largura"), QStringLiteral("Tamanho máximo da tela"));
-    auto* gridBut = button(QStringLiteral("GridBut"), QStringLiteral("Grade"), QStringLiteral("Mostar grade"));
+    auto* gridBut = button(QStringLiteral("GridBut"), QStringLiteral("Grade"), QStringLiteral("Mostrar grade"));
     gridBut->setCheckable(true);
     m_unitsBox = new QComboBox(this);
     m_unitsBox->setObjectName(QStringLiteral("UnitsBox"));
-    m_unitsBox->addItems({QStringLiteral("Polegadas"), QStringLiteral("Centimentos")});
+    m_unitsBox->addItems({QStringLiteral("Polegadas"), QStringLiteral("Centímetros")});
     m_unitsBox->setCurrentIndex(1);
     auto* zoomCursorBut = button(QStringLiteral("ZoomCursorBut"), QStringLiteral("Zoom"), QStringLiteral("Zoom"));
     auto* handCursorBut = button(QStringLiteral("HandCursorBut"), QStringLiteral("Mover"), QStringLiteral("Move dentro do zoom"));

@@ -23,6 +23,9 @@ MainPages::MainPages(TForm1& form, std::function<QString()> mainColour, std::fun
     m_settings.promoBase = BannerSettings::localBase();
     m_web = new platform::html::BrowserView(&form);
     m_web->setObjectName(QStringLiteral("HTMLViewerWeb"));
+    // The customers report is wider than the view at 1366 pixels: its columns are reached by
+    // scrolling (the promotional pages hide their own overflow).
+    m_web->setScrollBarsShown(true);
     m_logo = new platform::html::BrowserView(&form);
     m_logo->setObjectName(QStringLiteral("HTMLViewerLogo"));
     // Local pages read their own folder and the program's style sheets (the logo page's sheet,

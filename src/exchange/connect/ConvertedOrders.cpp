@@ -350,6 +350,28 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
         insert.param(QStringLiteral("CDESCONTO")).setNull();
     }
     insert.execute();
+    if (enciphered) {
+        // The deciphered working copy follows the item at once, with the values its texts hold.
+        const auto value = [](const QString& text) {
+            auto number = Money::parsePlain(text);
+            if (!number)
+                number = Money::parseBrazilian(text);
+            if (!number)
+                throw std::runtime_error(QStringLiteral("O preço %1 não é um número.").arg(text).toStdString());
+            return *number;
+        };
+        Statement copy(db, sessao,
+                       QStringLiteral("UPDATE OR INSERT INTO TMP_PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE, "
+                                      "PRECO, DESCONTO, CPRECO, CDESCONTO) VALUES (:ID_PEDIDO, :CD_PROD, -1, 0, 'UN', :PRECO, "
+                                      ":DESCONTO, :CPRECO, :CDESCONTO) MATCHING (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE)"));
+        copy.param(QStringLiteral("ID_PEDIDO")).setString(key);
+        copy.param(QStringLiteral("CD_PROD")).setInteger(product);
+        copy.param(QStringLiteral("PRECO")).setMoney(value(twoDecimals(priced.price)));
+        copy.param(QStringLiteral("DESCONTO")).setMoney(value(twoDecimals(priced.discount)));
+        copy.param(QStringLiteral("CPRECO")).setString(insert.param(QStringLiteral("CPRECO")).asString());
+        copy.param(QStringLiteral("CDESCONTO")).setString(insert.param(QStringLiteral("CDESCONTO")).asString());
+        copy.execute();
+    }
     return priced.discount;
 }
 

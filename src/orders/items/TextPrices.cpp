@@ -105,4 +105,37 @@ void refillWorkingCopy(platform::db::Connection& db, platform::db::Transaction& 
     }
 }
 
+QStringList staleWorkingCopies(platform::db::Connection& db, platform::db::Transaction& sessao)
+{
+    sessao.startIfNeeded();
+    Statement stale(db, sessao,
+                    QStringLiteral("SELECT I.ID_PEDIDO FROM PEDIDO_ITEM I WHERE (I.CPRECO IS NOT NULL)AND NOT EXISTS("
+                                   "SELECT 1 FROM TMP_PEDIDO_ITEM T WHERE (T.ID_PEDIDO=I.ID_PEDIDO)AND (T.CD_PROD=I.CD_PROD)"
+                                   "AND (T.CD_KIT=I.CD_KIT)AND (T.BONIFICADO=I.BONIFICADO)AND (T.UNIDADE=I.UNIDADE)"
+                                   "AND (T.CPRECO=I.CPRECO)AND (T.CDESCONTO IS NOT DISTINCT FROM I.CDESCONTO)) "
+                                   "UNION "
+                                   "SELECT T.ID_PEDIDO FROM TMP_PEDIDO_ITEM T WHERE NOT EXISTS("
+                                   "SELECT 1 FROM PEDIDO_ITEM I WHERE (I.ID_PEDIDO=T.ID_PEDIDO)AND (I.CD_PROD=T.CD_PROD)"
+                                   "AND (I.CD_KIT=T.CD_KIT)AND (I.BONIFICADO=T.BONIFICADO)AND (I.UNIDADE=T.UNIDADE)"
+                                   "AND (I.CPRECO IS NOT NULL))"));
+    QStringList orders;
+    for (stale.execute(); !stale.eof(); stale.next())
+        orders << stale.field(0).asString();
+    return orders;
+}
+
+int bringWorkingCopyCurrent(platform::db::Connection& db, platform::db::Transaction& sessao, const core::PriceCipher* cipher)
+{
+    const QStringList stale = staleWorkingCopies(db, sessao);
+    // Past a few dozen orders one pass over the whole copy costs less than one call per order.
+    constexpr qsizetype WholeCopyFrom = 40;
+    if (stale.size() >= WholeCopyFrom) {
+        refillWorkingCopy(db, sessao, cipher, QStringLiteral("00000000"), true);
+        return int(stale.size());
+    }
+    for (const QString& order : stale)
+        refillWorkingCopy(db, sessao, cipher, order, false);
+    return int(stale.size());
+}
+
 } // namespace orders::items

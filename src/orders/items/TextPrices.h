@@ -3,6 +3,7 @@
 #include "platform/os/Money.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace core {
 class PriceCipher;
@@ -45,5 +46,14 @@ platform::os::Money decipherItemPrice(const core::PriceCipher* cipher, const QSt
 // decides what stays. Nothing is committed here.
 void refillWorkingCopy(platform::db::Connection& db, platform::db::Transaction& sessao, const core::PriceCipher* cipher,
                        const QString& orderKey, bool allOrders);
+
+// The orders whose working copy no longer matches their enciphered items: an item without its
+// row (or with other texts), or a row whose item is gone. One set-based read, no deciphering.
+QStringList staleWorkingCopies(platform::db::Connection& db, platform::db::Transaction& sessao);
+
+// Brings the working copy up to date where it is stale: the stale orders one by one, or the
+// whole copy again when most of it is stale. Every writer of items keeps the copy current, so
+// this normally reads and writes nothing. Returns the number of orders refilled.
+int bringWorkingCopyCurrent(platform::db::Connection& db, platform::db::Transaction& sessao, const core::PriceCipher* cipher);
 
 } // namespace orders::items

@@ -4,6 +4,7 @@
 #include "core/schema/ProcedureCatalogue.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "orders/pricing/ExactDecimal.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -48,7 +49,7 @@ bool kitPromotionsExist(OrderSession& session)
 
 QString noKitsMessage()
 {
-    return QStringLiteral("Não exitem kits para os parametros informados!");
+    return QStringLiteral("Não existem kits para os parâmetros informados!");
 }
 
 KitPurchase::KitPurchase(OrderSession& session, const core::PriceCipher* cipher, QString screenTextsPath)
@@ -430,6 +431,9 @@ platform::os::Status KitPurchase::save()
                 ++written;
             }
         }
+        // The deciphered working copy of the order follows its items at once.
+        if (!plain)
+            items::refillWorkingCopy(db, sessao, m_cipher, h.orderKey, false);
         all.release();
         sessao.commitRetaining();
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCloseEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -314,6 +315,26 @@ void TFrmListKits::cancelClicked()
 {
     if (m_rules.cancel())
         reject();
+}
+
+void TFrmListKits::keyPressEvent(QKeyEvent* event)
+{
+    // Esc leaves as "Sair\Cancelar" does: the purchase is dropped only once the user says so.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        cancelClicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrmListKits::closeEvent(QCloseEvent* event)
+{
+    if (!m_rules.cancel()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void ShowKitList(QWidget* orderWindow, KitPurchase& rules, const std::function<int(TFrmListKits&)>& exec)

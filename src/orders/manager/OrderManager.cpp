@@ -116,7 +116,7 @@ int OrderManager::convertPlainPrices()
             write.execute();
         }
     }
-    items::refillWorkingCopy(m_db, m_sessao, m_cipher, QStringLiteral("00000000"), true);
+    items::bringWorkingCopyCurrent(m_db, m_sessao, m_cipher);
     step.release();
     m_sessao.commitRetaining();
     return int(plainItems.size());
@@ -129,7 +129,10 @@ int OrderManager::FormShow(const QDateTime& now)
     Statement unmark(m_db, m_sessao,
                      QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));
     unmark.execute();
-    m_sessao.commitRetaining();
+    unmark.close();
+    // The session lives as long as the program: a real commit here, while no cursor is open,
+    // lets the engine collect the record versions the day's work left behind.
+    m_sessao.commitAtSafePoint();
     if (m_windowDirectives.DEL_PED_10DIAS != u"S")
         return 0;
     int days = m_windowDirectives.LIMITEDIASDELPED;
@@ -158,6 +161,7 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     try {
         Statement arquivo(m_db, m_sessao, QStringLiteral("SELECT ARQUIVO FROM PEDIDO WHERE ID = :ID"));
         Statement items(m_db, m_sessao, QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = :ID"));
+        Statement copy(m_db, m_sessao, QStringLiteral("DELETE FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = :ID"));
         Statement kits(m_db, m_sessao, QStringLiteral("DELETE FROM KIT_COMPRADO WHERE ID_PEDIDO = :ID"));
         Statement order(m_db, m_sessao, QStringLiteral("DELETE FROM PEDIDO WHERE ID = :ID"));
         for (const QString& key : keys) {
@@ -166,7 +170,7 @@ Status OrderManager::deleteOrders(const QStringList& keys)
             if (!arquivo.eof() && !arquivo.field(0).isNull())
                 arquivos << arquivo.field(0).asString();
             arquivo.close();
-            for (Statement* s : {&items, &kits, &order}) {
+            for (Statement* s : {&items, &copy, &kits, &order}) {
                 s->param(QStringLiteral("ID")).setString(key);
                 s->execute();
             }

@@ -52,7 +52,7 @@ public:
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
 
     // The showing steps: with enciphered prices (`CPT` not "NULL") the plain item prices are
-    // enciphered and the working copy rebuilt (convertPlainPrices); billed orders lose a stored
+    // enciphered and the working copy brought up to date (convertPlainPrices); billed orders lose a stored
     // mark; with `DEL_PED_10DIAS` "S" the orders created more than `LIMITEDIASDELPED` days ago
     // (10 when it is below 1; an order without a creation date is never purged) are deleted.
     // Returns how many were purged. A conversion that fails throws before the marks and the
@@ -60,14 +60,15 @@ public:
     int FormShow(const QDateTime& now = QDateTime::currentDateTime());
 
     // With `CPT` not "NULL": the items still holding plain prices get them enciphered (the
-    // canonical number text) and 0 in PRECO and DESCONTO, and TMP_PEDIDO_ITEM is rebuilt for
-    // every order with the deciphered values. One step: after a failure nothing of it stays, and
+    // canonical number text) and 0 in PRECO and DESCONTO, and TMP_PEDIDO_ITEM is brought up to
+    // date with the deciphered values (only the orders whose copy is stale: the item writers keep
+    // it current). One step: after a failure nothing of it stays, and
     // the error is thrown. Returns the number of items converted.
     int convertPlainPrices();
 
     // The delete routine: the orders with their items, kits and order rows in one transaction;
     // after the commit their return pages and shortage lists (regular files directly in
-    // RETORNOS) that no order left still names. Nothing is deleted when one of them fails.
+    // RETORNOS) that no order left still names. Their working copy goes with them. Nothing is deleted when one of them fails.
     platform::os::Status deleteOrders(const QStringList& keys);
 
     // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the

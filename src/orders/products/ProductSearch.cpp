@@ -126,13 +126,17 @@ void ProductSearch::referenceSearch()
 
 void ProductSearch::activeIngredientSearch()
 {
+    const int kept = m_kind;
     const ProductRow* row = m_store.currentRow();
-    if (!row)
-        return;
     m_kind = SearchKind::ActiveIngredient;
-    m_view->selectFilterRadio(m_kind);
-    m_view->setSearchText(row->principio);
-    searchEnter(true);
+    m_view->setSearchText(row ? row->principio : QString());
+    try {
+        searchEnter(true);
+    } catch (const std::exception&) {
+        // A search that fails leaves the list as it was.
+    }
+    m_kind = kept;
+    m_view->focusProductQuantity();
 }
 
 } // namespace orders

@@ -35,6 +35,8 @@ public:
     virtual void closeProductPanelAtOnce() = 0;
     virtual void setProductGridEnabled(bool enabled) = 0;
     virtual void focusProductGrid() = 0;
+    // The grid's quantity cell of the current row (after F5).
+    virtual void focusProductQuantity() { focusProductGrid(); }
     // The grid's sort marker on the description column.
     virtual void pointSortMarkerAtDescription() = 0;
     // The filter panel.
@@ -78,9 +80,10 @@ public:
     void stockFilterClick();
     // F4 in the grid: the description search again, matching anywhere.
     void wideSearch();
-    // F6 and "Produto refêrencia": the reference products of the current row.
+    // F6 and "Produto referência": the reference products of the current row.
     void referenceSearch();
-    // F5 and "Principio ativo": the active ingredient of the current row.
+    // F5 and "Princípio ativo": the products of the current row's active ingredient, searched
+    // under the active-ingredient kind; the kind the user had comes back afterwards.
     void activeIngredientSearch();
 
 private:

@@ -127,6 +127,24 @@ void ProductFilterPanel::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+QSize ProductFilterPanel::minimumSizeHint() const
+{
+    // Room for every shown caption whole.
+    int width = 4;
+    int height = 22;
+    for (QRadioButton* r : m_radios)
+        if (!r->isHidden()) {
+            width += r->sizeHint().width();
+            height = std::max(height, r->sizeHint().height() + 6);
+        }
+    return {width, height};
+}
+
+QSize ProductFilterPanel::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
 void ProductFilterPanel::relayout()
 {
     QStringList captions;
@@ -138,8 +156,17 @@ void ProductFilterPanel::relayout()
         }
     const FilterRadioLayout layout =
         layoutFilterRadios(width(), height(), captions, m_kits != nullptr, m_directives.USA_KIT == QLatin1String("N"));
-    for (int i = 0; i < shown.size(); ++i)
-        shown[i]->setGeometry(layout.radios[i]);
+    // A caption is never cut: a radio narrower than its text takes the width the text needs and
+    // the next ones move along.
+    int left = layout.radios.isEmpty() ? 2 : layout.radios.first().left();
+    for (int i = 0; i < shown.size(); ++i) {
+        QRect place = layout.radios[i];
+        place.moveLeft(left);
+        place.setWidth(std::max(place.width(), shown[i]->sizeHint().width()));
+        place.setHeight(std::max(place.height(), shown[i]->sizeHint().height()));
+        shown[i]->setGeometry(place);
+        left = place.right() + 1;
+    }
     if (m_kits)
         m_kits->setGeometry(layout.kits);
 }

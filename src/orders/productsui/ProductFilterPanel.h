@@ -61,6 +61,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+public:
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -107,6 +107,11 @@ void ProductGridModel::setGridFocused(bool focused)
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+bool ProductGridModel::unitMode() const
+{
+    return m_directives.TIPO_UNID_PROD == QLatin1String("M");
+}
+
 int ProductGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_store.count();
@@ -119,6 +124,8 @@ int ProductGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant ProductGridModel::display(const ProductRow& row, const QString& field) const
 {
+    if (same(field, "CDLINHA"))
+        return lineName ? lineName(row.CDLINHA) : QString();
     const ProductField* f = findProductField(field);
     if (!f)
         return {};
@@ -147,6 +154,22 @@ QVariant ProductGridModel::foreground(const ProductRow& row, const QString& fiel
         colour = Qt::red;
     else if (otherDiscount)
         colour = Qt::blue;
+    if (m_focused && unitMode()) {
+        // Unit mode: the product's other unit rows in dark cyan (maroon when not found), a
+        // promotion's code and description in blue.
+        const bool other = row.PRINCIPAL == QLatin1String("N");
+        if (row.ACHOU == -1)
+            colour = other ? QColor(0x80, 0, 0) : QColor(Qt::red);
+        else if (other)
+            colour = QColor(0, 106, 106);
+        else if (row.PROMO == 1 && (same(field, "CODIGO") || same(field, "DESCRICAO") || same(field, "DESCRICAO_COMPLETA")))
+            colour = Qt::blue;
+        else
+            colour = Qt::black;
+        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (same(field, "PRECO_FABRICA") || same(field, "PER_DESC_PRECO_FABRICA")))
+            colour = Qt::red;
+        return colour;
+    }
     if (m_focused) {
         if (row.ACHOU != -1 && row.PROMO == 1)
             colour = Qt::blue;
@@ -162,7 +185,7 @@ QVariant ProductGridModel::background(const ProductRow& row, const QString& fiel
 {
     const core::TDiretivas& d = m_directives;
     QVariant colour = row.QTDE > 0 ? QVariant(BtnFace) : QVariant();
-    if (!m_focused)
+    if (!m_focused || unitMode())
         return colour;
     const bool featured = d.DESTACA_PROD_PROMO == QLatin1String("E");
     if (row.PROMO == -12 && featured)
@@ -197,6 +220,11 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         return background(row, field);
     case Qt::FontRole:
+        if (m_focused && unitMode() && row.ACHOU == -1 && row.PRINCIPAL == QLatin1String("N")) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
         if (m_focused && (same(field, "CDLINHA") || same(field, "FABRICANTE"))) {
             QFont font;
             font.setPointSize(8);

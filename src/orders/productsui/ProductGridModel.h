@@ -40,8 +40,11 @@ public:
     int columnOf(const QString& field) const;
     QString fieldAt(int column) const;
 
-    // The highlight background (LinkColour of the window).
+    // The highlight background (LinkColour of the window, ColorFromText("ffff99")).
     void setLinkColour(const QColor& colour) { m_linkColour = colour; }
+    const QColor& linkColour() const { return m_linkColour; }
+    // The product line's name for its code (the column "Linha" shows names, not codes).
+    std::function<QString(int code)> lineName;
     // Whether the branch uses tax substitution (the ST titles).
     void setBranchUsesST(bool on);
     // The full highlighting applies while the grid has the focus; otherwise the cell colours.
@@ -76,11 +79,12 @@ private:
     QVariant display(const ProductRow& row, const QString& field) const;
     QVariant foreground(const ProductRow& row, const QString& field) const;
     QVariant background(const ProductRow& row, const QString& field) const;
+    bool unitMode() const;
 
     ProductRowStore& m_store;
     const core::TDiretivas& m_directives;
     QList<ProductGridColumn> m_columns;
-    QColor m_linkColour = QColor(0xC0, 0xDC, 0xC0);
+    QColor m_linkColour = QColor(0xFF, 0xFF, 0x99);
     bool m_branchUsesST = false;
     bool m_focused = false;
 };

@@ -72,7 +72,7 @@ ProductSearchWidgets::ProductSearchWidgets(ProductSearch& search, const core::TD
             QRadioButton* radio = m_w.panRadiosFiltro->radio(kind);
             m_search.filterRadioClick(kind, radio ? radio->text() : QString());
         });
-        m_w.panRadiosFiltro->selectRadio(m_search.currentKind(), QColor(0xC0, 0xDC, 0xC0));
+        m_w.panRadiosFiltro->selectRadio(m_search.currentKind(), m_model.linkColour());
     }
     m_w.PinsereProd->hide();
 }
@@ -167,6 +167,17 @@ void ProductSearchWidgets::focusProductGrid()
         grid->setCurrentIndex(m_model.index(0, m_model.columnOf(QStringLiteral("DESCRICAO_COMPLETA"))));
 }
 
+void ProductSearchWidgets::focusProductQuantity()
+{
+    QTableView* grid = m_w.dbGridProdutos;
+    if (!grid->isVisible() || !grid->isEnabled())
+        return;
+    grid->setFocus();
+    const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+    if (row < m_model.rowCount())
+        grid->setCurrentIndex(m_model.index(row, m_model.columnOf(QStringLiteral("QTDE"))));
+}
+
 void ProductSearchWidgets::pointSortMarkerAtDescription()
 {
     QHeaderView* header = m_w.dbGridProdutos->horizontalHeader();
@@ -182,7 +193,7 @@ void ProductSearchWidgets::setFilterPanelEnabled(bool enabled)
 void ProductSearchWidgets::selectFilterRadio(int kind)
 {
     if (m_w.panRadiosFiltro)
-        m_w.panRadiosFiltro->selectRadio(kind, QColor(0xC0, 0xDC, 0xC0));
+        m_w.panRadiosFiltro->selectRadio(kind, m_model.linkColour());
 }
 
 void ProductSearchWidgets::setStockFilterButton(bool enabled, const QString& hint)
@@ -237,8 +248,22 @@ bool ProductSearchWidgets::eventFilter(QObject* watched, QEvent* event)
             m_search.searchEnter(false);
             return true;
         }
-        if (watched == m_w.dbGridProdutos)
+        // A character typed with the header incomplete: the header check says what is missing
+        // and takes the user there (the character itself still reaches the box).
+        if (watched == m_w.EdConsulta && !key->text().isEmpty() && key->text()[0].isPrint()
+            && key->text() != QLatin1String("%") && m_search.validateHeader)
+            m_search.validateHeader();
+        if (watched == m_w.dbGridProdutos) {
+            // Enter in the open quantity editor reaches the grid too. The editor posts its value
+            // and closes first (its delegate does so once the key is through); the closing then
+            // checks the rules and leaves the panel. Acting here already would check the old
+            // quantity and close the panel under an editor still waiting to post.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fromEditor = focus && focus != m_w.dbGridProdutos && m_w.dbGridProdutos->isAncestorOf(focus);
+            if (fromEditor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+                return true;
             return gridKey(key->key(), key->text());
+        }
     }
     return QObject::eventFilter(watched, event);
 }

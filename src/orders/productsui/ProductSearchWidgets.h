@@ -64,6 +64,7 @@ public:
     void closeProductPanelAtOnce() override;
     void setProductGridEnabled(bool enabled) override;
     void focusProductGrid() override;
+    void focusProductQuantity() override;
     void pointSortMarkerAtDescription() override;
     void setFilterPanelEnabled(bool enabled) override;
     void selectFilterRadio(int kind) override;

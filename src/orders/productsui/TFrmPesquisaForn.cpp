@@ -50,6 +50,10 @@ TFrmPesquisaForn::TFrmPesquisaForn(QWidget* parent) : QDialog(parent)
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, 80);
     m_grid->setColumnWidth(1, 490);
+    // The description takes the width the grid has: both columns in view, never scrolled sideways
+    // to reach the current row's description.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 #include "orders/window/HeaderLookup.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -47,6 +49,7 @@ void HeaderLookup::setRows(const QStringList& titles, const QList<QStringList>& 
         }
         m_model->appendRow(items);
     }
+    m_textColumn = textColumn;
     setModelColumn(textColumn);
     setCurrentIndex(-1);
 }
@@ -71,6 +74,30 @@ std::optional<int> HeaderLookup::currentKey() const
     if (currentIndex() < 0)
         return std::nullopt;
     return m_model->index(currentIndex(), 0).data(KeyRole).toInt();
+}
+
+void HeaderLookup::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (m_row != HeaderRow::Customer || text.isEmpty() || !text[0].isPrint() || event->modifiers() & Qt::ControlModifier) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    if (!m_lastTyped.isValid() || m_lastTyped.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_lastTyped.start();
+    m_typed += text.toUpper();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QModelIndex cell = m_model->index(r, m_textColumn);
+        if (cell.data().toString().toUpper().startsWith(m_typed)) {
+            if (r != currentIndex()) {
+                setCurrentIndex(r);
+                emit chosen(m_model->index(r, 0).data(KeyRole).toInt());
+            }
+            break;
+        }
+    }
+    event->accept();
 }
 
 void HeaderLookup::showPopup()

@@ -3,6 +3,7 @@
 #include "orders/OrderSession.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -27,6 +28,11 @@ public:
     std::optional<int> currentKey() const;
     void showPopup() override;
 
+protected:
+    // Typing into the closed customer list picks the first customer whose name begins with
+    // what was typed (letters typed in a quick run add up), as a pick from the list does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void chosen(int key);
 
@@ -34,6 +40,9 @@ private:
     HeaderRow m_row;
     QStandardItemModel* m_model;
     QTableView* m_view;
+    int m_textColumn = 0;
+    QString m_typed;
+    QElapsedTimer m_lastTyped;
 };
 
 } // namespace orders

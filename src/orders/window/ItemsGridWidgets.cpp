@@ -262,10 +262,14 @@ void ItemsGridWidgets::focusChanged(QWidget* old, QWidget* now)
 
 bool ItemsGridWidgets::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid itself is watched for its keys only. The delegate's own filter is for its editor:
+    // given the grid, it took the grid for an editor and, at every focus loss or Esc, handed
+    // the view a "commit" and a "close" of an editor that view never opened.
+    if (watched == m_grid)
+        return event->type() == QEvent::KeyPress
+            && gridKey(static_cast<QKeyEvent*>(event)->key(), static_cast<QKeyEvent*>(event)->text());
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == m_grid)
-            return gridKey(key->key(), key->text());
         if (auto* line = qobject_cast<QLineEdit*>(watched); line && line == m_editor) {
             if (editorKey(line, key->key(), key->text()))
                 return true;

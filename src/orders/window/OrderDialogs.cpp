@@ -74,7 +74,7 @@ Tfrmobservacao::Tfrmobservacao(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::Tool);
     resize(479, 102);
     auto* layout = new QVBoxLayout(this);
-    auto* lbl1 = new QLabel(QStringLiteral("Observação Nota fical:"), this);
+    auto* lbl1 = new QLabel(QStringLiteral("Observação Nota fiscal:"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     m_edtOBSNFE = new QLineEdit(this);
     m_edtOBSNFE->setObjectName(QStringLiteral("edtOBSNFE"));

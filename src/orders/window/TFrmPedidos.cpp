@@ -121,9 +121,13 @@ bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transact
         window.setWindowIcon(mainWindow->windowIcon());
     if (!window.openOrder(number))
         return false;
+    // At screen size with its frame's corner at the screen's (without a window manager nothing
+    // maximizes), then maximized with its title bar in view.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().topLeft());
+        window.resize(screen->availableGeometry().size());
+    }
     window.setWindowState(Qt::WindowMaximized);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.setGeometry(screen->availableGeometry());
     window.exec();
     return window.session().ExportRequested;
 }
@@ -182,8 +186,26 @@ void TFrmPedidos::done(int result)
 
 void TFrmPedidos::closeEvent(QCloseEvent* event)
 {
+    // The title bar leaves as "Sair" does: the order's current item must pass its quantity rules.
+    bool passed = false;
+    runGuarded([&] { passed = CheckQuantityRules(); });
+    if (!passed) {
+        event->ignore();
+        return;
+    }
     m_session->HeaderCheckOn = false;
     QDialog::closeEvent(event);
+}
+
+void TFrmPedidos::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes a dropped-down list or cancels a grid's edit where it is pressed; it never
+    // closes the window, which ends only through "Sair", "Exportar" or the title bar.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmPedidos::leaveClicked()
@@ -299,6 +321,13 @@ bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
             m_linkParcelas->setFont(f);
         }
         return false;
+    }
+    if (watched == m_edConsulta && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !m_pinsereProd->isVisible()) {
+        // Down from the search box, with no product list open: to the order's items.
+        if (m_gridItens->isVisible() && m_gridItens->isEnabled())
+            m_gridItens->setFocus(Qt::TabFocusReason);
+        return true;
     }
     auto* l = qobject_cast<HeaderLookup*>(watched);
     if (!l || event->type() != QEvent::KeyPress)

@@ -159,6 +159,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<pricing::ProductDetail> m_detail;
     bool m_refusalShowing = false;
     SheetImportOutside m_sheetImportOutside;
+    bool m_sheetImportRunning = false; // the window's events go on while the reader reads
     bool m_typedPending = false; // quantities typed in the product list and not committed yet
     int m_refusalCount = 0;
     QWidget* m_panInfoProd = nullptr;
@@ -270,6 +272,7 @@ private:
     QWidget* m_panProdValid = nullptr;
     QLabel* m_lblValidProd = nullptr;
     QLabel* m_lblBarcode = nullptr;
+    QFrame* m_barcodeRow = nullptr;
     QLabel* m_lblQtde = nullptr;
     QLabel* m_lblDtCarga = nullptr;
     QLabel* m_lblDtIniPed = nullptr;

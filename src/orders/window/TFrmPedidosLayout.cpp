@@ -150,6 +150,7 @@ void TFrmPedidos::buildWindow()
     m_btnConsulta->setObjectName(QStringLiteral("btnConsulta"));
     m_edConsulta = new QLineEdit(filtros);
     m_edConsulta->setObjectName(QStringLiteral("EdConsulta"));
+    m_edConsulta->installEventFilter(this);
     m_btnFiltro = new QPushButton(QStringLiteral("Produto s/ estoque"), filtros);
     m_btnFiltro->setObjectName(QStringLiteral("btnFiltro"));
     m_btnFiltro->setToolTip(QStringLiteral("Ocultar"));
@@ -288,6 +289,9 @@ void TFrmPedidos::buildWindow()
         TfrmAjuda help(this);
         help.exec();
     });
+    // F5: the products of the selected product's active ingredient.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] { runGuarded([this] { m_productSearch->activeIngredientSearch(); }); });
     auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
     connect(f8, &QShortcut::activated, this, [this] { runGuarded([this] { ShowRemarks(); }); });
 }

@@ -21,7 +21,9 @@
 #include "platform/os/Formats.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -174,14 +176,65 @@ void TFrmPedidos::buildProductDetail()
     auto* pr = new QVBoxLayout(princRef);
     pr->setContentsMargins(2, 0, 2, 0);
     pr->setSpacing(0);
-    m_lblprinc2 = detailLabel(QStringLiteral("lblprinc2"), princRef);
-    m_lblReferencia = detailLabel(QStringLiteral("lblReferencia"), princRef);
-    m_lblBarcode = detailLabel(QStringLiteral("lblCodBarras"), princRef);
-    m_lblBarcode->setVisible(false);
-    pr->addWidget(m_lblprinc2);
-    pr->addWidget(m_lblReferencia);
-    pr->addWidget(m_lblBarcode);
+    // Two rows: the selected product's active ingredient and its reference, each behind the
+    // button that searches by it; a row shows only where its search kind is offered.
+    auto detailRow = [&](const QString& name, const QString& button, const QString& buttonName, QLabel*& label,
+                         const QString& labelName, bool shown) {
+        auto* row = new QWidget(princRef);
+        row->setObjectName(name);
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        auto* push = new QPushButton(button, row);
+        push->setObjectName(buttonName);
+        push->setAutoDefault(false);
+        push->setFocusPolicy(Qt::NoFocus);
+        label = detailLabel(labelName, row);
+        rl->addWidget(push);
+        rl->addWidget(label, 1);
+        row->setVisible(shown);
+        pr->addWidget(row);
+        return push;
+    };
+    QPushButton* ingredient = detailRow(QStringLiteral("panInfoPrincipio"), QStringLiteral("Princípio ativo"),
+                                        QStringLiteral("cxButton2"), m_lblprinc2, QStringLiteral("lblprinc2"),
+                                        d.FILTRO_PRINC == u"E");
+    QPushButton* reference = detailRow(QStringLiteral("panInfoReferencia"), QStringLiteral("Produto referência"),
+                                       QStringLiteral("btnProdRef"), m_lblReferencia, QStringLiteral("lblReferencia"),
+                                       d.FILTRO_REF == u"E");
+    connect(ingredient, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { m_productSearch->activeIngredientSearch(); }); });
+    connect(reference, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            m_productSearch->referenceSearch();
+            if (m_gridProdutos->isVisible() && m_gridProdutos->isEnabled())
+                m_gridProdutos->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    pr->addStretch();
     info->addWidget(princRef, 86);
+
+    // The barcode row: its caption over the selected product's barcode.
+    m_barcodeRow = new QFrame(m_panInfoProd);
+    m_barcodeRow->setObjectName(QStringLiteral("panCodBarras"));
+    m_barcodeRow->setFrameShape(QFrame::Box);
+    auto* br = new QVBoxLayout(m_barcodeRow);
+    br->setContentsMargins(1, 1, 1, 1);
+    br->setSpacing(0);
+    QLabel* barcodeCaption = detailLabel(QStringLiteral("lblTituloCodBarras"), m_barcodeRow);
+    barcodeCaption->setText(QStringLiteral("Código de barras"));
+    m_lblBarcode = detailLabel(QStringLiteral("lblCodBarras"), m_barcodeRow);
+    for (QLabel* l : {barcodeCaption, m_lblBarcode}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        QPalette bp = l->palette();
+        bp.setColor(QPalette::Window, l == barcodeCaption ? ProductGridModel::Light3D : ProductGridModel::InfoBk);
+        bp.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(bp);
+    }
+    br->addWidget(barcodeCaption, 47);
+    br->addWidget(m_lblBarcode, 53);
+    m_barcodeRow->hide();
+    info->addWidget(m_barcodeRow, 13);
 
     // The tier strip "Desconto Progressivo".
     m_stripPanel = new QWidget(m_panInfoProd);
@@ -254,7 +307,7 @@ void TFrmPedidos::showProductDetail(const pricing::ProductDetail& detail)
     m_lblReferencia->setText(detail.reference);
     if (pricing::isSOrO(d.EXIBE_EAN13)) {
         m_lblBarcode->setText(detail.barcode);
-        m_lblBarcode->setVisible(!detail.barcode.trimmed().isEmpty());
+        m_barcodeRow->setVisible(!detail.barcode.trimmed().isEmpty());
     }
     if (QLayout* layout = m_panInfoProd->layout())
         static_cast<QHBoxLayout*>(layout)->setStretch(0, int(detail.princRefWidthFactor * 100));

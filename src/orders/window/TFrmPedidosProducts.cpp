@@ -20,6 +20,7 @@
 #include "orders/window/OrderDialogs.h"
 #include "orders/products/ProductSearch.h"
 #include "orders/productsui/ProductFilterPanel.h"
+#include "orders/productsui/ProductGridModel.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/TFrmPesquisaForn.h"
 #include "platform/db/Statement.h"
@@ -80,7 +81,6 @@ void TFrmPedidos::wireProductSearch()
     // The filter radios go before the Kits button.
     if (auto* kinds = findChild<QWidget*>(QStringLiteral("panTiposBusca"))) {
         m_filterRadios = new ProductFilterPanel(d, kinds, false);
-        m_filterRadios->setMinimumSize(560, 22);
         static_cast<QHBoxLayout*>(kinds->layout())->insertWidget(0, m_filterRadios);
     }
 
@@ -101,10 +101,19 @@ void TFrmPedidos::wireProductSearch()
     m_productWidgets = std::make_unique<ProductSearchWidgets>(
         *m_productSearch, d,
         ProductSearchWidgets::Widgets{m_edConsulta, m_pinsereProd, m_gridProdutos, m_btnFiltro, m_filterRadios});
-    m_productWidgets->model().setColumns(columns);
+    ProductGridModel& model = m_productWidgets->model();
+    model.setColumns(columns);
+    model.setLinkColour(core::toQColor(core::colorFromText(QStringLiteral("ffff99"))));
+    model.lineName = [this](int code) { return m_pricing ? m_pricing->lineName(code) : QString(); };
+    // Every column as wide as its title and values need, the description taking the rest of the
+    // width (its whole text is its hint).
+    QHeaderView* header = m_gridProdutos->horizontalHeader();
+    header->setMinimumSectionSize(20);
     for (int c = 0; c < columns.size(); ++c) {
         m_gridProdutos->setColumnWidth(c, columns[c].width);
         m_gridProdutos->setColumnHidden(c, !columns[c].visible);
+        header->setSectionResizeMode(c, columns[c].field == u"DESCRICAO_COMPLETA" ? QHeaderView::Stretch
+                                                                                  : QHeaderView::ResizeToContents);
     }
     m_productWidgets->message = [](const QString& text, const QString& title, bool onTop) {
         platform::ui::Dialogs::current().show(platform::ui::Message{text, title, platform::ui::Icon::Error,

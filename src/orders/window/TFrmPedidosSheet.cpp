@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QUrl>
 #include <QWidget>
@@ -26,6 +27,11 @@ void TFrmPedidos::wireSheetImport()
 
 void TFrmPedidos::ImportItemsFromSpreadsheet()
 {
+    // The reading keeps the window painting (its timers run meanwhile): one import at a time.
+    if (m_sheetImportRunning)
+        return;
+    m_sheetImportRunning = true;
+    const auto running = qScopeGuard([this] { m_sheetImportRunning = false; });
     runGuarded([this] {
         // Every header field is needed, whatever the header check of the commit says.
         if (ValidateHeader(true))

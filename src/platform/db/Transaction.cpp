@@ -69,6 +69,16 @@ void Transaction::commitRetaining()
     m_handle->commitRetaining(&status);
 }
 
+void Transaction::commitAtSafePoint()
+{
+    if (hasOpenCursors()) {
+        commitRetaining();
+        return;
+    }
+    commit();
+    start();
+}
+
 void Transaction::rollback()
 {
     if (!m_handle)

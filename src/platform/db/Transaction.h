@@ -50,6 +50,10 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
+    // A real commit and a new transaction when no cursor is open (so the engine can collect the
+    // record versions the work left); a commit retaining otherwise. Savepoints end either way.
+    void commitAtSafePoint();
+    bool hasOpenCursors() const { return !m_clients.empty(); }
 
     // With automatic start on (the default), statements start the transaction when they need it;
     // with it off they raise DbError on an inactive transaction.

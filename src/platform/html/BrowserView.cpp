@@ -132,6 +132,11 @@ private:
 
 } // namespace
 
+void BrowserView::setScrollBarsShown(bool shown)
+{
+    page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, shown);
+}
+
 BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent), m_guard(std::make_shared<Guard>())
 {
     // Off the record: nothing of the pages is kept on disk, and nothing is read from a cache.

@@ -29,6 +29,9 @@ public:
     void navigate(const QUrl& url);
     // Folders every local page of this view may also read (the program's own style sheets).
     void setAlsoReadable(const QStringList& folders);
+    // Scroll bars for pages wider or longer than the view (off by default: banners and logos
+    // fill their view and hide their overflow themselves).
+    void setScrollBarsShown(bool shown);
 
     // The address of the last load that completed, and whether it succeeded.
     QUrl completedUrl() const { return m_completedUrl; }

@@ -7,10 +7,16 @@
 #include "platform/sheet/SheetReaders.h"
 #include "platform/sheet/SheetWire.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +31,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -46,6 +55,50 @@ qint64 nowMs()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Whether waiting for the reader should keep the calling thread's events going.
+bool waitWithEvents()
+{
+    return QCoreApplication::instance() && QAbstractEventDispatcher::instance(QThread::currentThread());
+}
+
+// Runs the thread's events (but no user input: no click or key may start anything while the
+// reading is under way) until `done` says so or `deadline` passes. `poll` > 0 also asks `done`
+// every `poll` milliseconds; `setUp` connects whatever else ends the wait. False when the loop
+// ended for another reason (the program quitting) before either.
+bool runEventsUntil(qint64 deadline, int poll, const std::function<bool()>& done,
+                    const std::function<void(QEventLoop&, bool&)>& setUp = {})
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool over = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        over = true;
+        loop.quit();
+    });
+    QTimer poller;
+    poller.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poller, &QTimer::timeout, &loop, [&] {
+        if (!over && done()) {
+            over = true;
+            loop.quit();
+        }
+    });
+    if (setUp)
+        setUp(loop, over);
+    const qint64 left = deadline - nowMs();
+    if (left <= 0)
+        return true;
+    watchdog.start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+    if (poll > 0)
+        poller.start(poll);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return over;
 }
 
 // The reader's process: started with fork and exec (nothing between the two but calls that are
@@ -129,7 +182,28 @@ public:
     // `maxBytes`.
     End read(QByteArray& answer, qint64 deadline, qint64 maxBytes)
     {
-        char buffer[64 * 1024];
+        if (waitWithEvents()) {
+            std::optional<End> end;
+            const bool ended = runEventsUntil(deadline, 0, [&] { return end.has_value(); },
+                                             [&](QEventLoop& loop, bool& over) {
+                auto* notifier = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, &loop);
+                QObject::connect(notifier, &QSocketNotifier::activated, &loop, [&, notifier] {
+                    if (over)
+                        return;
+                    end = readSome(answer, maxBytes);
+                    if (end) {
+                        notifier->setEnabled(false);
+                        over = true;
+                        loop.quit();
+                    }
+                });
+            });
+            if (end)
+                return *end;
+            if (ended)
+                return End::TimedOut;
+            // The loop was ended from outside: the rest of the wait blocks, as without events.
+        }
         for (;;) {
             const qint64 left = deadline - nowMs();
             if (left <= 0)
@@ -140,14 +214,8 @@ public:
                 return End::TimedOut;
             if (ready <= 0)
                 continue;
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n <= 0)
-                return End::Answered;
-            if (answer.size() + n > maxBytes)
-                return End::TooMuch;
-            answer.append(buffer, qsizetype(n));
+            if (const std::optional<End> end = readSome(answer, maxBytes))
+                return *end;
         }
     }
 
@@ -155,6 +223,15 @@ public:
     // another part of the program took it.
     int finish(qint64 deadline)
     {
+        if (waitWithEvents()) {
+            int status = 0;
+            runEventsUntil(deadline, 1, [&] {
+                status = reap(false);
+                return m_pid <= 0;
+            });
+            if (m_pid <= 0)
+                return status;
+        }
         for (;;) {
             if (const int status = reap(false); m_pid <= 0)
                 return status;
@@ -170,6 +247,21 @@ public:
     void kill() { ::kill(m_pid, SIGKILL); }
 
 private:
+    // One read of what the reader has written; nothing while the answer goes on.
+    std::optional<End> readSome(QByteArray& answer, qint64 maxBytes)
+    {
+        char buffer[64 * 1024];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return std::nullopt;
+        if (n <= 0)
+            return End::Answered;
+        if (answer.size() + n > maxBytes)
+            return End::TooMuch;
+        answer.append(buffer, qsizetype(n));
+        return std::nullopt;
+    }
+
     int reap(bool block)
     {
         int status = 0;

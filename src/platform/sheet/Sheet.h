@@ -78,8 +78,9 @@ struct ReadOutcome
 //
 // The reading runs in the reader program (`tessora-sheetreader`, beside the running program
 // file) within the limits' memory and time; a reader that crashes, runs out of memory or time,
-// or answers nonsense ends as a "Não foi possível ler a planilha: ..." outcome. Blocks the
-// calling thread until then.
+// or answers nonsense ends as a "Não foi possível ler a planilha: ..." outcome. Returns only
+// then; where the calling thread has a Qt event dispatcher, its events (painting, timers, but no
+// user input) go on meanwhile, so callers must not be started again by them.
 ReadOutcome readFirstSheet(const QString& path, const Limits& limits = {});
 
 // The same reading inside this process, without the reader program's limits: what the reader

@@ -41,7 +41,7 @@ TEST(PreviewRulesTest, FitsAndListEntries)
 
 TEST(PreviewRulesTest, LabelsAndNavigation)
 {
-    EXPECT_EQ(PreviewRules::pageLabel(0, 5), QStringLiteral("Page 1 de 5"));
+    EXPECT_EQ(PreviewRules::pageLabel(0, 5), QStringLiteral("Página 1 de 5"));
     EXPECT_EQ(PreviewRules::zoomLabel(1.5), QStringLiteral("150%"));
     EXPECT_EQ(PreviewRules::zoomLabel(10.125), QStringLiteral("1.013%"));
     struct Case { int current, count; bool next, previous, number; };

@@ -41,13 +41,20 @@ TEST(TPreviewFormTest, OpensOffscreenWithThePagesOfTheDocument)
     ASSERT_TRUE(form);
     form->show();
     EXPECT_EQ(form->pages().pageCount(), 3);
-    EXPECT_EQ(form->CurPageLabel()->text(), QStringLiteral("Page 1 de 3"));
+    EXPECT_EQ(form->CurPageLabel()->text(), QStringLiteral("Página 1 de 3"));
     EXPECT_FALSE(form->PrevPageBut()->isEnabled());
+    // The ruler's units, as the user reads them.
+    auto* units = form->findChild<QComboBox*>(QStringLiteral("UnitsBox"));
+    ASSERT_TRUE(units);
+    QStringList unitTexts;
+    for (int i = 0; i < units->count(); ++i)
+        unitTexts << units->itemText(i);
+    EXPECT_TRUE(unitTexts.contains(QStringLiteral("Centímetros"))) << unitTexts.join(u',').toStdString();
     EXPECT_TRUE(form->NextPageBut()->isEnabled());
     EXPECT_TRUE(form->PageNumSpeed()->isEnabled());
     form->NextPageBut()->click();
     form->NextPageBut()->click();
-    EXPECT_EQ(form->CurPageLabel()->text(), QStringLiteral("Page 3 de 3"));
+    EXPECT_EQ(form->CurPageLabel()->text(), QStringLiteral("Página 3 de 3"));
     EXPECT_FALSE(form->NextPageBut()->isEnabled());
     EXPECT_TRUE(form->PrevPageBut()->isEnabled());
 

@@ -29,6 +29,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +325,8 @@ TEST_F(MainWindowReportsTest, TheCustomersReportShowsInTheWebViewAndStopsThePage
     ASSERT_TRUE(waitFor([&] { return web()->lastLoadSucceeded(); }));
     EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("RELATORIOS/RelCli.htm"))));
     EXPECT_EQ(web()->title(), QStringLiteral("Tessora - Relatório de clientes"));
+    // Its columns wider than the view are reached with the scroll bar.
+    EXPECT_TRUE(web()->page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));
 }
 
 TEST_F(MainWindowReportsTest, TheTitlesReportGoesIntoTheReportViewer)

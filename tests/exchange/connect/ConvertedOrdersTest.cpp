@@ -126,3 +126,38 @@ TEST_F(ConvertedImportTest, TessorasOwnOrdersAndAFailedFileChangeNothing)
     EXPECT_EQ(m_demo.rows("SELECT ID FROM PEDIDO ORDER BY ID"), before);
     EXPECT_EQ(m_demo.scalar("SELECT MAX(ID) FROM ID"), counter);
 }
+
+TEST_F(ConvertedImportTest, EncipheredItemsTakeTheirDecipheredWorkingCopyAlong)
+{
+    m_directives.CPT = QStringLiteral("TAB1");
+    const QString file = header("C3") + "7" + m_product.rightJustified(10, '0') + "00003\r\n" + "7"
+                         + m_other.rightJustified(10, '0') + "00002\r\n8\r\n";
+    m_demo.folder().write("enviar/tessped.ped", file.toLatin1());
+
+    auto imported = ImportConvertedOrders(m_demo.db(), m_demo.sessao(), m_directives, m_cipher,
+                                          m_demo.folder().file("enviar/tessped.ped"), true);
+    ASSERT_TRUE(imported) << imported.error().toStdString();
+    ASSERT_EQ(imported->ordersImported, 1);
+
+    // Each item has its row in the working copy, with its texts and the values they decipher to.
+    const QString key = m_demo.scalar("SELECT ID FROM PEDIDO WHERE PEDORIGINA = 'C3'");
+    platform::db::Statement rows(m_demo.db(), m_demo.sessao(),
+                                 "SELECT I.CD_PROD, I.CPRECO, I.CDESCONTO, T.CPRECO, T.CDESCONTO, T.PRECO, T.DESCONTO "
+                                 "FROM PEDIDO_ITEM I LEFT JOIN TMP_PEDIDO_ITEM T ON T.ID_PEDIDO = I.ID_PEDIDO AND "
+                                 "T.CD_PROD = I.CD_PROD AND T.CD_KIT = I.CD_KIT AND T.BONIFICADO = I.BONIFICADO AND "
+                                 "T.UNIDADE = I.UNIDADE WHERE I.ID_PEDIDO = '" + key + "' ORDER BY I.CD_PROD");
+    int count = 0;
+    const auto deciphered = [this](const QString& text) {
+        auto plain = m_cipher->decipherPriceText(text, core::DecipherMode::WholeText);
+        return plain ? plain.value() : QStringLiteral("?");
+    };
+    for (rows.execute(); !rows.eof(); rows.next()) {
+        ++count;
+        SCOPED_TRACE(rows.field(0).asString().toStdString());
+        EXPECT_EQ(rows.field(3).asString(), rows.field(1).asString());
+        EXPECT_EQ(rows.field(4).asString(), rows.field(2).asString());
+        EXPECT_EQ("0" + platform::os::Formats::formatFloat(u"0.00", rows.field(5).asMoney()), deciphered(rows.field(1).asString()));
+        EXPECT_EQ(platform::os::Formats::formatFloat(u"00.00", rows.field(6).asMoney()), deciphered(rows.field(2).asString()));
+    }
+    EXPECT_EQ(count, 2);
+}

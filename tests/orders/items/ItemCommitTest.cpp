@@ -7,6 +7,7 @@
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemList.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
 #include "orders/products/ProductRowStore.h"
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
@@ -127,6 +128,9 @@ TEST_F(ItemCommitTest, EncipheredPriceOfThousandsSurvivesEveryCommitExactly)
     out = commit.commit({line(p, 5, "1234.56", "3")});
     EXPECT_EQ(out.written, 0);
     EXPECT_EQ(items(key), QStringList{item(p, 5, "UN", "1234,56", "3")});
+    // The deciphered working copy follows every commit.
+    EXPECT_TRUE(orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty());
+    EXPECT_EQ(f.rows("SELECT PRECO, DESCONTO FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '" + key + "'"), QStringList{"1234,56|3"});
 
     // A text an older writer grouped ("1.234,56") reads back as the same price.
     f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET CPRECO = '%1'")
@@ -363,6 +367,7 @@ TEST_F(ItemListTest, AnEditIsWrittenWhenPostedAndAnEmptiedQuantityRemovesTheItem
     EXPECT_EQ(stored(a), "7");
     EXPECT_EQ(stored(a, "CPRECO"), cipherText);
     EXPECT_EQ(stored(a, "PRECO"), "0");
+    EXPECT_TRUE(orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty());
     ASSERT_TRUE(items->locateProduct(a));
     EXPECT_EQ(items->row(items->current()).PRECO, money("1234.56"));
     // The discount written is the one the list shows, enciphered in the canonical form.
@@ -382,6 +387,7 @@ TEST_F(ItemListTest, AnEditIsWrittenWhenPostedAndAnEmptiedQuantityRemovesTheItem
     ASSERT_TRUE(items->post());
     EXPECT_EQ(stored(a), "");
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE CD_PROD = %1").arg(a)), "0");
+    EXPECT_TRUE(orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty());
     ASSERT_EQ(items->count(), 1);
     EXPECT_EQ(items->row(items->current()).CD_PROD, b);
     EXPECT_EQ(m_recalcs, 2);

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "orders/items/TextPrices.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -215,6 +217,7 @@ TEST_F(KitsTest, TermRepricingTakesThePromotionElseTheTableAndLeavesKitItems)
         ASSERT_TRUE(out.ok()) << out.error.toStdString();
         EXPECT_EQ(out.written, 2);
         f.sessao().commitRetaining();
+        EXPECT_TRUE(orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty());
         const Money termPrice = cpt == u"NULL" ? money("8.755") : money("8.76"); // a text keeps cents
         const QStringList loose = f.rows(QStringLiteral("SELECT CD_PROD, PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') "
                                                         "WHERE CD_KIT = -1 ORDER BY CD_PROD").arg(s->orderKey()));
@@ -342,6 +345,9 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
         ASSERT_TRUE(kits.confirm());
         EXPECT_EQ(f.rows(QStringLiteral("SELECT CD_KIT, QTDE FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)),
                   QStringList{QStringLiteral("%1|2").arg(code)});
+        // The deciphered working copy follows the kit's items at once, before any commit of the list.
+        const auto copyIsCurrent = [&] { return orders::items::staleWorkingCopies(f.db(), f.sessao()).isEmpty(); };
+        EXPECT_TRUE(copyIsCurrent());
         if (cpt != u"NULL") {
             ItemCommit(*s, &*m_cipher).rewriteTextPrices(true);
             EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE PRECO <> 0 OR CPRECO IS NULL"), "0");
@@ -363,6 +369,7 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
 
         ASSERT_TRUE(again.setQuantity(k, 3));
         ASSERT_TRUE(again.save());
+        EXPECT_TRUE(copyIsCurrent());
         if (cpt != u"NULL")
             ItemCommit(*s, &*m_cipher).rewriteTextPrices(true);
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT QTDE FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)), "3");
@@ -370,6 +377,7 @@ TEST_F(KitsTest, BuyingChangingAndDroppingAKitWritesItsItemsAndItsRow)
 
         ASSERT_TRUE(again.setQuantity(k, 0));
         ASSERT_TRUE(again.save());
+        EXPECT_TRUE(copyIsCurrent());
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(key)), "0");
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)), "0");
     }
@@ -541,6 +549,48 @@ TEST_F(KitsTest, TheDialogShowsTheKitsTakesAQuantityAndConfirms)
               QString::number(products));
 }
 
+// Esc in the kit dialog leaves as "Sair\Cancelar" does: it asks, and "No" keeps the dialog and
+// the typed quantity; in an open quantity cell it only drops what was typed there.
+TEST_F(KitsTest, EscAsksBeforeTheKitPurchaseIsDropped)
+{
+    auto s = open();
+    KitPurchase kits(*s, nullptr);
+    ASSERT_TRUE(kits.loadKits());
+    orders::kits::TFrmListKits dialog(kits);
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget* grid = dialog.DbgLstKits();
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    QTest::keyClick(grid, Qt::Key_4);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(kits.kits()[0].QTDE, 0);
+
+    dialog.typeQuantity(0, 2);
+    dialogs.answer(Answer::No);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Deseja cancelar a compra de kits?");
+    EXPECT_EQ(dialogs.messages()[0].caption, "Encerramento");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kits.kits()[0].QTDE, 2);
+
+    // The title bar asks the same; "Yes" leaves without writing anything.
+    dialogs.answer(Answer::Yes);
+    dialog.close();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(s->orderKey())), "0");
+}
+
 TEST_F(KitsTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
@@ -649,7 +699,7 @@ TEST_F(KitsButtonTest, WithoutKitsOrWithoutAHeaderNoDialogOpens)
     w->KitsButtonClick([&](orders::kits::TFrmListKits&) { return ++shown; });
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0].text, "Não exitem kits para os parametros informados!");
+    EXPECT_EQ(dialogs.messages()[0].text, "Não existem kits para os parâmetros informados!");
     EXPECT_EQ(dialogs.messages()[0].caption, "Informação");
     EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Warning);
     EXPECT_EQ(w->mask(), nullptr);

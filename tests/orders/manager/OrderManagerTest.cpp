@@ -3,6 +3,8 @@
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ProgramPaths.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/TextPrices.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -277,4 +279,62 @@ TEST_F(OrderManagerCipherTest, AFailureInTheMiddleLeavesEveryOrderAsItWas)
     EXPECT_THROW(blind.convertPlainPrices(), std::runtime_error);
     m_demo.sessao().commitRetaining();
     EXPECT_EQ(m_demo.rows("SELECT * FROM PEDIDO_ITEM ORDER BY ID_PEDIDO, CD_PROD"), itemsBefore.mid(0, 2));
+}
+
+TEST_F(OrderManagerCipherTest, ShowingLeavesACurrentCopyAloneAndRepairsOnlyWhatIsStale)
+{
+    for (const char* id : {"00000001", "00000002", "00000003"})
+        bareOrder(QString::fromLatin1(id));
+    encipheredItem("00000001", m_product, encipher("01234,56"), encipher("03,33"));
+    encipheredItem("00000002", m_product, encipher("00010,00"), encipher("00,00"));
+    encipheredItem("00000003", m_product, encipher("00020,00"), encipher("00,00"));
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    manager.setPriceCipher(&m_demo.priceCipher());
+    manager.FormShow();
+    ASSERT_EQ(workingCopy(), (QStringList{"00000001|" + m_product + "|1234,56|3,33", "00000002|" + m_product + "|10|0",
+                                          "00000003|" + m_product + "|20|0"}));
+
+    // A marker in a current row (its texts unchanged) shows whether a showing rewrote it.
+    m_demo.exec("UPDATE TMP_PEDIDO_ITEM SET PRECO = 7 WHERE ID_PEDIDO = '00000001'");
+    // Stale: order 2's item got another text, order 3 lost its copy, and an order that is gone
+    // left its copy behind.
+    m_demo.exec("UPDATE PEDIDO_ITEM SET CPRECO = '" + encipher("00011,00") + "' WHERE ID_PEDIDO = '00000002'");
+    m_demo.exec("DELETE FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '00000003'");
+    m_demo.exec("INSERT INTO TMP_PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE, PRECO, DESCONTO, CPRECO) "
+                "VALUES ('00000007', 1, -1, 0, 'UN', 1, 0, 'X')");
+    EXPECT_EQ(orders::items::staleWorkingCopies(m_demo.db(), m_demo.sessao()),
+              (QStringList{"00000002", "00000003", "00000007"}));
+
+    manager.FormShow();
+
+    EXPECT_EQ(workingCopy(), (QStringList{"00000001|" + m_product + "|7|3,33", "00000002|" + m_product + "|11|0",
+                                          "00000003|" + m_product + "|20|0"}));
+    EXPECT_TRUE(orders::items::staleWorkingCopies(m_demo.db(), m_demo.sessao()).isEmpty());
+
+    // A deleted order takes its copy with it.
+    ASSERT_TRUE(manager.deleteOrders({"00000002"}));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'"), QStringLiteral("0"));
+    EXPECT_TRUE(orders::items::staleWorkingCopies(m_demo.db(), m_demo.sessao()).isEmpty());
+}
+
+TEST_F(OrderManagerCipherTest, ShowingEndsTheSessionsTransactionWhenNoCursorIsOpen)
+{
+    const auto number = [this](const char* sql) { return m_demo.scalar(QString::fromLatin1(sql)).toLongLong(); };
+    OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
+    manager.setPriceCipher(&m_demo.priceCipher());
+    const qint64 before = number("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    manager.FormShow();
+    // Nothing older than the showing holds the engine's garbage collection back any longer.
+    EXPECT_GT(number("SELECT MON$OLDEST_SNAPSHOT FROM MON$DATABASE"), before);
+    EXPECT_TRUE(m_demo.sessao().isActive());
+
+    // With a cursor open the work is committed retaining, and the cursor goes on reading.
+    bareOrder("00000001");
+    bareOrder("00000002");
+    platform::db::Statement open(m_demo.db(), m_demo.sessao(), QStringLiteral("SELECT ID FROM PEDIDO ORDER BY ID"));
+    open.execute();
+    ASSERT_FALSE(open.eof());
+    manager.FormShow();
+    EXPECT_TRUE(open.next());
+    EXPECT_EQ(open.field(0).asString(), QStringLiteral("00000002"));
 }

@@ -88,6 +88,8 @@ TEST(ProductSearchWidgets, searchTypeQuantityAndLeave)
     ASSERT_NE(editor, w.grid);
     QTest::keyClicks(editor, "2345678"); // a seventh digit is refused
     QTest::keyClick(editor, Qt::Key_Return);
+    // The editor posts its value, then the panel checks it and closes.
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.row(code)->QTDE, 123456);
     EXPECT_FALSE(w.panel->isVisible());

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -136,8 +137,41 @@ TEST(ProductGridModel, coloursAndTexts)
     EXPECT_EQ(model.data(model.index(2, model.columnOf("MELHOR_PRECO"))).toString(), "1.000,25");
     EXPECT_EQ(model.data(model.index(0, model.columnOf("MELHOR_PRECO"))).toString(), "");
     model.setGridFocused(true);
+    // The window's LinkColour, ColorFromText("ffff99").
     EXPECT_EQ(model.data(model.index(2, model.columnOf("MELHOR_PRECO")), Qt::BackgroundRole).value<QColor>(),
-              QColor(0xC0, 0xDC, 0xC0));
+              QColor(0xFF, 0xFF, 0x99));
+}
+
+// In unit mode the grid draws its own colours while it has the focus: the other unit rows of a
+// product (PRINCIPAL "N") in dark cyan, or maroon and bold when the product was not found; a
+// promotion's code in blue.
+TEST(ProductGridModel, unitModeColours)
+{
+    core::TDiretivas d = directives();
+    d.TIPO_UNID_PROD = "M";
+    ProductRowStore store;
+    auto main = product("1001", "A", 1);
+    main.PRINCIPAL = "S";
+    auto other = product("1001", "A", 1);
+    other.PRINCIPAL = "N";
+    auto lost = product("1002", "B", 1);
+    lost.PRINCIPAL = "N";
+    lost.ACHOU = -1;
+    auto promo = product("1003", "C", 1);
+    promo.PRINCIPAL = "S";
+    promo.PROMO = 1;
+    store.replaceRows({main, other, lost, promo});
+    ProductGridModel model(store, d);
+    model.setGridFocused(true);
+    const int code = model.columnOf("CODIGO");
+    const int maker = model.columnOf("FABRICANTE");
+    auto colour = [&](int row, int column) { return model.data(model.index(row, column), Qt::ForegroundRole).value<QColor>(); };
+    EXPECT_EQ(colour(0, code), QColor(Qt::black));
+    EXPECT_EQ(colour(1, code), QColor(0, 106, 106));
+    EXPECT_EQ(colour(2, code), QColor(128, 0, 0));
+    EXPECT_TRUE(model.data(model.index(2, code), Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(colour(3, code), QColor(Qt::blue));
+    EXPECT_EQ(colour(3, maker), QColor(Qt::black));
 }
 
 // Sorting by a column's title, letter case significant; the calculated value columns are not
@@ -202,6 +236,20 @@ TEST(ProductFilterPanel, radiosByDirectives)
     panel.setFilterPanelEnabled(false);
     QTest::mousePress(panel.radio(SearchKind::Description), Qt::LeftButton);
     EXPECT_EQ(pressed.count(), 1);
+}
+
+// The supplier search opens on its first row without scrolling sideways: the description takes
+// the width the grid has.
+TEST(TFrmPesquisaForn, opensWithBothColumnsInView)
+{
+    TFrmPesquisaForn dialog;
+    dialog.resize(600, 400);
+    dialog.setRows({{7, "LABORATORIO DE PRODUTOS FARMACEUTICOS DA"}, {8, "MEDLEY & CIA S.A."}});
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.dbgForn()->horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(dialog.dbgForn()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(dialog.dbgForn()->columnViewportPosition(0), 0);
 }
 
 // The supplier search: typing narrows the list (an apostrophe is a plain character), the

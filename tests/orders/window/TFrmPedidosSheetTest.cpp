@@ -2,6 +2,7 @@
 #include "SheetFiles.h"
 
 #include "core/cipher/PriceCipher.h"
+#include "orders/window/OrderDialogs.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/os/Settings.h"
 #include "platform/sheet/Sheet.h"
@@ -21,6 +22,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using orders::TFrmPedidos;
 using platform::ui::Answer;
@@ -195,6 +200,88 @@ TEST_F(TFrmPedidosSheetTest, AFileThatBreaksTheReaderEndsAsAMessageAndTheWindowG
     EXPECT_EQ(w->dbGridItens()->model()->rowCount(), 1);
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0].startsWith(u"Importação concluída."));
+}
+
+TEST_F(TFrmPedidosSheetTest, WhileTheReaderRunsTheWindowPaintsAndTakesNoSecondImport)
+{
+    const QString file = dir.filePath(QStringLiteral("pedido.xlsx"));
+    writeXlsx(file, {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}, {number(7899143890547.0), number(2)}});
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    chooseDemoHeader(w->session());
+
+    // A reader that goes on only once the named pipe is opened: the window's own events (a
+    // timer, a repaint, the import asked for again) run meanwhile, the last of them opens the pipe.
+    const QString builtReader = platform::sheet::readerProgram();
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("vai")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString waiting = dir.filePath(QStringLiteral("leitor.sh"));
+    testing_support::writeFile(waiting, "#!/bin/sh\nexec cat '" + fifo + "'\n");
+    QFile::setPermissions(waiting, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    bool dimmed = false, updated = false, pressed = false, released = false;
+    int strayDialogs = 0;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!w->mask())
+            return;  // the reading has not begun
+        if (!updated) {
+            dimmed = w->mask()->isVisible();
+            w->installEventFilter(&painted);
+            w->update();
+            updated = true;
+            return;
+        }
+        if (!painted.paints)
+            return;
+        if (!pressed) {
+            pressed = true;
+            // A second import would ask for a file: any file dialog is counted and cancelled.
+            QTimer::singleShot(0, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    ++strayDialogs;
+                    dialog->reject();
+                }
+            });
+            w->ImportItemsFromSpreadsheet();  // as Ctrl+I would
+        }
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;  // the reader has not opened it yet
+        ::close(fd);
+        released = true;
+        during.stop();
+    });
+    platform::sheet::setReaderProgram(waiting);
+    during.start();
+    pressCtrlI(*w, file);
+    during.stop();
+    w->removeEventFilter(&painted);
+    platform::sheet::setReaderProgram(builtReader);
+
+    EXPECT_TRUE(dimmed);
+    EXPECT_GT(painted.paints, 0);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(strayDialogs, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Erro na importação de itens da planilha(pedido.xlsx)\rDescrição: \r"
+                                                          "Não foi possível ler a planilha: o leitor de planilhas devolveu "
+                                                          "uma resposta inválida.")})
+        << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(w->mask());
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), u"0");
 }
 
 } // namespace

@@ -115,6 +115,7 @@ TEST_F(TFrmPedidosTest, F8StoresTheInvoiceRemarkWithTheOrder)
     const QString key = w->session().orderKey();
     w->ShowRemarks([](orders::Tfrmobservacao& dialog) {
         EXPECT_FALSE(dialog.edtONSENT()->isEnabled());
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbl1"))->text(), QStringLiteral("Observação Nota fiscal:"));
         EXPECT_EQ(dialog.edtOBSNFE()->maxLength(), 20);
         dialog.edtOBSNFE()->setText(QStringLiteral("  urgente  "));
         return int(QDialog::Accepted);

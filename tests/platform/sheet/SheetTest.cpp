@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::sheet::Limits;
 using platform::sheet::ReadError;
@@ -514,6 +519,44 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
     EXPECT_EQ(readFirstSheet(file).message,
               QStringLiteral("Não foi possível ler a planilha: o leitor de planilhas %1 não pôde ser iniciado.")
                   .arg(dir.filePath(QStringLiteral("nenhum"))));
+}
+
+TEST_F(SheetReaderProgramTest, WhileTheReaderRunsTheThreadsEventsGoOn)
+{
+    // The reader waits on a named pipe until a timer of this thread, firing while readFirstSheet
+    // waits for the reader's answer or its end, opens the pipe and lets it go. Were the thread
+    // blocked, the watchdog would end the reading instead.
+    writeCsv(dir.filePath(QStringLiteral("plan.csv")), {{text(QStringLiteral("codbarras"))}});
+    const QString file = dir.filePath(QStringLiteral("plan.csv"));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("vai")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    Limits slow;
+    slow.maxReaderMilliseconds = 20000;
+    const struct { const char* name; QByteArray script; } cases[] = {
+        {"before the answer", "exec cat '" + fifo + "'"},
+        {"after the answer", "exec >&-; exec cat '" + fifo + "' >/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScript(c.script);
+        int released = 0;
+        QTimer release;
+        release.setInterval(0);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return;  // the reader has not opened it yet
+            ::close(fd);
+            ++released;
+            release.stop();
+        });
+        release.start();
+        const auto read = readFirstSheet(file, slow);
+        release.stop();
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(read.error, ReadError::CannotOpen);
+        EXPECT_EQ(read.message, u"Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida.");
+    }
 }
 
 TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)

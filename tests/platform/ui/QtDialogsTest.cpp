@@ -1,7 +1,9 @@
 #include "platform/ui/qt/QtDialogs.h"
+#include "platform/ui/qt/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -123,4 +125,26 @@ TEST(QtDialogs, ButtonDialogAnswersByPosition)
     request.buttonCaptions = {QStringLiteral("OK")};
     whenModal([](QWidget* w) { w->findChild<QPushButton*>("SpdBtn1")->click(); });
     EXPECT_EQ(dialogs.show(request), Answer::Ok);
+}
+
+// The programs install Qt's own Portuguese texts: the standard buttons of every box and dialog
+// read as the users read the rest of the program.
+TEST(QtDialogs, StandardButtonsSpeakPortuguese)
+{
+    ASSERT_TRUE(installPortugueseTranslations());
+    QtDialogs dialogs;
+    QStringList texts;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        for (QAbstractButton* b : box->buttons())
+            texts << b->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialogs.show(message("?", Buttons::YesNoCancel)), Answer::Cancel);
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Sim"))) << texts.join(u',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Não"))) << texts.join(u',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(u',').toStdString();
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/qt/TFRMALERTA.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QRegion>
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -95,4 +97,18 @@ TEST(WaitPanel, TheProgressBarSitsAtTheBottomOfTheTextLineUntilThePanelIsHidden)
     EXPECT_EQ(bar->value(), 8);
     WaitPanel::current().hide();
     EXPECT_FALSE(window.findChild<QProgressBar*>());
+}
+
+// Only the framed part of the wait window is seen: the rest of its area is cut out of the window,
+// so no band of undrawn (black) background shows below it where nothing blends it away.
+TEST(WaitPanel, OnlyTheFramedPartOfTheWindowIsSeen)
+{
+    QtUserInterface ui;
+    TFRMALERTA& window = TFRMALERTA::instance();
+    WaitPanel::current().show(QStringLiteral("IMPORTANDO"), QStringLiteral("Lendo..."));
+    auto* bevel = window.findChild<QFrame*>(QStringLiteral("Bevel1"));
+    ASSERT_TRUE(bevel);
+    EXPECT_EQ(window.size(), QSize(454, 240));
+    EXPECT_EQ(window.mask(), QRegion(bevel->geometry()));
+    WaitPanel::current().hide();
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegion>
 #include <QScreen>
 
 namespace platform::ui {
@@ -36,6 +37,9 @@ TFRMALERTA::TFRMALERTA()
     m_bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_bevel1->setGeometry(0, 0, 454, 204);
     m_bevel1->setAutoFillBackground(true);
+    // Only the framed part is seen: the rest of the window is cut out of it, so that nothing is
+    // drawn there (without a compositor a transparent background shows black).
+    setMask(QRegion(m_bevel1->geometry()));
 
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setGeometry(1, 1, 452, 35);
