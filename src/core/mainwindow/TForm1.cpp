@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -275,6 +276,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     emit closing();
     event->accept();
+    // The program ends with its main window: no other window (the order manager, the order
+    // window, a print preview) keeps it running with its database open.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+    QCoreApplication::quit();
 }
 
 } // namespace core

@@ -6,6 +6,9 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,37 @@ using core::TForm1;
 using core::TopBarSizes;
 
 namespace {
+
+// Quitting ends the program: every other window closes with the main window ("Sair" with the
+// order manager open), and a window running its own loop (the order window, a print preview)
+// when the main window is closed from outside (the end of the session) lets go of it.
+TEST(TForm1Test, EveryOtherWindowClosesWithTheMainWindow)
+{
+    {
+        TForm1 form;
+        form.show();
+        QWidget manager;
+        manager.show();
+        QTest::mouseClick(form.btnSair(), Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(manager.isVisible());
+    }
+    TForm1 form;
+    form.show();
+    QWidget manager;
+    manager.show();
+    QDialog orderWindow;
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    // Only a fault lets this one fire.
+    QTimer::singleShot(10000, &orderWindow, [&orderWindow] {
+        ADD_FAILURE() << "the order window stayed open";
+        orderWindow.reject();
+    });
+    orderWindow.exec();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_FALSE(orderWindow.isVisible());
+}
 
 TEST(TForm1Test, NineButtonsInTheirCellsAndOnlyWiredOnesEnabled)
 {
