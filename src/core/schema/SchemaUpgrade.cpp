@@ -54,7 +54,7 @@ void withinEntry(const QString& prefix, const QString& entry, Work&& work)
 }
 
 const QString TablesError = QStringLiteral("Erro criando Tabelas(");
-const QString AlterationsError = QStringLiteral("Erro criando Alteraões(");
+const QString AlterationsError = QStringLiteral("Erro criando Alterações(");
 const QString ProceduresError = QStringLiteral("Erro criando Procedures(");
 
 void runStatement(platform::db::Connection& db, platform::db::Transaction& transaction, const QString& sql)

@@ -100,7 +100,7 @@ TEST(FieldModification, failingChangeRecordsNothingAndRestoresTheProcedures)
     prepare(f);
     const auto status = f.upgrade(schema(modification("ALTER TABLE CLIENTE ALTER RAZAO TYPE VARCHAR(5)"), {}));
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().startsWith(QString::fromUtf8("Erro criando Alteraões(CLIENTE): "))) << status.error().toStdString();
+    EXPECT_TRUE(status.error().startsWith(QString::fromUtf8("Erro criando Alterações(CLIENTE): "))) << status.error().toStdString();
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM GRAVA_MODIFICACAO"), 0);
     EXPECT_EQ(f.scalar("SELECT RAZAO FROM SP_GET_CLIENTES"), "Central");
     EXPECT_EQ(f.scalar("SELECT ID FROM SP_BUSCA('Cen')"), "1");

@@ -145,7 +145,7 @@ TEST(SchemaUpgrade, reportsTheFirstFaultAndKeepsWhatWasApplied)
          "<G name='GRAVA_MODIFICACAO'><sql>CREATE TABLE GRAVA_MODIFICACAO (NOME_TABELA VARCHAR(63), ID_MODIFICACAO INTEGER)</sql></G>"
          "</tabelas><alteracoes><A name='a'><modificacoes><campo name='k' id='3'><sql>ALTER TABLE A ALTER K TYPE DATE</sql></campo>"
          "</modificacoes></A></alteracoes></r>",
-         "Erro criando Alteraões(A): "},
+         "Erro criando Alterações(A): "},
     };
     for (const auto& c : cases) {
         UpgradeFixture f;
@@ -173,12 +173,12 @@ TEST(SchemaUpgrade, aStatementThatDoesNotParseIsPassedOverWithOneLogLineAndTheNe
          "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'C'", "Tabelas(B)"},
         {"field", "</tabelas><alteracoes><A name='A'><cria_campos><F name='X'><sql>ALTER TABLE A ADD X VARCHAR(2) DEFAULT 'x</sql></F>"
                   "<F name='Y'><sql>ALTER TABLE A ADD Y INTEGER</sql></F></cria_campos></A></alteracoes></r>",
-         "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'A' AND RDB$FIELD_NAME = 'Y'", "Alteraões(A)"},
+         "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'A' AND RDB$FIELD_NAME = 'Y'", "Alterações(A)"},
         {"modification", "</tabelas><alteracoes><A name='A'><modificacoes>"
                          "<campo name='V' id='1'><sql>ALTER TABLE A ALTER V TYPE VARCHAR(9) /* sem fim</sql></campo>"
                          "<campo name='V' id='2'><sql>ALTER TABLE A ALTER V TYPE VARCHAR(20)</sql></campo>"
                          "</modificacoes></A></alteracoes></r>",
-         "SELECT COUNT(*) FROM GRAVA_MODIFICACAO WHERE ID_MODIFICACAO = 2", "Alteraões(A)"},
+         "SELECT COUNT(*) FROM GRAVA_MODIFICACAO WHERE ID_MODIFICACAO = 2", "Alterações(A)"},
         {"procedure", "</tabelas><procedures><P name='SP_P'><sql>CREATE OR ALTER PROCEDURE SP_P AS BEGIN "
                       "EXIT; END^ SELECT 'x FROM RDB$DATABASE^</sql></P><Q name='SP_Q'><sql>CREATE OR ALTER PROCEDURE SP_Q AS "
                       "BEGIN EXIT; END^</sql></Q></procedures></r>",
