@@ -122,15 +122,18 @@ TEST_F(OrderManagerPathsTest, TheTransmissionsMessagesAndCounts)
          {confirm, minimum, goOn}, "Pedido bloqueado", std::nullopt},
         {"orders never billed nor returned count as not billed", false, QString(), {}, {Answer::Yes, Answer::No},
          {confirm, ready}, "Confirmação!", QByteArray("0000000100000002")},
-        {"the order folder is missing", false, "N", [this] { QDir(demo.folder().file("enviar")).removeRecursively(); },
-         {Answer::Yes}, {confirm, "Diretório parametrizado \"enviar\\\", não existe!"}, "Diretório inválido!", std::nullopt},
+        // The program's own enviar is made when missing; a folder set to another path is not.
+        {"the order folder is missing", false, "N", [this] { demo.exec("UPDATE PROGRAMAS SET DIRPEDIDO = 'pedidos\\' WHERE CODIGO = 1"); },
+         {Answer::Yes}, {confirm, "Diretório parametrizado \"pedidos\\\", não existe!"}, "Diretório inválido!", std::nullopt},
         {"an unexpected failure", false, "N", [this] { demo.folder().write("enviar/PEDIDO.JSON/in the way", "x"); },
          {Answer::Yes}, {confirm, "Erro:\r"}, QString(), std::nullopt},
     };
+    const QString dirPedido = demo.scalar("SELECT DIRPEDIDO FROM PROGRAMAS WHERE CODIGO = 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         demo.exec("DELETE FROM PEDIDO_ITEM");
         demo.exec("DELETE FROM PEDIDO");
+        demo.exec("UPDATE PROGRAMAS SET DIRPEDIDO = '" + dirPedido + "' WHERE CODIGO = 1");
         QDir(demo.folder().file("enviar")).removeRecursively();
         QDir().mkpath(demo.folder().file("enviar"));
         order("00000001", 10, c.billed);
