@@ -32,6 +32,25 @@ QByteArray orderJson(const QString& customer, const QString& product)
     return bytes;
 }
 
+// Order 00000001 of the first customer with the first product: stored, and waiting in the
+// standard program's order file. Gives the customer's code.
+QString storeWaitingOrder(ExchangeStation& station)
+{
+    core::Database& d = station.creation.database();
+    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    platform::db::Statement insert(d.db(), d.Sessao(),
+                                   "INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
+                                   "VALUES ('00000001', :CLIENTE, '1', 1, 28, '1', 'N')");
+    insert.param(QStringLiteral("CLIENTE")).setInteger(customer.toLongLong());
+    insert.execute();
+    d.Sessao().commitRetaining();
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
+    if (!station.paths.orderFiles().isEmpty())
+        writeFile(station.paths.orderFiles(), orderJson(customer, product));
+    return customer;
+}
+
 } // namespace
 
 TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
@@ -39,7 +58,6 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     ExchangeStation station;
     ASSERT_TRUE(station.ready());
     TempProgramFolder& folder = station.folder;
-    core::Database& d = station.creation.database();
 
     // First start: the code is asked, the load requested, received and imported.
     ASSERT_TRUE(station.firstLoad());
@@ -49,16 +67,8 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     EXPECT_EQ(station.scalar("SELECT USUARIO FROM CONFIG"), QStringLiteral("12"));
 
     // An order of the standard program waits in its folder; the server will answer with its return.
-    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
-    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
-    platform::db::Statement insert(d.db(), d.Sessao(),
-                                   "INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
-                                   "VALUES ('00000001', " + customer + ", '1', 1, 28, '1', 'N')");
-    insert.execute();
-    d.Sessao().commitRetaining();
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
+    const QString customer = storeWaitingOrder(station);
     ASSERT_FALSE(station.paths.orderFiles().isEmpty());
-    writeFile(station.paths.orderFiles(), orderJson(customer, product));
     station.serveReturnFile("RETORNO.HTM", "<html><body>Pedido 00000001 faturado</body></html>");
     station.serveReturnFile("RETORNOS.ini", ("00000001|S@C:\\NF\\nf0001.pdf*" + customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
 
@@ -87,17 +97,8 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     ExchangeStation station;
     ASSERT_TRUE(station.ready());
     ASSERT_TRUE(station.firstLoad());
-    core::Database& d = station.creation.database();
 
-    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
-    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
-    platform::db::Statement insert(d.db(), d.Sessao(),
-                                   "INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
-                                   "VALUES ('00000001', " + customer + ", '1', 1, 28, '1', 'N')");
-    insert.execute();
-    d.Sessao().commitRetaining();
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
-    writeFile(station.paths.orderFiles(), orderJson(customer, product));
+    storeWaitingOrder(station);
 
     // The server reads the package's name line and closes.
     ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("upload-close-after-name")}));
