@@ -33,6 +33,11 @@ bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const 
 // error set) when it cannot be read or is larger than the limit allows.
 bool readWhole(const QString& path, const Limits& limits, QByteArray& bytes, ReadOutcome& out);
 
+// A little-endian number of `n` bytes (at most 8) at `at`; 0 past the end.
+quint64 little(const QByteArray& bytes, qsizetype at, int n);
+// The little-endian IEEE double at `at`; 0 past the end.
+double littleDouble(const QByteArray& bytes, qsizetype at);
+
 void fail(ReadOutcome& out, ReadError error, const QString& message);
 void failOpen(ReadOutcome& out, const QString& reason);
 QString megabytes(qint64 bytes);

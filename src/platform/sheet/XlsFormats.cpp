@@ -20,23 +20,7 @@ namespace {
 
 quint32 le(const QByteArray& b, qsizetype at, int n)
 {
-    if (at < 0 || at + n > b.size())
-        return 0;
-    quint32 v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | quint8(b.at(at + i));
-    return v;
-}
-
-double ieee(const QByteArray& b, qsizetype at)
-{
-    quint64 bits = 0;
-    if (at >= 0 && at + 8 <= b.size())
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | quint8(b.at(at + i));
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return quint32(little(b, at, n));
 }
 
 // A number packed in 30 bits: an integer or the top of a double, maybe hundredths.
@@ -149,7 +133,7 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
         const int column = int(le(book, data + 2, 2));
         bool ok = true;
         if (type == 0x0203 && length >= 14) {
-            ok = put(row, column, int(le(book, data + 4, 2)), ieee(book, data + 6));
+            ok = put(row, column, int(le(book, data + 4, 2)), littleDouble(book, data + 6));
         } else if (type == 0x027E && length >= 10) {
             ok = put(row, column, int(le(book, data + 4, 2)), rkValue(le(book, data + 6, 4)));
         } else if (type == 0x00BD && length >= 6) {
@@ -182,7 +166,7 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
             }
             ok = addCell(out, limits, row + 1, column + 1, text);
         } else if (type == 0x0006 && length >= 14 && le(book, data + 12, 2) != 0xFFFF) {
-            ok = put(row, column, int(le(book, data + 4, 2)), ieee(book, data + 6));  // a formula's saved number
+            ok = put(row, column, int(le(book, data + 4, 2)), littleDouble(book, data + 6));  // a formula's saved number
         }
         if (!ok)
             return;

@@ -19,17 +19,6 @@ namespace {
 
 constexpr quint32 endOfChain = 0xFFFFFFFE;
 
-// A little-endian number of `n` bytes at `at`; 0 past the end.
-quint64 little(const QByteArray& bytes, qsizetype at, int n)
-{
-    if (at < 0 || at + n > bytes.size())
-        return 0;
-    quint64 value = 0;
-    for (int i = n - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes.at(at + i));
-    return value;
-}
-
 QString utf16le(const QByteArray& bytes, qsizetype at, qsizetype count)
 {
     QString text;
@@ -225,6 +214,24 @@ private:
 
 } // namespace
 
+quint64 little(const QByteArray& bytes, qsizetype at, int n)
+{
+    if (at < 0 || at + n > bytes.size())
+        return 0;
+    quint64 value = 0;
+    for (int i = n - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+double littleDouble(const QByteArray& bytes, qsizetype at)
+{
+    const quint64 bits = little(bytes, at, 8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 QByteArray workbookStream(const QByteArray& file)
 {
     return CompoundFile(file).workbookStream();
@@ -353,10 +360,7 @@ void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome
             pendingRow = -1;
             QString text;
             if (C::u16(book, data + 12) != 0xFFFF) {
-                const quint64 bits = little(book, data + 6, 8);
-                double value;
-                std::memcpy(&value, &bits, sizeof value);
-                text = numberText(value);
+                text = numberText(littleDouble(book, data + 6));
             } else {
                 switch (quint8(book[data + 6])) {
                 case 0:  // the text follows in a STRING record
