@@ -72,6 +72,11 @@ QString templateDatabase()
 
 } // namespace
 
+QString demoOrderDatabase()
+{
+    return templateDatabase();
+}
+
 DemoOrderFolder::DemoOrderFolder()
 {
     const QString source = templateDatabase();
