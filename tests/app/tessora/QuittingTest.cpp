@@ -195,11 +195,15 @@ protected:
     // on it does.
     bool activate(const QString& pattern)
     {
-        const QByteArray ids = m_desktop.tool(
-            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                        QString::number(m_tessora->processId()), QStringLiteral("--name"), pattern});
-        const QStringList found = QString::fromUtf8(ids).split(u'\n', Qt::SkipEmptyParts);
-        if (found.isEmpty())
+        const auto search = [&] {
+            const QByteArray ids = m_desktop.tool(
+                QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(m_tessora->processId()),
+                                            QStringLiteral("--name"), pattern});
+            return QString::fromUtf8(ids).split(u'\n', Qt::SkipEmptyParts);
+        };
+        QStringList found;
+        if (!pollFor([&] { return !(found = search()).isEmpty(); }, 30000))
             return false;
         // The window manager may hand the focus on once more as a window of the program closes:
         // the activation is asked again until it holds (a window behind a modal one never gets it).
