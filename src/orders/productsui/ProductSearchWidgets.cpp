@@ -194,6 +194,13 @@ void ProductSearchWidgets::pointSortMarkerAtDescription()
     header->setSortIndicator(m_model.columnOf(QStringLiteral("DESCRICAO_COMPLETA")), header->sortIndicatorOrder());
 }
 
+void ProductSearchWidgets::showArrivedRows()
+{
+    showProductPanel();
+    setProductGridEnabled(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ProductSearchWidgets::setFilterPanelEnabled(bool enabled)
 {
     if (m_w.panRadiosFiltro)

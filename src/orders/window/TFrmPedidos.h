@@ -195,7 +195,6 @@ private:
     // Pricing: footer totals, the selected product's detail, quantity rules and tiers.
     void wirePricing();
     void buildProductDetail();
-    void calculateProductRows();
     void productSelectionMoved();
     void productQuantityTyped(int row);
     void showProductDetail(const pricing::ProductDetail& detail);

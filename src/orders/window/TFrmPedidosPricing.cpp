@@ -92,9 +92,13 @@ void TFrmPedidos::wirePricing()
     // Tiers come with the product query unless they are loaded per product (mode "F").
     if (d.TIPO_PROGR == u"F")
         m_pricing->attach(query);
-    // Every query's rows get their calculated columns before the window shows them.
+    // Every query's rows get their calculated columns before the window shows them, each as it
+    // arrives.
+    query.calculateRow = [this](ProductRow& row) {
+        pricing::priceForQuantity(row, m_session->directives(), m_session->BranchUsesST);
+    };
     query.finishing = [this, before = query.finishing] {
-        calculateProductRows();
+        m_productWidgets->model().setBranchUsesST(m_session->BranchUsesST);
         if (before)
             before();
     };
@@ -150,15 +154,6 @@ void TFrmPedidos::wirePricing()
     for (QLabel* l : {m_lblQtde, m_lblDtCarga, m_lblDtIniPed, m_lblDtAltPed})
         l->hide();
     m_lblDtAltPed->setToolTip(m_datePrefixes.value(2));
-}
-
-void TFrmPedidos::calculateProductRows()
-{
-    ProductRowStore& store = m_productSearch->store();
-    const bool branchUsesST = m_session->BranchUsesST;
-    m_productWidgets->model().setBranchUsesST(branchUsesST);
-    for (int i = 0; i < store.count(); ++i)
-        pricing::priceForQuantity(store.row(i), m_session->directives(), branchUsesST);
 }
 
 // --- selected product --------------------------------------------------------------------------------------
