@@ -19,8 +19,13 @@ OrderScreens::~OrderScreens()
 
 void OrderScreens::OpenOrderForm(int order)
 {
-    if (!TFrmPedidos::ShowOrder(m_context.db, m_context.sessao, m_context.directives, order, m_mainWindow,
-                                m_context.priceCipher))
+    const bool exported = TFrmPedidos::ShowOrder(m_context.db, m_context.sessao, m_context.directives, order,
+                                                 m_mainWindow, m_context.priceCipher);
+    // An order manager left open behind the order window lists the order as it now stands: one
+    // the user just keyed must not look missing there.
+    if (m_orderManager)
+        m_orderManager->refreshList();
+    if (!exported)
         return;
     // The order was exported: the order manager comes up to send it. Whatever goes wrong there
     // leaves the order stored as it is.

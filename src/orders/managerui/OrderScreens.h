@@ -10,7 +10,8 @@ namespace orders {
 // The main window's openers of the order screens. The order entry window opens modally for a
 // new order or a stored one (`OpenOrderForm`); the order manager exists at most once, shown
 // without waiting and freed when it closes (`ShowOrderManager`). An order closed with
-// "Exportar" brings the order manager up, also when the order was opened from it.
+// "Exportar" brings the order manager up, also when the order was opened from it; an order
+// manager already open reads its list again whenever an order window closes.
 class OrderScreens : public QObject
 {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -233,8 +234,30 @@ QPushButton* TFrmConsultaPedido::button(const QString& name) const
 
 void TFrmConsultaPedido::Fecha()
 {
+    reopenList(false);
+}
+
+void TFrmConsultaPedido::refreshList()
+{
+    reopenList(true);
+}
+
+void TFrmConsultaPedido::reopenList(bool keepMarks)
+{
     const QString current = m_grid->currentIndex().isValid() ? m_model->rows()[m_grid->currentIndex().row()].order.ID : QString();
-    platform::ui::guarded([this] { m_model->setRows(m_manager.list(m_fat)); });
+    QHash<QString, QString> marks;
+    if (keepMarks) {
+        for (const OrderListRow& row : m_model->rows())
+            marks.insert(row.order.ID, row.order.ENVIADO);
+    }
+    platform::ui::guarded([this, &marks] {
+        QVector<OrderListRow> rows = m_manager.list(m_fat);
+        for (OrderListRow& row : rows) {
+            if (const auto mark = marks.constFind(row.order.ID); mark != marks.constEnd() && !row.billed())
+                row.order.ENVIADO = *mark;
+        }
+        m_model->setRows(std::move(rows));
+    });
     int row = 0;
     for (int i = 0; i < m_model->rowCount(); ++i) {
         if (m_model->rows()[i].order.ID == current)

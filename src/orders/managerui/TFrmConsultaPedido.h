@@ -63,6 +63,9 @@ public:
 
     // `Fecha`: the list again with its filter, on the same order when it is still there.
     void Fecha();
+    // The list read again for the orders stored while the window stayed open (an order window
+    // just closed): like `Fecha`, but the marks made on orders still listed are kept.
+    void refreshList();
 
     void Button1Click();         // transmit
     void Button2Click();         // edit
@@ -97,6 +100,7 @@ private:
     void buildWindow();
     void closeReturnViewer();
     void showLogo();
+    void reopenList(bool keepMarks);
     void setFilter(const QString& fat);
     void currentChanged();
     void createReturnViewer(QBoxLayout* layout);

@@ -396,6 +396,79 @@ TEST_F(OrderManagerWindowTest, TheMainRoadFromANewOrderToTheOrderFile)
     EXPECT_TRUE(json.contains("\"CDPROD\":\"" + product.toLatin1() + "\"\r\n,\"QTDE\":\"1\"\r\n")) << json.toStdString();
 }
 
+// An order keyed from the main window while the order manager stays open behind it is in the
+// manager's list once the order window closes, whether it left by "Sair" or by "Exportar"; the
+// marks the user had made there are kept.
+TEST_F(OrderManagerWindowTest, AnOrderKeyedWhileTheManagerIsOpenIsListedWhenItsWindowCloses)
+{
+    m_directives.BLK_PED_INF_MIN = "N";
+    order("00000001");
+    orders::OrderScreens screens(context(), nullptr);
+    screens.ShowOrderManager();
+    QPointer<orders::TFrmConsultaPedido> manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    settle();
+    ASSERT_EQ(manager->model()->rowCount(), 1);
+    ASSERT_TRUE(manager->model()->setData(manager->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+
+    const struct { const char* button; const char* caption; } ways[] = {{"cxButton1", "Sair"}, {"cxButton9", "Exportar"}};
+    QStringList keys{QStringLiteral("00000001")};
+    for (const auto& way : ways) {
+        QString key, failure;
+        QTimer::singleShot(0, [&] {
+            orders::TFrmPedidos* w = orders::TFrmPedidos::instance();
+            if (!w) {
+                failure = "no order window";
+                return;
+            }
+            key = w->session().orderKey();
+            settle();
+            testing_support::fillHeaderFromTheKeyboard(*w);
+            QTest::keyClicks(w->EdConsulta(), "DIP");
+            QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+            settle();
+            auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+            if (!products || products->rowCount() == 0) {
+                failure = "no products found";
+                w->reject();
+                return;
+            }
+            products->setData(products->index(0, products->columnOf(QStringLiteral("QTDE"))), 2, Qt::EditRole);
+            w->EdConsulta()->setFocus();
+            settle();
+            auto* button = w->findChild<QPushButton*>(QLatin1String(way.button));
+            if (!button || button->text() != QLatin1String(way.caption)) {
+                failure = "no button " + QString::fromLatin1(way.caption);
+                w->reject();
+                return;
+            }
+            button->click();
+        });
+        screens.OpenOrderForm(-1);
+        settle();
+        ASSERT_TRUE(failure.isEmpty()) << way.caption << ": " << failure.toStdString();
+        ASSERT_FALSE(key.isEmpty()) << way.caption;
+        ASSERT_EQ(demo.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)), "1") << way.caption;
+        keys << key;
+
+        ASSERT_EQ(screens.orderManager(), manager.data()) << way.caption;
+        EXPECT_TRUE(manager->isVisible()) << way.caption;
+        QStringList listed;
+        for (const orders::OrderListRow& row : manager->model()->rows())
+            listed << row.order.ID;
+        listed.sort();
+        EXPECT_EQ(listed.join(u' ').toStdString(), keys.join(u' ').toStdString()) << way.caption;
+        const int first = rowOf(*manager, "00000001");
+        ASSERT_GE(first, 0) << way.caption;
+        EXPECT_TRUE(manager->model()->rows()[first].marked()) << way.caption;
+        const int keyed = rowOf(*manager, key);
+        ASSERT_GE(keyed, 0) << way.caption;
+        EXPECT_FALSE(manager->model()->rows()[keyed].marked()) << way.caption;
+        EXPECT_GT(manager->model()->rows()[keyed].PRECO_TOTAL, platform::os::Money()) << way.caption;
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
 TEST_F(OrderManagerWindowTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
