@@ -2,13 +2,16 @@
 
 #include "orders/products/SearchKinds.h"
 
+#include "core/schema/ProcedureCatalogue.h"
+#include "platform/db/Statement.h"
+
 #include <exception>
 
 namespace orders {
 
 ProductSearch::ProductSearch(platform::db::Connection& db, platform::db::Transaction& sessao,
                              const core::TDiretivas& directives)
-    : m_directives(directives), m_query(db, sessao, directives, m_store)
+    : m_db(db), m_sessao(sessao), m_directives(directives), m_query(db, sessao, directives, m_store)
 {
     m_query.finishing = [this] {
         if (m_view)
@@ -138,13 +141,28 @@ void ProductSearch::referenceSearch()
     m_view->setSearchText(kept);
 }
 
+bool ProductSearch::kindOffered(int kind)
+{
+    if (!m_offeredKinds) {
+        QSet<int> kinds;
+        m_sessao.startIfNeeded();
+        platform::db::Statement list(m_db, m_sessao, core::procedureContract(core::Procedure::SP_FILTROS).selectAll());
+        for (list.execute(); !list.eof(); list.next())
+            kinds.insert(list.fieldByName(QStringLiteral("ID")).asInteger());
+        list.close();
+        m_offeredKinds = std::move(kinds);
+    }
+    return m_offeredKinds->contains(kind);
+}
+
 void ProductSearch::activeIngredientSearch()
 {
     const int kept = m_kind;
     const ProductRow* row = m_store.currentRow();
-    m_kind = SearchKind::ActiveIngredient;
-    m_view->setSearchText(row ? row->principio : QString());
     try {
+        if (kindOffered(SearchKind::ActiveIngredient))
+            m_kind = SearchKind::ActiveIngredient;
+        m_view->setSearchText(row ? row->principio : QString());
         searchEnter(true);
     } catch (const std::exception&) {
         // A search that fails leaves the list as it was.

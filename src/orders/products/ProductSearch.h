@@ -5,6 +5,7 @@
 #include "orders/products/QueryProducts.h"
 #include "orders/products/StockFilter.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -86,8 +87,11 @@ public:
     // F6 and "Produto referência": the reference products of the current row.
     void referenceSearch();
     // F5 and "Princípio ativo": the products of the current row's active ingredient, searched
-    // under the active-ingredient kind; the kind the user had comes back afterwards.
+    // under the active-ingredient kind when the list of search kinds offers it (else under the
+    // current kind); the kind the user had comes back afterwards.
     void activeIngredientSearch();
+    // Whether the distributor's list of search kinds (SP_filtros) offers `kind`; read once.
+    bool kindOffered(int kind);
 
 private:
     // QueryProducts with the header; a failure reaches the user with its own text.
@@ -95,11 +99,14 @@ private:
     void afterQuery();
 
     ProductSearchView* m_view = nullptr;
+    platform::db::Connection& m_db;
+    platform::db::Transaction& m_sessao;
     const core::TDiretivas& m_directives;
     ProductRowStore m_store;
     QueryProducts m_query;
     StockFilter m_stockFilter{m_store};
     int m_kind = -999;
+    std::optional<QSet<int>> m_offeredKinds;
     bool m_wideSearchPending = false;
 };
 

@@ -225,6 +225,37 @@ TEST_F(OrderWindowKeysTest, F5AndTheDetailButtonsSearchFromTheSelectedProduct)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
 }
 
+// A distributor whose list of search kinds leaves the active ingredient out: F5 puts the selected
+// product's active ingredient into the search but searches it under the kind the user has.
+TEST_F(OrderWindowKeysTest, F5WithoutTheActiveIngredientKindSearchesUnderTheCurrentKind)
+{
+    f.exec(QStringLiteral("CREATE OR ALTER PROCEDURE SP_FILTROS RETURNS (ID INTEGER, NOME VARCHAR(30)) AS BEGIN "
+                          "ID = -999; NOME = 'Descrição/Código'; SUSPEND; "
+                          "ID = -11; NOME = 'Promoção'; SUSPEND; END"));
+    // The "DIP" products' active ingredient names another product by its description, so the two
+    // kinds list different products.
+    const QString other = f.scalar("SELECT FIRST 1 DESCRICAO FROM PRODUTO WHERE DESCRICAO NOT STARTING WITH 'DIP' "
+                                   "ORDER BY COD_PROD").left(12).trimmed();
+    ASSERT_FALSE(other.isEmpty());
+    f.exec(QStringLiteral("UPDATE PRODUTO SET PRINCIPIO = '%1' WHERE DESCRICAO STARTING WITH 'DIP'").arg(QString(other).replace(QStringLiteral("'"), QStringLiteral("''"))));
+
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    searchDip(*w);
+    orders::ProductSearch& search = w->productSearch();
+    ASSERT_GT(search.store().count(), 0) << texts().toStdString();
+    ASSERT_EQ(search.store().currentRow()->principio.trimmed(), other);
+
+    QTest::keyClick(w->dbGridProdutos(), Qt::Key_F5);
+    settle();
+    ASSERT_GT(search.store().count(), 0) << texts().toStdString();
+    for (int i = 0; i < search.store().count(); ++i)
+        EXPECT_TRUE(search.store().row(i).DESCRICAO.startsWith(other)) << search.store().row(i).DESCRICAO.toStdString();
+    EXPECT_EQ(search.currentKind(), -999);
+    EXPECT_TRUE(w->dbGridProdutos()->hasFocus());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
+}
+
 // The first key typed into the search box with the header incomplete says what is missing and
 // takes the user there; Down from the box (no product panel) goes to the items grid; typing
 // into the closed customer list picks the customer whose name begins so.
