@@ -83,6 +83,11 @@ QString templateDatabase(double scale)
 
 } // namespace
 
+QString demoOrderDatabase()
+{
+    return templateDatabase(DemoOrderFolder::TestScale);
+}
+
 DemoOrderFolder::DemoOrderFolder(double scale)
 {
     const QString source = templateDatabase(scale);

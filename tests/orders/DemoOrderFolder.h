@@ -51,6 +51,10 @@ private:
     std::optional<core::PriceCipher> m_cipher;
 };
 
+// The demo database DemoOrderFolder copies, for a program folder a test fills itself (the real
+// program started on it, for one).
+QString demoOrderDatabase();
+
 // The header the order tests use: customer 10001 through branch 2, condition 1 and term 3, each
 // confirmed by its exit as the window confirms it.
 void chooseDemoHeader(orders::OrderSession& session);
