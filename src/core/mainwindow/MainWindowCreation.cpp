@@ -79,7 +79,8 @@ bool MainWindowCreation::openDatabase()
     qCInfo(lcStartSteps, "one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log. What was
     // received for the schema before it is not imported into the changed one.
-    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
+    bool scriptRan = false;
+    platform::ui::guarded([&] { scriptRan = runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
     if (stopNow())
@@ -88,10 +89,11 @@ bool MainWindowCreation::openDatabase()
     // The upgrade opens and closes the connection many times and needs a transaction for each
     // step; it runs with automatic start, as every later user of `Sessao` does.
     d.Sessao().setAutoStart(true);
-    // A failed upgrade is shown and the start goes on with the database as it is.
+    // A failed upgrade is shown and the start goes on with the database as it is. After a
+    // one-shot script every procedure text is compiled again, whatever the script changed.
     qCInfo(lcStartSteps, "schema upgrade");
     const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), login, [this] { return stopNow(); });
+                                          DatabaseFolder(), login, [this] { return stopNow(); }, scriptRan);
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();
