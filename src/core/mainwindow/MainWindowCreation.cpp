@@ -92,8 +92,10 @@ bool MainWindowCreation::openDatabase()
     // A failed upgrade is shown and the start goes on with the database as it is. After a
     // one-shot script every procedure text is compiled again, whatever the script changed.
     qCInfo(lcStartSteps, "schema upgrade");
-    const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), login, [this] { return stopNow(); }, scriptRan);
+    SchemaUpgrade upgrade(d.db(), d.Sessao(), login);
+    upgrade.setStopRequested([this] { return stopNow(); });
+    upgrade.setEveryProcedureRunsAgain(scriptRan);
+    const auto upgraded = upgrade.upgradeDatabase(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();
@@ -102,7 +104,9 @@ bool MainWindowCreation::openDatabase()
 
     qCInfo(lcStartSteps, "working session");
     try {
-        StartWorkingSession(d.db(), d.Sessao());
+        // The session starts on a connection made after the schema changed; when nothing
+        // changed, the upgrade's connection serves.
+        StartWorkingSession(d.db(), d.Sessao(), scriptRan || !upgraded || upgrade.changedSchema());
     } catch (const std::exception& e) {
         platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
         return false;

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace platform::db {
 class Connection;
 class Transaction;
@@ -20,8 +22,23 @@ namespace core {
 bool procedureStatementApplied(platform::db::Connection& db, platform::db::Transaction& transaction,
                                const platform::db::ProcedureHeader& header);
 
-// The procedures among `procedures` that the stored procedure `name` calls.
-QSet<QString> proceduresCalled(platform::db::Connection& db, platform::db::Transaction& transaction,
-                               const QString& name, const QSet<QString>& procedures);
+// procedureStatementApplied for many statements in a row, and which procedures a stored one
+// calls, through catalogue statements prepared once.
+class AppliedProcedures
+{
+public:
+    AppliedProcedures(platform::db::Connection& db, platform::db::Transaction& transaction);
+    ~AppliedProcedures();
+    AppliedProcedures(const AppliedProcedures&) = delete;
+    AppliedProcedures& operator=(const AppliedProcedures&) = delete;
+
+    bool applied(const platform::db::ProcedureHeader& header);
+    // The procedures among `procedures` that the stored procedure `name` calls.
+    QSet<QString> called(const QString& name, const QSet<QString>& procedures);
+
+private:
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+};
 
 } // namespace core

@@ -119,6 +119,7 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
                     m_db.close();
                 m_db.create(m_login.creation(path), m_createOptions);
                 m_db.close();
+                m_databaseCreated = true;
             }
             if (m_db.isOpen())
                 m_db.close();
@@ -129,12 +130,12 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
     }
 }
 
-void SchemaUpgrade::generateProcedures(const QString& table)
+void SchemaUpgrade::generateProcedures(CrujGenerator& generator, const QString& table)
 {
     const QString restriction = m_restrictions.value(table);
     // An unchanged procedure is left alone and costs no commit; a generated one is committed.
     for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert}) {
-        const CrujOutcome outcome = generateCrujProcedure(m_db, m_sessao, table, restriction, mode);
+        const CrujOutcome outcome = generator.generate(table, restriction, mode);
         if (outcome != CrujOutcome::NoProcedure)
             m_emptiedProcedures.remove(crujProcedureName(table, mode));
         if (outcome == CrujOutcome::Generated)
@@ -178,7 +179,7 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
                             continue;
                         runSchemaScript(m_db, m_sessao, index.statement, QStringLiteral(";"), false);
                         m_sessao.commitRetaining();
-                        changed = true;
+                        changed = m_indexesChanged = true;
                     }
                 }
             }
@@ -187,11 +188,12 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
                 m_sessao.commitRetaining();
         });
     }
+    CrujGenerator generator(m_db, m_sessao);
     for (const TableDefinition& table : section.tables) {
         if (!table.generatesProcedures)
             continue;
         const QString name = table.name.trimmed().toUpper();
-        withinEntry(TablesError, name, [&] { generateProcedures(name); });
+        withinEntry(TablesError, name, [&] { generateProcedures(generator, name); });
     }
     commitIfActive();
 }
@@ -330,16 +332,17 @@ void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
                 m_sessao.commitRetaining();
         });
     }
+    CrujGenerator generator(m_db, m_sessao);
     for (const TableAlteration& table : section.tables) {
         if (!table.generatesProcedures)
             continue;
         const QString name = table.name.trimmed().toUpper();
-        withinEntry(AlterationsError, name, [&] { generateProcedures(name); });
+        withinEntry(AlterationsError, name, [&] { generateProcedures(generator, name); });
     }
     commitIfActive();
 }
 
-QStringList SchemaUpgrade::appliedProcedureNames(const ProcedureDefinition& procedure)
+QStringList SchemaUpgrade::appliedProcedureNames(AppliedProcedures& applied, const ProcedureDefinition& procedure)
 {
     QStringList names;
     for (const QString& script : procedure.scripts) {
@@ -348,7 +351,7 @@ QStringList SchemaUpgrade::appliedProcedureNames(const ProcedureDefinition& proc
             return {};
         for (const QString& statement : *statements) {
             const auto header = platform::db::readProcedureHeader(statement);
-            if (!header || !procedureStatementApplied(m_db, m_sessao, *header))
+            if (!header || !applied.applied(*header))
                 return {};
             names.append(header->name);
         }
@@ -363,9 +366,10 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
     // would only write the same metadata anew), unless it calls one replaced at this start or
     // tables changed at this start: then it is compiled again as every procedure used to be.
     const bool everyProcedure = m_everyProcedure || m_relationsChanged;
+    AppliedProcedures applied(m_db, m_sessao);
     auto callsReplaced = [&](const QStringList& names) {
         for (const QString& name : names)
-            if (!proceduresCalled(m_db, m_sessao, name, m_replacedProcedures).isEmpty())
+            if (!applied.called(name, m_replacedProcedures).isEmpty())
                 return true;
         return false;
     };
@@ -397,7 +401,7 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
             if (catalogue.relationExists(name))
                 return;
             if (!everyProcedure) {
-                const QStringList defined = appliedProcedureNames(procedure);
+                const QStringList defined = appliedProcedureNames(applied, procedure);
                 if (!defined.isEmpty() && !callsReplaced(defined)) {
                     leftAlone.append({&procedure, name, defined});
                     return;
@@ -438,8 +442,10 @@ void SchemaUpgrade::reactivateIndexes()
     }
     try {
         for (const Index& index : indexes) {
-            if (index.inactive)
+            if (index.inactive) {
                 runStatement(m_db, m_sessao, QStringLiteral("ALTER INDEX ") + platform::db::quotedIdentifier(index.name) + QStringLiteral(" ACTIVE"));
+                m_indexesChanged = true;
+            }
             runStatement(m_db, m_sessao, QStringLiteral("SET STATISTICS INDEX ") + platform::db::quotedIdentifier(index.name));
         }
     } catch (...) {
@@ -459,7 +465,7 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
     collectRestrictions(*file);
     m_emptiedProcedures.clear();
     m_replacedProcedures.clear();
-    m_relationsChanged = false;
+    m_relationsChanged = m_databaseCreated = m_indexesChanged = false;
     try {
         for (const SchemaSection& section : file->sections) {
             if (stopping()) {
@@ -512,11 +518,10 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
 
 Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,
                        const QString& databaseFolder, const ConnectionSettings& login,
-                       std::function<bool()> stopRequested, bool everyProcedureRunsAgain)
+                       std::function<bool()> stopRequested)
 {
     SchemaUpgrade upgrade(db, sessao, login);
     upgrade.setStopRequested(std::move(stopRequested));
-    upgrade.setEveryProcedureRunsAgain(everyProcedureRunsAgain);
     return upgrade.upgradeDatabase(schemaFilePath, databaseFolder);
 }
 

@@ -18,6 +18,9 @@ class Transaction;
 
 namespace core {
 
+class AppliedProcedures;
+class CrujGenerator;
+
 // Brings the local database up to the schema file at every start: creates the database when it
 // is missing, the tables, indexes and fields that are missing, applies each field modification
 // once (recorded in GRAVA_MODIFICACAO), (re)generates the CRUJ_/CRUJ2_ procedures, runs the
@@ -43,6 +46,13 @@ public:
     // they would leave it: the schema was changed before the upgrade (a one-shot script ran).
     void setEveryProcedureRunsAgain(bool every) { m_everyProcedure = every; }
 
+    // After upgradeDatabase: whether it created or changed anything (the database, a table, an
+    // index, a field, a procedure); the index statistics it re-measures at every start aside.
+    bool changedSchema() const
+    {
+        return m_databaseCreated || m_relationsChanged || m_indexesChanged || !m_replacedProcedures.isEmpty();
+    }
+
     // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
     // committed) and comes back as the text to show; the connection is then left as it is.
     // A table, field, modification or procedure statement that does not parse is no failure:
@@ -65,8 +75,8 @@ private:
     bool applyFieldModification(const TableAlteration& table, const FieldModification& modification);
     // The procedures the entry defines when each of its statements would leave the database as
     // it is; empty otherwise (the entry then runs).
-    QStringList appliedProcedureNames(const ProcedureDefinition& procedure);
-    void generateProcedures(const QString& table);
+    QStringList appliedProcedureNames(AppliedProcedures& applied, const ProcedureDefinition& procedure);
+    void generateProcedures(CrujGenerator& generator, const QString& table);
     void collectRestrictions(const SchemaFile& file);
     bool stopping() const { return m_stopRequested && m_stopRequested(); }
 
@@ -81,6 +91,9 @@ private:
     QMap<QString, QString> m_emptiedProcedures;
     std::function<bool()> m_stopRequested;
     bool m_everyProcedure = false;
+    bool m_databaseCreated = false;
+    // An index created or reactivated.
+    bool m_indexesChanged = false;
     // A table was created or a field added or modified at this start.
     bool m_relationsChanged = false;
     // Procedures created or altered at this start (generated ones included); a procedure of the
@@ -88,11 +101,9 @@ private:
     QSet<QString> m_replacedProcedures;
 };
 
-// UpgradeDatabase on `db` and `sessao`, logging on with `login`; see setStopRequested and
-// setEveryProcedureRunsAgain.
+// UpgradeDatabase on `db` and `sessao`, logging on with `login`; see setStopRequested.
 platform::os::Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao,
                                      const QString& schemaFilePath, const QString& databaseFolder,
-                                     const ConnectionSettings& login, std::function<bool()> stopRequested = {},
-                                     bool everyProcedureRunsAgain = false);
+                                     const ConnectionSettings& login, std::function<bool()> stopRequested = {});
 
 } // namespace core

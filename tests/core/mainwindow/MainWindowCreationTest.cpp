@@ -272,6 +272,12 @@ qint64 currentTransaction(MainWindowCreation& creation)
     return scalarOf(creation, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
 }
 
+// The engine numbers attachments in the order they are made.
+qint64 currentAttachment(MainWindowCreation& creation)
+{
+    return scalarOf(creation, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+}
+
 // The procedures whose catalogue row a transaction after `transaction` wrote (RDB$RECORD_VERSION
 // is the transaction that wrote the row's version), by name.
 QStringList proceduresWrittenSince(MainWindowCreation& creation, qint64 transaction, bool generated = false)
@@ -405,6 +411,7 @@ TEST(MainWindowCreationTest, AProcedureThatDiffersFromTheFileIsReplacedAndThoseC
         StartedFolder folder;
         platform::ui::ScriptedDialogs dialogs;
         qint64 before = 0;
+        qint64 attachment = 0;
         QStringList all;
         {
             MainWindowCreation first;
@@ -412,8 +419,10 @@ TEST(MainWindowCreationTest, AProcedureThatDiffersFromTheFileIsReplacedAndThoseC
             all = fileProcedures(first);
             c.change(folder, first);
             before = currentTransaction(first);
+            attachment = currentAttachment(first);
         }
         qint64 changed = 0;
+        qint64 attachments = 0;
         {
             MainWindowCreation next;
             ASSERT_TRUE(next.run());
@@ -421,11 +430,17 @@ TEST(MainWindowCreationTest, AProcedureThatDiffersFromTheFileIsReplacedAndThoseC
             EXPECT_EQ(proceduresWrittenSince(next, before, true), c.written);
             EXPECT_EQ(fileProcedures(next), all);
             changed = currentTransaction(next);
+            attachments = currentAttachment(next) - attachment;
+            attachment = currentAttachment(next);
         }
         // The start after holds the file's procedures as they are and leaves them alone.
         MainWindowCreation after;
         ASSERT_TRUE(after.run());
         EXPECT_EQ(proceduresWrittenSince(after, changed, true), QStringList());
+        // After a change the session starts on a connection of its own, made after it; with
+        // nothing changed the upgrade's connection serves: one opening of the database, not two
+        // (each opening counts as the same number of attachments).
+        EXPECT_EQ(attachments, 2 * (currentAttachment(after) - attachment));
         EXPECT_EQ(scalarOf(after, QStringLiteral("SELECT VRFORMAT FROM FORMAT_VR(1234.5)")), QStringLiteral("1234,50"));
         EXPECT_EQ(scalarOf(after, QStringLiteral("SELECT COUNT(*) FROM SP_GERA_DIC2")), QStringLiteral("0"));
     }
