@@ -27,10 +27,11 @@ run() {
 run db/bench_db
 run package/bench_package
 run load/bench_load --scale "$scale"
+run json/bench_json_rows --scale "$scale"
 run sheet/bench_sheet
 run products/bench_products --scale "$scale"
-run items/bench_items
-run manager/bench_manager
+run items/bench_items --scale "$scale"
+run manager/bench_manager --scale "$scale"
 run pricing/bench_pricing
 run commclient/bench_download
 echo

@@ -1,6 +1,7 @@
 #include "orders/productsui/ProductSearchWidgets.h"
 
 #include "orders/products/ProductGridKeys.h"
+#include "orders/productsui/ColumnChooser.h"
 #include "orders/productsui/ProductFilterPanel.h"
 #include "orders/productsui/SearchTextValidator.h"
 #include "platform/os/Pause.h"
@@ -41,6 +42,15 @@ ProductSearchWidgets::ProductSearchWidgets(ProductSearch& search, const core::TD
         grid->setColumnHidden(c, !m_model.columns()[c].visible);
     }
     grid->installEventFilter(this);
+    // The title arrow chooses among the columns the set-up shows (never one the directives hide).
+    installTitleArrow(grid, [this, grid] {
+        QList<ColumnChooser::Column> offered;
+        for (int c = 0; c < m_model.columnCount(); ++c)
+            if (m_model.columns()[c].visible)
+                offered.append({c, m_model.headerData(c, Qt::Horizontal).toString(), m_model.fieldAt(c),
+                                !grid->isColumnHidden(c)});
+        return offered;
+    });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int column) {
         const Qt::SortOrder order = grid->horizontalHeader()->sortIndicatorOrder();
         if (!m_model.sortByColumn(column, order))
@@ -184,6 +194,13 @@ void ProductSearchWidgets::pointSortMarkerAtDescription()
     header->setSortIndicator(m_model.columnOf(QStringLiteral("DESCRICAO_COMPLETA")), header->sortIndicatorOrder());
 }
 
+void ProductSearchWidgets::showArrivedRows()
+{
+    showProductPanel();
+    setProductGridEnabled(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ProductSearchWidgets::setFilterPanelEnabled(bool enabled)
 {
     if (m_w.panRadiosFiltro)
@@ -202,6 +219,14 @@ void ProductSearchWidgets::setStockFilterButton(bool enabled, const QString& hin
         return;
     m_w.btnFiltra->setEnabled(enabled);
     m_w.btnFiltra->setToolTip(hint);
+}
+
+void ProductSearchWidgets::postOpenQuantity()
+{
+    QTableView* grid = m_w.dbGridProdutos;
+    const QModelIndex current = grid->currentIndex();
+    if (QWidget* editor = current.isValid() ? grid->indexWidget(current) : nullptr)
+        m_delegate.setModelData(editor, &m_model, current);
 }
 
 void ProductSearchWidgets::quantityEntered()

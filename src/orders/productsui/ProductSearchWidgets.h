@@ -50,6 +50,8 @@ public:
 
     // Closing the panel: shrinks it, hides it, disables the stock filter and focuses the box.
     void closeProductPanel();
+    // A quantity still in its open cell goes into the product list, as leaving the cell puts it.
+    void postOpenQuantity();
 
     // ProductSearchView.
     QString searchText() const override;
@@ -66,6 +68,7 @@ public:
     void focusProductGrid() override;
     void focusProductQuantity() override;
     void pointSortMarkerAtDescription() override;
+    void showArrivedRows() override;
     void setFilterPanelEnabled(bool enabled) override;
     void selectFilterRadio(int kind) override;
     void setStockFilterButton(bool enabled, const QString& hint) override;

@@ -93,6 +93,11 @@ public:
     void EdConsultaEnter();
     // The open instance, for the dialogs of the orders (none while no order is open).
     static TFrmPedidos* instance();
+    // The session ends (SIGTERM, logout) with the order open: what the user typed and the order
+    // has not taken yet (a quantity in the product list, its cell still open, or one being edited
+    // in the items grid) is committed as the search box taking the focus back commits it, when
+    // the header allows; then the window closes. Nobody is there any more to type it again.
+    void closeAsTheSessionEnds();
 
     // Runs the show steps for `number`; false when the window must close again.
     bool openOrder(int number);
@@ -195,11 +200,12 @@ private:
     // Pricing: footer totals, the selected product's detail, quantity rules and tiers.
     void wirePricing();
     void buildProductDetail();
-    void calculateProductRows();
     void productSelectionMoved();
     void productQuantityTyped(int row);
     void showProductDetail(const pricing::ProductDetail& detail);
     void paintTierStrip();
+    // The widths of the detail panels under the product grid, and the height the strip needs.
+    void fitDetailPanels();
     void showLineTotalsGrid(const pricing::LineTotalsGrid& grid);
     void presentRefusal(const pricing::InvalidQuantity& refusal);
     void stampChange(const QDateTime& stamp);
@@ -219,6 +225,7 @@ private:
     bool m_inExit = false;
     int m_exitCount = 0;
     QPointer<QWidget> m_lastFocus;
+    QString m_ownHint; // the window's own hint, shown while the window's hints are on
 
     QFrame* m_panelTopo = nullptr;
     QWidget* m_panParametros = nullptr;
