@@ -38,6 +38,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
 #include "exchange/config/ConfigRow.h"
 #include "platform/ui/qt/QtTranslations.h"
@@ -189,16 +190,19 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
             exchange::GetFileVersionDotted(platform::os::Paths::resolve(platform::os::ProgramFiles::ConvertLibrary)), &form);
         settingsWindow.exec();
     });
-    const auto connectForLoad = [&workflow, &firstRunCheck] {
+    // The order screens open only on a load that is not too old; else the user is taken to the
+    // request for a new one.
+    const auto loadTooOld = [&workflow, &firstRunCheck, &creation] {
+        if (!exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA))
+            return false;
         workflow.setPreselectedItem(exchange::SolicitarCarga);
         workflow.RunConnectWorkflow(-1);
         firstRunCheck = true;
+        return true;
     };
     form.wire(form.btnGerenciaPedidos(), [&] {
-        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
-            connectForLoad();
+        if (loadTooOld())
             return;
-        }
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
         screens.ShowOrderManager();
     });
@@ -235,10 +239,8 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
     form.wire(form.btnCriarPedidos(), [&] {
-        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
-            connectForLoad();
+        if (loadTooOld())
             return;
-        }
         screens.OpenOrderForm(-1);
     });
     form.startLoadTimer();
@@ -253,7 +255,7 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
-    qCInfo(core::lcStartSteps, "main window");
+    core::beginStartStep("main window");
     // A session signal that came while the window was made (the views keep events flowing) found
     // no window to close yet.
     if (core::TerminationSignal::wasRequested()) {
@@ -293,6 +295,8 @@ int main(int argc, char** argv)
     // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
     // nothing waits for a click any more, the start stops at its next step, the window closes.
     core::TerminationSignal termination;
+    // A test holding the start at one of its steps lets it go on with the session's end.
+    platform::os::StepHold::setRelease(&core::TerminationSignal::wasRequested);
     std::optional<platform::ui::DialogsScope> quiet;
     QObject::connect(&termination, &core::TerminationSignal::requested, [&quiet] {
         if (!quiet)
@@ -339,7 +343,7 @@ int main(int argc, char** argv)
     auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
                                                  core::MainCaption::dottedVersion());
     splash->show();
-    qCInfo(core::lcStartSteps, "splash");
+    core::beginStartStep("splash");
     QApplication::processEvents();
     platform::os::pause(300);
 

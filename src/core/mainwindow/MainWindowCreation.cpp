@@ -10,6 +10,7 @@
 #include "core/schema/SchemaUpgrade.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,12 @@
 namespace core {
 
 Q_LOGGING_CATEGORY(lcStartSteps, "tessora.start", QtWarningMsg)
+
+void beginStartStep(const char* step)
+{
+    qCInfo(lcStartSteps, "%s", step);
+    platform::os::StepHold::at(QString::fromLatin1(step));
+}
 
 MainWindowCreation::MainWindowCreation() : m_directives(defaultDirectives()) {}
 
@@ -38,7 +45,7 @@ QString MainWindowCreation::databaseFailureMessage(const QString& error)
 
 bool MainWindowCreation::run()
 {
-    qCInfo(lcStartSteps, "start files");
+    beginStartStep("start files");
     for (const QString& failure : StartFiles::prepare())
         platform::ui::error(failure);
     if (stopNow())
@@ -58,7 +65,7 @@ bool MainWindowCreation::run()
     m_cipherSettings = settings.cipherUsable();
     if (stopNow() || !openDatabase() || stopNow())
         return false;
-    qCInfo(lcStartSteps, "directives");
+    beginStartStep("directives");
     platform::ui::guarded([this] { readDirectives(); });
     platform::ui::guarded([this] { buildPriceCipher(); });
     platform::ui::guarded([this] { writeEmptyPage(); });
@@ -76,10 +83,11 @@ bool MainWindowCreation::openDatabase()
 {
     Database& d = m_database;
     const ConnectionSettings login = ConnectionSettings::fromSettings();
-    qCInfo(lcStartSteps, "one-shot script");
+    beginStartStep("one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log. What was
     // received for the schema before it is not imported into the changed one.
-    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
+    bool scriptRan = false;
+    platform::ui::guarded([&] { scriptRan = runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
     if (stopNow())
@@ -88,19 +96,24 @@ bool MainWindowCreation::openDatabase()
     // The upgrade opens and closes the connection many times and needs a transaction for each
     // step; it runs with automatic start, as every later user of `Sessao` does.
     d.Sessao().setAutoStart(true);
-    // A failed upgrade is shown and the start goes on with the database as it is.
-    qCInfo(lcStartSteps, "schema upgrade");
-    const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), login, [this] { return stopNow(); });
+    // A failed upgrade is shown and the start goes on with the database as it is. After a
+    // one-shot script every procedure text is compiled again, whatever the script changed.
+    beginStartStep("schema upgrade");
+    SchemaUpgrade upgrade(d.db(), d.Sessao(), login);
+    upgrade.setStopRequested([this] { return stopNow(); });
+    upgrade.setEveryProcedureRunsAgain(scriptRan);
+    const auto upgraded = upgrade.upgradeDatabase(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();
     if (stopNow())
         return false;
 
-    qCInfo(lcStartSteps, "working session");
+    beginStartStep("working session");
     try {
-        StartWorkingSession(d.db(), d.Sessao());
+        // The session starts on a connection made after the schema changed; when nothing
+        // changed, the upgrade's connection serves.
+        StartWorkingSession(d.db(), d.Sessao(), scriptRan || !upgraded || upgrade.changedSchema());
     } catch (const std::exception& e) {
         platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
         return false;

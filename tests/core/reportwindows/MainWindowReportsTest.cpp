@@ -9,6 +9,7 @@
 #include "platform/db/Statement.h"
 #include "platform/html/BrowserView.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/StartedFolder.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
 
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
@@ -156,8 +158,7 @@ class MainWindowReportsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder.ship(QStringLiteral("db.XML"));
-        m_folder.ship(QStringLiteral("settings.conf"));
+        testing_support::startedOnce(m_folder);
         ASSERT_TRUE(m_creation.run());
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();
@@ -224,11 +225,18 @@ TEST_F(MainWindowReportsTest, RemotePagesCarryTheUserCodeAndFailedOnesGiveWayToT
                              [](const QString& r) { return r.startsWith(QStringLiteral("/promo/")) || r.startsWith(QStringLiteral("/logo/")); });
     };
     const auto asked = pagesAsked();
+    int started = 0;
     int completed = 0;
+    QObject::connect(logo()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& load) {
+        started += load.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    });
     QObject::connect(logo(), &platform::html::BrowserView::loadCompleted, [&] { ++completed; });
     m_reports->pages().btnVagoClick();
     ASSERT_TRUE(waitFor([&] { return logo()->completedUrl().scheme() == QStringLiteral("data"); }));
-    waitFor([] { return false; }, 1000);
+    // A load asked for when the blank page completed would have begun by the time the page
+    // answers a script: none did.
+    EXPECT_EQ(evaluate(*logo(), QStringLiteral("document.readyState")).toString().toStdString(), "complete");
+    EXPECT_EQ(started, completed);
     EXPECT_LE(completed, 3);
     EXPECT_EQ(pagesAsked(), asked + 2);
 }
