@@ -9,7 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyleOptionHeader>
-#include <QStylePainter>
+#include <QPainter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -95,7 +96,7 @@ protected:
     {
         if (watched != m_corner || event->type() != QEvent::Paint)
             return false;
-        QStylePainter painter(m_corner);
+        QPainter painter(m_corner);
         QStyleOptionHeader cell;
         cell.initFrom(m_corner);
         cell.state = QStyle::State_Enabled | QStyle::State_Raised;
@@ -103,13 +104,19 @@ protected:
             cell.state = QStyle::State_Enabled | QStyle::State_Sunken;
         cell.rect = m_corner->rect();
         cell.position = QStyleOptionHeader::OnlyOneSection;
-        painter.drawControl(QStyle::CE_Header, cell);
-        QStyleOption arrow;
-        arrow.initFrom(m_corner);
-        const int side = std::max(5, std::min(m_corner->width(), m_corner->height()) / 2);
-        arrow.rect = QRect(0, 0, side, side);
-        arrow.rect.moveCenter(m_corner->rect().center());
-        painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
+        // The style leaves its own clip behind: the title cell is drawn in a state of its own.
+        painter.save();
+        m_corner->style()->drawControl(QStyle::CE_Header, &cell, &painter, m_corner);
+        painter.restore();
+        // The arrow: a small triangle pointing down, in the titles' colour.
+        const int half = std::max(3, std::min(m_corner->width(), m_corner->height()) / 4);
+        const QPointF centre = QRectF(m_corner->rect()).center();
+        const QPointF tip[] = {centre + QPointF(-half, -half / 2.0), centre + QPointF(half, -half / 2.0),
+                               centre + QPointF(0, half / 2.0 + 1)};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_corner->palette().color(QPalette::ButtonText));
+        painter.drawPolygon(tip, 3);
         return true;
     }
 

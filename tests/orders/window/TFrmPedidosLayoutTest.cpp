@@ -355,6 +355,10 @@ TEST_F(OrderWindowLayoutTest, TheTitleArrowChoosesTheProductGridsColumns)
     auto* arrow = grid->findChild<QAbstractButton*>(QStringLiteral("TitleArrow"));
     ASSERT_TRUE(arrow);
     ASSERT_TRUE(arrow->isVisible());
+    // The arrow is drawn: its middle is dark on the light title cell.
+    const QImage picture = arrow->grab().toImage();
+    EXPECT_LT(picture.pixelColor(picture.width() / 2, picture.height() / 2).lightness(), 100);
+    EXPECT_GT(picture.pixelColor(1, 1).lightness(), 150);
     const int maker = model.columnOf(QStringLiteral("FABRICANTE"));
     const int term = model.columnOf(QStringLiteral("PRAZO"));
     ASSERT_GE(maker, 0);
