@@ -6,6 +6,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LogCapture.h"
+#include "support/StartedFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -57,8 +58,7 @@ TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietl
 TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesDistributorAndUser)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation first;
@@ -86,13 +86,8 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
 TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     // Received before the version package: data files not imported yet, a return page, and what
     // an exchange keeps (parameters, imported data, packages).
     const QStringList pending{"CLIENTE.json", "RETORNO.HTM"};
@@ -134,13 +129,8 @@ TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
 TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItStillApplied)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     const QByteArray diagnostico = folder.read(QStringLiteral("Diagnostico.txt"));
     // The next version's file: a new table with an unclosed quote, then a new table, a new field
     // and a new procedure that are fine.
@@ -182,13 +172,8 @@ TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItSti
 TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     // The next version renames a column; the table's element asks for nothing else.
     QByteArray schema = folder.read(QStringLiteral("db.XML"));
     ASSERT_TRUE(schema.contains("<alteracoes>"));
@@ -213,13 +198,8 @@ TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProce
 TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNextStart)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     const QByteArray shipped = folder.read(QStringLiteral("db.XML"));
     ASSERT_TRUE(shipped.contains("</tabelas>"));
     // A new table of the next version whose third statement fails (the same key twice).
@@ -545,8 +525,7 @@ TEST(MainWindowCreationTest, WithoutTheSettingsFileOrItsPasswordNoDatabaseIsOpen
 TEST(MainWindowCreationTest, ASettingsFileOthersCanReadIsWarnedAbout)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     QFile::setPermissions(folder.file(QStringLiteral("settings.conf")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     platform::ui::ScriptedDialogs dialogs;
