@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -280,40 +279,11 @@ QStringList fileProcedures(MainWindowCreation& creation)
     return proceduresWrittenSince(creation, 0);
 }
 
-// A program folder on the shipped files whose database went through a first start. The first
-// start (the slow part: every table and procedure created with forced writes) runs once per test
-// program; each folder gets a copy of the database it made.
+// A program folder as the first start on the shipped files leaves it.
 class StartedFolder : public TempProgramFolder
 {
 public:
-    StartedFolder() : StartedFolder(firstStartDatabase()) {}
-
-private:
-    explicit StartedFolder(const QString& database)
-    {
-        ship(QStringLiteral("db.XML"));
-        ship(QStringLiteral("settings.conf"));
-        QDir().mkpath(file(QStringLiteral("DB")));
-        EXPECT_TRUE(QFile::copy(database, file(QStringLiteral("DB/SB1.gdb"))));
-    }
-
-    // Made before any test's own folder exists (a program folder replaces the one before it).
-    static QString firstStartDatabase()
-    {
-        static QTemporaryDir kept;
-        const QString path = kept.filePath(QStringLiteral("SB1.gdb"));
-        if (!QFile::exists(path)) {
-            TempProgramFolder folder;
-            folder.ship(QStringLiteral("db.XML"));
-            folder.ship(QStringLiteral("settings.conf"));
-            {
-                MainWindowCreation first;
-                EXPECT_TRUE(first.run());
-            }
-            EXPECT_TRUE(QFile::copy(folder.file(QStringLiteral("DB/SB1.gdb")), path));
-        }
-        return path;
-    }
+    StartedFolder() { testing_support::startedOnce(*this); }
 };
 
 TEST(MainWindowCreationTest, ASecondStartOnTheShippedSchemaWritesNoMetadataAndEndsFewTransactions)
