@@ -40,7 +40,15 @@ void Connection::open()
         attach(false, {});
 }
 
-void Connection::attach(bool createFile, const CreateOptions& options)
+void Connection::switchForcedWrites(const ConnectionParams& params, bool on)
+{
+    Connection switching;
+    switching.m_params = params;
+    switching.attach(false, {}, on ? 1 : 0);
+    switching.close();
+}
+
+void Connection::attach(bool createFile, const CreateOptions& options, int forcedWrites)
 {
     if (m_params.database.isEmpty())
         throw fb::layerError(QStringLiteral("No database file given"));
@@ -55,6 +63,8 @@ void Connection::attach(bool createFile, const CreateOptions& options)
         dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
         dpb->insertString(&status, isc_dpb_set_db_charset, options.defaultCharSet.toUtf8().constData());
         dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
+    } else if (forcedWrites >= 0) {
+        dpb->insertInt(&status, isc_dpb_force_write, forcedWrites);
     }
     const QByteArray path = QFile::encodeName(m_params.database);
     const fb::FbRef<Firebird::IProvider> provider(fb::master()->getDispatcher());
