@@ -27,6 +27,7 @@ run() {
 run db/bench_db
 run package/bench_package
 run load/bench_load --scale "$scale"
+run json/bench_json_rows --scale "$scale"
 run sheet/bench_sheet
 run products/bench_products --scale "$scale"
 run items/bench_items

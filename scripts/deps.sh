@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-webengine-dev qt6-image-formats-plugins qt6-translations-l10n
   libfbclient2 firebird3.0-server-core firebird-dev
-  libssl-dev openssl zlib1g-dev libzip-dev libfreexl-dev nlohmann-json3-dev
+  libssl-dev openssl zlib1g-dev libzip-dev libfreexl-dev nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
   zip

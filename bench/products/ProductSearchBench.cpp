@@ -1,8 +1,13 @@
 // Product search on a full demo load (20,000 products): each search kind through QueryProducts
 // (the procedure with its pricing, our database layer and the typed product rows), against a
-// bare prepared SELECT of the same products from the product table through the engine's OO API,
-// in the same run. The procedure alone, fetched the bare way, is printed for orientation. The
-// database is made as the program makes it (the shipped db.XML) and filled by the data import.
+// floor doing the same work as one set-based select: the same products sorted by their keys
+// first (ORDEM, description, code), joined to the same load tables for the same prices,
+// discounts, tiers, stock, tax values, kit and ordered quantities, with the term price and the
+// best scale price computed in the select, fetched bare through the engine's OO API in the same
+// run. Timed per kind: the first screen (the first group of rows the list shows while the query
+// goes on; the whole list when it is shorter) and the whole list. The procedure alone, fetched
+// the bare way, is printed for orientation. The database is made as the program makes it (the
+// shipped db.XML) and filled by the data import.
 //
 //   bench_products [--scale F] [--folder DIR] [--sql TEXT]
 //   (scale 1 = full size; DIR keeps the database; --sql times one bare select instead)
@@ -72,13 +77,20 @@ public:
         m_statement->free(&m_status);
         m_status.dispose();
     }
-    int run()
+    // Fetches every row; `firstMs` gets the time until `firstRows` rows were fetched (the
+    // whole when there are fewer).
+    int run(double* firstMs = nullptr, int firstRows = 0)
     {
+        QElapsedTimer t;
+        t.start();
         Firebird::IResultSet* cursor = m_statement->openCursor(&m_status, m_transaction, nullptr, nullptr, m_meta, 0);
         int rows = 0;
         while (cursor->fetchNext(&m_status, m_buffer.data()) == Firebird::IStatus::RESULT_OK)
-            ++rows;
+            if (++rows == firstRows && firstMs)
+                *firstMs = t.nsecsElapsed() / 1e6;
         cursor->close(&m_status);
+        if (firstMs && rows < firstRows)
+            *firstMs = t.nsecsElapsed() / 1e6;
         return rows;
     }
 
@@ -123,6 +135,93 @@ double timeMs(F&& f)
         samples.push_back(t.nsecsElapsed() / 1e6);
     }
     return median(samples);
+}
+
+// What the floor's select needs of the header, as the procedure looks it up.
+struct FloorHeader
+{
+    QString order;
+    int customer = 0;
+    int branch = 0;
+    int condition = 0;
+    QString factor;   // the term's cost factor, plain text
+    int stockPosition = 0;
+    QString branchState;
+    bool branchUsesST = false;
+    QString customerState;
+    QString customerInvoice;
+};
+
+// The floor: `keys` selects the codes of the kind's products in the list's order; every
+// product joins the load tables once, with each price source read only while none was found,
+// and the term price (truncated to cents) and the best scale price computed in the select.
+QString floorSql(const FloorHeader& h, const QString& keys)
+{
+    const QString order = quoted(h.order);
+    const QString cond = QString::number(h.condition);
+    const QString cli = QString::number(h.customer);
+    const QString fil = QString::number(h.branch);
+    const QString st = h.branchUsesST
+                           ? QStringLiteral("(SELECT ST FROM SP_CALCULA_ST(Q.PRECO_1, Q.DESCONTO, Q.IVA, Q.TPMC, Q.FP, Q.ARET, "
+                                            "Q.BRET, Q.BNOR, Q.RED, Q.ANOR, Q.ID_TRIB, Q.ID_SUB, 0))")
+                           : QStringLiteral("0");
+    return QStringLiteral(
+               "SELECT Q.*, TRUNC(CAST(Q.PRECO_1 * %1 AS NUMERIC(18,4)), 2) AS PRECO_PRAZO, %2 AS ST, "
+               "IIF(Q.MELHOR > 0 AND Q.MELHOR > Q.DESCONTO, "
+               "CAST(TRUNC(CAST(Q.PRECO_1 * %1 AS NUMERIC(18,4)), 2) * (1 - Q.MELHOR / 100) AS NUMERIC(18,4)), NULL) AS MELHOR_PRECO "
+               "FROM (SELECT P.COD_PROD, P.DESCRICAO, P.DESCRICAO_COMPLETA, COALESCE(P.CAIXA, 0) CAIXA, FO.FANTASIA, P.COD_FORN, "
+               "P.PRINCIPIO, P.REFERENCIA, P.VALIDADE, P.EXIBEVALID, IIF(P.VALIDADE < CURRENT_DATE, 'S', 'N') VENCIDO, "
+               "COALESCE(P.CDLINHA, 0) CDLINHA, P.PRECO_FABRICA, P.PMC, P.MULTIPLO, COALESCE(L.QTD_MAX, P.QTDE_MAX) QMAX, "
+               "COALESCE(L.QTD_MIN, P.QTDE_MIN) QMIN, P.EAN13, COALESCE(P.ID_TRIBUTACAO, 0) ID_TRIB, "
+               "COALESCE(P.ID_TRIBUTACAO_SUB, 0) ID_SUB, P.ORDEM, COALESCE(E.QTDE_EST, 0) ESTOQUE, "
+               "COALESCE(E.SINALESTOQUE, IIF(COALESCE(E.QTDE_EST, 0) > 0, 'DISPONÍVEL', 'SEM ESTQ')) SINAL, "
+               "COALESCE(X.PRECO, "
+               "(SELECT PC.PRECO FROM TMP_PRECO_CONDICAO PC WHERE PC.COD_COND = %3 AND PC.COD_PRODUTO = P.COD_PROD AND PC.ST_CONFIG = 0), "
+               "(SELECT PT.PRECO FROM TMP_PRECO_TABELA PT WHERE PT.TBL = 1 AND PT.COD_PRODUTO = P.COD_PROD AND PT.COD_FIL = %4), "
+               "(SELECT TP.PRECO FROM TMP_PRODUTO TP WHERE TP.COD_PROD = P.COD_PROD)) PRECO_1, "
+               "COALESCE(X.DESCONTO, DC.DESCONTO, CP.DESCONTO, CF.DESCONTO, CG.DESCONTO, 0) DESCONTO, "
+               "CASE WHEN X.DESCONTO IS NOT NULL THEN 'EXCECAO' WHEN DC.DESCONTO IS NOT NULL THEN 'CLIENTE' "
+               "WHEN CP.DESCONTO IS NOT NULL THEN 'PRODUTO' WHEN CF.DESCONTO IS NOT NULL THEN 'FORNECEDOR' "
+               "WHEN CG.DESCONTO IS NOT NULL THEN 'GRUPO' ELSE 'NAO' END TIPODESC, "
+               "COALESCE(G.QTDE1, 0) Q1, COALESCE(G.QTDE2, 0) Q2, COALESCE(G.QTDE3, 0) Q3, COALESCE(G.QTDE4, 0) Q4, "
+               "COALESCE(G.QTDE5, 0) Q5, COALESCE(G.DESC1, 0) D1, COALESCE(G.DESC2, 0) D2, COALESCE(G.DESC3, 0) D3, "
+               "COALESCE(G.DESC4, 0) D4, COALESCE(G.DESC5, 0) D5, COALESCE(G.ST1, 0) S1, COALESCE(G.ST2, 0) S2, "
+               "COALESCE(G.ST3, 0) S3, COALESCE(G.ST4, 0) S4, COALESCE(G.ST5, 0) S5, "
+               "MAXVALUE(COALESCE(G.DESC1, 0), COALESCE(G.DESC2, 0), COALESCE(G.DESC3, 0), COALESCE(G.DESC4, 0), "
+               "COALESCE(G.DESC5, 0)) MELHOR, COALESCE(R.PROMO, 0) PROMO, "
+               "COALESCE(T.PRECO_IVA, 0) IVA, COALESCE(T.PRECO_PMC, 0) TPMC, COALESCE(T.PRECO_FP, 0) FP, "
+               "COALESCE(T.ALIQUOTAICMSRET, 0) ARET, COALESCE(T.ALIQUOTAICMS, 0) ANOR, COALESCE(T.BASEICMSRET, 0) BRET, "
+               "COALESCE(T.BASEICMSNOR, 0) BNOR, COALESCE(T.REDUTORBASEICMSRET, 0) RED, "
+               "(SELECT FIRST 1 K.DESCRICAO FROM PEDIDO_ITEM I LEFT JOIN KIT_PROMOCAO K ON K.CD_KIT = I.CD_KIT "
+               "WHERE I.ID_PEDIDO = %5 AND I.CD_PROD = P.COD_PROD AND I.CD_KIT <> -1) KIT, "
+               "(SELECT FIRST 1 U.UNIDADE FROM PRODUTO_UNIDADE U WHERE U.COD_PROD = P.COD_PROD "
+               "ORDER BY IIF(U.PRINCIPAL = 'S', 0, 1)) UNIDADE, "
+               "(SELECT COALESCE(SUM(I.QTDE), 0) FROM PEDIDO_ITEM I WHERE I.ID_PEDIDO = %5 AND I.CD_PROD = P.COD_PROD "
+               "AND I.CD_KIT = -1) QTDE_PEDIDA "
+               "FROM (%6) A "
+               "JOIN PRODUTO P ON P.COD_PROD = A.COD_PROD "
+               "LEFT JOIN FORNECEDOR FO ON FO.COD_FORN = P.COD_FORN "
+               "LEFT JOIN ESTOQUE E ON E.COD_PROD = P.COD_PROD AND E.POSICAO = %7 "
+               "LEFT JOIN TMP_EXCECOES_PROD_FIL X ON X.COD_FIL = %4 AND X.ID_COND = %3 AND X.COD_PROD = P.COD_PROD "
+               "LEFT JOIN TMP_DESC_PROD_CLI DC ON DC.CD_CLI = %8 AND DC.CD_PROD = P.COD_PROD "
+               "LEFT JOIN TMP_COND_PROD CP ON CP.COD_COND = %3 AND CP.COD_PRODUTO = P.COD_PROD AND CP.ST_CONFIG = 0 "
+               "LEFT JOIN TMP_COND_FORN CF ON CF.COD_COND = %3 AND CF.COD_FORN = P.COD_FORN "
+               "LEFT JOIN TMP_COND_GRUPO CG ON CG.COD_COND = %3 AND CG.COD_GRUPO = P.COD_GRUPO "
+               "LEFT JOIN TMP_PROGRESSIVO G ON G.COD_FAT = %3 AND G.COD_PROD = P.COD_PROD "
+               "LEFT JOIN PROMOCAO R ON R.COD_COND = %3 AND R.COD_PROD = P.COD_PROD "
+               "AND CURRENT_DATE BETWEEN COALESCE(R.DTINICIO, CURRENT_DATE) AND COALESCE(R.DTFIM, CURRENT_DATE) "
+               "LEFT JOIN TMP_INFO_ST_N T ON T.UFF = %9 AND T.UFC = %10 AND T.NF_CLI = %11 AND T.CD_PRODUTO = P.COD_PROD "
+               "AND T.ID_TRIBUTACAO = P.ID_TRIBUTACAO "
+               "LEFT JOIN TMP_LIMITE_PROD_VENDA L ON L.CD_CLI = %8 AND L.CD_FIL = %4 AND L.CD_COND = %3 "
+               "AND L.CD_PROD = P.COD_PROD) Q")
+        .arg(h.factor, st, cond, fil, order, keys, QString::number(h.stockPosition), cli, quoted(h.branchState),
+             quoted(h.customerState), quoted(h.customerInvoice));
+}
+
+// The codes of a kind's products in the list's order.
+QString keysOf(const QString& from)
+{
+    return QStringLiteral("SELECT P.COD_PROD FROM ") + from + QStringLiteral(" ORDER BY P.ORDEM, P.DESCRICAO, P.COD_PROD");
 }
 
 } // namespace
@@ -191,41 +290,66 @@ int main(int argc, char** argv)
     header.termCostFactor = scalar(db, sessao, "SELECT CUSTO_FIN FROM PRAZO WHERE ID_PRAZO = 2").replace(',', '.');
     const QString products = scalar(db, sessao, "SELECT COUNT(*) FROM PRODUTO");
 
+    FloorHeader floorHeader;
+    floorHeader.order = header.orderId;
+    floorHeader.customer = header.customer;
+    floorHeader.branch = header.branch;
+    floorHeader.condition = header.condition;
+    floorHeader.factor = header.termCostFactor.isEmpty() ? QStringLiteral("1") : header.termCostFactor;
+    {
+        platform::db::Statement f(db, sessao,
+                                  QStringLiteral("SELECT COALESCE(POSICAO_ESTOQUE, COD_FILIAL), UF, USA_ST FROM FILIAL "
+                                                 "WHERE COD_FILIAL = %1").arg(header.branch));
+        f.execute();
+        floorHeader.stockPosition = f.field(0).asInteger();
+        floorHeader.branchState = f.field(1).asString();
+        floorHeader.branchUsesST = f.field(2).asString() == u"S";
+        platform::db::Statement c(db, sessao,
+                                  QStringLiteral("SELECT UF, NF_CLI FROM CLIENTE WHERE COD_CLI = %1").arg(header.customer));
+        c.execute();
+        floorHeader.customerState = c.field(0).asString();
+        floorHeader.customerInvoice = c.field(1).asString();
+    }
+
     const QString ean = scalar(db, sessao, "SELECT EAN13 FROM PRODUTO WHERE COD_PROD = 1005");
     const QString supplier = scalar(db, sessao, "SELECT F.RAZAO FROM FORNECEDOR F JOIN PRODUTO P ON P.COD_FORN = F.COD_FORN "
                                                 "WHERE P.COD_PROD = 1010").left(40);
     const QString reference = scalar(db, sessao, "SELECT FIRST 1 REFERENCIA FROM PRODUTO WHERE REFERENCIA > '' ORDER BY COD_PROD");
-    const QString promo = "SELECT P.* FROM PROMOCAO R JOIN PRODUTO P ON P.COD_PROD = R.COD_PROD WHERE R.COD_COND = 1 "
-                          "AND CURRENT_DATE BETWEEN R.DTINICIO AND R.DTFIM";
+    const QString cond = QString::number(header.condition);
+    const QString promo = "PROMOCAO R JOIN PRODUTO P ON P.COD_PROD = R.COD_PROD WHERE R.COD_COND = " + cond +
+                          " AND CURRENT_DATE BETWEEN COALESCE(R.DTINICIO, CURRENT_DATE) AND COALESCE(R.DTFIM, CURRENT_DATE)";
     struct Case
     {
         const char* name;
         int kind;
         QString text;
         bool wide;
-        QString bare;
+        QString keys;
     };
     const std::vector<Case> cases = {
-        {"code", SearchKind::Code, "1005", false, "SELECT * FROM PRODUTO WHERE COD_PROD = 1005"},
-        {"EAN-13", SearchKind::Barcode, ean, false, "SELECT * FROM PRODUTO WHERE EAN13 = " + quoted(ean)},
+        {"code", SearchKind::Code, "1005", false, keysOf("PRODUTO P WHERE P.COD_PROD = 1005")},
+        {"EAN-13", SearchKind::Barcode, ean, false, keysOf("PRODUTO P WHERE P.EAN13 = " + quoted(ean))},
         {"description", SearchKind::Description, "DIPIRONA", false,
-         "SELECT * FROM PRODUTO WHERE DESCRICAO STARTING WITH 'DIPIRONA' ORDER BY ORDEM, DESCRICAO"},
+         keysOf("PRODUTO P WHERE P.DESCRICAO STARTING WITH 'DIPIRONA'")},
+        {"description A", SearchKind::Description, "A", false, keysOf("PRODUTO P WHERE P.DESCRICAO STARTING WITH 'A'")},
         {"description %...%", SearchKind::Description, "SÓDICA 5", true,
-         "SELECT * FROM PRODUTO WHERE DESCRICAO CONTAINING 'SÓDICA 5' ORDER BY ORDEM, DESCRICAO"},
+         keysOf("PRODUTO P WHERE P.DESCRICAO CONTAINING 'SÓDICA 5'")},
+        {"description %MG%", SearchKind::Description, "MG", true, keysOf("PRODUTO P WHERE P.DESCRICAO CONTAINING 'MG'")},
         {"supplier", SearchKind::Supplier, supplier, false,
-         "SELECT P.* FROM FORNECEDOR F JOIN PRODUTO P ON P.COD_FORN = F.COD_FORN WHERE F.RAZAO STARTING WITH " +
-             quoted(supplier)},
+         keysOf("FORNECEDOR F JOIN PRODUTO P ON P.COD_FORN = F.COD_FORN WHERE UPPER(F.RAZAO) STARTING WITH " +
+                quoted(supplier))},
         {"active ingredient", SearchKind::ActiveIngredient, "PARACETAMOL", false,
-         "SELECT * FROM PRODUTO WHERE PRINCIPIO STARTING WITH 'PARACETAMOL'"},
+         keysOf("PRODUTO P WHERE P.PRINCIPIO STARTING WITH 'PARACETAMOL'")},
         {"reference", SearchKind::Reference, reference, false,
-         "SELECT * FROM PRODUTO WHERE REFERENCIA = " + quoted(reference) + " OR COD_PROD = " + reference},
-        {"promotions (600-row fill)", SearchKind::Promotion, "###", false, promo + " AND R.PROMO IN (1, -12)"},
-        {"featured promotions", SearchKind::FeaturedPromotion, "###", false, promo + " AND R.PROMO = -12"},
+         keysOf("PRODUTO P WHERE P.REFERENCIA = " + quoted(reference) + " OR P.COD_PROD = " + reference)},
+        {"promotions", SearchKind::Promotion, "###", false, keysOf(promo + " AND R.PROMO IN (1, -12)")},
+        {"featured promotions", SearchKind::FeaturedPromotion, "###", false, keysOf(promo + " AND R.PROMO = -12")},
         {"progressive", SearchKind::Progressive, "###", false,
-         "SELECT P.* FROM TMP_PROGRESSIVO G JOIN PRODUTO P ON P.COD_PROD = G.COD_PROD WHERE G.COD_FAT = 1"},
+         keysOf("TMP_PROGRESSIVO G JOIN PRODUTO P ON P.COD_PROD = G.COD_PROD WHERE G.COD_FAT = " + cond)},
         {"condition products", SearchKind::ConditionProducts, "###", false,
-         "SELECT P.* FROM COND_PROD C JOIN PRODUTO P ON P.COD_PROD = C.COD_PRODUTO WHERE C.COD_COND = 1"},
-        {"order's products", SearchKind::OrderItems, "#P", false, "SELECT * FROM PRODUTO WHERE 1 = 0"},
+         keysOf("PRODUTO P WHERE EXISTS (SELECT 1 FROM COND_PROD C WHERE C.COD_COND = " + cond +
+                " AND C.COD_PRODUTO = P.COD_PROD AND C.ST_CONFIG = 0)")},
+        {"order's products", SearchKind::OrderItems, "#P", false, keysOf("PRODUTO P WHERE 1 = 0")},
     };
 
     for (int i = 1; i < args.size(); ++i)
@@ -239,12 +363,18 @@ int main(int argc, char** argv)
     ProductRowStore store;
     QueryProducts query(db, sessao, *directives, store);
     query.setHeader(header);
+    const int firstRows = QueryProducts::FirstScreenRows;
     const auto& contract = core::procedureContract(core::Procedure::SP_CONSULTA_PRODUTO);
-    std::printf("%s products, customer %d, branch %d, condition %d, term %d (factor %s)\n\n", qPrintable(products),
+    std::printf("%s products, customer %d, branch %d, condition %d, term %d (factor %s)\n", qPrintable(products),
                 header.customer, header.branch, header.condition, header.term, qPrintable(header.termCostFactor));
-    std::printf("%-26s %6s %10s %10s %8s %12s\n", "search kind", "rows", "ours ms", "bare ms", "ratio", "procedure ms");
+    std::printf("first screen: the first %d rows the list shows (aim <= 100 ms); whole: every row (aim <= 1.3 x floor)\n\n",
+                firstRows);
+    std::printf("%-22s %6s %12s %12s %12s %12s %7s %12s\n", "search kind", "rows", "first ms", "whole ms", "floor first",
+                "floor whole", "ratio", "procedure ms");
+    double worstFirst = 0;
+    double worstRatio = 0;
     for (const Case& c : cases) {
-        BareSelect bare(db, sessao, c.bare);
+        BareSelect floor(db, sessao, floorSql(floorHeader, c.keys));
         QString text = QueryProducts::searchParameter(c.kind, c.text, c.wide);
         QString procedureSql = contract.selectAll();
         const QStringList values = {quoted(header.orderId), QString::number(header.customer), QString::number(header.branch),
@@ -253,19 +383,48 @@ int main(int argc, char** argv)
         for (int i = 0; i < contract.parameters().size(); ++i)
             procedureSql.replace(":" + contract.parameters()[i] + (i + 1 < contract.parameters().size() ? "," : ")"),
                                  values[i] + (i + 1 < contract.parameters().size() ? "," : ")"));
-        procedureSql += " ORDER BY ORDEM ASC, DESCRICAO ASC";
         BareSelect procedure(db, sessao, procedureSql);
-        query.run(c.kind, c.text, c.wide);
-        const int rows = store.count();
-        const int bareRows = bare.run();
-        if (bareRows != rows)
-            std::printf("  (%s: the bare select gives %d rows, the search %d)\n", c.name, bareRows, rows);
-        const double ours = timeMs([&] { query.run(c.kind, c.text, c.wide); });
-        const double plain = timeMs([&] { bare.run(); });
-        const double proc = timeMs([&] { procedure.run(); });
 
-        std::printf("%-26s %6d %10.3f %10.3f %8.2f %12.3f\n", c.name, rows, ours, plain, plain > 0 ? ours / plain : 0.0, proc);
+        // Ours: the first screen is when the list first shows rows while the query goes on.
+        QElapsedTimer clock;
+        double firstMs = -1;
+        query.rowsArrived = [&] {
+            if (firstMs < 0)
+                firstMs = clock.nsecsElapsed() / 1e6;
+        };
+        std::vector<double> firsts;
+        const auto runOurs = [&] {
+            firstMs = -1;
+            clock.start();
+            query.run(c.kind, c.text, c.wide);
+            const double whole = clock.nsecsElapsed() / 1e6;
+            firsts.push_back(firstMs < 0 ? whole : firstMs);
+        };
+        runOurs();
+        const int rows = store.count();
+        const int floorRows = floor.run();
+        if (floorRows != rows)
+            std::printf("  (%s: the floor gives %d rows, the search %d)\n", c.name, floorRows, rows);
+        firsts.clear();
+        const double ours = timeMs(runOurs);
+        std::vector<double> floorFirsts;
+        const double bare = timeMs([&] {
+            double f = 0;
+            floor.run(&f, firstRows);
+            floorFirsts.push_back(f);
+        });
+        const double proc = timeMs([&] { procedure.run(); });
+        const double first = median(firsts);
+        const double ratio = bare > 0 ? ours / bare : 0.0;
+        worstFirst = std::max(worstFirst, first);
+        if (rows >= firstRows)
+            worstRatio = std::max(worstRatio, ratio);
+        std::printf("%-22s %6d %12.3f %12.3f %12.3f %12.3f %7.2f %12.3f\n", c.name, rows, first, ours,
+                    median(floorFirsts), bare, ratio, proc);
     }
+    std::printf("\nworst first screen %.1f ms (aim <= 100 ms); worst whole-list ratio of the lists longer than a "
+                "screen %.2f (aim <= 1.3)\n",
+                worstFirst, worstRatio);
     sessao.rollback();
     db.close();
     return 0;

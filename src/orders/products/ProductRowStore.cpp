@@ -43,6 +43,45 @@ void ProductRowStore::replaceRows(std::vector<ProductRow> rows)
     reset();
 }
 
+void ProductRowStore::startRows()
+{
+    m_rows.clear();
+    m_rows.reserve(600);
+    m_stockFilter = false;
+    m_view.clear();
+    m_current = -1;
+    reset();
+}
+
+void ProductRowStore::appendRows(std::vector<ProductRow>& rows)
+{
+    if (rows.empty())
+        return;
+    const int first = count();
+    if (onAppending)
+        onAppending(first, first + int(rows.size()) - 1);
+    for (ProductRow& row : rows) {
+        m_view.push_back(m_rows.size());
+        m_rows.push_back(std::move(row));
+    }
+    rows.clear();
+    if (onAppended)
+        onAppended();
+}
+
+void ProductRowStore::finishRows()
+{
+    const ProductField& ordem = *findProductField(QStringLiteral("ORDEM"));
+    const bool ordered = std::is_sorted(m_view.begin(), m_view.end(), [&](std::size_t a, std::size_t b) {
+        return compareProductRows(m_rows[a], m_rows[b], ordem) < 0;
+    });
+    if (!ordered)
+        sortViewBy(ordem, true);
+    resetToFirstRow();
+    if (!ordered)
+        reset();
+}
+
 void ProductRowStore::emptyList()
 {
     m_view.clear();

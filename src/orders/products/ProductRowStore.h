@@ -47,6 +47,13 @@ public:
 
     // A query's rows replace the twin and the list shows all of them (filter off).
     void replaceRows(std::vector<ProductRow> rows);
+    // The same, row by row while a query delivers them: startRows empties the twin and the
+    // list (filter off), appendRows adds rows at the end of both, which the list shows at once,
+    // and finishRows sorts the list by ORDEM (rows that came in that order keep it without a
+    // reset of the view) and makes its first row current.
+    void startRows();
+    void appendRows(std::vector<ProductRow>& rows);
+    void finishRows();
     // A query that found nothing: the list is empty, the twin keeps its rows.
     void emptyList();
     // The commit wrote the rows' quantities: each row's quantity is now the order's.
@@ -69,6 +76,8 @@ public:
 
     // Changes of the list for a view over it.
     std::function<void()> onReset;                 // rows replaced, filtered or sorted
+    std::function<void(int first, int last)> onAppending; // rows first..last about to be added
+    std::function<void()> onAppended;                     // ... and added
     std::function<void(int)> onRowChanged;         // one row's values changed
 
     void rowChanged(int i)

@@ -20,6 +20,17 @@ bool ProductSearch::runQuery(int kind, const QString& text)
 {
     if (header)
         m_query.setHeader(header());
+    const bool panelShown = m_view->productPanelVisible();
+    bool arrived = false;
+    m_query.rowsArrived = [this, &arrived] {
+        arrived = true;
+        m_view->showArrivedRows();
+    };
+    struct Detach
+    {
+        QueryProducts& query;
+        ~Detach() { query.rowsArrived = nullptr; }
+    } detach{m_query};
     try {
         m_query.run(kind, text, m_wideSearchPending);
         if (!m_store.isEmpty()) {
@@ -29,6 +40,9 @@ bool ProductSearch::runQuery(int kind, const QString& text)
         }
         return true;
     } catch (const std::exception& e) {
+        // A search that fails opens no panel, also when its first rows were shown.
+        if (arrived && !panelShown)
+            m_view->closeProductPanelAtOnce();
         m_view->showMessage(QString::fromUtf8(e.what()), QStringLiteral("Erro"));
         return false;
     }

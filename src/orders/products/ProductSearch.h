@@ -39,6 +39,9 @@ public:
     virtual void focusProductQuantity() { focusProductGrid(); }
     // The grid's sort marker on the description column.
     virtual void pointSortMarkerAtDescription() = 0;
+    // Rows arrived while the query goes on: the panel open on them and the grid painted, the
+    // user's keys and clicks kept for when the list is complete.
+    virtual void showArrivedRows() {}
     // The filter panel.
     virtual void setFilterPanelEnabled(bool enabled) = 0;
     virtual void selectFilterRadio(int kind) = 0;

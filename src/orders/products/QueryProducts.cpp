@@ -241,8 +241,11 @@ QueryProducts::QueryProducts(platform::db::Connection& db, platform::db::Transac
     : m_db(db), m_sessao(sessao), m_directives(directives), m_store(store), m_reader(directives)
 {
     const auto& contract = core::procedureContract(core::Procedure::SP_CONSULTA_PRODUTO);
+    // The procedure gives its products by ORDEM and description (equal ones by code): sorting
+    // its priced rows again would hold the first row back until the last was priced. Units of
+    // sale are listed by code and unit.
     const QString ordering = directives.TIPO_UNID_PROD == QLatin1String("M") ? QStringLiteral(" ORDER BY CODIGO, FATOR")
-                                                                              : QStringLiteral(" ORDER BY ORDEM ASC, DESCRICAO ASC");
+                                                                              : QString();
     m_query = std::make_unique<Statement>(db, sessao, contract.selectAll() + ordering);
     m_calcST = std::make_unique<Statement>(
         db, sessao, QStringLiteral("SELECT ST FROM ") + core::procedureContract(core::Procedure::SP_CALCULA_ST).call());
@@ -319,6 +322,17 @@ void QueryProducts::priceTiers(ProductRow& row, const ProductResultReader::Extra
 
 void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
 {
+    // The window shows arriving rows through the event loop; nothing may start another query
+    // on the open statement meanwhile.
+    if (m_running)
+        throw platform::db::DbError(QStringLiteral("A consulta de produtos anterior ainda não terminou."));
+    struct Running
+    {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(m_running);
+
     const core::TDiretivas& d = m_directives;
     const bool unitMode = d.TIPO_UNID_PROD == QLatin1String("M");
     if (d.TIPO_PROGR == QLatin1String("F") && resetTierCache)
@@ -326,6 +340,16 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
     ProductRowStore::HooksDetached detached(m_store);
     std::vector<ProductRow> rows;
     bool found = false;
+    // The rows read so far join the list; the last group also ends the list.
+    const auto post = [&] {
+        m_store.appendRows(rows);
+        if (rowsArrived)
+            rowsArrived();
+    };
+    const auto complete = [&] {
+        m_store.appendRows(rows);
+        m_store.finishRows();
+    };
     try {
         const bool wide = wideSearchPending || readContainsFlag() == QLatin1String("S");
         m_store.emptyList();
@@ -349,6 +373,7 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
         }
         if (!m_query->eof()) {
             found = true;
+            m_store.startRows();
             Money factor = Money::fromInteger(1);
             if (!m_header.termCostFactor.trimmed().isEmpty()) {
                 const auto parsed = Money::parsePlain(m_header.termCostFactor.trimmed());
@@ -358,7 +383,8 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
                         QStringLiteral("'%1' is not a valid floating point value").arg(m_header.termCostFactor));
                 factor = *parsedBr;
             }
-            rows.reserve(600);
+            std::size_t group = FirstScreenRows;
+            rows.reserve(group);
             for (; !m_query->eof(); m_query->next()) {
                 ProductResultReader::Extras extras;
                 ProductRow row = m_reader.read(*m_query, factor, extras);
@@ -367,17 +393,24 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
                     loadProgressiveTiers(row);
                 if (unitMode && row.QTDE > 0 && !unitListHas(row.CODIGO))
                     m_unitList.push_back({row.CODIGO, row.VENDA});
+                if (calculateRow)
+                    calculateRow(row);
                 rows.push_back(std::move(row));
+                // Units of sale come by code and are sorted by ORDEM at the end: shown then.
+                if (!unitMode && rows.size() >= group) {
+                    post();
+                    group *= 2;
+                }
             }
         }
         m_query->close();
         if (found)
-            m_store.replaceRows(std::move(rows));
+            complete();
     } catch (...) {
         if (m_query->isOpen())
             m_query->close();
         if (found)
-            m_store.replaceRows(std::move(rows));
+            complete();
         if (finishing)
             finishing();
         throw;

@@ -98,6 +98,15 @@ public:
     // The finishing steps of the window (item list re-opened, grid width...), run after every
     // query, also when it failed.
     std::function<void()> finishing;
+    // The calculated columns of a row (unit value, ST...), given to each row before the list
+    // holds it.
+    std::function<void(ProductRow&)> calculateRow;
+    // Rows were added to the list while the query goes on: the first screen of them, then ever
+    // larger groups; the window shows them. The list is complete, in its final order, when run
+    // returns.
+    std::function<void()> rowsArrived;
+    // The rows of the first group.
+    static constexpr int FirstScreenRows = 50;
 
     // UnitList (unit mode): products with a quantity in the order and their sales unit.
     const std::vector<UnitListRow>& unitList() const { return m_unitList; }
@@ -107,8 +116,10 @@ public:
 
     // Runs the query. `text` is the search box's text as typed; `wideSearchPending` is the F4
     // flag. Errors of the database go on to the caller after the finishing steps ran; the rows
-    // read before the error stay in the list.
+    // read before the error stay in the list. The rows come in the list's order (the product
+    // query sorts its products before pricing them), so the list fills from the top.
     void run(int kind, const QString& text, bool wideSearchPending = false);
+    bool running() const { return m_running; }
 
     // What P_TEXTO receives for a kind and text (a-z upper-cased, "%" around for a wide search).
     static QString searchParameter(int kind, const QString& text, bool wide);
@@ -128,6 +139,7 @@ private:
     std::unique_ptr<platform::db::Statement> m_calcST;
     ProductResultReader m_reader;
     bool m_readerBound = false;
+    bool m_running = false;
     std::vector<UnitListRow> m_unitList;
 };
 

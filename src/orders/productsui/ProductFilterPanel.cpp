@@ -3,6 +3,7 @@
 #include "orders/products/SearchKinds.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QToolButton>
@@ -111,6 +112,8 @@ void ProductFilterPanel::selectRadio(int kind, const QColor& linkColour)
             r->setChecked(true);
     }
     m_selected = kind;
+    // The bold caption is wider: the radios move along.
+    relayout();
 }
 
 void ProductFilterPanel::setFilterPanelEnabled(bool enabled)
@@ -129,12 +132,18 @@ void ProductFilterPanel::resizeEvent(QResizeEvent* event)
 
 QSize ProductFilterPanel::minimumSizeHint() const
 {
-    // Room for every shown caption whole.
+    // Room for every shown caption whole, each as wide as when it is the selected one (bold), so
+    // that picking a kind never needs more room than the panel has.
     int width = 4;
     int height = 22;
     for (QRadioButton* r : m_radios)
         if (!r->isHidden()) {
-            width += r->sizeHint().width();
+            QFont normal = r->font();
+            normal.setBold(false);
+            QFont bold = normal;
+            bold.setBold(true);
+            const int current = QFontMetrics(r->font()).horizontalAdvance(r->text());
+            width += r->sizeHint().width() - current + QFontMetrics(bold).horizontalAdvance(r->text());
             height = std::max(height, r->sizeHint().height() + 6);
         }
     return {width, height};
@@ -157,15 +166,34 @@ void ProductFilterPanel::relayout()
     const FilterRadioLayout layout =
         layoutFilterRadios(width(), height(), captions, m_kits != nullptr, m_directives.USA_KIT == QLatin1String("N"));
     // A caption is never cut: a radio narrower than its text takes the width the text needs and
-    // the next ones move along.
-    int left = layout.radios.isEmpty() ? 2 : layout.radios.first().left();
+    // the next ones move along. When the last caption would then end beyond the panel, the radios
+    // before it give back the room the rule gave them beyond their captions, the nearest first.
+    QList<int> widths;
+    QList<int> needed;
     for (int i = 0; i < shown.size(); ++i) {
-        QRect place = layout.radios[i];
-        place.moveLeft(left);
-        place.setWidth(std::max(place.width(), shown[i]->sizeHint().width()));
-        place.setHeight(std::max(place.height(), shown[i]->sizeHint().height()));
-        shown[i]->setGeometry(place);
-        left = place.right() + 1;
+        needed << shown[i]->sizeHint().width();
+        widths << std::max(layout.radios[i].width(), needed[i]);
+    }
+    if (!shown.isEmpty()) {
+        const int first = layout.radios.first().left();
+        const int last = int(shown.size()) - 1;
+        int end = first + needed[last];
+        for (int i = 0; i < last; ++i)
+            end += widths[i];
+        for (int i = last - 1; i >= 0 && end > width(); --i) {
+            const int given = std::min(widths[i] - needed[i], end - width());
+            widths[i] -= given;
+            end -= given;
+        }
+        int left = first;
+        for (int i = 0; i < shown.size(); ++i) {
+            QRect place = layout.radios[i];
+            place.moveLeft(left);
+            place.setWidth(i == last ? std::max(needed[i], std::min(widths[i], width() - left)) : widths[i]);
+            place.setHeight(std::max(place.height(), shown[i]->sizeHint().height()));
+            shown[i]->setGeometry(place);
+            left = place.right() + 1;
+        }
     }
     if (m_kits)
         m_kits->setGeometry(layout.kits);

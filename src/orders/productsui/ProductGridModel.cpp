@@ -60,6 +60,8 @@ ProductGridModel::ProductGridModel(ProductRowStore& store, const core::TDiretiva
         beginResetModel();
         endResetModel();
     };
+    m_store.onAppending = [this](int first, int last) { beginInsertRows({}, first, last); };
+    m_store.onAppended = [this] { endInsertRows(); };
     m_store.onRowChanged = [this](int row) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     };
@@ -68,6 +70,8 @@ ProductGridModel::ProductGridModel(ProductRowStore& store, const core::TDiretiva
 ProductGridModel::~ProductGridModel()
 {
     m_store.onReset = nullptr;
+    m_store.onAppending = nullptr;
+    m_store.onAppended = nullptr;
     m_store.onRowChanged = nullptr;
 }
 

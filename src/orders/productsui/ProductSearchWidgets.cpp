@@ -1,6 +1,7 @@
 #include "orders/productsui/ProductSearchWidgets.h"
 
 #include "orders/products/ProductGridKeys.h"
+#include "orders/productsui/ColumnChooser.h"
 #include "orders/productsui/ProductFilterPanel.h"
 #include "orders/productsui/SearchTextValidator.h"
 #include "platform/os/Pause.h"
@@ -41,6 +42,15 @@ ProductSearchWidgets::ProductSearchWidgets(ProductSearch& search, const core::TD
         grid->setColumnHidden(c, !m_model.columns()[c].visible);
     }
     grid->installEventFilter(this);
+    // The title arrow chooses among the columns the set-up shows (never one the directives hide).
+    installTitleArrow(grid, [this, grid] {
+        QList<ColumnChooser::Column> offered;
+        for (int c = 0; c < m_model.columnCount(); ++c)
+            if (m_model.columns()[c].visible)
+                offered.append({c, m_model.headerData(c, Qt::Horizontal).toString(), m_model.fieldAt(c),
+                                !grid->isColumnHidden(c)});
+        return offered;
+    });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int column) {
         const Qt::SortOrder order = grid->horizontalHeader()->sortIndicatorOrder();
         if (!m_model.sortByColumn(column, order))
@@ -182,6 +192,13 @@ void ProductSearchWidgets::pointSortMarkerAtDescription()
 {
     QHeaderView* header = m_w.dbGridProdutos->horizontalHeader();
     header->setSortIndicator(m_model.columnOf(QStringLiteral("DESCRICAO_COMPLETA")), header->sortIndicatorOrder());
+}
+
+void ProductSearchWidgets::showArrivedRows()
+{
+    showProductPanel();
+    setProductGridEnabled(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProductSearchWidgets::setFilterPanelEnabled(bool enabled)

@@ -66,6 +66,7 @@ public:
     void focusProductGrid() override;
     void focusProductQuantity() override;
     void pointSortMarkerAtDescription() override;
+    void showArrivedRows() override;
     void setFilterPanelEnabled(bool enabled) override;
     void selectFilterRadio(int kind) override;
     void setStockFilterButton(bool enabled, const QString& hint) override;

@@ -48,11 +48,15 @@ TFrmPesquisaForn::TFrmPesquisaForn(QWidget* parent) : QDialog(parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    // The code keeps its width and the description takes the rest of the grid's width, whatever
+    // that is: with a list longer than the grid, the vertical scroll bar narrows the grid below
+    // the two columns' designed 80 + 490 pixels, and a description fixed at 490 pixels (a
+    // stretched last section does not shrink below the size it was given) had the grid scrolled
+    // sideways to show the current description, hiding the codes.
+    m_grid->horizontalHeader()->setMinimumSectionSize(20);
     m_grid->setColumnWidth(0, 80);
-    m_grid->setColumnWidth(1, 490);
-    // The description takes the width the grid has: both columns in view, never scrolled sideways
-    // to reach the current row's description.
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);

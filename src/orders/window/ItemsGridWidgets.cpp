@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +22,11 @@ namespace {
 bool taxColumn(const QString& field)
 {
     return field == u"ST" || field == u"VRLIQST";
+}
+
+QString taxTitle(const QString& field)
+{
+    return field == u"ST" ? QStringLiteral("ST") : QStringLiteral("Vr.liq.+ST");
 }
 
 // The widths of the columns, in pixels (others keep the default).
@@ -113,7 +119,7 @@ QVariant ItemsGridModel::headerData(int section, Qt::Orientation orientation, in
     const QString& field = m_columns[section].field;
     if (role == Qt::DisplayRole) {
         if (taxColumn(field))
-            return m_list.stApplies() ? (field == u"ST" ? QStringLiteral("ST") : QStringLiteral("Vr.liq.+ST")) : QString();
+            return m_list.stApplies() ? taxTitle(field) : QString();
         return m_columns[section].title;
     }
     if (role == Qt::TextAlignmentRole)
@@ -188,9 +194,18 @@ ItemsGridWidgets::ItemsGridWidgets(items::ItemList& list, QTableView* grid, QLis
     m_grid->horizontalHeader()->setFixedHeight(20);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(16);
-    for (int c = 0; c < columns.size(); ++c)
-        if (const int width = columnWidth(columns[c].field))
-            m_grid->setColumnWidth(c, width);
+    // Each column at least as wide as its title in the title font (the designed widths were
+    // measured for a narrower type and cut "%Desconto" and "Vr.liq.+ST"); a tax column by the
+    // title it shows once the branch uses ST.
+    const QFontMetrics titleMetrics(titles);
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString& field = columns[c].field;
+        const QString title = taxColumn(field) ? taxTitle(field) : columns[c].title;
+        const int designed = columnWidth(field);
+        const int needed = titleMetrics.horizontalAdvance(title) + 12;
+        if (designed || needed > m_grid->horizontalHeader()->defaultSectionSize())
+            m_grid->setColumnWidth(c, std::max(designed, needed));
+    }
     m_grid->setEnabled(true);
     m_grid->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &ItemsGridWidgets::focusChanged);

@@ -147,6 +147,8 @@ bool TFrmPedidos::openOrder(int number)
     m_panNrPedido->setText(QStringLiteral("Pedido Nr.") + m_session->orderKey());
     refreshHeader();
     refreshFooter();
+    // The window's hints on.
+    setToolTip(m_ownHint);
     return true;
 }
 
@@ -312,6 +314,14 @@ void TFrmPedidos::showCustomerSearch()
 
 bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_panInfoProd && event->type() == QEvent::Resize) {
+        fitDetailPanels();
+        return false;
+    }
+    // The mouse over the search box or a grid switches the window's own hint off.
+    if (event->type() == QEvent::Enter
+        && (watched == m_edConsulta || watched == m_gridProdutos->viewport() || watched == m_gridItens->viewport()))
+        setToolTip(QString());
     if (watched == m_linkParcelas) {
         if (event->type() == QEvent::MouseButtonRelease)
             LoadInstallments(true);

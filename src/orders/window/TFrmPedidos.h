@@ -195,11 +195,12 @@ private:
     // Pricing: footer totals, the selected product's detail, quantity rules and tiers.
     void wirePricing();
     void buildProductDetail();
-    void calculateProductRows();
     void productSelectionMoved();
     void productQuantityTyped(int row);
     void showProductDetail(const pricing::ProductDetail& detail);
     void paintTierStrip();
+    // The widths of the detail panels under the product grid, and the height the strip needs.
+    void fitDetailPanels();
     void showLineTotalsGrid(const pricing::LineTotalsGrid& grid);
     void presentRefusal(const pricing::InvalidQuantity& refusal);
     void stampChange(const QDateTime& stamp);
@@ -219,6 +220,7 @@ private:
     bool m_inExit = false;
     int m_exitCount = 0;
     QPointer<QWidget> m_lastFocus;
+    QString m_ownHint; // the window's own hint, shown while the window's hints are on
 
     QFrame* m_panelTopo = nullptr;
     QWidget* m_panParametros = nullptr;

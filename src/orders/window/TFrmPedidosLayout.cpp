@@ -26,6 +26,7 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/HintStyles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,6 +211,8 @@ void TFrmPedidos::buildWindow()
     m_itensModel = new QStandardItemModel(this);
     m_gridItens->setModel(m_itensModel);
     m_gridItens->setEnabled(false);
+    for (QTableView* grid : {m_gridProdutos, m_gridItens})
+        grid->viewport()->installEventFilter(this);
     ces->addWidget(m_panNrPedido);
     ces->addWidget(m_gridItens, 1);
     middle->addWidget(cesta, 2);
@@ -338,9 +341,13 @@ void TFrmPedidos::applySetup()
         }
     }
     m_datePrefixes = padDateLabels({QStringLiteral("Carga"), QStringLiteral("Inicio Pedido"), QStringLiteral("Alteração Pedido")});
-    setToolTip(QStringLiteral("Importar produtos de planilha Excel com código de barras:\n - Pressionar \"Ctrl+I\" e "
-                              "escolher a planilha.\n - Verificar colunas obrigatórias com nomenclatura "
-                              "correta(\"codbarras\",\"qtde\")."));
+    // The application's hints take their two looks; the window's own hint (how to import a
+    // spreadsheet) shows from the end of the show steps until the mouse reaches the search box
+    // or a grid.
+    platform::ui::installHintStyles();
+    m_ownHint = QStringLiteral("Importar produtos de planilha Excel com código de barras:\n - Pressionar \"Ctrl+I\" e "
+                               "escolher a planilha.\n - Verificar colunas obrigatórias com nomenclatura "
+                               "correta(\"codbarras\",\"qtde\").");
 
     // The window scales its type to the screen, from the designed 8 points.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

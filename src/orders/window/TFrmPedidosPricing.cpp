@@ -92,9 +92,13 @@ void TFrmPedidos::wirePricing()
     // Tiers come with the product query unless they are loaded per product (mode "F").
     if (d.TIPO_PROGR == u"F")
         m_pricing->attach(query);
-    // Every query's rows get their calculated columns before the window shows them.
+    // Every query's rows get their calculated columns before the window shows them, each as it
+    // arrives.
+    query.calculateRow = [this](ProductRow& row) {
+        pricing::priceForQuantity(row, m_session->directives(), m_session->BranchUsesST);
+    };
     query.finishing = [this, before = query.finishing] {
-        calculateProductRows();
+        m_productWidgets->model().setBranchUsesST(m_session->BranchUsesST);
         if (before)
             before();
     };
@@ -152,15 +156,6 @@ void TFrmPedidos::wirePricing()
     m_lblDtAltPed->setToolTip(m_datePrefixes.value(2));
 }
 
-void TFrmPedidos::calculateProductRows()
-{
-    ProductRowStore& store = m_productSearch->store();
-    const bool branchUsesST = m_session->BranchUsesST;
-    m_productWidgets->model().setBranchUsesST(branchUsesST);
-    for (int i = 0; i < store.count(); ++i)
-        pricing::priceForQuantity(store.row(i), m_session->directives(), branchUsesST);
-}
-
 // --- selected product --------------------------------------------------------------------------------------
 
 void TFrmPedidos::buildProductDetail()
@@ -211,32 +206,50 @@ void TFrmPedidos::buildProductDetail()
         });
     });
     pr->addStretch();
-    info->addWidget(princRef, 86);
+    // The active-ingredient and reference rows on the left; the barcode row, the validity panel
+    // and the tier strip stand at the right edge, so that from the right inwards they read tier
+    // strip, validity, barcode. With the barcode row shown the rows fill the space left.
+    info->addWidget(princRef, 1);
+    info->addStretch(0);
 
-    // The barcode row: its caption over the selected product's barcode.
-    m_barcodeRow = new QFrame(m_panInfoProd);
-    m_barcodeRow->setObjectName(QStringLiteral("panCodBarras"));
-    m_barcodeRow->setFrameShape(QFrame::Box);
-    auto* br = new QVBoxLayout(m_barcodeRow);
-    br->setContentsMargins(1, 1, 1, 1);
-    br->setSpacing(0);
-    QLabel* barcodeCaption = detailLabel(QStringLiteral("lblTituloCodBarras"), m_barcodeRow);
-    barcodeCaption->setText(QStringLiteral("Código de barras"));
-    m_lblBarcode = detailLabel(QStringLiteral("lblCodBarras"), m_barcodeRow);
-    for (QLabel* l : {barcodeCaption, m_lblBarcode}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setAutoFillBackground(true);
-        QPalette bp = l->palette();
-        bp.setColor(QPalette::Window, l == barcodeCaption ? ProductGridModel::Light3D : ProductGridModel::InfoBk);
-        bp.setColor(QPalette::WindowText, Qt::black);
-        l->setPalette(bp);
-    }
-    br->addWidget(barcodeCaption, 47);
-    br->addWidget(m_lblBarcode, 53);
-    m_barcodeRow->hide();
-    info->addWidget(m_barcodeRow, 13);
+    // A caption band over a value, as the barcode row and the validity panel show theirs.
+    auto captionedPanel = [&](const QString& name, const QString& captionName, const QString& captionText,
+                              QLabel*& value, const QString& valueName) {
+        auto* panel = new QFrame(m_panInfoProd);
+        panel->setObjectName(name);
+        panel->setFrameShape(QFrame::Box);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setSpacing(0);
+        QLabel* caption = detailLabel(captionName, panel);
+        caption->setText(captionText);
+        value = detailLabel(valueName, panel);
+        const QFont type(QStringLiteral("Microsoft Sans Serif"), 8);
+        for (QLabel* l : {caption, value}) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setAutoFillBackground(true);
+            l->setFont(type);
+            QPalette bp = l->palette();
+            bp.setColor(QPalette::Window, l == caption ? ProductGridModel::Light3D : ProductGridModel::InfoBk);
+            bp.setColor(QPalette::WindowText, Qt::black);
+            l->setPalette(bp);
+        }
+        // The caption takes 47 % of the height, the value the rest.
+        layout->addWidget(caption, 47);
+        layout->addWidget(value, 53);
+        panel->hide();
+        info->addWidget(panel, 0);
+        return panel;
+    };
+    m_barcodeRow = captionedPanel(QStringLiteral("panCodBarras"), QStringLiteral("lblTituloCodBarras"),
+                                  QStringLiteral("Código de barras"), m_lblBarcode, QStringLiteral("lblCodBarras"));
+    m_panProdValid = captionedPanel(QStringLiteral("panProdValid"), QStringLiteral("lblValidade"),
+                                    QStringLiteral("Validade do item:"), m_lblValidProd, QStringLiteral("lblValidProd"));
+    QFont bold = m_lblValidProd->font();
+    bold.setBold(true);
+    m_lblValidProd->setFont(bold);
 
-    // The tier strip "Desconto Progressivo".
+    // The tier strip "Desconto Progressivo": its caption, then the tiers' grid.
     m_stripPanel = new QWidget(m_panInfoProd);
     m_stripPanel->setObjectName(QStringLiteral("grdpnlprogressgrdpnlprogr1"));
     auto* sp = new QHBoxLayout(m_stripPanel);
@@ -256,35 +269,20 @@ void TFrmPedidos::buildProductDetail()
     m_strip->setObjectName(QStringLiteral("RxDrwGrd1"));
     m_strip->horizontalHeader()->hide();
     m_strip->verticalHeader()->hide();
-    m_strip->verticalHeader()->setDefaultSectionSize(15);
-    m_strip->horizontalHeader()->setDefaultSectionSize(40);
+    m_strip->horizontalHeader()->setMinimumSectionSize(10);
+    m_strip->verticalHeader()->setMinimumSectionSize(10);
+    m_strip->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_strip->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_strip->setFocusPolicy(Qt::NoFocus);
     m_strip->setSelectionMode(QAbstractItemView::NoSelection);
-    m_strip->setFixedHeight(m_strip->rowCount() * 15 + 2);
     sp->addWidget(caption);
-    sp->addWidget(m_strip, 1);
+    sp->addWidget(m_strip, 0, Qt::AlignTop);
     m_stripPanel->hide();
     info->addWidget(m_stripPanel, 0);
-
-    // Validity of the item.
-    m_panProdValid = new QWidget(m_panInfoProd);
-    m_panProdValid->setObjectName(QStringLiteral("panProdValid"));
-    auto* pv = new QVBoxLayout(m_panProdValid);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->setSpacing(0);
-    QLabel* validityCaption = detailLabel(QStringLiteral("lblValidade"), m_panProdValid);
-    validityCaption->setText(QStringLiteral("Validade do item:"));
-    m_lblValidProd = detailLabel(QStringLiteral("lblValidProd"), m_panProdValid);
-    QFont bold = m_lblValidProd->font();
-    bold.setBold(true);
-    m_lblValidProd->setFont(bold);
-    pv->addWidget(validityCaption);
-    pv->addWidget(m_lblValidProd);
-    m_panProdValid->hide();
-    info->addWidget(m_panProdValid, 0);
+    m_panInfoProd->installEventFilter(this);
 
     m_pinsereProd->layout()->addWidget(m_panInfoProd);
 }
@@ -309,13 +307,12 @@ void TFrmPedidos::showProductDetail(const pricing::ProductDetail& detail)
         m_lblBarcode->setText(detail.barcode);
         m_barcodeRow->setVisible(!detail.barcode.trimmed().isEmpty());
     }
-    if (QLayout* layout = m_panInfoProd->layout())
-        static_cast<QHBoxLayout*>(layout)->setStretch(0, int(detail.princRefWidthFactor * 100));
     m_lblValidProd->setText(detail.validity);
     QPalette vp = m_lblValidProd->palette();
     vp.setColor(QPalette::WindowText, detail.validityExpired ? Qt::red : Qt::black);
     m_lblValidProd->setPalette(vp);
     m_panProdValid->setVisible(detail.validityShown);
+    fitDetailPanels();
     if (d.TIPO_UNID_PROD == u"M")
         m_gridProdutos->setEditTriggers(detail.quantityEditable
                                             ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
@@ -333,7 +330,29 @@ void TFrmPedidos::paintTierStrip()
     const ProductRow* row = m_productSearch->store().currentRow();
     const int quantity = row ? row->QTDE : 0;
     m_strip->setColumnCount(int(strip->columns.size()) + 1);
-    m_strip->setColumnWidth(0, 65);
+    // The strip's narrow type at the size the window's type was scaled to for the screen (never
+    // below 8 points), and every cell read whole: the labels' column at least 65 pixels, a tier's
+    // at least 40, each as wide as its widest text, and the rows as high as the type.
+    QFont type(QStringLiteral("Arial Narrow"));
+    type.setPointSizeF(std::max(8.0, font().pointSizeF()));
+    if (m_strip->font() != type)
+        m_strip->setFont(type);
+    const QFontMetrics metrics(m_strip->font());
+    const int rowHeight = std::max(15, metrics.height() + 2);
+    for (int r = 0; r < m_strip->rowCount(); ++r)
+        m_strip->setRowHeight(r, rowHeight);
+    int stripWidth = 0;
+    for (int c = 0; c < m_strip->columnCount(); ++c) {
+        int width = c == 0 ? 65 : 40;
+        for (int r = 0; r < m_strip->rowCount(); ++r) {
+            const QString text = c == 0 ? strip->labels.value(r) : strip->columns[std::size_t(c - 1)].cells.value(r);
+            width = std::max(width, metrics.horizontalAdvance(text) + 10);
+        }
+        m_strip->setColumnWidth(c, width);
+        stripWidth += width;
+    }
+    const int frame = 2 * m_strip->frameWidth();
+    m_strip->setFixedSize(stripWidth + frame, rowHeight * m_strip->rowCount() + frame);
     for (int r = 0; r < m_strip->rowCount(); ++r) {
         for (int c = 0; c < m_strip->columnCount(); ++c) {
             const QString text = c == 0 ? strip->labels.value(r) : strip->columns[std::size_t(c - 1)].cells.value(r);
@@ -343,6 +362,7 @@ void TFrmPedidos::paintTierStrip()
                 m_strip->setItem(r, c, item);
             }
             item->setText(text);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             switch (pricing::stripCellStyle(*strip, c, r, quantity)) {
             case pricing::StripCellStyle::Label:
                 item->setBackground(ProductGridModel::Light3D);
@@ -359,8 +379,23 @@ void TFrmPedidos::paintTierStrip()
             }
         }
     }
-    m_strip->setFixedWidth(65 + 40 * int(strip->columns.size()) + 2);
     m_stripPanel->show();
+    fitDetailPanels();
+}
+
+void TFrmPedidos::fitDetailPanels()
+{
+    // The barcode row takes 13 % of the panel's width and the validity panel as much; with the
+    // barcode row shown the detail rows fill what is left, otherwise they take their share.
+    const int share = m_panInfoProd->width() * 13 / 100;
+    m_barcodeRow->setFixedWidth(share);
+    m_panProdValid->setFixedWidth(share);
+    QWidget* princRef = m_panInfoProd->findChild<QWidget*>(QStringLiteral("panPrincRef"));
+    const double factor = m_detail ? m_detail->princRefWidthFactor : 0.86;
+    princRef->setMaximumWidth(m_barcodeRow->isVisibleTo(m_panInfoProd) ? QWIDGETSIZE_MAX
+                                                                         : int(m_panInfoProd->width() * factor));
+    // The panel is as high as the strip it shows.
+    m_panInfoProd->setMinimumHeight(m_stripPanel->isVisibleTo(m_panInfoProd) ? m_strip->height() : 0);
 }
 
 void TFrmPedidos::productQuantityTyped(int row)

@@ -65,7 +65,8 @@ TEST(JsonRowReader, ReportsBrokenInput)
                              "{\"CAD\":[{\"A\":\"\xc3\x28\"}]}", "{\"CAD\":[{\"A\":\"\xed\xa0\x80\"}]}",
                              R"({"CAD":[{"A":01}]})", R"({"CAD":[{"A":1.}]})", R"({"CAD":[{"A":tru}]})",
                              R"({"CAD":[{"A":"\ud800"}]})", R"({"CAD":[{"A":"\x"}]})", "{\"CAD\":[{\"A\":\"a\tb\"}]}",
-                             R"({"CAD":[{"A":1}],"X":[1,2,}]})"}) {
+                             R"({"CAD":[{"A":1}],"X":[1,2,}]})", R"({"CAD":[{"A":"\udc00"}]})", "{\"CAD\":[{\"A\":\"\xc0\xaf\"}]}",
+                             "{\"CAD\":[{\"A\":\"\xf4\x90\x80\x80\"}]}", "{\"CAD\":[{\"A\":\"\xc3"}) {
         SCOPED_TRACE(text);
         Status status;
         readAll(text, &status);

@@ -239,17 +239,27 @@ TEST(ProductFilterPanel, radiosByDirectives)
 }
 
 // The supplier search opens on its first row without scrolling sideways: the description takes
-// the width the grid has.
+// the width the grid has, also when a list longer than the grid brings the vertical scroll bar
+// (which leaves less than the designed 80 + 490 pixels).
 TEST(TFrmPesquisaForn, opensWithBothColumnsInView)
 {
-    TFrmPesquisaForn dialog;
-    dialog.resize(600, 400);
-    dialog.setRows({{7, "LABORATORIO DE PRODUTOS FARMACEUTICOS DA"}, {8, "MEDLEY & CIA S.A."}});
-    dialog.show();
-    QApplication::processEvents();
-    EXPECT_EQ(dialog.dbgForn()->horizontalScrollBar()->value(), 0);
-    EXPECT_FALSE(dialog.dbgForn()->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(dialog.dbgForn()->columnViewportPosition(0), 0);
+    for (const int count : {2, 40}) {
+        SCOPED_TRACE(count);
+        TFrmPesquisaForn dialog;
+        dialog.resize(600, 400);
+        std::vector<SupplierRow> rows = {{7, "LABORATORIO DE PRODUTOS FARMACEUTICOS DA"}, {8, "MEDLEY & CIA S.A."}};
+        for (int i = 2; i < count; ++i)
+            rows.push_back({100 + i, QStringLiteral("FORNECEDOR %1 S.A.").arg(i)});
+        dialog.setRows(rows);
+        dialog.show();
+        QApplication::processEvents();
+        QTableView* grid = dialog.dbgForn();
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), count > 2);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(grid->columnViewportPosition(0), 0);
+        EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
+    }
 }
 
 // The supplier search: typing narrows the list (an apostrophe is a plain character), the
