@@ -1,8 +1,11 @@
-// One prepared insert executed for many rows through our statements, against a bare loop over
-// the engine's OO API that fills the same message by hand from the same rows (text to UTF-8,
-// money to its scaled integer, the timestamp to the engine's encoding). Both run in one
-// database, one transaction, rolled back between iterations; the ratio shows what the layer
-// (named parameters, value conversion, blob-free binding) costs over the engine itself.
+// One prepared insert executed for many rows through our statements, then committed, against a
+// bare loop over the engine's OO API that fills the same message by hand from the same rows
+// (text to UTF-8, money to its scaled integer, the timestamp to the engine's encoding) and
+// commits through the engine. Both run in one database with forced writes on, as the program's
+// database has them, in one transaction committed retaining after each iteration's rows, so
+// both wait for the same writes. Real time counts (the commit waits for the disk); the ratio
+// shows what the layer (named parameters, value conversion, blob-free binding) costs over the
+// engine itself.
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,14 +49,17 @@ struct Fixture
     {
         platform::db::ConnectionParams params;
         params.database = dir.filePath("bench.gdb");
-        platform::db::CreateOptions options;
-        options.forcedWrites = false;
-        connection.create(params, options);
+        connection.create(params); // forced writes on, as the program creates its database
         transaction = std::make_unique<platform::db::Transaction>(connection);
         platform::db::Statement ddl(connection, *transaction,
                                     "CREATE TABLE ITEM (ID INTEGER, NOME VARCHAR(40), PRECO NUMERIC(15,4), QUANDO TIMESTAMP)");
         ddl.execute();
         transaction->commit();
+        platform::db::Statement forced(connection, *transaction, "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+        forced.execute();
+        if (forced.field(0).asInteger() != 1)
+            throw std::runtime_error("the bench database was made without forced writes");
+        forced.close();
 
         const QDateTime base(QDate(2026, 12, 16), QTime(8, 0));
         for (int i = 0; i < rowsPerIteration; ++i) {
@@ -86,9 +93,7 @@ void BM_LayerInsert(benchmark::State& state)
             quando.setDateTime(row.quando);
             insert.execute();
         }
-        state.PauseTiming();
-        f.transaction->rollbackRetaining();
-        state.ResumeTiming();
+        f.transaction->commitRetaining();
     }
     state.SetItemsProcessed(state.iterations() * rowsPerIteration);
 }
@@ -133,9 +138,7 @@ void BM_BareInsert(benchmark::State& state)
             std::memcpy(data + offsets[3], &ts, sizeof ts);
             insert->execute(&status, transaction, meta, data, nullptr, nullptr);
         }
-        state.PauseTiming();
-        f.transaction->rollbackRetaining();
-        state.ResumeTiming();
+        transaction->commitRetaining(&status);
     }
     state.SetItemsProcessed(state.iterations() * rowsPerIteration);
     meta->release();
@@ -151,9 +154,9 @@ void registerRounds()
     for (int i = 0; i < rounds; ++i) {
         const std::string suffix = "_round" + std::to_string(i);
         benchmark::RegisterBenchmark(("BM_LayerInsert" + suffix).c_str(), BM_LayerInsert)
-            ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
         benchmark::RegisterBenchmark(("BM_BareInsert" + suffix).c_str(), BM_BareInsert)
-            ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
     }
 }
 
@@ -169,9 +172,12 @@ public:
                 if (round != std::string::npos)
                     name.erase(round);
                 auto& best = m_times[name];
+                const double real = run.GetAdjustedRealTime();
+                if (best.real == 0 || real < best.real)
+                    best.real = real;
                 const double cpu = run.GetAdjustedCPUTime();
-                if (best == 0 || cpu < best)
-                    best = cpu;
+                if (best.cpu == 0 || cpu < best.cpu)
+                    best.cpu = cpu;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -181,13 +187,19 @@ public:
     {
         const auto ours = m_times.find("BM_LayerInsert");
         const auto bare = m_times.find("BM_BareInsert");
-        if (ours != m_times.end() && bare != m_times.end() && bare->second > 0)
-            std::printf("prepared insert: our layer takes %.3fx the CPU time of the bare OO API loop (best of %d alternating runs each)\n",
-                        ours->second / bare->second, rounds);
+        if (ours != m_times.end() && bare != m_times.end() && bare->second.real > 0 && bare->second.cpu > 0)
+            std::printf("prepared insert of %d rows and commit: our layer %.2f ms, the bare OO API loop %.2f ms: %.3fx "
+                        "(CPU %.3fx; best of %d alternating runs each)\n",
+                        rowsPerIteration, ours->second.real, bare->second.real, ours->second.real / bare->second.real,
+                        ours->second.cpu / bare->second.cpu, rounds);
     }
 
 private:
-    std::map<std::string, double> m_times; // best CPU time per iteration
+    struct Best
+    {
+        double real = 0, cpu = 0;
+    };
+    std::map<std::string, Best> m_times; // the best time per iteration
 };
 
 } // namespace

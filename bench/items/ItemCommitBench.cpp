@@ -1,7 +1,12 @@
 // Committing 200 typed lines into a new order through ItemCommit (item list read, one statement
 // per row, the order stamp, commit retaining) against a bare prepared insert of the same rows in
-// the same database and transaction followed by the same commit retaining. Plain prices; the
+// the same database and transaction followed by the same commit retaining. The database holds
+// the demo load of the given scale as the program's start and import made it (forced writes on),
+// and the lines are products of that load spread over its whole range. Plain prices; the
 // order's items are removed between iterations outside the timing.
+//
+//   bench_items [--scale F]   (scale 1 = the full demo load; the database is made once per scale
+//                              and kept in the build folder)
 #include "DemoOrderFolder.h"
 
 #include "orders/OrderSession.h"
@@ -11,7 +16,11 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -19,10 +28,11 @@ using orders::items::TypedLine;
 using platform::os::Money;
 
 constexpr int LineCount = 200;
+double scale = 1.0;
 
 struct Fixture
 {
-    DemoOrderFolder folder;
+    DemoOrderFolder folder{scale};
     std::unique_ptr<orders::OrderSession> session;
     QList<TypedLine> lines;
 
@@ -32,19 +42,32 @@ struct Fixture
         dir.CPT = QStringLiteral("NULL");
         session = std::make_unique<orders::OrderSession>(folder.db(), folder.sessao(), dir, folder.folder().path());
         session->open(-1);
+        const QStringList products = folder.rows(QStringLiteral("SELECT COD_PROD, COD_FORN FROM PRODUTO ORDER BY COD_PROD"));
+        if (products.size() < LineCount)
+            throw std::runtime_error("the demo load holds fewer products than the lines to commit");
         for (int i = 0; i < LineCount; ++i) {
+            const QStringList product = products[qsizetype(i) * products.size() / LineCount].split(u'|');
             TypedLine l;
-            l.CODIGO = 900000 + i;
+            l.CODIGO = product[0].toInt();
+            l.COD_FORN = product[1].toInt();
             l.QTDE = 1 + i % 17;
             l.PRECO = Money::fromUnits(123456 + i * 100);
             l.VRLIQ = l.PRECO.truncatedToCents();
             l.PRAZO = 3;
             lines << l;
         }
+        if (folder.scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) != u"1")
+            throw std::runtime_error("the demo database has no forced writes");
+        std::printf("%d products in the demo load (scale %g), forced writes on\n", int(products.size()), scale);
     }
+    // The order's items removed and, with a real commit and a read of the order's items, their
+    // old versions collected now, so that no iteration pays for the one before.
     void clear()
     {
-        folder.exec(QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(session->orderKey()));
+        const QString key = session->orderKey();
+        folder.exec(QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key));
+        folder.sessao().commitAtSafePoint();
+        folder.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key));
     }
 };
 
@@ -95,16 +118,69 @@ void BM_BarePreparedInsert(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BarePreparedInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItemCommit)->Unit(benchmark::kMillisecond);
+// Alternating short runs in real time (the commit waits for the disk), so that a busy machine
+// disturbs both sides alike; the best of each counts.
+constexpr int Rounds = 5;
+
+void registerRounds()
+{
+    for (int i = 0; i < Rounds; ++i) {
+        const std::string suffix = "_round" + std::to_string(i);
+        benchmark::RegisterBenchmark(("BM_BarePreparedInsert" + suffix).c_str(), BM_BarePreparedInsert)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+        benchmark::RegisterBenchmark(("BM_ItemCommit" + suffix).c_str(), BM_ItemCommit)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            std::string name = run.run_name.function_name;
+            name.erase(name.find("_round"));
+            auto& best = m_best[name];
+            const double ms = run.GetAdjustedRealTime();
+            if (best == 0 || ms < best)
+                best = ms;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio() const
+    {
+        const auto ours = m_best.find("BM_ItemCommit");
+        const auto bare = m_best.find("BM_BarePreparedInsert");
+        if (ours != m_best.end() && bare != m_best.end() && bare->second > 0)
+            std::printf("%d typed lines: ItemCommit %.2f ms, bare insert %.2f ms, ratio %.2fx (best of %d alternating runs each)\n",
+                        LineCount, ours->second, bare->second, ours->second / bare->second, Rounds);
+    }
+
+private:
+    std::map<std::string, double> m_best;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The demo load's import waits between its steps as the program does; that is no work here.
+    qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i)
+        if (args[i] == "--scale" && i + 1 < args.size())
+            scale = args[++i].toDouble();
+    fixture();
+    registerRounds();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
     benchmark::Shutdown();
     return 0;
 }

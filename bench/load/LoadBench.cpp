@@ -1,6 +1,7 @@
 // The data import of a full demo load (about 930,000 rows in 36 files, 93 MB) against a bare
 // prepared insert of the same rows through the engine's OO API, in the same run, each into a
-// fresh database with the shipped tables.
+// fresh database with the shipped tables and forced writes on, as the program's database has
+// them.
 //
 // The bare side gets the rows already parsed, in memory, and copies their UTF-8 bytes straight
 // into the engine's message as text parameters that the engine converts into each column's type
@@ -86,14 +87,17 @@ struct Database
     {
         platform::db::ConnectionParams params;
         params.database = path;
-        platform::db::CreateOptions options;
-        options.forcedWrites = false;
-        connection.create(params, options);
+        connection.create(params); // forced writes on, as the program creates its database
         transaction = std::make_unique<platform::db::Transaction>(connection);
         platform::db::Script runner(connection, *transaction);
         runner.setText(script);
         runner.execute();
         transaction->commit();
+        platform::db::Statement forced(connection, *transaction, "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+        forced.execute();
+        if (forced.field(0).asInteger() != 1)
+            fail(QStringLiteral("the bench database was made without forced writes"));
+        forced.close();
     }
 };
 

@@ -1,13 +1,21 @@
-// The order manager shown again and again through a day of work with enciphered prices: 500
-// orders of 20 items, and before each showing one order's item written as the items list writes
-// it (its text changed, that order's working copy refilled). 200 showings run in one session
-// that lives as long as the program; the counters give the mean of the first and of the last 50.
+// The order manager shown again and again through a day of work with enciphered prices, on the
+// demo load of the given scale as the program's start and import made it (forced writes on):
+// 500 orders of 20 items at full size (fewer with a smaller load, at least 25), each for a
+// customer of the load through one of its branches, its items products of the load; before each
+// showing one order's item written as the items list writes it (its text changed, that order's
+// working copy refilled). A showing is what the window runs when it opens: FormShow, then the
+// order list. 200 showings run in one session that lives as long as the program; the counters
+// give the mean of the first and of the last 50.
 //
 // BM_ShowingFloor is the bare reference: the same item write, then the statements a showing
 // cannot do without (the plain-price scan, the check that the working copy matches the items,
-// the unmark update) run directly, and a commit. BM_ShowingWithFullRebuild is how a showing
-// used to work (the whole working copy rebuilt and deciphered under a commit retaining), kept
-// to show what the current showing saves.
+// the unmark update) run directly, a commit, and the list's procedure read to its end.
+// BM_ShowingWithFullRebuild is how a showing used to work (the whole working copy rebuilt and
+// deciphered under a commit retaining, then the list), kept to show what the current showing
+// saves.
+//
+//   bench_manager [--scale F]   (scale 1 = the full demo load; the database is made once per
+//                                scale and kept in the build folder)
 #include "DemoOrderFolder.h"
 
 #include "orders/items/TextPrices.h"
@@ -19,17 +27,30 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 using platform::db::Statement;
 using platform::os::Money;
 
-constexpr int Orders = 500;
+constexpr int FullSizeOrders = 500;
 constexpr int ItemsPerOrder = 20;
 constexpr int Showings = 200;
 constexpr int Window = 50;
+double scale = 1.0;
+
+int orderCount()
+{
+    return std::max(25, int(std::lround(FullSizeOrders * scale)));
+}
 
 QString orderKey(int o)
 {
@@ -39,9 +60,11 @@ QString orderKey(int o)
 // A fresh folder per benchmark, so that each starts from the same database.
 struct Day
 {
-    DemoOrderFolder folder;
+    DemoOrderFolder folder{scale};
     core::TDiretivas directives;
     std::unique_ptr<Statement> writeItem;
+    std::vector<std::vector<int>> items; // each order's product codes
+    int orders = orderCount();
     int written = 0;
 
     Day()
@@ -49,21 +72,39 @@ struct Day
         directives = folder.directives();
         directives.CPT = QStringLiteral("TAB1");
         directives.DEL_PED_10DIAS = QStringLiteral("N");
+        // The customers with a branch, and the terms, of the load.
+        const QStringList customers = folder.rows(QStringLiteral("SELECT COD_CLI, MIN(COD_FIL) FROM CLIENTE_FILIAL "
+                                                                 "GROUP BY COD_CLI ORDER BY COD_CLI"));
+        const QStringList terms = folder.rows(QStringLiteral("SELECT ID_PRAZO FROM PRAZO ORDER BY ID_PRAZO"));
+        const QStringList productRows = folder.rows(QStringLiteral("SELECT COD_PROD, COD_FORN FROM PRODUTO ORDER BY COD_PROD"));
+        if (customers.isEmpty() || terms.isEmpty() || productRows.size() < ItemsPerOrder)
+            throw std::runtime_error("the demo load lacks customers, terms or products");
         Statement order(folder.db(), folder.sessao(),
-                        QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, ENVIADO, FATURADO, DTCRIACAO) "
-                                       "VALUES (:ID, 1, 'N', 'N', CURRENT_TIMESTAMP)"));
+                        QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, PRAZO, ENVIADO, FATURADO, DTCRIACAO) "
+                                       "VALUES (:ID, :CLIENTE, :CODDESTINO, :PRAZO, 'N', 'N', CURRENT_TIMESTAMP)"));
         Statement item(folder.db(), folder.sessao(),
-                       QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, CPRECO, "
-                                      "CDESCONTO) VALUES (:ID, :CD_PROD, 1, 0, 0, :CPRECO, :CDESCONTO)"));
-        for (int o = 1; o <= Orders; ++o) {
+                       QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_FORN, QTDE, PRECO, DESCONTO, CPRECO, "
+                                      "CDESCONTO) VALUES (:ID, :CD_PROD, :CD_FORN, 1, 0, 0, :CPRECO, :CDESCONTO)"));
+        for (int o = 1; o <= orders; ++o) {
+            const QStringList customer = customers[(o - 1) % customers.size()].split(u'|');
             order.param(QStringLiteral("ID")).setString(orderKey(o));
+            order.param(QStringLiteral("CLIENTE")).setInteger(customer[0].toInt());
+            order.param(QStringLiteral("CODDESTINO")).setString(customer[1]);
+            order.param(QStringLiteral("PRAZO")).setInteger(terms[(o - 1) % terms.size()].toInt());
             order.execute();
+            // Each order's items spread over the whole product range, no two orders alike.
+            std::vector<int>& codes = items.emplace_back();
             for (int i = 0; i < ItemsPerOrder; ++i) {
+                const QStringList product =
+                    productRows[(qsizetype(o) * 7919 + qsizetype(i) * productRows.size() / ItemsPerOrder) % productRows.size()]
+                        .split(u'|');
                 item.param(QStringLiteral("ID")).setString(orderKey(o));
-                item.param(QStringLiteral("CD_PROD")).setInteger(900000 + i);
+                item.param(QStringLiteral("CD_PROD")).setInteger(product[0].toInt());
+                item.param(QStringLiteral("CD_FORN")).setInteger(product[1].toInt());
                 item.param(QStringLiteral("CPRECO")).setString(price(12345600 + o * 100 + i));
                 item.param(QStringLiteral("CDESCONTO")).setString(price(33300));
                 item.execute();
+                codes.push_back(product[0].toInt());
             }
         }
         orders::items::refillWorkingCopy(folder.db(), folder.sessao(), &folder.priceCipher(), QStringLiteral("00000000"), true);
@@ -79,9 +120,9 @@ struct Day
     // typed quantities does.
     void workOnAnOrder()
     {
-        const int o = 1 + written % Orders;
+        const int o = 1 + written % orders;
         writeItem->param(QStringLiteral("ID")).setString(orderKey(o));
-        writeItem->param(QStringLiteral("CD_PROD")).setInteger(900000 + written % ItemsPerOrder);
+        writeItem->param(QStringLiteral("CD_PROD")).setInteger(items[o - 1][written % ItemsPerOrder]);
         writeItem->param(QStringLiteral("CPRECO")).setString(price(10000000 + written));
         writeItem->execute();
         orders::items::refillWorkingCopy(folder.db(), folder.sessao(), &folder.priceCipher(), orderKey(o), false);
@@ -90,27 +131,44 @@ struct Day
     }
 };
 
-// Runs `show` Showings times after a write each, timing only the showing.
-template<typename Show>
-void runDay(benchmark::State& state, Day& day, Show show)
+// Runs a showing (`steps`, then `list`) Showings times after a write each, timing only the
+// showing; the list's own share is counted apart.
+template<typename Steps, typename List>
+void runDay(benchmark::State& state, Day& day, Steps steps, List list)
 {
     for (auto _ : state) {
-        double first = 0, last = 0;
+        double first = 0, last = 0, firstList = 0, lastList = 0;
         for (int n = 0; n < Showings; ++n) {
             day.workOnAnOrder();
             QElapsedTimer timer;
             timer.start();
-            show();
+            steps();
+            const qint64 listed = timer.nsecsElapsed();
+            list();
             const double ms = double(timer.nsecsElapsed()) / 1e6;
-            if (n < Window)
+            const double listMs = ms - double(listed) / 1e6;
+            if (n < Window) {
                 first += ms;
-            if (n >= Showings - Window)
+                firstList += listMs;
+            }
+            if (n >= Showings - Window) {
                 last += ms;
+                lastList += listMs;
+            }
         }
         state.counters["first50_ms"] = first / Window;
         state.counters["last50_ms"] = last / Window;
+        state.counters["list_first50_ms"] = firstList / Window;
+        state.counters["list_last50_ms"] = lastList / Window;
     }
     state.SetItemsProcessed(state.iterations() * Showings);
+}
+
+// The window's list, read whole as the window reads it.
+void listAll(orders::OrderManager& manager, int orders)
+{
+    if (manager.list().size() != orders)
+        throw std::runtime_error("the order list lacks orders");
 }
 
 void BM_ManagerShowing(benchmark::State& state)
@@ -118,7 +176,7 @@ void BM_ManagerShowing(benchmark::State& state)
     Day day;
     orders::OrderManager manager(day.folder.db(), day.folder.sessao(), day.directives);
     manager.setPriceCipher(&day.folder.priceCipher());
-    runDay(state, day, [&] { benchmark::DoNotOptimize(manager.FormShow()); });
+    runDay(state, day, [&] { benchmark::DoNotOptimize(manager.FormShow()); }, [&] { listAll(manager, day.orders); });
 }
 
 void BM_ShowingFloor(benchmark::State& state)
@@ -137,6 +195,13 @@ void BM_ShowingFloor(benchmark::State& state)
         unmark.execute();
         sessao.commit();
         sessao.start();
+    }, [&] {
+        Statement list(db, sessao, QStringLiteral("SELECT * FROM SP_CONSULTA_PEDIDO('T')"));
+        int rows = 0;
+        for (list.execute(); !list.eof(); list.next())
+            ++rows;
+        if (rows != day.orders)
+            throw std::runtime_error("the order list lacks orders");
     });
 }
 
@@ -145,6 +210,7 @@ void BM_ShowingWithFullRebuild(benchmark::State& state)
     Day day;
     auto& db = day.folder.db();
     auto& sessao = day.folder.sessao();
+    orders::OrderManager manager(db, sessao, day.directives);
     runDay(state, day, [&] {
         platform::db::SavepointGuard step(sessao);
         orders::items::refillWorkingCopy(db, sessao, &day.folder.priceCipher(), QStringLiteral("00000000"), true);
@@ -154,20 +220,75 @@ void BM_ShowingWithFullRebuild(benchmark::State& state)
                          QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));
         unmark.execute();
         sessao.commitRetaining();
-    });
+    }, [&] { listAll(manager, day.orders); });
 }
 
 BENCHMARK(BM_ShowingFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ManagerShowing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShowingWithFullRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Prints the showing's means against the floor's.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.counters.count("first50_ms"))
+                m_means[run.run_name.function_name] = {run.counters.at("first50_ms"), run.counters.at("last50_ms"),
+                                                       run.counters.at("list_first50_ms"), run.counters.at("list_last50_ms")};
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio() const
+    {
+        const auto ours = m_means.find("BM_ManagerShowing");
+        const auto floor = m_means.find("BM_ShowingFloor");
+        if (ours == m_means.end() || floor == m_means.end())
+            return;
+        const Means& o = ours->second;
+        const Means& f = floor->second;
+        std::printf("%d orders x %d items, %d showings: showing %.1f / %.1f ms (first / last %d; the list %.1f / %.1f), "
+                    "floor %.1f / %.1f ms (the list %.1f / %.1f), ratio %.2fx / %.2fx\n",
+                    orderCount(), ItemsPerOrder, Showings, o.first, o.last, Window, o.listFirst, o.listLast, f.first, f.last,
+                    f.listFirst, f.listLast, o.first / f.first, o.last / f.last);
+        if (const auto old = m_means.find("BM_ShowingWithFullRebuild"); old != m_means.end())
+            std::printf("the old rebuild at each showing: %.1f / %.1f ms\n", old->second.first, old->second.last);
+    }
+
+private:
+    struct Means
+    {
+        double first, last, listFirst, listLast;
+    };
+    std::map<std::string, Means> m_means;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The demo load's import waits between its steps as the program does; that is no work here.
+    qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i)
+        if (args[i] == "--scale" && i + 1 < args.size())
+            scale = args[++i].toDouble();
+    {
+        DemoOrderFolder load(scale);
+        if (load.scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) != u"1") {
+            std::fprintf(stderr, "the demo database has no forced writes\n");
+            return 1;
+        }
+        std::printf("%s products and %s customers in the demo load (scale %g), forced writes on\n",
+                    qPrintable(load.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTO"))),
+                    qPrintable(load.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTE"))), scale);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
     benchmark::Shutdown();
     return 0;
 }

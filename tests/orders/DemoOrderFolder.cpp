@@ -11,7 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -28,14 +30,15 @@ QByteArray shipped(const char* name)
     return file.readAll();
 }
 
-// The demo database, made once for the shipped files and the demo generator as they are (its
-// name carries their digest) and kept in the build folder for every later test process; a lock
-// lets the first of the processes running at once make it while the others wait.
-QString templateDatabase()
+// The demo database of a load size, made once for the shipped files and the demo generator as
+// they are (its name carries their digest and the size) and kept in the build folder for every
+// later process; a lock lets the first of the processes running at once make it while the
+// others wait.
+QString templateDatabase(double scale)
 {
-    static QString path;
-    if (!path.isEmpty())
-        return path;
+    static QMap<double, QString> made;
+    if (const auto found = made.constFind(scale); found != made.constEnd())
+        return *found;
     QCryptographicHash digest(QCryptographicHash::Sha1);
     for (const char* name : Shipped)
         digest.addData(shipped(name));
@@ -46,7 +49,10 @@ QString templateDatabase()
     }
     const QString folder = QStringLiteral(TESSORA_TEST_BINARY_DIR "/demo-order-database");
     QDir().mkpath(folder);
-    const QString target = folder + u'/' + QString::fromLatin1(digest.result().toHex()) + QStringLiteral(".gdb");
+    QString fileName = QString::fromLatin1(digest.result().toHex());
+    if (scale != DemoOrderFolder::TestScale)
+        fileName += QStringLiteral("-scale%1").arg(scale, 0, 'g', 6);
+    const QString target = folder + u'/' + fileName + QStringLiteral(".gdb");
     QLockFile lock(folder + QStringLiteral("/.lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock())
@@ -58,23 +64,33 @@ QString templateDatabase()
             if (!out.open(QIODevice::WriteOnly) || out.write(shipped(name)) < 0)
                 throw std::runtime_error("cannot write the template folder");
         }
-        const auto status = tools::importDemoLoad(dir.path(), 0.01);
+        const auto status = tools::importDemoLoad(dir.path(), scale);
         if (!status)
             throw std::runtime_error("demo load: " + status.error().toStdString());
         const QString temporary = target + QStringLiteral(".new");
         QFile::remove(temporary);
         if (!QFile::copy(dir.filePath(QStringLiteral("DB/SB1.gdb")), temporary) || !QFile::rename(temporary, target))
             throw std::runtime_error("cannot keep the demo database");
+        // A large load's database is kept for the files as they are now only.
+        if (scale != DemoOrderFolder::TestScale)
+            for (const QString& older : QDir(folder).entryList({QStringLiteral("*-scale%1.gdb").arg(scale, 0, 'g', 6)}, QDir::Files))
+                if (older != QFileInfo(target).fileName())
+                    QFile::remove(folder + u'/' + older);
     }
-    path = target;
-    return path;
+    made.insert(scale, target);
+    return target;
 }
 
 } // namespace
 
-DemoOrderFolder::DemoOrderFolder()
+QString demoOrderDatabase()
 {
-    const QString source = templateDatabase();
+    return templateDatabase(DemoOrderFolder::TestScale);
+}
+
+DemoOrderFolder::DemoOrderFolder(double scale)
+{
+    const QString source = templateDatabase(scale);
     for (const char* name : Shipped)
         m_folder.write(QLatin1String(name), shipped(name));
     QDir().mkpath(m_folder.file(QStringLiteral("DB")));

@@ -15,13 +15,16 @@ namespace orders {
 class OrderSession;
 }
 
-// A program folder with the shipped deploy files and a database that holds a small demo load,
-// imported once per test program through the real start-up and import (the folder's database
-// is a copy of that one), open as Tessora works on it: one connection, the session running.
+// A program folder with the shipped deploy files and a database that holds a demo load (small
+// for the tests; the benchmarks ask for the size they run on), imported once per size through
+// the real start-up and import (the folder's database is a copy of that one), open as Tessora
+// works on it: one connection, the session running.
 class DemoOrderFolder
 {
 public:
-    DemoOrderFolder();
+    static constexpr double TestScale = 0.01;
+
+    explicit DemoOrderFolder(double scale = TestScale);
     ~DemoOrderFolder();
 
     const testing_support::TempProgramFolder& folder() const { return m_folder; }
@@ -47,6 +50,10 @@ private:
     std::unique_ptr<core::Database> m_database;
     std::optional<core::PriceCipher> m_cipher;
 };
+
+// The demo database DemoOrderFolder copies, for a program folder a test fills itself (the real
+// program started on it, for one).
+QString demoOrderDatabase();
 
 // The header the order tests use: customer 10001 through branch 2, condition 1 and term 3, each
 // confirmed by its exit as the window confirms it.

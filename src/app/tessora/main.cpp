@@ -28,6 +28,7 @@
 #include "exchange/windows/Tfrmresultimport.h"
 #include "exchange/loadage/LoadAge.h"
 #include "orders/managerui/OrderScreens.h"
+#include "orders/window/TFrmPedidos.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/ProgramFiles.h"
@@ -296,6 +297,9 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &core::TerminationSignal::requested, [&quiet] {
         if (!quiet)
             quiet.emplace(platform::ui::loggingDialogs());
+        // An order being keyed keeps what was typed into it before its window goes.
+        if (orders::TFrmPedidos* order = orders::TFrmPedidos::instance(); order && order->isVisible())
+            order->closeAsTheSessionEnds();
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
                 dialog->reject();

@@ -256,6 +256,10 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
     }
     m_sessao.releaseSavepoint(Savepoint);
     m_sessao.commitRetaining();
+    // The return is used up: a second click would store the same shortage orders again. The
+    // shortage list itself stays archived as it arrived (RETORNOS\F<stamp>.txt).
+    if (QFileInfo(returnFile).isFile() && !QFile::remove(returnFile))
+        qWarning("Tessora: the imported return %s was not removed", qPrintable(QFileInfo(returnFile).fileName()));
     if (!m_leftOut.isEmpty())
         inform(m_leftOut.join(u'\r'));
     if (m_hooks.showResult)

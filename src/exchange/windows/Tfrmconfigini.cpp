@@ -21,6 +21,8 @@ Tfrmconfigini::Tfrmconfigini(QWidget* parent) : QDialog(parent, Qt::Tool)
     auto* layout = new QVBoxLayout(this);
     auto* text = new QPlainTextEdit(this);
     text->setReadOnly(true);
+    // Only read: the dialog opens with the focus in the code, where the user types.
+    text->setFocusPolicy(Qt::NoFocus);
     text->setPlainText(QStringLiteral(
         "Informe o código de usuário fornecido pelo suporte da distribuidora.\n"
         "Com um código válido, o programa se conecta ao servidor e recebe a carga completa."));

@@ -221,6 +221,14 @@ void ProductSearchWidgets::setStockFilterButton(bool enabled, const QString& hin
     m_w.btnFiltra->setToolTip(hint);
 }
 
+void ProductSearchWidgets::postOpenQuantity()
+{
+    QTableView* grid = m_w.dbGridProdutos;
+    const QModelIndex current = grid->currentIndex();
+    if (QWidget* editor = current.isValid() ? grid->indexWidget(current) : nullptr)
+        m_delegate.setModelData(editor, &m_model, current);
+}
+
 void ProductSearchWidgets::quantityEntered()
 {
     if (!checkQuantityRules || checkQuantityRules())

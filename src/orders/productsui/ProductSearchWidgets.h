@@ -50,6 +50,8 @@ public:
 
     // Closing the panel: shrinks it, hides it, disables the stock filter and focuses the box.
     void closeProductPanel();
+    // A quantity still in its open cell goes into the product list, as leaving the cell puts it.
+    void postOpenQuantity();
 
     // ProductSearchView.
     QString searchText() const override;

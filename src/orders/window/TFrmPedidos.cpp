@@ -199,6 +199,17 @@ void TFrmPedidos::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TFrmPedidos::closeAsTheSessionEnds()
+{
+    runGuarded([&] {
+        m_productWidgets->postOpenQuantity();
+        if (m_typedPending || m_itemList->editing())
+            runCommit(false);
+    });
+    m_session->HeaderCheckOn = false;
+    reject();
+}
+
 void TFrmPedidos::keyPressEvent(QKeyEvent* event)
 {
     // Esc closes a dropped-down list or cancels a grid's edit where it is pressed; it never

@@ -93,6 +93,11 @@ public:
     void EdConsultaEnter();
     // The open instance, for the dialogs of the orders (none while no order is open).
     static TFrmPedidos* instance();
+    // The session ends (SIGTERM, logout) with the order open: what the user typed and the order
+    // has not taken yet (a quantity in the product list, its cell still open, or one being edited
+    // in the items grid) is committed as the search box taking the focus back commits it, when
+    // the header allows; then the window closes. Nobody is there any more to type it again.
+    void closeAsTheSessionEnds();
 
     // Runs the show steps for `number`; false when the window must close again.
     bool openOrder(int number);

@@ -122,6 +122,26 @@ TEST_F(ShortageImportTest, TheShortagesBecomePricedOrdersBilledByTheChosenBranch
     }
 }
 
+TEST_F(ShortageImportTest, AReturnIsImportedOnceAndTheNextClickFindsNothingToImport)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    platform::ui::RecordingWaitPanel panel;
+    dialogs.answer(Answer::Yes);
+
+    import(keepCondition()).ImportShortageOrders(returnFile(), QString());
+    ASSERT_EQ(orders(), (QStringList{"00000021", "00000022"}));
+    // The shortage list stays archived as received (RETORNOS\F<stamp>.txt); the return the
+    // orders came from is used up.
+    EXPECT_FALSE(QFile::exists(returnFile()));
+
+    dialogs.clear();
+    import(keepCondition()).ImportShortageOrders(returnFile(), QString());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Não há faltas para gerar pedido de faltas."});
+    EXPECT_EQ(orders(), (QStringList{"00000021", "00000022"}));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("2"));
+    EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("22"));
+}
+
 TEST_F(ShortageImportTest, ANewConditionIsTheOneTheOrdersAreBilledAndPricedBy)
 {
     platform::ui::ScriptedDialogs dialogs;
@@ -194,6 +214,8 @@ TEST_F(ShortageImportTest, DecliningCancellingOrNothingToImportChangesNothing)
     dialogs.answer(Answer::No);
     import(keepCondition()).ImportShortageOrders(returnFile(), QString());
     EXPECT_EQ(dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});
+    // Declined, the return waits for a later import.
+    EXPECT_TRUE(QFile::exists(returnFile()));
 
     dialogs.clear();
     import(std::nullopt).ImportShortageOrders(returnFile(), QString());

@@ -4,6 +4,7 @@
 #include "exchange/windows/Tfrmconfigini.h"
 #include "support/TempProgramFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -53,4 +54,19 @@ TEST(AccessDialog, TakesADistributorsCodeAndKeepsOutWhatWouldBreakItsLines)
         EXPECT_EQ(dialog.code(), c.field);
         EXPECT_EQ(QString::fromLatin1(folder.read("tessora.ini")), QStringLiteral("3001\r\nsync.example\r\n") + c.field + QStringLiteral("\r\n"));
     }
+}
+
+TEST(AccessDialog, OpensWithTheFocusInTheCodeSoTheUserTypesStraightIntoIt)
+{
+    TempProgramFolder folder;
+    folder.write("tessora.ini", "3001\r\nsync.example\r\n");
+    exchange::Tfrmconfigini dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Edit1());
+    // What the user types as the dialog comes up, then Enter.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rep12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(QString::fromLatin1(folder.read("tessora.ini")), QStringLiteral("3001\r\nsync.example\r\nREP12\r\n"));
 }

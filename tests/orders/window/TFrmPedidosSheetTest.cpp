@@ -2,8 +2,10 @@
 #include "SheetFiles.h"
 
 #include "core/cipher/PriceCipher.h"
+#include "orders/items/TextPrices.h"
 #include "orders/window/OrderDialogs.h"
 #include "orders/window/TFrmPedidos.h"
+#include "platform/db/Statement.h"
 #include "platform/os/Settings.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -149,6 +151,79 @@ TEST_F(TFrmPedidosSheetTest, CtrlIImportsTheChosenSpreadsheetIntoTheOpenOrder)
     EXPECT_FALSE(w->mask());
     ASSERT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros")));
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("panParametros"))->isEnabled());
+}
+
+TEST_F(TFrmPedidosSheetTest, ImportedItemsBringTheirWorkingCopyAlongSoAShowingFindsNothingStale)
+{
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->setPriceCipher(&cipher);
+    orders::OrderSession& s = w->session();
+    chooseDemoHeader(s);
+    const QString key = s.orderKey();
+    const QStringList eans = f.rows(QStringLiteral("SELECT FIRST 3 EAN13 FROM PRODUTO WHERE COD_PROD >= 1001 ORDER BY COD_PROD"));
+    ASSERT_EQ(eans.size(), 3);
+
+    // Every item of the order has its row in the working copy, with the same texts and the plain
+    // values deciphered from them; the showing's check finds nothing to bring up to date.
+    const auto expectCopyCurrent = [&](int items) {
+        platform::db::Statement pairs(f.db(), f.sessao(),
+                                      QStringLiteral("SELECT I.CD_PROD, I.CPRECO, I.CDESCONTO, T.CPRECO, T.CDESCONTO, T.PRECO, "
+                                                     "T.DESCONTO FROM PEDIDO_ITEM I LEFT JOIN TMP_PEDIDO_ITEM T "
+                                                     "ON T.ID_PEDIDO = I.ID_PEDIDO AND T.CD_PROD = I.CD_PROD AND T.CD_KIT = I.CD_KIT "
+                                                     "AND T.BONIFICADO = I.BONIFICADO AND T.UNIDADE = I.UNIDADE "
+                                                     "WHERE I.ID_PEDIDO = :ID"));
+        pairs.param(QStringLiteral("ID")).setString(key);
+        int seen = 0;
+        for (pairs.execute(); !pairs.eof(); pairs.next(), ++seen) {
+            const int product = pairs.field(0).asInteger();
+            SCOPED_TRACE(product);
+            ASSERT_FALSE(pairs.field(1).isNull());
+            ASSERT_FALSE(pairs.field(3).isNull()) << "no working copy row";
+            EXPECT_EQ(pairs.field(3).asString().toStdString(), pairs.field(1).asString().toStdString());
+            EXPECT_EQ(pairs.field(4).asString().toStdString(), pairs.field(2).asString().toStdString());
+            const auto deciphered = [&](int text) {
+                return orders::items::decipherItemPrice(&cipher, pairs.field(text).asString(), product).toPlainString().toStdString();
+            };
+            EXPECT_EQ(pairs.field(5).asMoney().toPlainString().toStdString(), deciphered(1));
+            EXPECT_EQ(pairs.field(6).asMoney().toPlainString().toStdString(), deciphered(2));
+        }
+        pairs.close();
+        EXPECT_EQ(seen, items);
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)),
+                  QString::number(items));
+        EXPECT_EQ(orders::items::staleWorkingCopies(f.db(), f.sessao()).join(u' ').toStdString(), "");
+        EXPECT_EQ(orders::items::bringWorkingCopyCurrent(f.db(), f.sessao(), &cipher), 0);
+    };
+
+    // An import stopped by a bad quantity keeps the rows before it, their copy with them; a
+    // later import adds to an order that already holds items.
+    const struct
+    {
+        const char* name;
+        QByteArray csv;
+        const char* told; // part of what the import showed last
+        int items;
+    } imports[] = {
+        {"stopped at its second row", "codbarras;qtde\r\n" + eans[0].toLatin1() + ";2\r\n" + eans[1].toLatin1() + ";dois\r\n",
+         "A quantidade da linha 3 (\"dois\") não é um número inteiro.", 1},
+        {"whole", "codbarras;qtde\r\n" + eans[1].toLatin1() + ";3\r\n" + eans[2].toLatin1() + ";1\r\n",
+         "Total de produtos inseridos no pedido: 2 de 2", 3},
+    };
+    for (const auto& import : imports) {
+        SCOPED_TRACE(import.name);
+        const QString file = dir.filePath(QStringLiteral("itens.csv"));
+        testing_support::writeFile(file, import.csv);
+        dialogs.clear();
+        dialogs.answer({Answer::Yes, Answer::Yes});
+        pressCtrlI(*w, file);
+        const QString told = (dialogs.texts() + results).join(u'\n');
+        EXPECT_TRUE(told.contains(QString::fromUtf8(import.told))) << told.toStdString();
+        ASSERT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)),
+                  QString::number(import.items));
+        expectCopyCurrent(import.items);
+    }
 }
 
 TEST_F(TFrmPedidosSheetTest, AFileThatBreaksTheReaderEndsAsAMessageAndTheWindowGoesOn)

@@ -394,3 +394,76 @@ TEST_F(TFrmPedidosTest, TheItemsGridEditsAndRemovesTheOrdersItems)
     w.reset();
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("0"));
 }
+
+TEST_F(TFrmPedidosTest, TheSessionsEndKeepsAnItemsGridEditAndAQuantityStillInItsCell)
+{
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    const core::PriceCipher cipher = testing_support::shippedPriceCipher();
+    const QString code = QStringLiteral("CODIGO");
+    // A new order with its header and the products found for "DIP" listed.
+    const auto orderWithProducts = [&](orders::ProductGridModel*& products) {
+        auto w = openWindow();
+        if (!w)
+            return w;
+        w->setPriceCipher(&cipher);
+        settle();
+        fillHeaderFromTheKeyboard(*w);
+        QTest::keyClicks(w->EdConsulta(), "DIP");
+        QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+        settle();
+        products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+        return w;
+    };
+
+    // An item's quantity being edited in the items grid, not posted yet.
+    orders::ProductGridModel* products = nullptr;
+    auto w = orderWithProducts(products);
+    ASSERT_TRUE(w && products && products->rowCount() >= 2);
+    const int typed = products->columnOf(QStringLiteral("QTDE"));
+    const QString first = products->index(0, products->columnOf(code)).data().toString();
+    const QString second = products->index(1, products->columnOf(code)).data().toString();
+    ASSERT_TRUE(products->setData(products->index(0, typed), 1, Qt::EditRole));
+    QTableView* grid = w->dbGridItens();
+    grid->setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_EQ(f.rows("SELECT CD_PROD, QTDE FROM PEDIDO_ITEM"), QStringList{first + "|1"});
+    auto* items = &w->itemsGrid().model();
+    grid->setCurrentIndex(items->index(0, items->columnOf(QStringLiteral("QTDE"))));
+    QTest::keyClick(grid, Qt::Key_F2);
+    settle();
+    QLineEdit* editor = w->itemsGrid().editor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "6");
+    settle();
+    ASSERT_EQ(f.rows("SELECT CD_PROD, QTDE FROM PEDIDO_ITEM"), QStringList{first + "|1"});
+    const QString firstOrder = w->session().orderKey();
+    w->closeAsTheSessionEnds();
+    EXPECT_FALSE(w->isVisible());
+    w.reset();
+    EXPECT_EQ(f.rows("SELECT ID_PEDIDO, CD_PROD, QTDE FROM PEDIDO_ITEM"), QStringList{firstOrder + "|" + first + "|6"})
+        << dialogs.texts().join(u'\n').toStdString();
+
+    // A quantity typed into the product list, its cell still open.
+    w = orderWithProducts(products);
+    ASSERT_TRUE(w && products && products->rowCount() >= 2);
+    QTableView* productGrid = w->dbGridProdutos();
+    ASSERT_TRUE(productGrid->isVisible());
+    int row = -1;
+    for (int r = 0; r < products->rowCount(); ++r)
+        if (products->index(r, products->columnOf(code)).data().toString() == second)
+            row = r;
+    ASSERT_GE(row, 0);
+    productGrid->setFocus();
+    productGrid->setCurrentIndex(products->index(row, typed));
+    QTest::keyClick(productGrid, Qt::Key_5);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), productGrid) << "the cell did not open";
+    const QString secondOrder = w->session().orderKey();
+    w->closeAsTheSessionEnds();
+    EXPECT_FALSE(w->isVisible());
+    w.reset();
+    EXPECT_EQ(f.rows("SELECT ID_PEDIDO, CD_PROD, QTDE FROM PEDIDO_ITEM ORDER BY ID_PEDIDO"),
+              (QStringList{firstOrder + "|" + first + "|6", secondOrder + "|" + second + "|5"}))
+        << dialogs.texts().join(u'\n').toStdString();
+}

@@ -1,0 +1,443 @@
+// Quitting the tessora program as its users quit it: on a display of its own with a window
+// manager (Xvfb and openbox), driven from the keyboard with xdotool, on a program folder that holds
+// the demo load. Whatever is open (the order manager, a report, the order window, the print
+// preview), "Sair", Alt+F4 and the end of the session end the process or reach only the window
+// they are meant for; the database is left whole and free for the next start, and no order typed
+// is lost.
+
+#include "core/database/Database.h"
+#include "support/TempDatabase.h"
+#include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
+#include "../../orders/DemoOrderFolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testing_support::pollFor;
+
+// The windows by their captions ("Tessora - Versão ...", "Tessora-Exportação de pedidos", ...).
+const QString MainWindow = QStringLiteral("^Tessora - Vers");
+const QString OrderManager = QStringLiteral("^Tessora-Exporta");
+const QString OrderWindow = QStringLiteral("^Tessora - Digita");
+const QString CustomerPicker = QStringLiteral("^Escolher Cliente$");
+const QString DocumentsAlert = QStringLiteral("^Alerta documenta");
+const QString Preview = QStringLiteral("^Preview$");
+const QString NoPrinter = QStringLiteral("^Informa");
+
+// An X display of the test's own (1366 x 768) with openbox managing its windows, so that Alt+F4
+// and the activation of a window go through a window manager as on a desktop.
+class Desktop
+{
+public:
+    Desktop()
+    {
+        m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("1366x768x24"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted())
+            return;
+        // The server writes its display number once it accepts clients.
+        QByteArray number;
+        QDeadlineTimer deadline(30000);
+        while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(100);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return;
+        m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        m_openbox.setProcessEnvironment(environment());
+        m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_openbox.setStandardOutputFile(QProcess::nullDevice());
+        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_openbox.waitForStarted())
+            m_name.clear();
+        else if (!pollFor([this] { return tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                          .contains("window id"); }, 30000))
+            m_name.clear();
+    }
+
+    ~Desktop()
+    {
+        for (QProcess* process : {&m_openbox, &m_xvfb}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(10000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    bool up() const { return !m_name.isEmpty(); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        return env;
+    }
+
+    // Runs an X tool on this display and returns what it wrote.
+    QByteArray tool(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return process.readAllStandardOutput();
+    }
+
+private:
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QString m_name;
+};
+
+// A program folder with the program, the shipped files and the demo database.
+class QuittingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_desktop.up()) << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed";
+        ASSERT_TRUE(m_runtime.isValid());
+        for (const char* shipped : {"db.XML", "CONF.json", "settings.conf"})
+            m_folder.ship(QLatin1String(shipped));
+        QDir().mkpath(m_folder.file(QStringLiteral("DB")));
+        ASSERT_TRUE(QFile::copy(demoOrderDatabase(), m_folder.file(QStringLiteral("DB/SB1.gdb"))));
+        QFile::setPermissions(m_folder.file(QStringLiteral("DB/SB1.gdb")), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), m_folder.file(QStringLiteral("tessora"))));
+    }
+
+    void TearDown() override
+    {
+        if (m_tessora && m_tessora->state() != QProcess::NotRunning) {
+            m_tessora->kill();
+            m_tessora->waitForFinished();
+        }
+    }
+
+    // Starts the program and waits for its main window, with the focus.
+    void start()
+    {
+        if (m_tessora && m_tessora->state() != QProcess::NotRunning)
+            FAIL() << "the previous run still goes on";
+        m_tessora = std::make_unique<QProcess>();
+        QProcessEnvironment env = m_desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        m_tessora->setProcessEnvironment(env);
+        m_tessora->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_tessora->setWorkingDirectory(m_folder.path());
+        m_tessora->start(m_folder.file(QStringLiteral("tessora")), {});
+        ASSERT_TRUE(m_tessora->waitForStarted());
+        // A second copy would end at once and show nothing: this one comes up as the only one.
+        ASSERT_TRUE(waitForWindow(MainWindow)) << "the program did not come up";
+        ASSERT_EQ(m_tessora->state(), QProcess::Running);
+        settle();
+        ASSERT_TRUE(activate(MainWindow));
+    }
+
+    // The names of the program's windows on the screen.
+    QStringList windows() const
+    {
+        if (!m_tessora || m_tessora->state() != QProcess::Running)
+            return {};
+        const QByteArray names = m_desktop.tool(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(m_tessora->processId()), QStringLiteral("--name"), QStringLiteral("."),
+                                        QStringLiteral("getwindowname"), QStringLiteral("%@")});
+        return QString::fromUtf8(names).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool shows(const QString& pattern) const
+    {
+        const QRegularExpression name(pattern);
+        for (const QString& window : windows())
+            if (name.match(window).hasMatch())
+                return true;
+        return false;
+    }
+
+    bool waitForWindow(const QString& pattern, bool shown = true) const
+    {
+        return pollFor([&] { return shows(pattern) == shown; }, 60000);
+    }
+
+    QString activeWindow() const
+    {
+        return QString::fromUtf8(m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"),
+                                                                            QStringLiteral("getwindowname")}))
+            .trimmed();
+    }
+
+    // Asks the window manager to activate the program's window named like `pattern`, as a click
+    // on it does.
+    bool activate(const QString& pattern)
+    {
+        const auto search = [&] {
+            const QByteArray ids = m_desktop.tool(
+                QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(m_tessora->processId()),
+                                            QStringLiteral("--name"), pattern});
+            return QString::fromUtf8(ids).split(u'\n', Qt::SkipEmptyParts);
+        };
+        QStringList found;
+        if (!pollFor([&] { return !(found = search()).isEmpty(); }, 30000))
+            return false;
+        // The window manager may hand the focus on once more as a window of the program closes:
+        // the activation is asked again until it holds (a window behind a modal one never gets it).
+        const QRegularExpression name(pattern);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), found.first()});
+            settle();
+            if (name.match(activeWindow()).hasMatch())
+                break;
+        }
+        return true;
+    }
+
+    // Keys as the user presses them, to whichever window has the focus; the program is let
+    // finish what they started before the test goes on.
+    void keys(const QStringList& pressed)
+    {
+        m_desktop.tool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + pressed);
+        settle();
+    }
+
+    void type(const QString& text)
+    {
+        m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("type"), text});
+        settle();
+    }
+
+    // Until the program's main thread has taken what came in and been quiet for a while: it
+    // works on every key, so once it rests the keys are through and what they started is done.
+    void settle() const
+    {
+        if (!m_tessora || m_tessora->state() != QProcess::Running)
+            return;
+        const QString schedule = QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_tessora->processId());
+        const auto ranFor = [&schedule] {
+            QFile file(schedule);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray();
+        };
+        const QByteArray before = ranFor();
+        // The keys wake the thread up (only a key without any work might not: let it go then).
+        (void)pollFor([&] { return ranFor() != before; }, 2000);
+        QByteArray last = ranFor();
+        int quiet = 0;
+        (void)pollFor([&] {
+            const QByteArray now = ranFor();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet >= 8;
+        }, 30000);
+    }
+
+    // The process ended on its own, in order: no marker of a broken run is left.
+    void expectEndedInOrder(const char* how)
+    {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(m_tessora->waitForFinished(30000)) << "the program still runs";
+        EXPECT_EQ(m_tessora->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_tessora->exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(m_folder.file(QStringLiteral("APPLICATION.LOC"))));
+    }
+
+    void endTheSession() { ::kill(pid_t(m_tessora->processId()), SIGTERM); }
+
+    // What the database holds, read while the program does not run.
+    QStringList rows(const QString& sql)
+    {
+        // Two engines on one file would damage it.
+        if (m_tessora && m_tessora->state() != QProcess::NotRunning) {
+            ADD_FAILURE() << "the database is read while the program runs";
+            return {};
+        }
+        core::Database database;
+        core::StartWorkingSession(database.db(), database.Sessao());
+        return testing_support::queryRows(database.db(), database.Sessao(), sql);
+    }
+
+    // The titles report of every customer, shown in the main window.
+    void showTitlesReport()
+    {
+        keys({QStringLiteral("alt+t")});
+        ASSERT_TRUE(waitForWindow(CustomerPicker));
+        keys({QStringLiteral("Right"), QStringLiteral("space"), QStringLiteral("Return")});
+        ASSERT_TRUE(waitForWindow(CustomerPicker, false));
+    }
+
+    void openOrderManager()
+    {
+        keys({QStringLiteral("alt+g")});
+        ASSERT_TRUE(waitForWindow(OrderManager));
+    }
+
+    // "Criar Pedido" with the demo header chosen from the keyboard (first customer, branch,
+    // condition and term); the focus is in the search box then.
+    void newOrderWithItsHeader()
+    {
+        ASSERT_TRUE(activate(MainWindow));
+        keys({QStringLiteral("alt+c")});
+        ASSERT_TRUE(waitForWindow(OrderWindow));
+        settle();
+        if (shows(DocumentsAlert)) {
+            keys({QStringLiteral("Return")});
+            ASSERT_TRUE(waitForWindow(DocumentsAlert, false));
+        }
+        for (const char* step : {"Down", "Return", "Down", "Return", "Return", "Down", "Return", "Return", "Return"})
+            keys({QLatin1String(step)});
+    }
+
+    // Searches `text` and types `quantity` into the quantity of the row `row` (from 0) of the
+    // product list, without leaving the cell.
+    void typeQuantity(const QString& text, int row, const QString& quantity)
+    {
+        keys({QStringLiteral("ctrl+a")});
+        type(text);
+        keys({QStringLiteral("Return")});
+        for (int i = 0; i < row; ++i)
+            keys({QStringLiteral("Down")});
+        keys({QStringLiteral("End")});
+        type(quantity);
+    }
+
+    Desktop m_desktop;
+    QTemporaryDir m_runtime;
+    testing_support::TempProgramFolder m_folder;
+    std::unique_ptr<QProcess> m_tessora;
+};
+
+TEST_F(QuittingTest, SairAltF4AndTheSessionsEndEachEndTheProgramWithTheManagerAndAReportOpen)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void()> quit;
+    };
+    const Way ways[] = {
+        {"Sair", [this] { keys({QStringLiteral("alt+s")}); }},
+        {"Alt+F4 on the main window", [this] { keys({QStringLiteral("alt+F4")}); }},
+        {"the session's end", [this] { endTheSession(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Each start after the first finds the database free and the marker gone: it opens as the
+        // only copy.
+        start();
+        showTitlesReport();
+        openOrderManager();
+        ASSERT_TRUE(activate(MainWindow));
+        ASSERT_TRUE(QRegularExpression(MainWindow).match(activeWindow()).hasMatch()) << activeWindow().toStdString();
+        way.quit();
+        expectEndedInOrder(way.name);
+    }
+    start();
+    endTheSession();
+    expectEndedInOrder("the last start");
+}
+
+TEST_F(QuittingTest, WhileAnOrderIsKeyedOnlyItsWindowIsReachedAndTheSessionsEndKeepsWhatWasTyped)
+{
+    start();
+    openOrderManager();
+    newOrderWithItsHeader();
+    // One quantity taken into the order (Enter in its cell), one typed and left in its cell.
+    typeQuantity(QStringLiteral("DIP"), 0, QStringLiteral("3"));
+    keys({QStringLiteral("Return")});
+    typeQuantity(QStringLiteral("DIP"), 1, QStringLiteral("5"));
+
+    // The order window is modal: a click on the main window or the manager brings the order
+    // window back, so neither "Sair" nor Alt+F4 can reach them.
+    ASSERT_TRUE(activate(MainWindow));
+    EXPECT_TRUE(QRegularExpression(OrderWindow).match(activeWindow()).hasMatch()) << activeWindow().toStdString();
+    ASSERT_TRUE(activate(OrderManager));
+    EXPECT_TRUE(QRegularExpression(OrderWindow).match(activeWindow()).hasMatch()) << activeWindow().toStdString();
+
+    // The session ends with the order open: both quantities are the order's items.
+    endTheSession();
+    expectEndedInOrder("the session's end with the order open");
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM ORDER BY QTDE")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(DISTINCT CD_PROD) FROM PEDIDO_ITEM")), QStringList{QStringLiteral("2")});
+
+    // Alt+F4 reaches the order window, which leaves as "Sair" does: a new order whose quantity
+    // was typed but never taken into it (the focus never went back to the search box) is not
+    // kept, and the program goes on with its other windows.
+    start();
+    openOrderManager();
+    newOrderWithItsHeader();
+    typeQuantity(QStringLiteral("DIP"), 2, QStringLiteral("7"));
+    keys({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(waitForWindow(OrderWindow, false));
+    EXPECT_EQ(m_tessora->state(), QProcess::Running);
+    EXPECT_TRUE(shows(MainWindow));
+    EXPECT_TRUE(shows(OrderManager));
+    ASSERT_TRUE(activate(MainWindow));
+    keys({QStringLiteral("alt+s")});
+    expectEndedInOrder("Sair after the order window closed");
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM ORDER BY QTDE")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+}
+
+TEST_F(QuittingTest, ThePrintPreviewTakesAltF4AndTheSessionsEndEndsTheProgramUnderIt)
+{
+    start();
+    openOrderManager();
+    ASSERT_TRUE(activate(MainWindow));
+    showTitlesReport();
+    const auto openPreview = [this] {
+        // Utilitarios, its last item "Imprimir"; without a printer a note says the preview uses A4.
+        if (!activate(MainWindow))
+            return false;
+        keys({QStringLiteral("alt+u")});
+        keys({QStringLiteral("Up"), QStringLiteral("Return")});
+        if (shows(NoPrinter))
+            keys({QStringLiteral("Return")});
+        return waitForWindow(Preview);
+    };
+    ASSERT_TRUE(openPreview());
+
+    // Modal: the main window does not take the activation, the preview keeps it.
+    ASSERT_TRUE(activate(MainWindow));
+    EXPECT_EQ(activeWindow(), QStringLiteral("Preview"));
+    keys({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(waitForWindow(Preview, false));
+    EXPECT_EQ(m_tessora->state(), QProcess::Running);
+    EXPECT_TRUE(shows(MainWindow));
+    EXPECT_TRUE(shows(OrderManager));
+
+    ASSERT_TRUE(openPreview());
+    endTheSession();
+    expectEndedInOrder("the session's end under the preview");
+
+    start();
+    endTheSession();
+    expectEndedInOrder("the next start");
+}
+
+} // namespace
