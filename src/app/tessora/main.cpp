@@ -38,6 +38,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
 #include "exchange/config/ConfigRow.h"
 #include "platform/ui/qt/QtTranslations.h"
@@ -253,7 +254,7 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
-    qCInfo(core::lcStartSteps, "main window");
+    core::beginStartStep("main window");
     // A session signal that came while the window was made (the views keep events flowing) found
     // no window to close yet.
     if (core::TerminationSignal::wasRequested()) {
@@ -293,6 +294,8 @@ int main(int argc, char** argv)
     // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
     // nothing waits for a click any more, the start stops at its next step, the window closes.
     core::TerminationSignal termination;
+    // A test holding the start at one of its steps lets it go on with the session's end.
+    platform::os::StepHold::setRelease(&core::TerminationSignal::wasRequested);
     std::optional<platform::ui::DialogsScope> quiet;
     QObject::connect(&termination, &core::TerminationSignal::requested, [&quiet] {
         if (!quiet)
@@ -339,7 +342,7 @@ int main(int argc, char** argv)
     auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
                                                  core::MainCaption::dottedVersion());
     splash->show();
-    qCInfo(core::lcStartSteps, "splash");
+    core::beginStartStep("splash");
     QApplication::processEvents();
     platform::os::pause(300);
 

@@ -11,6 +11,7 @@
 #include "core/schema/SchemaUpgrade.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,12 @@
 namespace core {
 
 Q_LOGGING_CATEGORY(lcStartSteps, "tessora.start", QtWarningMsg)
+
+void beginStartStep(const char* step)
+{
+    qCInfo(lcStartSteps, "%s", step);
+    platform::os::StepHold::at(QString::fromLatin1(step));
+}
 
 MainWindowCreation::MainWindowCreation() : m_directives(defaultDirectives()) {}
 
@@ -42,7 +49,7 @@ QString MainWindowCreation::databaseFailureMessage(const QString& error)
 
 bool MainWindowCreation::run()
 {
-    qCInfo(lcStartSteps, "start files");
+    beginStartStep("start files");
     for (const QString& failure : StartFiles::prepare())
         platform::ui::error(failure);
     if (stopNow())
@@ -62,7 +69,7 @@ bool MainWindowCreation::run()
     m_cipherSettings = settings.cipherUsable();
     if (stopNow() || !openDatabase() || stopNow())
         return false;
-    qCInfo(lcStartSteps, "directives");
+    beginStartStep("directives");
     platform::ui::guarded([this] { readDirectives(); });
     platform::ui::guarded([this] { buildPriceCipher(); });
     platform::ui::guarded([this] { writeEmptyPage(); });
@@ -80,7 +87,7 @@ bool MainWindowCreation::openDatabase()
 {
     Database& d = m_database;
     const ConnectionSettings login = ConnectionSettings::fromSettings();
-    qCInfo(lcStartSteps, "one-shot script");
+    beginStartStep("one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log. What was
     // received for the schema before it is not imported into the changed one.
     platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
@@ -93,7 +100,7 @@ bool MainWindowCreation::openDatabase()
     // step; it runs with automatic start, as every later user of `Sessao` does.
     d.Sessao().setAutoStart(true);
     // A failed upgrade is shown and the start goes on with the database as it is.
-    qCInfo(lcStartSteps, "schema upgrade");
+    beginStartStep("schema upgrade");
     const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
                                           DatabaseFolder(), login, [this] { return stopNow(); });
     if (!upgraded)
@@ -102,7 +109,7 @@ bool MainWindowCreation::openDatabase()
     if (stopNow())
         return false;
 
-    qCInfo(lcStartSteps, "working session");
+    beginStartStep("working session");
     try {
         StartWorkingSession(d.db(), d.Sessao());
     } catch (const std::exception& e) {

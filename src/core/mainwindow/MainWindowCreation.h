@@ -14,6 +14,8 @@ namespace core {
 
 // The steps of the start as they begin ("tessora.start", information; off unless asked for).
 Q_DECLARE_LOGGING_CATEGORY(lcStartSteps)
+// A step of the start begins: logged, and held there when a test names it (platform::os::StepHold).
+void beginStartStep(const char* step);
 
 // The start-up work of the main window's creation, in its order: pending archives, crash
 // marker, folders, the one-shot script and the schema upgrade, the directives, the price cipher

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,10 +158,11 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
     for (const TableDefinition& table : section.tables) {
+        const QString name = table.name.trimmed().toUpper();
+        platform::os::StepHold::at(QStringLiteral("table ") + name);
         // A table is whole or not begun when the upgrade stops.
         if (stopping())
             return;
-        const QString name = table.name.trimmed().toUpper();
         withinEntry(TablesError, name, [&] {
             if (!table.problem.isEmpty())
                 throw std::runtime_error(table.problem.toStdString());

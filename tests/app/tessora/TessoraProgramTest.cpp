@@ -50,19 +50,21 @@ protected:
 
     QString file(const QString& relative) const { return QDir(m_folder).filePath(relative); }
 
-    // Started with pauses off, or scaled ("0.25": a quarter of the pauses a deployment has). A
-    // watched program's output (with the steps of its start) is kept for output() and
-    // waitForOutput() instead of going to the test's own.
-    QProcess* start(const QString& pauseScale = QStringLiteral("0"), bool watched = false)
+    // Started with pauses off. A watched program's output (with the steps of its start) is kept
+    // for output() and waitForOutput() instead of going to the test's own; one held at a step
+    // waits there, having said "held at <step>", until a session signal comes.
+    QProcess* start(bool watched = false, const QString& holdAtStep = {})
     {
         auto* process = new QProcess;
         m_processes.push_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), pauseScale);
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
         if (watched)
             env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessora.start.info=true"));
+        if (!holdAtStep.isEmpty())
+            env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), holdAtStep);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(watched ? QProcess::MergedChannels : QProcess::ForwardedChannels);
         process->setWorkingDirectory(m_dir.path());
@@ -209,13 +211,13 @@ TEST_F(TessoraProgramTest, AOneShotScriptOfAVersionRunsAndTheCaptionNamesDistrib
 
 TEST_F(TessoraProgramTest, ASessionSignalAtAnyMomentOfTheStartEndsTheProgramInOrderAndKeepsWhatWasCommitted)
 {
-    // Each start is watched until it begins a step, and the signal comes then: with a quarter of
-    // the deployment's pauses it falls on the splash, the new database's schema, the one-shot
-    // script, the working session, the directives and the main window.
+    // Each start is held at one moment and the signal comes then: the splash, the new
+    // database's schema between two tables, the one-shot script, the working session, the
+    // directives and the main window.
     const auto endsInOrderAt = [this](const char* step, int signal) {
         SCOPED_TRACE(step);
-        QProcess* tessora = start(QStringLiteral("0.25"), true);
-        ASSERT_TRUE(waitForOutput(tessora, QByteArray("tessora.start: ") + step)) << output(tessora).toStdString();
+        QProcess* tessora = start(true, QLatin1String(step));
+        ASSERT_TRUE(waitForOutput(tessora, QByteArray("held at ") + step)) << output(tessora).toStdString();
         ::kill(pid_t(tessora->processId()), signal);
         ASSERT_TRUE(tessora->waitForFinished(30000)) << "still running after signal " << signal;
         const QByteArray said = output(tessora);
@@ -229,7 +231,8 @@ TEST_F(TessoraProgramTest, ASessionSignalAtAnyMomentOfTheStartEndsTheProgramInOr
     };
 
     endsInOrderAt("splash", SIGTERM);
-    endsInOrderAt("schema upgrade", SIGINT);
+    // The first table is made, the second not begun.
+    endsInOrderAt("table ID", SIGINT);
     // The new database stopped between two tables is made whole by the next start.
     QProcess* whole = start();
     ASSERT_TRUE(waitUntilUp());

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
@@ -224,11 +225,18 @@ TEST_F(MainWindowReportsTest, RemotePagesCarryTheUserCodeAndFailedOnesGiveWayToT
                              [](const QString& r) { return r.startsWith(QStringLiteral("/promo/")) || r.startsWith(QStringLiteral("/logo/")); });
     };
     const auto asked = pagesAsked();
+    int started = 0;
     int completed = 0;
+    QObject::connect(logo()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& load) {
+        started += load.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    });
     QObject::connect(logo(), &platform::html::BrowserView::loadCompleted, [&] { ++completed; });
     m_reports->pages().btnVagoClick();
     ASSERT_TRUE(waitFor([&] { return logo()->completedUrl().scheme() == QStringLiteral("data"); }));
-    waitFor([] { return false; }, 1000);
+    // A load asked for when the blank page completed would have begun by the time the page
+    // answers a script: none did.
+    EXPECT_EQ(evaluate(*logo(), QStringLiteral("document.readyState")).toString().toStdString(), "complete");
+    EXPECT_EQ(started, completed);
     EXPECT_LE(completed, 3);
     EXPECT_EQ(pagesAsked(), asked + 2);
 }

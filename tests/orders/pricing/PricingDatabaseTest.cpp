@@ -333,9 +333,17 @@ TEST(OrderTotals, storedOrderByItemsAndByTheLineProcedure)
 
 namespace {
 
+// An order of its own for each fixture: the tests of one program share the database.
+QString nextQuantityOrderKey()
+{
+    static int last = 99000100;
+    return QString::number(++last);
+}
+
 struct QuantityFixture
 {
     ProductDatabase& data = ProductDatabase::shared();
+    const QString orderKey = nextQuantityOrderKey();
     core::TDiretivas d;
     ProductRowStore store;
     std::vector<UnitListRow> unitList;
@@ -345,15 +353,15 @@ struct QuantityFixture
 
     QuantityFixture()
     {
-        data.database().exec(R"(
-            INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO) VALUES ('99000002', 10001, 1, 1);
+        data.database().exec(QStringLiteral(R"(
+            INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO) VALUES ('KEY', 10001, 1, 1);
             INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, QTDE, PRECO, UNIDADE)
-                VALUES ('99000002', 910201, -1, 0, 5, 10.00, 'CX');
+                VALUES ('KEY', 910201, -1, 0, 5, 10.00, 'CX');
             INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, QTDE, PRECO, UNIDADE)
-                VALUES ('99000002', 910201, 7, 0, 2, 10.00, 'CX');
+                VALUES ('KEY', 910201, 7, 0, 2, 10.00, 'CX');
             INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, QTDE, PRECO, UNIDADE)
-                VALUES ('99000002', 910202, -1, 0, 4, 3.00, 'UN');
-        )");
+                VALUES ('KEY', 910202, -1, 0, 4, 3.00, 'UN');
+        )").replace(QStringLiteral("KEY"), orderKey));
         d = data.directives();
         d.TIPO_UNID_PROD = "M";
         d.TIPO_PROGR = "P";
@@ -377,7 +385,7 @@ struct QuantityFixture
             return c;
         };
         selected->quantityCleared = [this](const ProductRow& row) {
-            removal->remove("99000002", row.CODIGO.toInt(), row.VENDA);
+            removal->remove(orderKey, row.CODIGO.toInt(), row.VENDA);
         };
         store.setRowChangeHooks({[this] { selected->leavingRow(); }, [this] { lastDetail = selected->selectionMoved(); }});
         lastDetail = selected->selectionMoved();
@@ -386,7 +394,7 @@ struct QuantityFixture
     QStringList items()
     {
         return data.database().rows(
-            "SELECT CD_PROD, CD_KIT, UNIDADE, QTDE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '99000002' ORDER BY 1, 2");
+            "SELECT CD_PROD, CD_KIT, UNIDADE, QTDE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '" + orderKey + "' ORDER BY 1, 2");
     }
 
     std::optional<ProductDetail> lastDetail;

@@ -1,5 +1,6 @@
 #include "LoopbackHttp.h"
 #include "platform/html/BrowserView.h"
+#include "support/LogCapture.h"
 #include "support/Waiting.h"
 
 #include <QDir>
@@ -104,9 +105,16 @@ TEST(BrowserViewTest, AWebPageCannotReachLocalFiles)
 
     // A web page that sends the view to a local file stays where it is.
     ASSERT_TRUE(load(view, http.url(QStringLiteral("/img.htm"))).ok);
+    // Refused by the engine itself (which tells the page's console) or by the view.
+    testing_support::LogCapture console("js");
     view.page()->runJavaScript(QStringLiteral("window.location.href = '%1';").arg(QUrl::fromLocalFile(local).toString()));
-    waitFor([] { return false; }, 1500); // the time a navigation would take
+    EXPECT_TRUE(waitFor([&] {
+        return view.refused().contains(QUrl::fromLocalFile(local)) ||
+               console.messages().join(u'\n').contains(QStringLiteral("Not allowed to load local resource: ") +
+                                                        QUrl::fromLocalFile(local).toString());
+    })) << console.messages().join(u'\n').toStdString();
     EXPECT_TRUE(view.url().scheme() == QStringLiteral("http")) << view.url().toString().toStdString();
 }
 
 } // namespace
+

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringView>
+
+#include <functional>
+
+namespace platform::os {
+
+// Tests only: holds a program at one named step of its work, so that a test acts at that very
+// moment (a session signal during the schema upgrade, say) without counting on timing. The
+// environment variable TESSORA_HOLD_AT_STEP names the step; when the program reaches it, it
+// writes "held at <step>" on standard error and waits until the release installed with
+// setRelease() holds. Without the variable, at another step or with no release installed, the
+// program goes on at once.
+class StepHold
+{
+public:
+    static void setRelease(std::function<bool()> released);
+    static void at(QStringView step);
+};
+
+} // namespace platform::os
