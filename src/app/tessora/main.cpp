@@ -190,16 +190,19 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
             exchange::GetFileVersionDotted(platform::os::Paths::resolve(platform::os::ProgramFiles::ConvertLibrary)), &form);
         settingsWindow.exec();
     });
-    const auto connectForLoad = [&workflow, &firstRunCheck] {
+    // The order screens open only on a load that is not too old; else the user is taken to the
+    // request for a new one.
+    const auto loadTooOld = [&workflow, &firstRunCheck, &creation] {
+        if (!exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA))
+            return false;
         workflow.setPreselectedItem(exchange::SolicitarCarga);
         workflow.RunConnectWorkflow(-1);
         firstRunCheck = true;
+        return true;
     };
     form.wire(form.btnGerenciaPedidos(), [&] {
-        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
-            connectForLoad();
+        if (loadTooOld())
             return;
-        }
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
         screens.ShowOrderManager();
     });
@@ -236,10 +239,8 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     // Before the window first shows: the user parameters that came with the last exchange.
     exchange::ConfigRow(database.db(), database.Sessao()).ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
     form.wire(form.btnCriarPedidos(), [&] {
-        if (exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA)) {
-            connectForLoad();
+        if (loadTooOld())
             return;
-        }
         screens.OpenOrderForm(-1);
     });
     form.startLoadTimer();

@@ -44,19 +44,25 @@ std::unique_ptr<TIBDataSetex> CreateIBDataSetex(Connection& connection, Transact
     return std::make_unique<TIBDataSetex>(connection, transaction);
 }
 
-void StartWorkingSession(Connection& db, Transaction& sessao)
+void StartWorkingSession(Connection& db, Transaction& sessao, bool reconnect)
 {
     QCoreApplication::processEvents();
-    if (sessao.isActive())
-        sessao.commitRetaining();
-    CloseDatabase(db, sessao);
-
     // The database file is the one the schema upgrade left in the connection.
-    platform::db::ConnectionParams params = StandardConnectionParams(db.params().database);
-    db.open(params);
-    sessao.start();
-    sessao.commitRetaining();
-    sessao.commit();
+    const platform::db::ConnectionParams params = StandardConnectionParams(db.params().database);
+    const platform::db::ConnectionParams& current = db.params();
+    if (!reconnect && db.isOpen() && current.user.compare(params.user, Qt::CaseInsensitive) == 0
+        && current.password == params.password && current.dialect == params.dialect) {
+        if (sessao.isActive())
+            sessao.commit();
+    } else {
+        if (sessao.isActive())
+            sessao.commitRetaining();
+        CloseDatabase(db, sessao);
+        db.open(params);
+        sessao.start();
+        sessao.commitRetaining();
+        sessao.commit();
+    }
 
     sessao.setDefaultAction(platform::db::EndAction::CommitRetaining);
     sessao.setAutoStart(true);

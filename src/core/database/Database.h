@@ -40,7 +40,9 @@ std::unique_ptr<TIBDataSetex> CreateIBDataSetex(platform::db::Connection& connec
 
 // After the schema upgrade: commits open work, reconnects with the standard parameters and
 // leaves `Sessao` active for the run (commit retaining by default, automatic start allowed).
-void StartWorkingSession(platform::db::Connection& db, platform::db::Transaction& sessao);
+// Without `reconnect` (the upgrade changed nothing) a connection already open with the standard
+// parameters is kept as it is.
+void StartWorkingSession(platform::db::Connection& db, platform::db::Transaction& sessao, bool reconnect = true);
 
 // Closes the connection (open work ends by the transaction's default action) and leaves the
 // transaction inactive: after the one-shot script and when the main window goes.

@@ -90,7 +90,8 @@ bool MainWindowCreation::openDatabase()
     beginStartStep("one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log. What was
     // received for the schema before it is not imported into the changed one.
-    platform::ui::guarded([&] { runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
+    bool scriptRan = false;
+    platform::ui::guarded([&] { scriptRan = runOneShotScript(d.db(), d.Sessao(), login, CleanReceiveFolders); });
     platform::ui::guarded([&] { CloseDatabase(d.db(), d.Sessao()); });
     platform::os::pause(2000);
     if (stopNow())
@@ -99,10 +100,13 @@ bool MainWindowCreation::openDatabase()
     // The upgrade opens and closes the connection many times and needs a transaction for each
     // step; it runs with automatic start, as every later user of `Sessao` does.
     d.Sessao().setAutoStart(true);
-    // A failed upgrade is shown and the start goes on with the database as it is.
+    // A failed upgrade is shown and the start goes on with the database as it is. After a
+    // one-shot script every procedure text is compiled again, whatever the script changed.
     beginStartStep("schema upgrade");
-    const auto upgraded = upgradeDatabase(d.db(), d.Sessao(), platform::os::Paths::resolve(u"db.XML"),
-                                          DatabaseFolder(), login, [this] { return stopNow(); });
+    SchemaUpgrade upgrade(d.db(), d.Sessao(), login);
+    upgrade.setStopRequested([this] { return stopNow(); });
+    upgrade.setEveryProcedureRunsAgain(scriptRan);
+    const auto upgraded = upgrade.upgradeDatabase(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
     if (!upgraded)
         platform::ui::error(upgraded.error());
     QCoreApplication::processEvents();
@@ -111,7 +115,9 @@ bool MainWindowCreation::openDatabase()
 
     beginStartStep("working session");
     try {
-        StartWorkingSession(d.db(), d.Sessao());
+        // The session starts on a connection made after the schema changed; when nothing
+        // changed, the upgrade's connection serves.
+        StartWorkingSession(d.db(), d.Sessao(), scriptRan || !upgraded || upgrade.changedSchema());
     } catch (const std::exception& e) {
         platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
         return false;

@@ -42,95 +42,82 @@ QString generatedBody(const QString& script)
     return script.mid(start + as.size(), end - start - as.size()).trimmed();
 }
 
-// True when the stored procedure is exactly the one the script would make, parameters written as
-// the generator writes them: plain types, no domains, defaults, NOT NULL or collations.
-bool storedProcedureMatches(platform::db::Connection& db, platform::db::Transaction& transaction,
-                            const QString& procedureName, const QString& script, const QList<CrujColumn>& columns,
-                            const QString& defaultCharacterSet)
-{
-    const QString body = generatedBody(script);
-    if (body.isEmpty())
-        return false;
-    Statement procedure(db, transaction,
-                        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL "
-                                       "AND RDB$ENGINE_NAME IS NULL AND RDB$PROCEDURE_TYPE = 1 "
-                                       "AND COALESCE(RDB$VALID_BLR, 1) = 1"));
-    procedure.param(QStringLiteral("NOME")).setString(procedureName);
-    procedure.execute();
-    if (procedure.eof() || procedure.field(0).isNull() || procedure.field(0).asString().trimmed() != body)
-        return false;
-    procedure.close();
-
-    QList<StoredParameter> inputs{{QStringLiteral("CRUJDEL"), {QStringLiteral("INTEGER"), {}, {}}}};
-    for (const CrujColumn& column : columns)
-        inputs.append({QStringLiteral("P_") + column.name.toUpper(), column.type});
-    const QList<StoredParameter> outputs{{QStringLiteral("RET_CRUJ"), {QStringLiteral("INTEGER"), {}, {}}}};
-
-    Statement parameters(db, transaction,
-                         QStringLiteral("SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
-                                        "IIF(PP.RDB$FIELD_SOURCE STARTING WITH 'RDB$' AND PP.RDB$RELATION_NAME IS NULL "
-                                        "AND PP.RDB$DEFAULT_SOURCE IS NULL AND COALESCE(PP.RDB$NULL_FLAG, 0) = 0 "
-                                        "AND COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) = 0 "
-                                        "AND COALESCE(PP.RDB$COLLATION_ID, 0) = 0, 0, 1) AS OUTRO, "
-                                        "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
-                                        "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
-                                        "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
-                                        "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
-                                        "FROM RDB$PROCEDURE_PARAMETERS PP "
-                                        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
-                                        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                                        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
-                                        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"));
-    parameters.param(QStringLiteral("NOME")).setString(procedureName);
-    QList<StoredParameter> storedInputs, storedOutputs;
-    for (parameters.execute(); !parameters.eof(); parameters.next()) {
-        if (parameters.fieldByName(QStringLiteral("OUTRO")).asInteger() != 0)
-            return false;
-        platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(parameters);
-        const QString characterSet = parameters.fieldByName(QStringLiteral("CONJUNTO")).asString();
-        if (!characterSet.isEmpty() && characterSet != defaultCharacterSet)
-            field.characterSet = characterSet;
-        const auto type = platform::db::parameterType(field);
-        if (!type)
-            return false;
-        const bool output = parameters.fieldByName(QStringLiteral("SAIDA")).asInteger() == 1;
-        (output ? storedOutputs : storedInputs).append({parameters.fieldByName(QStringLiteral("NOME")).asString(), *type});
-    }
-    parameters.close();
-    if (storedInputs != inputs || storedOutputs != outputs)
-        return false;
-
-    Statement grant(db, transaction,
-                    QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :NOME "
-                                   "AND RDB$OBJECT_TYPE = 5 AND RDB$PRIVILEGE = 'X' AND RDB$USER = 'SYSDBA'"));
-    grant.param(QStringLiteral("NOME")).setString(procedureName);
-    grant.execute();
-    return !grant.eof() && grant.field(0).asInteger() > 0;
-}
+const QString ProcedureQuery = QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                               "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL "
+                                               "AND RDB$ENGINE_NAME IS NULL AND RDB$PROCEDURE_TYPE = 1 "
+                                               "AND COALESCE(RDB$VALID_BLR, 1) = 1");
+const QString ParametersQuery = QStringLiteral(
+    "SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
+    "IIF(PP.RDB$FIELD_SOURCE STARTING WITH 'RDB$' AND PP.RDB$RELATION_NAME IS NULL "
+    "AND PP.RDB$DEFAULT_SOURCE IS NULL AND COALESCE(PP.RDB$NULL_FLAG, 0) = 0 "
+    "AND COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) = 0 "
+    "AND COALESCE(PP.RDB$COLLATION_ID, 0) = 0, 0, 1) AS OUTRO, "
+    "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
+    "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
+    "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
+    "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
+    "FROM RDB$PROCEDURE_PARAMETERS PP "
+    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
+    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+    "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
+    "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
+const QString GrantQuery = QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :NOME "
+                                          "AND RDB$OBJECT_TYPE = 5 AND RDB$PRIVILEGE = 'X' AND RDB$USER = 'SYSDBA'");
+const QString ColumnsQuery = QStringLiteral(
+    "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, "
+    "F.RDB$FIELD_SUB_TYPE AS SUBTIPO, F.RDB$FIELD_PRECISION AS PRECISAO, "
+    "COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, F.RDB$FIELD_LENGTH AS TAMANHO, "
+    "F.RDB$CHARACTER_LENGTH AS CARACTERES, TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO, "
+    "IIF(F.RDB$COMPUTED_BLR IS NULL AND F.RDB$DIMENSIONS IS NULL, 0, 1) AS FORA "
+    "FROM RDB$RELATION_FIELDS RF "
+    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+    "WHERE RF.RDB$RELATION_NAME = :TABELA ORDER BY RF.RDB$FIELD_POSITION");
 
 } // namespace
 
-std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
-                                       const QString& table)
+// The catalogue queries of the generation, each prepared on first use and kept.
+struct CrujGenerator::Catalogue
+{
+    Catalogue(platform::db::Connection& db_, platform::db::Transaction& transaction_)
+        : db(db_), transaction(transaction_), columns(db, transaction, ColumnsQuery),
+          procedure(db, transaction, ProcedureQuery), parameters(db, transaction, ParametersQuery),
+          grant(db, transaction, GrantQuery)
+    {
+    }
+
+    const QString& characterSet()
+    {
+        if (!defaultCharacterSet)
+            defaultCharacterSet = databaseCharacterSet(db, transaction);
+        return *defaultCharacterSet;
+    }
+
+    std::optional<CrujTable> readTable(const QString& table);
+    bool storedProcedureMatches(const QString& procedureName, const QString& script, const QList<CrujColumn>& tableColumns);
+
+    platform::db::Connection& db;
+    platform::db::Transaction& transaction;
+    Statement columns;
+    Statement procedure;
+    Statement parameters;
+    Statement grant;
+    std::optional<QString> defaultCharacterSet;
+    // The last table read, kept for its second procedure.
+    std::optional<CrujTable> lastTable;
+};
+
+std::optional<CrujTable> CrujGenerator::Catalogue::readTable(const QString& table)
 {
     const QString name = table.trimmed().toUpper();
+    if (lastTable && lastTable->name == name)
+        return lastTable;
+    lastTable.reset();
     CrujTable result;
     result.name = name;
 
     result.keys = platform::db::primaryKeyColumns(db, transaction, name);
 
-    const QString defaultCharacterSet = databaseCharacterSet(db, transaction);
-    Statement columns(db, transaction,
-                      QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, "
-                                     "F.RDB$FIELD_SUB_TYPE AS SUBTIPO, F.RDB$FIELD_PRECISION AS PRECISAO, "
-                                     "COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, F.RDB$FIELD_LENGTH AS TAMANHO, "
-                                     "F.RDB$CHARACTER_LENGTH AS CARACTERES, TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO, "
-                                     "IIF(F.RDB$COMPUTED_BLR IS NULL AND F.RDB$DIMENSIONS IS NULL, 0, 1) AS FORA "
-                                     "FROM RDB$RELATION_FIELDS RF "
-                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                     "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                                     "WHERE RF.RDB$RELATION_NAME = :TABELA ORDER BY RF.RDB$FIELD_POSITION"));
     columns.param(QStringLiteral("TABELA")).setString(name);
     bool anyColumn = false;
     for (columns.execute(); !columns.eof(); columns.next()) {
@@ -139,34 +126,111 @@ std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::d
             continue;
         platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(columns);
         const QString characterSet = columns.fieldByName(QStringLiteral("CONJUNTO")).asString();
-        if (!characterSet.isEmpty() && characterSet != defaultCharacterSet)
+        if (!characterSet.isEmpty() && characterSet != this->characterSet())
             field.characterSet = characterSet;
         const QString column = columns.fieldByName(QStringLiteral("NOME")).asString();
         const auto type = platform::db::parameterType(field);
-        if (!type)
+        if (!type) {
+            columns.close();
             throw std::runtime_error(QStringLiteral("%1.%2: %3").arg(name, column, type.error()).toStdString());
+        }
         result.columns.append({column, *type});
     }
+    columns.close();
     if (!anyColumn)
         return std::nullopt;
+    lastTable = result;
     return result;
 }
 
-CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
-                                  const QString& table, const QString& restriction, CrujMode mode)
+// True when the stored procedure is exactly the one the script would make, parameters written as
+// the generator writes them: plain types, no domains, defaults, NOT NULL or collations.
+bool CrujGenerator::Catalogue::storedProcedureMatches(const QString& procedureName, const QString& script,
+                                                      const QList<CrujColumn>& tableColumns)
 {
-    const std::optional<CrujTable> description = readCrujTable(db, transaction, table);
+    const QString body = generatedBody(script);
+    if (body.isEmpty())
+        return false;
+    procedure.param(QStringLiteral("NOME")).setString(procedureName);
+    procedure.execute();
+    const bool sameBody = !procedure.eof() && !procedure.field(0).isNull() && procedure.field(0).asString().trimmed() == body;
+    procedure.close();
+    if (!sameBody)
+        return false;
+
+    QList<StoredParameter> inputs{{QStringLiteral("CRUJDEL"), {QStringLiteral("INTEGER"), {}, {}}}};
+    for (const CrujColumn& column : tableColumns)
+        inputs.append({QStringLiteral("P_") + column.name.toUpper(), column.type});
+    const QList<StoredParameter> outputs{{QStringLiteral("RET_CRUJ"), {QStringLiteral("INTEGER"), {}, {}}}};
+
+    parameters.param(QStringLiteral("NOME")).setString(procedureName);
+    QList<StoredParameter> storedInputs, storedOutputs;
+    bool plain = true;
+    for (parameters.execute(); plain && !parameters.eof(); parameters.next()) {
+        if (parameters.fieldByName(QStringLiteral("OUTRO")).asInteger() != 0) {
+            plain = false;
+            break;
+        }
+        platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(parameters);
+        const QString characterSet = parameters.fieldByName(QStringLiteral("CONJUNTO")).asString();
+        if (!characterSet.isEmpty() && characterSet != this->characterSet())
+            field.characterSet = characterSet;
+        const auto type = platform::db::parameterType(field);
+        if (!type) {
+            plain = false;
+            break;
+        }
+        const bool output = parameters.fieldByName(QStringLiteral("SAIDA")).asInteger() == 1;
+        (output ? storedOutputs : storedInputs).append({parameters.fieldByName(QStringLiteral("NOME")).asString(), *type});
+    }
+    parameters.close();
+    if (!plain || storedInputs != inputs || storedOutputs != outputs)
+        return false;
+
+    grant.param(QStringLiteral("NOME")).setString(procedureName);
+    grant.execute();
+    const bool granted = !grant.eof() && grant.field(0).asInteger() > 0;
+    grant.close();
+    return granted;
+}
+
+CrujGenerator::CrujGenerator(platform::db::Connection& db, platform::db::Transaction& transaction)
+    : m_catalogue(std::make_unique<Catalogue>(db, transaction))
+{
+}
+
+CrujGenerator::~CrujGenerator() = default;
+
+CrujOutcome CrujGenerator::generate(const QString& table, const QString& restriction, CrujMode mode)
+{
+    const std::optional<CrujTable> description = m_catalogue->readTable(table);
     if (!description || description->keys.isEmpty() || description->columns.isEmpty())
         return CrujOutcome::NoProcedure;
     const auto script = crujScript(*description, restriction, mode);
     if (!script)
         throw std::runtime_error(script.error().toStdString());
-    if (storedProcedureMatches(db, transaction, crujProcedureName(description->name, mode), *script,
-                               description->columns, databaseCharacterSet(db, transaction)))
+    if (m_catalogue->storedProcedureMatches(crujProcedureName(description->name, mode), *script, description->columns))
         return CrujOutcome::Unchanged;
-    runSchemaScript(db, transaction, *script, QStringLiteral("^"), true);
-    transaction.commitRetaining();
+    runSchemaScript(m_catalogue->db, m_catalogue->transaction, *script, QStringLiteral("^"), true);
+    m_catalogue->transaction.commitRetaining();
     return CrujOutcome::Generated;
+}
+
+std::optional<CrujTable> CrujGenerator::describe(const QString& table)
+{
+    return m_catalogue->readTable(table);
+}
+
+std::optional<CrujTable> readCrujTable(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                       const QString& table)
+{
+    return CrujGenerator(db, transaction).describe(table);
+}
+
+CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
+                                  const QString& table, const QString& restriction, CrujMode mode)
+{
+    return CrujGenerator(db, transaction).generate(table, restriction, mode);
 }
 
 } // namespace core

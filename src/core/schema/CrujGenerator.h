@@ -2,6 +2,7 @@
 
 #include "core/schema/CrujScript.h"
 
+#include <memory>
 #include <optional>
 
 namespace platform::db {
@@ -30,5 +31,25 @@ enum class CrujOutcome {
 // column types and failing statements raise errors.
 CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
                                   const QString& table, const QString& restriction, CrujMode mode);
+
+// generateCrujProcedure for many tables in a row: the catalogue is read through statements
+// prepared once, and a table's description once for both of its procedures. For a pass in which
+// no table changes (a table changed meanwhile needs a generator of its own).
+class CrujGenerator
+{
+public:
+    CrujGenerator(platform::db::Connection& db, platform::db::Transaction& transaction);
+    ~CrujGenerator();
+    CrujGenerator(const CrujGenerator&) = delete;
+    CrujGenerator& operator=(const CrujGenerator&) = delete;
+
+    CrujOutcome generate(const QString& table, const QString& restriction, CrujMode mode);
+    // As readCrujTable.
+    std::optional<CrujTable> describe(const QString& table);
+
+private:
+    struct Catalogue;
+    std::unique_ptr<Catalogue> m_catalogue;
+};
 
 } // namespace core

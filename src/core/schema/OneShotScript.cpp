@@ -36,17 +36,18 @@ QString readText(const QString& path)
 
 } // namespace
 
-void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
+bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
                       const std::function<void()>& cleanReceiveFolders)
 {
     const QString scriptPath = Paths::resolve(QStringLiteral("ALTER.CFG"));
     const QString databasePath = Paths::resolve(QStringLiteral("DB\\SB1.GDB"));
     if (!QFile::exists(scriptPath) || !QFile::exists(databasePath))
-        return;
+        return false;
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
     bool movedAside = false;
+    bool ran = false;
     // At this point of the start the session's automatic start is still off; the script starts
     // the work it needs (also again after a COMMIT of its own).
     const bool autoStart = sessao.autoStart();
@@ -64,6 +65,7 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
         movedAside = true;
         runSchemaScript(db, sessao, text, QStringLiteral("^"), false);
         sessao.commitRetaining();
+        ran = true;
         QFile::remove(keptPath);
     } catch (const std::exception& error) {
         try {
@@ -84,6 +86,7 @@ void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
         qCWarning(lcOneShot).noquote() << "closing after ALTER.CFG:" << errorText(error);
     }
     sessao.setAutoStart(autoStart);
+    return ran;
 }
 
 } // namespace core

@@ -20,8 +20,9 @@ namespace core {
 // and delivered again; the start goes on without a message.
 //
 // Runs only when both ALTER.CFG and DB/SB1.GDB exist in the program folder; the receive folders
-// are cleaned first (`cleanReceiveFolders`). The connection is closed in every case.
-void runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
+// are cleaned first (`cleanReceiveFolders`). The connection is closed in every case. True when a
+// script ran and was committed.
+bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& sessao, const ConnectionSettings& login,
                       const std::function<void()>& cleanReceiveFolders);
 
 } // namespace core

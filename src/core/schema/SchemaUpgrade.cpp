@@ -1,12 +1,14 @@
 #include "core/schema/SchemaUpgrade.h"
 
 #include "core/database/NewDatabase.h"
+#include "core/schema/AppliedProcedure.h"
 #include "core/schema/CrujGenerator.h"
 #include "core/schema/DependentProcedures.h"
 #include "core/schema/SchemaCatalogue.h"
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ProcedureHeader.h"
 #include "platform/db/Script.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -135,6 +137,7 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
                 }
                 m_db.create(m_login.creation(path), options);
                 m_db.close();
+                m_databaseCreated = true;
             }
             if (m_db.isOpen())
                 m_db.close();
@@ -145,13 +148,17 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
     }
 }
 
-void SchemaUpgrade::generateProcedures(const QString& table)
+void SchemaUpgrade::generateProcedures(CrujGenerator& generator, const QString& table)
 {
     const QString restriction = m_restrictions.value(table);
     // An unchanged procedure is left alone and costs no commit; a generated one is committed.
-    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
-        if (generateCrujProcedure(m_db, m_sessao, table, restriction, mode) != CrujOutcome::NoProcedure)
+    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert}) {
+        const CrujOutcome outcome = generator.generate(table, restriction, mode);
+        if (outcome != CrujOutcome::NoProcedure)
             m_emptiedProcedures.remove(crujProcedureName(table, mode));
+        if (outcome == CrujOutcome::Generated)
+            m_replacedProcedures.insert(crujProcedureName(table, mode));
+    }
 }
 
 void SchemaUpgrade::applyTablesSection(const TablesSection& section)
@@ -170,6 +177,7 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
             // What the database held before this table's creation began: a creation that fails
             // half-way is undone back to it, so that the next start makes the table whole.
             std::optional<QStringList> before;
+            bool changed = false;
             for (const TableStep& step : table.steps) {
                 if (const auto* creation = std::get_if<TableCreation>(&step)) {
                     if (exists || !parses(TablesError, name, creation->statements, QStringLiteral(";")))
@@ -183,23 +191,28 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
                         undoCreation(*before, errorText(error));
                         throw;
                     }
+                    changed = m_relationsChanged = true;
                 } else {
                     for (const TableIndex& index : std::get<TableIndexes>(step).indexes) {
                         if (catalogue.indexExists(name, index.name.trimmed().toUpper()))
                             continue;
                         runSchemaScript(m_db, m_sessao, index.statement, QStringLiteral(";"), false);
                         m_sessao.commitRetaining();
+                        changed = m_indexesChanged = true;
                     }
                 }
             }
-            m_sessao.commitRetaining();
+            // A table that needed nothing costs no commit.
+            if (changed)
+                m_sessao.commitRetaining();
         });
     }
+    CrujGenerator generator(m_db, m_sessao);
     for (const TableDefinition& table : section.tables) {
         if (!table.generatesProcedures)
             continue;
         const QString name = table.name.trimmed().toUpper();
-        withinEntry(TablesError, name, [&] { generateProcedures(name); });
+        withinEntry(TablesError, name, [&] { generateProcedures(generator, name); });
     }
     commitIfActive();
 }
@@ -241,17 +254,18 @@ void SchemaUpgrade::undoCreation(const QStringList& before, const QString& failu
                                      .toStdString());
 }
 
-void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const FieldModification& modification)
+bool SchemaUpgrade::applyFieldModification(const TableAlteration& table, const FieldModification& modification)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
     const QString tableName = table.name.trimmed().toUpper();
     const QString field = modification.field.toUpper();
     // Recorded under the table's name as the file writes it.
     if (catalogue.modificationRecorded(table.name, modification.id) || !catalogue.fieldExists(tableName, field))
-        return;
+        return false;
     // Never recorded as applied when it was passed over.
     if (!parses(AlterationsError, tableName, modification.statement, QStringLiteral(";")))
-        return;
+        return false;
+    m_relationsChanged = true;
 
     // Firebird refuses to change a column that a procedure uses: the procedures give up their
     // bodies for the change and get them back afterwards. The table's own generated procedures
@@ -305,6 +319,7 @@ void SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
         throw;
     }
     restoreDependents();
+    return true;
 }
 
 void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
@@ -318,6 +333,7 @@ void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
                 throw std::runtime_error(table.problem.toStdString());
             if (!catalogue.relationExists(name))
                 return;
+            bool changed = false;
             for (const AlterationStep& step : table.steps) {
                 if (const auto* addition = std::get_if<FieldAddition>(&step)) {
                     if (catalogue.fieldExists(name, addition->field.toUpper())
@@ -325,25 +341,75 @@ void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
                         continue;
                     runSchemaScript(m_db, m_sessao, addition->statement, QStringLiteral(";"), false);
                     m_sessao.commitRetaining();
-                } else {
-                    applyFieldModification(table, std::get<FieldModification>(step));
+                    changed = m_relationsChanged = true;
+                } else if (applyFieldModification(table, std::get<FieldModification>(step))) {
+                    changed = true;
                 }
             }
-            m_sessao.commitRetaining();
+            // A table that needed nothing costs no commit.
+            if (changed)
+                m_sessao.commitRetaining();
         });
     }
+    CrujGenerator generator(m_db, m_sessao);
     for (const TableAlteration& table : section.tables) {
         if (!table.generatesProcedures)
             continue;
         const QString name = table.name.trimmed().toUpper();
-        withinEntry(AlterationsError, name, [&] { generateProcedures(name); });
+        withinEntry(AlterationsError, name, [&] { generateProcedures(generator, name); });
     }
     commitIfActive();
+}
+
+QStringList SchemaUpgrade::appliedProcedureNames(AppliedProcedures& applied, const ProcedureDefinition& procedure)
+{
+    QStringList names;
+    for (const QString& script : procedure.scripts) {
+        const auto statements = platform::db::splitScript(script, QStringLiteral("^"));
+        if (!statements)
+            return {};
+        for (const QString& statement : *statements) {
+            const auto header = platform::db::readProcedureHeader(statement);
+            if (!header || !applied.applied(*header))
+                return {};
+            names.append(header->name);
+        }
+    }
+    return names;
 }
 
 void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
 {
     const SchemaCatalogue catalogue(m_db, m_sessao);
+    // A procedure whose statements would leave it as the database holds it is not run again (it
+    // would only write the same metadata anew), unless it calls one replaced at this start or
+    // tables changed at this start: then it is compiled again as every procedure used to be.
+    const bool everyProcedure = m_everyProcedure || m_relationsChanged;
+    AppliedProcedures applied(m_db, m_sessao);
+    auto callsReplaced = [&](const QStringList& names) {
+        for (const QString& name : names)
+            if (!applied.called(name, m_replacedProcedures).isEmpty())
+                return true;
+        return false;
+    };
+    auto run = [&](const ProcedureDefinition& procedure, const QString& name) {
+        for (const QString& script : procedure.scripts) {
+            if (!parses(ProceduresError, name, script, QStringLiteral("^")))
+                continue;
+            runSchemaScript(m_db, m_sessao, script, QStringLiteral("^"), true);
+            m_sessao.commitRetaining();
+            m_replacedProcedures.insert(name);
+            const auto statements = platform::db::splitScript(script, QStringLiteral("^"));
+            if (statements)
+                for (const QString& statement : *statements)
+                    if (const auto header = platform::db::readProcedureHeader(statement))
+                        m_replacedProcedures.insert(header->name);
+        }
+        m_emptiedProcedures.remove(name);
+    };
+
+    struct LeftAlone { const ProcedureDefinition* procedure; QString name; QStringList defined; };
+    QList<LeftAlone> leftAlone;
     for (const ProcedureDefinition& procedure : section.procedures) {
         if (stopping())
             return;
@@ -353,14 +419,28 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
                 throw std::runtime_error(procedure.problem.toStdString());
             if (catalogue.relationExists(name))
                 return;
-            for (const QString& script : procedure.scripts) {
-                if (!parses(ProceduresError, name, script, QStringLiteral("^")))
-                    continue;
-                runSchemaScript(m_db, m_sessao, script, QStringLiteral("^"), true);
-                m_sessao.commitRetaining();
+            if (!everyProcedure) {
+                const QStringList defined = appliedProcedureNames(applied, procedure);
+                if (!defined.isEmpty() && !callsReplaced(defined)) {
+                    leftAlone.append({&procedure, name, defined});
+                    return;
+                }
             }
-            m_emptiedProcedures.remove(name);
+            run(procedure, name);
         });
+    }
+    // One left alone that calls a procedure replaced after it is compiled again against it.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = leftAlone.begin(); it != leftAlone.end();) {
+            if (!callsReplaced(it->defined)) {
+                ++it;
+                continue;
+            }
+            withinEntry(ProceduresError, it->name, [&] { run(*it->procedure, it->name); });
+            it = leftAlone.erase(it);
+            again = true;
+        }
     }
     commitIfActive();
 }
@@ -381,8 +461,10 @@ void SchemaUpgrade::reactivateIndexes()
     }
     try {
         for (const Index& index : indexes) {
-            if (index.inactive)
+            if (index.inactive) {
                 runStatement(m_db, m_sessao, QStringLiteral("ALTER INDEX ") + platform::db::quotedIdentifier(index.name) + QStringLiteral(" ACTIVE"));
+                m_indexesChanged = true;
+            }
             runStatement(m_db, m_sessao, QStringLiteral("SET STATISTICS INDEX ") + platform::db::quotedIdentifier(index.name));
         }
     } catch (...) {
@@ -401,6 +483,8 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
         return Status::failure(file.error());
     collectRestrictions(*file);
     m_emptiedProcedures.clear();
+    m_replacedProcedures.clear();
+    m_relationsChanged = m_databaseCreated = m_indexesChanged = false;
     try {
         for (const SchemaSection& section : file->sections) {
             if (stopping()) {

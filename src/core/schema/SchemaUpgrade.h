@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -17,10 +18,16 @@ class Transaction;
 
 namespace core {
 
+class AppliedProcedures;
+class CrujGenerator;
+
 // Brings the local database up to the schema file at every start: creates the database when it
 // is missing, the tables, indexes and fields that are missing, applies each field modification
-// once (recorded in GRAVA_MODIFICACAO), regenerates the CRUJ_/CRUJ2_ procedures, runs every
-// procedure text again, and reactivates and re-measures the primary-key indexes.
+// once (recorded in GRAVA_MODIFICACAO), (re)generates the CRUJ_/CRUJ2_ procedures, runs the
+// procedure texts, and reactivates and re-measures the primary-key indexes (in one transaction).
+// What the database already holds as the file would leave it is not written again: a procedure
+// equal to its text (generated or of the file) is left alone, and a table that needed nothing
+// costs no commit, so that a start on an unchanged schema writes no metadata.
 // Nothing else uses the connection meanwhile.
 class SchemaUpgrade
 {
@@ -36,6 +43,17 @@ public:
     // Asked between the sections, the tables and the procedures: when it says so the upgrade
     // ends there as a success, what was applied committed; the next start goes on from there.
     void setStopRequested(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+
+    // Every procedure text of the file runs again, also those the database already holds as
+    // they would leave it: the schema was changed before the upgrade (a one-shot script ran).
+    void setEveryProcedureRunsAgain(bool every) { m_everyProcedure = every; }
+
+    // After upgradeDatabase: whether it created or changed anything (the database, a table, an
+    // index, a field, a procedure); the index statistics it re-measures at every start aside.
+    bool changedSchema() const
+    {
+        return m_databaseCreated || m_relationsChanged || m_indexesChanged || !m_replacedProcedures.isEmpty();
+    }
 
     // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
     // committed) and comes back as the text to show; the connection is then left as it is.
@@ -55,8 +73,12 @@ private:
     // Rolls back open work and drops what a failed table creation made (objects not in
     // `before`); raises when something cannot be dropped.
     void undoCreation(const QStringList& before, const QString& failure);
-    void applyFieldModification(const TableAlteration& table, const FieldModification& modification);
-    void generateProcedures(const QString& table);
+    // True when the modification was applied.
+    bool applyFieldModification(const TableAlteration& table, const FieldModification& modification);
+    // The procedures the entry defines when each of its statements would leave the database as
+    // it is; empty otherwise (the entry then runs).
+    QStringList appliedProcedureNames(AppliedProcedures& applied, const ProcedureDefinition& procedure);
+    void generateProcedures(CrujGenerator& generator, const QString& table);
     void collectRestrictions(const SchemaFile& file);
     bool stopping() const { return m_stopRequested && m_stopRequested(); }
 
@@ -70,6 +92,15 @@ private:
     // longer compiles; a later definition (generation or the procedures section) clears them.
     QMap<QString, QString> m_emptiedProcedures;
     std::function<bool()> m_stopRequested;
+    bool m_everyProcedure = false;
+    bool m_databaseCreated = false;
+    // An index created or reactivated.
+    bool m_indexesChanged = false;
+    // A table was created or a field added or modified at this start.
+    bool m_relationsChanged = false;
+    // Procedures created or altered at this start (generated ones included); a procedure of the
+    // file that calls one of them is compiled again.
+    QSet<QString> m_replacedProcedures;
 };
 
 // UpgradeDatabase on `db` and `sessao`, logging on with `login`; see setStopRequested.

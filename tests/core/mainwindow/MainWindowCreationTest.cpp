@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using core::MainWindowCreation;
 using testing_support::TempProgramFolder;
@@ -253,6 +257,231 @@ TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNext
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
     EXPECT_EQ(scalar(next, "SELECT COUNT(*) FROM TABELA_NOVA"), QStringLiteral("2"));
     EXPECT_EQ(scalar(next, made), QStringLiteral("2"));
+}
+
+QString scalarOf(MainWindowCreation& creation, const QString& sql)
+{
+    core::Database& d = creation.database();
+    platform::db::Statement query(d.db(), d.Sessao(), sql);
+    query.execute();
+    return query.eof() ? QString() : query.field(0).asString();
+}
+
+qint64 currentTransaction(MainWindowCreation& creation)
+{
+    return scalarOf(creation, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
+}
+
+// The engine numbers attachments in the order they are made.
+qint64 currentAttachment(MainWindowCreation& creation)
+{
+    return scalarOf(creation, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+}
+
+// The procedures whose catalogue row a transaction after `transaction` wrote (RDB$RECORD_VERSION
+// is the transaction that wrote the row's version), by name.
+QStringList proceduresWrittenSince(MainWindowCreation& creation, qint64 transaction, bool generated = false)
+{
+    core::Database& d = creation.database();
+    platform::db::Statement query(d.db(), d.Sessao(),
+                                  QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                                                 "WHERE RDB$RECORD_VERSION > :T AND RDB$SYSTEM_FLAG = 0 "
+                                                 "AND (RDB$PROCEDURE_NAME NOT STARTING WITH 'CRUJ' OR :GERADOS = 1) ORDER BY 1"));
+    query.param(QStringLiteral("T")).setInteger(transaction);
+    query.param(QStringLiteral("GERADOS")).setInteger(generated ? 1 : 0);
+    QStringList names;
+    for (query.execute(); !query.eof(); query.next())
+        names.append(query.field(0).asString());
+    return names;
+}
+
+QStringList fileProcedures(MainWindowCreation& creation)
+{
+    return proceduresWrittenSince(creation, 0);
+}
+
+// A program folder on the shipped files whose database went through a first start. The first
+// start (the slow part: every table and procedure created with forced writes) runs once per test
+// program; each folder gets a copy of the database it made.
+class StartedFolder : public TempProgramFolder
+{
+public:
+    StartedFolder() : StartedFolder(firstStartDatabase()) {}
+
+private:
+    explicit StartedFolder(const QString& database)
+    {
+        ship(QStringLiteral("db.XML"));
+        ship(QStringLiteral("settings.conf"));
+        QDir().mkpath(file(QStringLiteral("DB")));
+        EXPECT_TRUE(QFile::copy(database, file(QStringLiteral("DB/SB1.gdb"))));
+    }
+
+    // Made before any test's own folder exists (a program folder replaces the one before it).
+    static QString firstStartDatabase()
+    {
+        static QTemporaryDir kept;
+        const QString path = kept.filePath(QStringLiteral("SB1.gdb"));
+        if (!QFile::exists(path)) {
+            TempProgramFolder folder;
+            folder.ship(QStringLiteral("db.XML"));
+            folder.ship(QStringLiteral("settings.conf"));
+            {
+                MainWindowCreation first;
+                EXPECT_TRUE(first.run());
+            }
+            EXPECT_TRUE(QFile::copy(folder.file(QStringLiteral("DB/SB1.gdb")), path));
+        }
+        return path;
+    }
+};
+
+TEST(MainWindowCreationTest, ASecondStartOnTheShippedSchemaWritesNoMetadataAndEndsFewTransactions)
+{
+    StartedFolder folder;
+    platform::ui::ScriptedDialogs dialogs;
+    qint64 before = 0;
+    {
+        MainWindowCreation first;
+        ASSERT_TRUE(first.run());
+        before = currentTransaction(first);
+        EXPECT_GE(fileProcedures(first).size(), 36);
+    }
+    MainWindowCreation second;
+    ASSERT_TRUE(second.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    // Neither a procedure of the file nor a generated one, nor tables, fields, parameters or
+    // dependencies: nothing of the schema was written again.
+    EXPECT_EQ(proceduresWrittenSince(second, before, true), QStringList());
+    {
+        core::Database& d = second.database();
+        platform::db::Statement written(
+            d.db(), d.Sessao(),
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$RECORD_VERSION > :T) + "
+                           "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RECORD_VERSION > :T) + "
+                           "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RECORD_VERSION > :T) + "
+                           "(SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$RECORD_VERSION > :T) + "
+                           "(SELECT COUNT(*) FROM RDB$DEPENDENCIES WHERE RDB$RECORD_VERSION > :T) + "
+                           "(SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RECORD_VERSION > :T) FROM RDB$DATABASE"));
+        written.param(QStringLiteral("T")).setInteger(before);
+        written.execute();
+        EXPECT_EQ(written.field(0).asInteger(), 0);
+    }
+    // A transaction or two per section, the index step and the working session: none per table or
+    // procedure (the shipped file has some fifty tables and thirty-six procedures of its own).
+    EXPECT_LE(currentTransaction(second) - before, 12);
+}
+
+TEST(MainWindowCreationTest, AProcedureThatDiffersFromTheFileIsReplacedAndThoseCallingItAreCompiledAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TempProgramFolder&, MainWindowCreation&)> change;
+        QStringList written;
+    };
+    const auto editFile = [](const char* from, const char* to) {
+        return [from, to](TempProgramFolder& folder, MainWindowCreation&) {
+            QByteArray schema = folder.read(QStringLiteral("db.XML"));
+            ASSERT_EQ(schema.count(from), 1) << from;
+            folder.write(QStringLiteral("db.XML"), schema.replace(from, to));
+        };
+    };
+    const auto inDatabase = [](const char* statement) {
+        return [statement](TempProgramFolder&, MainWindowCreation& creation) {
+            core::Database& d = creation.database();
+            platform::db::Statement change(d.db(), d.Sessao(), QString::fromUtf8(statement));
+            change.execute();
+            d.Sessao().commitRetaining();
+        };
+    };
+    const Case cases[] = {
+        {"the tax procedure's body in a new version: its callers, and theirs, follow it",
+         editFile("IF (E < 0) THEN", "IF (E <= 0) THEN"),
+         {"SP_CALCULA_ST", "SP_CONSULTA_PRODUTO", "SP_GET_KIT_PROMOCAO", "SP_GET_KIT_PROMOCAO_PRODUTO", "SP_RETORNA_INFO_PROD"}},
+        {"a parameter's default in a new version", editFile("P_LISTA INTEGER = 1)", "P_LISTA INTEGER = 2)"), {"SP_GET_PRAZOS"}},
+        {"a parameter's size in a new version", editFile("P_TABELA   VARCHAR(60))", "P_TABELA   VARCHAR(80))"), {"SP_CARREGA_TABS_CPT"}},
+        {"a procedure changed in the database by hand",
+         inDatabase("ALTER PROCEDURE FORMAT_VR (P_VALOR NUMERIC(18,4)) RETURNS (VRFORMAT VARCHAR(30)) AS BEGIN VRFORMAT = 'x'; SUSPEND; END"),
+         {"FORMAT_VR"}},
+        {"a procedure dropped by hand", inDatabase("DROP PROCEDURE SP_GERA_DIC2"), {"SP_GERA_DIC2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartedFolder folder;
+        platform::ui::ScriptedDialogs dialogs;
+        qint64 before = 0;
+        qint64 attachment = 0;
+        QStringList all;
+        {
+            MainWindowCreation first;
+            ASSERT_TRUE(first.run());
+            all = fileProcedures(first);
+            c.change(folder, first);
+            before = currentTransaction(first);
+            attachment = currentAttachment(first);
+        }
+        qint64 changed = 0;
+        qint64 attachments = 0;
+        {
+            MainWindowCreation next;
+            ASSERT_TRUE(next.run());
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+            EXPECT_EQ(proceduresWrittenSince(next, before, true), c.written);
+            EXPECT_EQ(fileProcedures(next), all);
+            changed = currentTransaction(next);
+            attachments = currentAttachment(next) - attachment;
+            attachment = currentAttachment(next);
+        }
+        // The start after holds the file's procedures as they are and leaves them alone.
+        MainWindowCreation after;
+        ASSERT_TRUE(after.run());
+        EXPECT_EQ(proceduresWrittenSince(after, changed, true), QStringList());
+        // After a change the session starts on a connection of its own, made after it; with
+        // nothing changed the upgrade's connection serves: one opening of the database, not two
+        // (each opening counts as the same number of attachments).
+        EXPECT_EQ(attachments, 2 * (currentAttachment(after) - attachment));
+        EXPECT_EQ(scalarOf(after, QStringLiteral("SELECT VRFORMAT FROM FORMAT_VR(1234.5)")), QStringLiteral("1234,50"));
+        EXPECT_EQ(scalarOf(after, QStringLiteral("SELECT COUNT(*) FROM SP_GERA_DIC2")), QStringLiteral("0"));
+    }
+}
+
+// A version that changes tables, through the schema file or a one-shot script, has every
+// procedure of the file compiled again at that start, as every start used to do.
+TEST(MainWindowCreationTest, AVersionThatChangesATableCompilesEveryProcedureOfTheFileAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TempProgramFolder&)> change;
+    };
+    const Case cases[] = {
+        {"a field added by the schema file",
+         [](TempProgramFolder& folder) {
+             QByteArray schema = folder.read(QStringLiteral("db.XML"));
+             schema.replace("</cria_campos>", "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
+             folder.write(QStringLiteral("db.XML"), schema);
+         }},
+        {"a field added by a one-shot script",
+         [](TempProgramFolder& folder) { folder.write(QStringLiteral("ALTER.CFG"), "ALTER TABLE PARAM_PE ADD NOVO INTEGER^\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartedFolder folder;
+        platform::ui::ScriptedDialogs dialogs;
+        qint64 before = 0;
+        {
+            MainWindowCreation first;
+            ASSERT_TRUE(first.run());
+            before = currentTransaction(first);
+        }
+        c.change(folder);
+        MainWindowCreation next;
+        ASSERT_TRUE(next.run());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(proceduresWrittenSince(next, before), fileProcedures(next));
+        EXPECT_EQ(scalarOf(next, QStringLiteral("SELECT COUNT(NOVO) FROM PARAM_PE")), QStringLiteral("0"));
+    }
 }
 
 TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
