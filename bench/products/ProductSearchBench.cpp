@@ -218,10 +218,13 @@ QString floorSql(const FloorHeader& h, const QString& keys)
              quoted(h.customerState), quoted(h.customerInvoice));
 }
 
-// The codes of a kind's products in the list's order.
-QString keysOf(const QString& from)
+// The codes of a kind's products in the list's order; `sorted` sorts them rather than walk the
+// index on the list's order (the quicker for a few products found through another table).
+QString keysOf(const QString& from, bool sorted = false)
 {
-    return QStringLiteral("SELECT P.COD_PROD FROM ") + from + QStringLiteral(" ORDER BY P.ORDEM, P.DESCRICAO, P.COD_PROD");
+    return QStringLiteral("SELECT P.COD_PROD FROM ") + from +
+           (sorted ? QStringLiteral(" ORDER BY P.ORDEM + 0, P.DESCRICAO, P.COD_PROD")
+                   : QStringLiteral(" ORDER BY P.ORDEM, P.DESCRICAO, P.COD_PROD"));
 }
 
 } // namespace
@@ -316,7 +319,8 @@ int main(int argc, char** argv)
                                                 "WHERE P.COD_PROD = 1010").left(40);
     const QString reference = scalar(db, sessao, "SELECT FIRST 1 REFERENCIA FROM PRODUTO WHERE REFERENCIA > '' ORDER BY COD_PROD");
     const QString cond = QString::number(header.condition);
-    const QString promo = "PROMOCAO R JOIN PRODUTO P ON P.COD_PROD = R.COD_PROD WHERE R.COD_COND = " + cond +
+    const QString promo = "PROMOCAO R LEFT JOIN PRODUTO P ON P.COD_PROD = R.COD_PROD WHERE R.COD_COND = " + cond +
+                          " AND P.COD_PROD IS NOT NULL"
                           " AND CURRENT_DATE BETWEEN COALESCE(R.DTINICIO, CURRENT_DATE) AND COALESCE(R.DTFIM, CURRENT_DATE)";
     struct Case
     {
@@ -336,20 +340,26 @@ int main(int argc, char** argv)
          keysOf("PRODUTO P WHERE P.DESCRICAO CONTAINING 'SÓDICA 5'")},
         {"description %MG%", SearchKind::Description, "MG", true, keysOf("PRODUTO P WHERE P.DESCRICAO CONTAINING 'MG'")},
         {"supplier", SearchKind::Supplier, supplier, false,
-         keysOf("FORNECEDOR F JOIN PRODUTO P ON P.COD_FORN = F.COD_FORN WHERE UPPER(F.RAZAO) STARTING WITH " +
-                quoted(supplier))},
+         keysOf("FORNECEDOR F LEFT JOIN PRODUTO P ON P.COD_FORN = F.COD_FORN WHERE UPPER(F.RAZAO) STARTING WITH " +
+                    quoted(supplier) + " AND P.COD_PROD IS NOT NULL",
+                true)},
         {"active ingredient", SearchKind::ActiveIngredient, "PARACETAMOL", false,
          keysOf("PRODUTO P WHERE P.PRINCIPIO STARTING WITH 'PARACETAMOL'")},
         {"reference", SearchKind::Reference, reference, false,
          keysOf("PRODUTO P WHERE P.REFERENCIA = " + quoted(reference) + " OR P.COD_PROD = " + reference)},
-        {"promotions", SearchKind::Promotion, "###", false, keysOf(promo + " AND R.PROMO IN (1, -12)")},
-        {"featured promotions", SearchKind::FeaturedPromotion, "###", false, keysOf(promo + " AND R.PROMO = -12")},
+        {"promotions", SearchKind::Promotion, "###", false, keysOf(promo + " AND R.PROMO IN (1, -12)", true)},
+        {"featured promotions", SearchKind::FeaturedPromotion, "###", false, keysOf(promo + " AND R.PROMO = -12", true)},
         {"progressive", SearchKind::Progressive, "###", false,
-         keysOf("TMP_PROGRESSIVO G JOIN PRODUTO P ON P.COD_PROD = G.COD_PROD WHERE G.COD_FAT = " + cond)},
+         keysOf("TMP_PROGRESSIVO G LEFT JOIN PRODUTO P ON P.COD_PROD = G.COD_PROD WHERE G.COD_FAT = " + cond +
+                    " AND P.COD_PROD IS NOT NULL",
+                true)},
         {"condition products", SearchKind::ConditionProducts, "###", false,
          keysOf("PRODUTO P WHERE EXISTS (SELECT 1 FROM COND_PROD C WHERE C.COD_COND = " + cond +
                 " AND C.COD_PRODUTO = P.COD_PROD AND C.ST_CONFIG = 0)")},
-        {"order's products", SearchKind::OrderItems, "#P", false, keysOf("PRODUTO P WHERE 1 = 0")},
+        {"order's products", SearchKind::OrderItems, "#P", false,
+         keysOf("PEDIDO_ITEM I JOIN PRODUTO P ON P.COD_PROD = I.CD_PROD WHERE I.ID_PEDIDO = " + quoted(header.orderId) +
+                    " AND I.CD_KIT = -1",
+                true)},
     };
 
     for (int i = 1; i < args.size(); ++i)
@@ -405,15 +415,28 @@ int main(int argc, char** argv)
         const int floorRows = floor.run();
         if (floorRows != rows)
             std::printf("  (%s: the floor gives %d rows, the search %d)\n", c.name, floorRows, rows);
+        // Rounds of the three in turn, so that a machine busy with other work weighs on all alike.
         firsts.clear();
-        const double ours = timeMs(runOurs);
-        std::vector<double> floorFirsts;
-        const double bare = timeMs([&] {
+        std::vector<double> oursWhole, floorFirsts, floorWhole, procWhole;
+        QElapsedTimer total;
+        total.start();
+        while (oursWhole.size() < 5 || (total.elapsed() < 1500 && oursWhole.size() < 200)) {
+            QElapsedTimer t;
+            t.start();
+            runOurs();
+            oursWhole.push_back(t.nsecsElapsed() / 1e6);
             double f = 0;
+            t.restart();
             floor.run(&f, firstRows);
+            floorWhole.push_back(t.nsecsElapsed() / 1e6);
             floorFirsts.push_back(f);
-        });
-        const double proc = timeMs([&] { procedure.run(); });
+            t.restart();
+            procedure.run();
+            procWhole.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const double ours = median(oursWhole);
+        const double bare = median(floorWhole);
+        const double proc = median(procWhole);
         const double first = median(firsts);
         const double ratio = bare > 0 ? ours / bare : 0.0;
         worstFirst = std::max(worstFirst, first);

@@ -80,7 +80,7 @@ const QString ColumnsQuery = QStringLiteral(
 struct CrujGenerator::Catalogue
 {
     Catalogue(platform::db::Connection& db_, platform::db::Transaction& transaction_)
-        : db(db_), transaction(transaction_), columns(db, transaction, ColumnsQuery),
+        : db(db_), transaction(transaction_), keys(db, transaction), columns(db, transaction, ColumnsQuery),
           procedure(db, transaction, ProcedureQuery), parameters(db, transaction, ParametersQuery),
           grant(db, transaction, GrantQuery)
     {
@@ -98,6 +98,7 @@ struct CrujGenerator::Catalogue
 
     platform::db::Connection& db;
     platform::db::Transaction& transaction;
+    platform::db::PrimaryKeys keys;
     Statement columns;
     Statement procedure;
     Statement parameters;
@@ -116,7 +117,7 @@ std::optional<CrujTable> CrujGenerator::Catalogue::readTable(const QString& tabl
     CrujTable result;
     result.name = name;
 
-    result.keys = platform::db::primaryKeyColumns(db, transaction, name);
+    result.keys = keys.of(name);
 
     columns.param(QStringLiteral("TABELA")).setString(name);
     bool anyColumn = false;

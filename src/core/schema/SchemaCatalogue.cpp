@@ -12,36 +12,52 @@ SchemaCatalogue::SchemaCatalogue(platform::db::Connection& db, platform::db::Tra
 {
 }
 
+SchemaCatalogue::~SchemaCatalogue() = default;
+
+Statement& SchemaCatalogue::prepared(std::unique_ptr<Statement>& statement, const QString& sql) const
+{
+    if (!statement)
+        statement = std::make_unique<Statement>(m_db, m_transaction, sql);
+    return *statement;
+}
+
+namespace {
+
+// Whether the query finds a row; its cursor is closed again, for the DDL that may follow.
+bool findsRow(Statement& query)
+{
+    query.execute();
+    const bool found = !query.eof();
+    query.close();
+    return found;
+}
+
+} // namespace
+
 bool SchemaCatalogue::relationExists(const QString& table) const
 {
-    Statement query(m_db, m_transaction,
-                    QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME MTABELA FROM RDB$RELATION_FIELDS "
-                                   "WHERE RDB$RELATION_NAME = :TABELA"));
+    Statement& query = prepared(m_relation, QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME MTABELA FROM RDB$RELATION_FIELDS "
+                                                           "WHERE RDB$RELATION_NAME = :TABELA"));
     query.param(QStringLiteral("TABELA")).setString(table);
-    query.execute();
-    return !query.eof();
+    return findsRow(query);
 }
 
 bool SchemaCatalogue::fieldExists(const QString& table, const QString& field) const
 {
-    Statement query(m_db, m_transaction,
-                    QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
-                                   "WHERE RDB$FIELD_NAME = :CAMPO AND RDB$RELATION_NAME = :TABELA"));
+    Statement& query = prepared(m_field, QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                                                        "WHERE RDB$FIELD_NAME = :CAMPO AND RDB$RELATION_NAME = :TABELA"));
     query.param(QStringLiteral("CAMPO")).setString(field);
     query.param(QStringLiteral("TABELA")).setString(table);
-    query.execute();
-    return !query.eof();
+    return findsRow(query);
 }
 
 bool SchemaCatalogue::indexExists(const QString& table, const QString& index) const
 {
-    Statement query(m_db, m_transaction,
-                    QStringLiteral("SELECT RDB$INDEX_NAME FROM \r\nRDB$INDICES I \r\nWHERE I.RDB$RELATION_NAME = :tabela "
-                                   "\r\nAND I.RDB$INDEX_NAME = :indice"));
+    Statement& query = prepared(m_index, QStringLiteral("SELECT RDB$INDEX_NAME FROM \r\nRDB$INDICES I \r\nWHERE I.RDB$RELATION_NAME = :tabela "
+                                                        "\r\nAND I.RDB$INDEX_NAME = :indice"));
     query.param(QStringLiteral("tabela")).setString(table);
     query.param(QStringLiteral("indice")).setString(index);
-    query.execute();
-    return !query.eof();
+    return findsRow(query);
 }
 
 bool SchemaCatalogue::modificationRecorded(const QString& table, int id) const

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace platform::db {
 class Connection;
+class Statement;
 class Transaction;
 }
 
@@ -16,6 +19,9 @@ class SchemaCatalogue
 {
 public:
     SchemaCatalogue(platform::db::Connection& db, platform::db::Transaction& transaction);
+    ~SchemaCatalogue();
+    SchemaCatalogue(const SchemaCatalogue&) = delete;
+    SchemaCatalogue& operator=(const SchemaCatalogue&) = delete;
 
     // A table or view of that name.
     bool relationExists(const QString& table) const;
@@ -32,8 +38,14 @@ public:
     QStringList ownObjectDrops() const;
 
 private:
+    // The lookups the upgrade asks once per table, field or index: prepared on first use, kept.
+    platform::db::Statement& prepared(std::unique_ptr<platform::db::Statement>& statement, const QString& sql) const;
+
     platform::db::Connection& m_db;
     platform::db::Transaction& m_transaction;
+    mutable std::unique_ptr<platform::db::Statement> m_relation;
+    mutable std::unique_ptr<platform::db::Statement> m_field;
+    mutable std::unique_ptr<platform::db::Statement> m_index;
 };
 
 } // namespace core

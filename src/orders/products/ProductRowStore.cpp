@@ -43,14 +43,16 @@ void ProductRowStore::replaceRows(std::vector<ProductRow> rows)
     reset();
 }
 
-void ProductRowStore::startRows()
+std::vector<ProductRow> ProductRowStore::startRows()
 {
-    m_rows.clear();
+    std::vector<ProductRow> former = std::move(m_rows);
+    m_rows = {};
     m_rows.reserve(600);
     m_stockFilter = false;
     m_view.clear();
     m_current = -1;
     reset();
+    return former;
 }
 
 void ProductRowStore::appendRows(std::vector<ProductRow>& rows)

@@ -48,10 +48,11 @@ public:
     // A query's rows replace the twin and the list shows all of them (filter off).
     void replaceRows(std::vector<ProductRow> rows);
     // The same, row by row while a query delivers them: startRows empties the twin and the
-    // list (filter off), appendRows adds rows at the end of both, which the list shows at once,
-    // and finishRows sorts the list by ORDEM (rows that came in that order keep it without a
-    // reset of the view) and makes its first row current.
-    void startRows();
+    // list (filter off) and hands the former rows over, for the caller to let go of once the
+    // first new rows are shown; appendRows adds rows at the end of both, which the list shows at
+    // once, and finishRows sorts the list by ORDEM (rows that came in that order keep it without
+    // a reset of the view) and makes its first row current.
+    [[nodiscard]] std::vector<ProductRow> startRows();
     void appendRows(std::vector<ProductRow>& rows);
     void finishRows();
     // A query that found nothing: the list is empty, the twin keeps its rows.

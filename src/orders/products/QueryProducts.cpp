@@ -339,12 +339,15 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
         resetTierCache();
     ProductRowStore::HooksDetached detached(m_store);
     std::vector<ProductRow> rows;
+    // The former list's rows go once the first screen of the new one is shown.
+    std::vector<ProductRow> former;
     bool found = false;
     // The rows read so far join the list; the last group also ends the list.
     const auto post = [&] {
         m_store.appendRows(rows);
         if (rowsArrived)
             rowsArrived();
+        former = {};
     };
     const auto complete = [&] {
         m_store.appendRows(rows);
@@ -373,7 +376,7 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
         }
         if (!m_query->eof()) {
             found = true;
-            m_store.startRows();
+            former = m_store.startRows();
             Money factor = Money::fromInteger(1);
             if (!m_header.termCostFactor.trimmed().isEmpty()) {
                 const auto parsed = Money::parsePlain(m_header.termCostFactor.trimmed());

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace platform::db {
 
 class Connection;
+class Statement;
 class Transaction;
 
 // RDB$FIELD_TYPE values of the system catalogue.
@@ -43,5 +46,20 @@ QStringList tableColumnNames(Connection& connection, Transaction& transaction, c
 
 // The columns of a table's primary key, in key order; empty without one.
 QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, const QString& table);
+
+// primaryKeyColumns for many tables in a row, on one statement prepared once.
+class PrimaryKeys
+{
+public:
+    PrimaryKeys(Connection& connection, Transaction& transaction);
+    ~PrimaryKeys();
+    PrimaryKeys(const PrimaryKeys&) = delete;
+    PrimaryKeys& operator=(const PrimaryKeys&) = delete;
+
+    QStringList of(const QString& table);
+
+private:
+    std::unique_ptr<Statement> m_query;
+};
 
 } // namespace platform::db

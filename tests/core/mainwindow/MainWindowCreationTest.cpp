@@ -6,11 +6,11 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LogCapture.h"
+#include "support/StartedFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -57,8 +57,7 @@ TEST(MainWindowCreationTest, FirstStartCreatesTheDatabaseAndEverythingElseQuietl
 TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesDistributorAndUser)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
     {
         MainWindowCreation first;
@@ -86,13 +85,8 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
 TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     // Received before the version package: data files not imported yet, a return page, and what
     // an exchange keeps (parameters, imported data, packages).
     const QStringList pending{"CLIENTE.json", "RETORNO.HTM"};
@@ -134,13 +128,8 @@ TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
 TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItStillApplied)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     const QByteArray diagnostico = folder.read(QStringLiteral("Diagnostico.txt"));
     // The next version's file: a new table with an unclosed quote, then a new table, a new field
     // and a new procedure that are fine.
@@ -182,13 +171,8 @@ TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItSti
 TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     // The next version renames a column; the table's element asks for nothing else.
     QByteArray schema = folder.read(QStringLiteral("db.XML"));
     ASSERT_TRUE(schema.contains("<alteracoes>"));
@@ -213,13 +197,8 @@ TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProce
 TEST(MainWindowCreationTest, ATableWhoseCreationFailsHalfWayIsMadeWholeAtTheNextStart)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     platform::ui::ScriptedDialogs dialogs;
-    {
-        MainWindowCreation first;
-        ASSERT_TRUE(first.run());
-    }
     const QByteArray shipped = folder.read(QStringLiteral("db.XML"));
     ASSERT_TRUE(shipped.contains("</tabelas>"));
     // A new table of the next version whose third statement fails (the same key twice).
@@ -300,40 +279,11 @@ QStringList fileProcedures(MainWindowCreation& creation)
     return proceduresWrittenSince(creation, 0);
 }
 
-// A program folder on the shipped files whose database went through a first start. The first
-// start (the slow part: every table and procedure created with forced writes) runs once per test
-// program; each folder gets a copy of the database it made.
+// A program folder as the first start on the shipped files leaves it.
 class StartedFolder : public TempProgramFolder
 {
 public:
-    StartedFolder() : StartedFolder(firstStartDatabase()) {}
-
-private:
-    explicit StartedFolder(const QString& database)
-    {
-        ship(QStringLiteral("db.XML"));
-        ship(QStringLiteral("settings.conf"));
-        QDir().mkpath(file(QStringLiteral("DB")));
-        EXPECT_TRUE(QFile::copy(database, file(QStringLiteral("DB/SB1.gdb"))));
-    }
-
-    // Made before any test's own folder exists (a program folder replaces the one before it).
-    static QString firstStartDatabase()
-    {
-        static QTemporaryDir kept;
-        const QString path = kept.filePath(QStringLiteral("SB1.gdb"));
-        if (!QFile::exists(path)) {
-            TempProgramFolder folder;
-            folder.ship(QStringLiteral("db.XML"));
-            folder.ship(QStringLiteral("settings.conf"));
-            {
-                MainWindowCreation first;
-                EXPECT_TRUE(first.run());
-            }
-            EXPECT_TRUE(QFile::copy(folder.file(QStringLiteral("DB/SB1.gdb")), path));
-        }
-        return path;
-    }
+    StartedFolder() { testing_support::startedOnce(*this); }
 };
 
 TEST(MainWindowCreationTest, ASecondStartOnTheShippedSchemaWritesNoMetadataAndEndsFewTransactions)
@@ -545,8 +495,7 @@ TEST(MainWindowCreationTest, WithoutTheSettingsFileOrItsPasswordNoDatabaseIsOpen
 TEST(MainWindowCreationTest, ASettingsFileOthersCanReadIsWarnedAbout)
 {
     TempProgramFolder folder;
-    folder.ship(QStringLiteral("db.XML"));
-    folder.ship(QStringLiteral("settings.conf"));
+    testing_support::startedOnce(folder);
     QFile::setPermissions(folder.file(QStringLiteral("settings.conf")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     platform::ui::ScriptedDialogs dialogs;

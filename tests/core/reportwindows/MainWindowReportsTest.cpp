@@ -9,6 +9,7 @@
 #include "platform/db/Statement.h"
 #include "platform/html/BrowserView.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/StartedFolder.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
 
@@ -157,8 +158,7 @@ class MainWindowReportsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder.ship(QStringLiteral("db.XML"));
-        m_folder.ship(QStringLiteral("settings.conf"));
+        testing_support::startedOnce(m_folder);
         ASSERT_TRUE(m_creation.run());
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();

@@ -12,6 +12,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/ShippedCipher.h"
+#include "support/StartedFolder.h"
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
@@ -44,10 +45,10 @@ void ship(const TempProgramFolder& folder, const char* name)
     folder.write(QLatin1String(name), source.readAll());
 }
 
+// The folder as the first start left it, with the shipped mapping beside it.
 void shipAll(const TempProgramFolder& folder)
 {
-    ship(folder, "db.XML");
-    ship(folder, "settings.conf");
+    testing_support::startedOnce(folder);
     ship(folder, "CONF.json");
 }
 
