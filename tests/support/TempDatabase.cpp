@@ -102,4 +102,25 @@ QStringList queryRows(platform::db::Connection& connection, platform::db::Transa
     return result;
 }
 
+std::map<QString, TableStats> tableStats(platform::db::Connection& connection)
+{
+    platform::db::Transaction own(connection);
+    own.start();
+    platform::db::Statement query(connection, own,
+                                  QStringLiteral("SELECT TRIM(T.MON$TABLE_NAME), R.MON$RECORD_SEQ_READS, R.MON$RECORD_IDX_READS, "
+                                                 "R.MON$RECORD_INSERTS, R.MON$RECORD_UPDATES, R.MON$RECORD_BACKOUTS + R.MON$RECORD_PURGES "
+                                                 "+ R.MON$RECORD_EXPUNGES "
+                                                 "FROM MON$TABLE_STATS T "
+                                                 "JOIN MON$RECORD_STATS R ON (R.MON$STAT_ID = T.MON$RECORD_STAT_ID) "
+                                                 "JOIN MON$ATTACHMENTS A ON (A.MON$STAT_ID = T.MON$STAT_ID) "
+                                                 "WHERE (A.MON$ATTACHMENT_ID = CURRENT_CONNECTION)"));
+    std::map<QString, TableStats> result;
+    for (query.execute(); !query.eof(); query.next())
+        result[query.field(0).asString()] = {query.field(1).asInt64(), query.field(2).asInt64(), query.field(3).asInt64(),
+                                             query.field(4).asInt64(), query.field(5).asInt64()};
+    query.close();
+    own.commit();
+    return result;
+}
+
 } // namespace testing_support

@@ -7,11 +7,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
+
 namespace testing_support {
 
 // The rows of a query, each as its fields joined by "|" (null as "<null>"): compact to compare
 // with what a test expects.
 QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql);
+
+// What the engine counted for one table on one attachment since it opened.
+struct TableStats
+{
+    std::int64_t naturalReads = 0; // rows read by walking the whole table
+    std::int64_t indexedReads = 0; // rows reached through an index
+    std::int64_t inserts = 0;
+    std::int64_t updates = 0;
+    std::int64_t backVersions = 0; // older versions of rows it backed out, purged or expunged
+};
+// The counts of every table this attachment touched, by table name (read in a transaction of its
+// own, so that the engine's monitoring snapshot is a fresh one).
+std::map<QString, TableStats> tableStats(platform::db::Connection& connection);
 
 // A fresh, empty database for one test, open in a temporary program folder: the file is
 // DB/SB1.gdb there (dialect 3, WIN1252 default character set, UTF8 connection), copied from a

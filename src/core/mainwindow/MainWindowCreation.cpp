@@ -1,6 +1,7 @@
 #include "core/mainwindow/MainWindowCreation.h"
 
 #include "core/database/DatabaseSettings.h"
+#include "core/database/NewDatabase.h"
 #include "core/directives/ReadDirectives.h"
 #include "core/mainwindow/IndiceEmptyPage.h"
 #include "core/mainwindow/SettingsCheck.h"
@@ -36,6 +37,9 @@ MainWindowCreation::~MainWindowCreation()
     } catch (const std::exception& e) {
         qWarning("Tessora: closing the database: %s", e.what());
     }
+    // A database still waiting for its first load is kept by the next start only when closed here.
+    if (const auto closed = NewDatabase::close(m_database.db().params().database); !closed)
+        qWarning("Tessora: closing the new database: %s", qPrintable(closed.error()));
 }
 
 QString MainWindowCreation::databaseFailureMessage(const QString& error)

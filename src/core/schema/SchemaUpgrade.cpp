@@ -1,5 +1,6 @@
 #include "core/schema/SchemaUpgrade.h"
 
+#include "core/database/NewDatabase.h"
 #include "core/schema/AppliedProcedure.h"
 #include "core/schema/CrujGenerator.h"
 #include "core/schema/DependentProcedures.h"
@@ -115,10 +116,26 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
             if (!QDir().mkpath(folder))
                 throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder).toStdString());
             const QString path = Paths::resolve(folder + u'/' + name + QStringLiteral(".gdb"));
+            // A database that must end with forced writes is made with them off and switched on
+            // once its first load is on disk; one the last run left unfinished is made again.
+            const bool durable = m_createOptions.forcedWrites;
+            if (durable) {
+                if (m_db.isOpen() && m_db.params().database == path)
+                    m_db.close();
+                const auto discarded = NewDatabase::discardUnfinished(path);
+                if (!discarded)
+                    throw std::runtime_error(discarded.error().toStdString());
+            }
             if (!QFileInfo::exists(path)) {
                 if (m_db.isOpen())
                     m_db.close();
-                m_db.create(m_login.creation(path), m_createOptions);
+                platform::db::CreateOptions options = m_createOptions;
+                if (durable) {
+                    if (const Status marked = NewDatabase::begin(path); !marked)
+                        throw std::runtime_error(marked.error().toStdString());
+                    options.forcedWrites = false;
+                }
+                m_db.create(m_login.creation(path), options);
                 m_db.close();
                 m_databaseCreated = true;
             }

@@ -35,7 +35,9 @@ public:
     SchemaUpgrade(platform::db::Connection& db, platform::db::Transaction& sessao, ConnectionSettings login);
 
     // How a missing database is created (page size 16384, WIN1252, forced writes by default);
-    // tests switch forced writes off.
+    // tests switch forced writes off. A database that is to have forced writes is created
+    // without them as a new database (`NewDatabase`) and gets them with its first load; a new
+    // database the last run left open is deleted and made again.
     void setCreateOptions(const platform::db::CreateOptions& options) { m_createOptions = options; }
 
     // Asked between the sections, the tables and the procedures: when it says so the upgrade

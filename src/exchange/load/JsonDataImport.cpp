@@ -1,7 +1,11 @@
 #include "exchange/load/JsonDataImport.h"
 
+#include "core/cipher/PriceCipher.h"
+#include "core/database/NewDatabase.h"
+#include "core/directives/ReadDirectives.h"
 #include "core/routines/TStr.h"
 #include "exchange/load/JsonRowReader.h"
+#include "exchange/load/PriceColumnDecoder.h"
 #include "exchange/load/ReceivedValue.h"
 #include "exchange/load/TableCatalogue.h"
 #include "platform/db/DbError.h"
@@ -11,10 +15,13 @@
 #include "platform/os/Pause.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,9 +37,13 @@ using platform::os::Status;
 
 namespace {
 
+// What each table took ("tessora.import", information; off unless asked for).
+Q_LOGGING_CATEGORY(lcImport, "tessora.import", QtWarningMsg)
+
 const QString ReceivedFolder = QStringLiteral("receber\\tudo");
 const QString ProgramsTable = QStringLiteral("PROGRAMAS");
 const QString ProgramsKey = QStringLiteral("CODIGO");
+const QString DirectivesTable = QStringLiteral("PARAM_PE");
 const std::string DeletedMark = "-99";
 
 QString importingText(const TableMapping& mapping)
@@ -78,11 +89,16 @@ class TableLoad
 {
 public:
     TableLoad(platform::db::Connection& connection, platform::db::Transaction& transaction, const TableMapping& mapping,
-              std::vector<CatalogueColumn> catalogue, TableImportOutcome& outcome)
+              std::vector<CatalogueColumn> catalogue, TableImportOutcome& outcome, const EncipheredTable* deciphering,
+              const core::PriceCipher* cipher)
         : m_connection(connection), m_transaction(transaction), m_mapping(mapping), m_catalogue(std::move(catalogue)),
-          m_outcome(outcome), m_deleteKey(mapping.deleteKey.toStdString())
+          m_outcome(outcome), m_deleteKey(mapping.deleteKey.toStdString()), m_deciphering(cipher ? deciphering : nullptr),
+          m_cipher(cipher)
     {
     }
+
+    // The deciphering as the rows arrive could not be done as the decoding would do it.
+    bool decipheringFailed() const { return m_decipheringFailed; }
 
     Status add(const JsonRow& row)
     {
@@ -114,9 +130,17 @@ public:
             ++m_outcome.rowsLeftOut; // the user's own settings of that program stay
             return {};
         }
+        if (m_deciphering) {
+            if (Status deciphered = decipherRow(); !deciphered)
+                return deciphered;
+        }
         try {
             m_insert->execute();
         } catch (const DbError& error) {
+            // Whatever refused a row of a deciphered table is left to the decoding after the
+            // import, which meets it as it always did.
+            if (m_deciphering)
+                return decipheringFailure(error.message());
             if (!isDuplicateKey(error))
                 return Status::failure(QStringLiteral("registro %1: %2").arg(m_outcome.rowsRead).arg(error.message()));
             // The engine undid the failed insert alone. A row that repeats one already there
@@ -152,6 +176,10 @@ private:
         }
         if (m_keys.empty())
             return Status::failure(QStringLiteral("o primeiro registro não tem nenhuma chave do mapeamento"));
+        if (m_deciphering) {
+            if (Status planned = planDeciphering(columns, values); !planned)
+                return planned;
+        }
         const QString table = platform::db::quotedIdentifier(m_mapping.table);
 
         if (m_mapping.table == ProgramsTable) {
@@ -176,6 +204,129 @@ private:
         for (const JsonField& field : first)
             m_layout.push_back(field.key);
         return checkKeysOnce(first, true);
+    }
+
+    // Where the decoding's columns are among the insert's values. The plain columns and UPDATED
+    // are added when the mapping leaves them out (null for a row left as received, as an insert
+    // without them stores, which is why a column with a default of its own cannot be added).
+    Status planDeciphering(QStringList& columns, QStringList& values)
+    {
+        const auto place = [&](const QString& name) -> int {
+            for (std::size_t i = 0; i < m_columns.size(); ++i)
+                if (m_columns[i].column->name == name)
+                    return int(i);
+            return -1;
+        };
+        const auto placeOrAdd = [&](const QString& name) -> int {
+            if (const int at = place(name); at >= 0)
+                return at;
+            const CatalogueColumn* info = TableCatalogue::find(m_catalogue, name);
+            if (!info || info->hasDefault)
+                return -1;
+            const ReceivedColumn received = ReceivedColumn::of(*info);
+            values << received.parameter(QStringLiteral("V%1").arg(m_columns.size()));
+            columns << platform::db::quotedIdentifier(info->name);
+            m_columns.push_back(received);
+            m_added.push_back(int(m_columns.size() - 1));
+            return int(m_columns.size() - 1);
+        };
+        // Values bound in the column's own type are stored as the decoding's update stores them.
+        const auto bound = [&](int at, bool number) {
+            if (at < 0)
+                return false;
+            const ReceivedKind kind = m_columns[std::size_t(at)].kind;
+            return number ? kind == ReceivedKind::Integer || kind == ReceivedKind::Scaled || kind == ReceivedKind::Double
+                          : kind == ReceivedKind::Text;
+        };
+        for (const QString& column : m_deciphering->cipherColumns) {
+            const int at = place(column);
+            if (at >= 0 && !bound(at, false))
+                return decipheringFailure(QStringLiteral("coluna %1").arg(column));
+            m_cipherAt.push_back(at);
+        }
+        for (const QString& column : m_deciphering->plainColumns) {
+            const int at = placeOrAdd(column);
+            if (!bound(at, true))
+                return decipheringFailure(QStringLiteral("coluna %1").arg(column));
+            m_plainAt.push_back(at);
+        }
+        m_updatedAt = placeOrAdd(QStringLiteral("UPDATED"));
+        if (!bound(m_updatedAt, true) || m_columns[std::size_t(m_updatedAt)].kind != ReceivedKind::Integer)
+            return decipheringFailure(QStringLiteral("coluna UPDATED"));
+        return {};
+    }
+
+    // One row's plain columns from its enciphered ones, as the decoding after the import would
+    // write them: only a row it would select (UPDATED null or 0), each enciphered value not null
+    // deciphered and negated, the row's other plain values negated too where the whole row is,
+    // and UPDATED 1. A row without any enciphered value stays as received.
+    Status decipherRow()
+    {
+        auto& params = m_insert->params();
+        for (const int at : m_added)
+            params.at(at).setNull();
+        const auto& updated = params.at(m_updatedAt).value();
+        if (const auto* number = std::get_if<std::int64_t>(&updated); number && *number != 0)
+            return {};
+        unsigned mask = 0;
+        for (std::size_t i = 0; i < m_cipherAt.size(); ++i) {
+            if (m_cipherAt[i] < 0)
+                continue;
+            const auto& stored = params.at(m_cipherAt[i]).value();
+            const auto* bytes = std::get_if<QByteArray>(&stored);
+            if (!bytes)
+                continue; // null
+            auto value = decipheredPlainValue(*m_cipher, trimmedBlanks(QString::fromUtf8(*bytes)), m_deciphering->quantities);
+            if (!value)
+                return decipheringFailure(QStringLiteral("%1 ilegível").arg(m_deciphering->cipherColumns[int(i)]));
+            params.at(m_plainAt[i]).assign(std::move(value).value());
+            mask |= 1u << i;
+        }
+        if (mask == 0)
+            return {};
+        if (m_deciphering->negateWholeRow)
+            for (std::size_t i = 0; i < m_plainAt.size(); ++i)
+                if (!(mask & (1u << i)) && !negate(params.at(m_plainAt[i]).value()))
+                    return decipheringFailure(QStringLiteral("coluna %1").arg(m_deciphering->plainColumns[int(i)]));
+        params.at(m_updatedAt).assign(std::int64_t(1));
+        ++m_outcome.rowsDeciphered;
+        return {};
+    }
+
+    static QString trimmedBlanks(const QString& text)
+    {
+        qsizetype from = 0, to = text.size();
+        while (from < to && text[from] == QLatin1Char(' '))
+            ++from;
+        while (to > from && text[to - 1] == QLatin1Char(' '))
+            --to;
+        return text.mid(from, to - from);
+    }
+
+    // value * (-1), as the engine computes it; false when it cannot be done here.
+    static bool negate(platform::db::Value& value)
+    {
+        if (std::holds_alternative<std::monostate>(value))
+            return true;
+        if (auto* number = std::get_if<std::int64_t>(&value); number && *number != std::numeric_limits<std::int64_t>::min()) {
+            *number = -*number;
+            return true;
+        }
+        if (auto* number = std::get_if<double>(&value)) {
+            *number = -*number;
+            return true;
+        }
+        if (auto* number = std::get_if<platform::os::Decimal>(&value); number && number->raw() != std::numeric_limits<std::int64_t>::min()) {
+            *number = platform::os::Decimal::fromScaled(-number->raw(), number->scale());
+            return true;
+        }
+        return false;
+    }
+
+    Status decipheringFailure(const QString& reason)
+    {
+        m_decipheringFailed = true;
+        return Status::failure(QStringLiteral("registro %1: %2").arg(m_outcome.rowsRead).arg(reason));
     }
 
     // A key given twice in one row leaves no sure value: the table is refused. Rows of one file
@@ -254,6 +405,13 @@ private:
     std::unique_ptr<Statement> m_sameRow;
     std::unique_ptr<Statement> m_codeQuery;
     std::optional<std::size_t> m_programCode;
+    const EncipheredTable* m_deciphering;
+    const core::PriceCipher* m_cipher;
+    std::vector<int> m_cipherAt; // per enciphered column: its value among the insert's, -1 when not imported
+    std::vector<int> m_plainAt;  // per plain column: its value among the insert's
+    std::vector<int> m_added;    // values the decoding added to the mapping's
+    int m_updatedAt = -1;
+    bool m_decipheringFailed = false;
 };
 
 } // namespace
@@ -308,18 +466,59 @@ ImportReport JsonDataImport::run()
         report.mappingError = mapping.error();
         return report;
     }
-    for (const TableMapping& table : mapping->tables) {
-        const QString path = findDataFile(folder, table.file);
-        if (path.isEmpty())
-            continue;
+    std::vector<std::pair<const TableMapping*, QString>> received;
+    for (const TableMapping& table : mapping->tables)
+        if (QString path = findDataFile(folder, table.file); !path.isEmpty())
+            received.emplace_back(&table, std::move(path));
+    // CPT is settled once the last PARAM_PE of the load is imported (or kept).
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < received.size(); ++i)
+        if (received[i].first->table == DirectivesTable)
+            settled = i + 1;
+
+    // Deciphering as the rows arrive starts where CPT is settled; undone to there when it fails.
+    std::vector<const EncipheredTable*> plan;
+    std::optional<platform::db::SavepointGuard> deciphered;
+    std::size_t decipheredFrom = 0;
+    bool planned = m_cipher == nullptr;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const TableMapping& table = *received[i].first;
+        if (!planned && i >= settled) {
+            planned = true;
+            plan = decipheringPlan();
+            if (!plan.empty()) {
+                deciphered.emplace(m_transaction);
+                decipheredFrom = i;
+            }
+        }
+        const auto found = std::find_if(plan.begin(), plan.end(), [&](const EncipheredTable* t) { return t->table == table.table; });
         tell(importingText(table));
-        report.tables.push_back(importTable(table, path));
+        bool decipheringFailed = false;
+        QElapsedTimer clock;
+        clock.start();
+        TableImportOutcome outcome = importTable(table, received[i].second, found == plan.end() ? nullptr : *found, decipheringFailed);
+        qCInfo(lcImport).noquote() << QStringLiteral("%1: %2 rows, %3 deciphered, %4 ms%5")
+                                          .arg(table.table).arg(outcome.rowsInserted).arg(outcome.rowsDeciphered)
+                                          .arg(clock.elapsed()).arg(decipheringFailed ? QStringLiteral(", imported again as received") : QString());
+        if (decipheringFailed) {
+            deciphered.reset();
+            plan.clear();
+            report.tables.erase(report.tables.begin() + std::ptrdiff_t(decipheredFrom), report.tables.end());
+            i = decipheredFrom - 1; // the loop's step brings it back to the first deciphered table
+            continue;
+        }
+        report.tables.push_back(std::move(outcome));
     }
+    if (deciphered)
+        deciphered->release();
     // The files go only once their rows are committed: until then an end of the program leaves
     // the whole load in place for the next import.
+    QElapsedTimer clock;
+    clock.start();
     try {
         if (m_transaction.isActive())
             m_transaction.commitRetaining();
+        qCInfo(lcImport).noquote() << QStringLiteral("commit: %1 ms").arg(clock.restart());
     } catch (const DbError& error) {
         for (auto& table : report.tables)
             if (table.imported) {
@@ -332,6 +531,13 @@ ImportReport JsonDataImport::run()
             // The transaction is gone with the failure; nothing of the import was kept.
         }
     }
+    // A new database gets its forced writes once a load is committed in it.
+    if (std::any_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
+        if (core::NewDatabase::isNew(m_connection.params().database)) {
+            if (Status finished = core::NewDatabase::finish(m_connection.params()); !finished)
+                report.finishError = finished.error();
+            qCInfo(lcImport).noquote() << QStringLiteral("new database on disk with forced writes: %1 ms").arg(clock.restart());
+        }
     for (auto& table : report.tables)
         if (table.imported)
             table.fileError = markImported(table.file);
@@ -339,7 +545,31 @@ ImportReport JsonDataImport::run()
     return report;
 }
 
-TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, const QString& path)
+std::vector<const EncipheredTable*> JsonDataImport::decipheringPlan()
+{
+    std::vector<const EncipheredTable*> plan;
+    const auto directives = core::readDirectives(m_connection, m_transaction);
+    if (!directives || directives->CPT == u"NULL")
+        return plan;
+    const QStringList names = directives->CPT.split(QLatin1Char(';'));
+    try {
+        for (const EncipheredTable& table : PriceColumnDecoder::tables()) {
+            if (!names.contains(table.cptName))
+                continue;
+            // What is left from before is decoded after the import, in CPT's order, and where
+            // that fails no later table may be decoded: then none is deciphered here.
+            if (PriceColumnDecoder::hasRowsToDecode(m_connection, m_transaction, table))
+                return {};
+            plan.push_back(&table);
+        }
+    } catch (const DbError&) {
+        return {};
+    }
+    return plan;
+}
+
+TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, const QString& path,
+                                               const EncipheredTable* deciphering, bool& decipheringFailed)
 {
     TableImportOutcome outcome;
     outcome.table = mapping.table;
@@ -351,7 +581,7 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
             return outcome;
         }
         platform::db::SavepointGuard savepoint(m_transaction);
-        TableLoad load(m_connection, m_transaction, mapping, std::move(catalogue), outcome);
+        TableLoad load(m_connection, m_transaction, mapping, std::move(catalogue), outcome, deciphering, m_cipher);
         const Status read = JsonRowReader::readFile(path, [&](const JsonRow& row) {
             Status added = load.add(row);
             if (added && m_progressInterval > 0 && outcome.rowsRead % m_progressInterval == 0)
@@ -360,12 +590,15 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
             return added;
         });
         if (!read) {
+            decipheringFailed = load.decipheringFailed();
             outcome.error = read.error();
             return outcome; // the guard goes back to the savepoint
         }
         savepoint.release();
         outcome.imported = true;
+        outcome.pricesDeciphered = deciphering && m_cipher;
     } catch (const DbError& error) {
+        decipheringFailed = deciphering && m_cipher;
         outcome.error = error.message();
     }
     return outcome;

@@ -8,6 +8,9 @@
 #include <functional>
 #include <vector>
 
+namespace core {
+class PriceCipher;
+}
 namespace platform::db {
 class Connection;
 class Transaction;
@@ -32,12 +35,18 @@ struct TableImportOutcome
     QString error;             // why the table was rolled back; empty when imported
     bool clearingFailed = false; // the failure was emptying the table
     QString fileError;         // committed, but the file could not be renamed to "._json"
+    bool pricesDeciphered = false; // its enciphered prices were deciphered as its rows arrived
+    std::int64_t rowsDeciphered = 0;
 };
+
+struct EncipheredTable;
 
 struct ImportReport
 {
     bool filesPresent = false; // at least one receber/tudo/*.json existed at the start
     QString mappingError;      // CONF.json unreadable (a missing one imports nothing, silently)
+    QString finishError;       // a new database could not be brought to disk with its load (its
+                               // rows are committed; the next import that commits tries again)
     std::vector<TableImportOutcome> tables;
 
     // A table that was not imported, a file left unrenamed or an unreadable mapping.
@@ -56,7 +65,18 @@ struct ImportReport
 // savepoint - keeping its previous rows - and its file stays in place for the next load. The
 // tables that worked are committed together at the end, and only then are their files renamed
 // "._json": an import cut short (a crash, a kill) leaves every file of the new load in place, so
-// the next import takes the whole load again and no table is left holding the old one.
+// the next import takes the whole load again and no table is left holding the old one. A database
+// still new (`core::NewDatabase`) is finished once a load is committed in it: forced writes on,
+// the file on disk.
+//
+// Given the price cipher, the tables that the directive CPT names get their plain price columns
+// from the enciphered ones as their rows are inserted, stored exactly as the decoding after the
+// import (PriceColumnDecoder) would store them, so that no row is written twice: once CPT is
+// settled (the load's PARAM_PE imported, or the stored one when the load has none), and only when
+// no table it names holds rows left to decode from before. It is all or nothing: a text that
+// cannot be deciphered, a value its column refuses or a key sent twice in such a table takes the
+// import back to before the first table deciphered so, and the rest is imported as received,
+// for the decoding after the import to decode and report as it always did.
 class JsonDataImport
 {
 public:
@@ -65,17 +85,24 @@ public:
 
     // Rows between two progress texts.
     void setProgressInterval(int rows) { m_progressInterval = rows; }
+    // Deciphers the enciphered price columns as the rows arrive (none: they stay as received).
+    void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
 
     ImportReport run();
 
 private:
-    TableImportOutcome importTable(const TableMapping& mapping, const QString& path);
+    TableImportOutcome importTable(const TableMapping& mapping, const QString& path, const EncipheredTable* deciphering,
+                                   bool& decipheringFailed);
+    // The tables whose rows are deciphered as they arrive; none when CPT names none or when a
+    // table it names still holds rows to decode.
+    std::vector<const EncipheredTable*> decipheringPlan();
     void tell(const QString& text) const;
 
     platform::db::Connection& m_connection;
     platform::db::Transaction& m_transaction;
     ImportProgress m_progress;
     int m_progressInterval = 10000;
+    const core::PriceCipher* m_cipher = nullptr;
 };
 
 // The load routine's entry: the import's report, which the routine shows and on whose failures

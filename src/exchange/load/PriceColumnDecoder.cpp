@@ -54,6 +54,26 @@ std::optional<QString> numberText(const QString& deciphered, bool wholeNumber)
 
 } // namespace
 
+platform::os::Result<platform::db::Value> decipheredPlainValue(const core::PriceCipher& cipher, QStringView storedText,
+                                                              bool quantities)
+{
+    using R = platform::os::Result<platform::db::Value>;
+    const auto plain = cipher.decipherPriceText(storedText, core::DecipherMode::SkipServerPrefix);
+    if (!plain)
+        return R::failure(QStringLiteral(" (%1)").arg(plain.error()));
+    const auto number = numberText(*plain, quantities);
+    if (number && quantities) {
+        bool ok = false;
+        const qlonglong quantity = number->toLongLong(&ok);
+        if (ok)
+            return platform::db::Value(std::int64_t(-quantity));
+    } else if (number) {
+        if (const auto amount = Money::parsePlain(*number))
+            return platform::db::Value(platform::os::Decimal::fromMoney(-*amount));
+    }
+    return R::failure(QString());
+}
+
 const std::vector<EncipheredTable>& PriceColumnDecoder::tables()
 {
     static const std::vector<EncipheredTable> list = {
@@ -76,6 +96,24 @@ const std::vector<EncipheredTable>& PriceColumnDecoder::tables()
          {"QTD_MIN", "QTD_MAX"}, true},
     };
     return list;
+}
+
+namespace {
+// The rows the decoding reads; written so that the index on UPDATED serves it.
+const QString RowsToDecode = QStringLiteral("(UPDATED IS NULL OR UPDATED=0)");
+} // namespace
+
+bool PriceColumnDecoder::hasRowsToDecode(platform::db::Connection& connection, platform::db::Transaction& transaction,
+                                         const EncipheredTable& table)
+{
+    QStringList enciphered;
+    for (const QString& column : table.cipherColumns)
+        enciphered << QStringLiteral("%1 IS NOT NULL").arg(column);
+    Statement probe(connection, transaction,
+                    QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 AND (%3)")
+                        .arg(table.table, RowsToDecode, enciphered.join(QStringLiteral(" OR "))));
+    probe.execute();
+    return !probe.eof();
 }
 
 PriceColumnDecoder::PriceColumnDecoder(platform::db::Connection& connection, platform::db::Transaction& transaction,
@@ -103,8 +141,8 @@ Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
     QStringList selected = table.keyColumns;
     for (const QString& column : table.cipherColumns)
         selected << QStringLiteral("TRIM(%1) %1").arg(column);
-    const QString selectSql = QStringLiteral("SELECT RDB$DB_KEY DB_KEY,%1 FROM %2 WHERE (COALESCE(UPDATED,0)=0)")
-                                  .arg(selected.join(QLatin1Char(',')), table.table);
+    const QString selectSql = QStringLiteral("SELECT RDB$DB_KEY DB_KEY,%1 FROM %2 WHERE %3")
+                                  .arg(selected.join(QLatin1Char(',')), table.table, RowsToDecode);
     // The update of a row sets the columns it deciphered; rows differ in which ones they have.
     // In a table that negates the whole row, the columns that arrived plain are negated in place.
     const auto updateSql = [&](unsigned mask) {
@@ -133,27 +171,15 @@ Status PriceColumnDecoder::decodeTable(const EncipheredTable& table)
                 const auto& field = select.field(1 + keyCount + i);
                 if (field.isNull())
                     continue;
-                const auto plain = m_cipher.decipherPriceText(field.asString(), core::DecipherMode::SkipServerPrefix);
-                const auto number = plain ? numberText(*plain, table.quantities) : std::nullopt;
-                bool ok = number.has_value();
-                if (ok && table.quantities) {
-                    const qlonglong quantity = number->toLongLong(&ok);
-                    if (ok)
-                        values[std::size_t(i)] = std::int64_t(-quantity);
-                } else if (ok) {
-                    const auto amount = Money::parsePlain(*number);
-                    ok = amount.has_value();
-                    if (ok)
-                        values[std::size_t(i)] = platform::os::Decimal::fromMoney(-*amount);
-                }
-                if (!ok) {
+                auto value = decipheredPlainValue(m_cipher, field.asString(), table.quantities);
+                if (!value) {
                     QStringList key;
                     for (int k = 0; k < keyCount; ++k)
                         key << table.keyColumns[k] + QLatin1Char('=') + select.field(1 + k).asString();
                     throw RowFailure{QStringLiteral("%1 ilegível no registro %2%3")
-                                         .arg(table.cipherColumns[i], key.join(QLatin1Char(',')),
-                                              plain ? QString() : QStringLiteral(" (%1)").arg(plain.error()))};
+                                         .arg(table.cipherColumns[i], key.join(QLatin1Char(',')), value.error())};
                 }
+                values[std::size_t(i)] = std::move(value).value();
                 mask |= 1u << i;
             }
             if (mask == 0)

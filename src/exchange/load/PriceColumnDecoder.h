@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Value.h"
 #include "platform/os/Result.h"
 
 #include <QString>
@@ -39,6 +40,15 @@ struct EncipheredTable
 // whole row (kits); a row without any enciphered value is left as it is. Deciphering is strict: a damaged text stops the decoding with an error that
 // names the table and both statements; that table goes back to its savepoint, the tables before
 // it keep their decoded rows. The writes belong to the transaction's next commit.
+class PriceColumnDecoder;
+
+// The plain value of one enciphered text as the decoding stores it (the text trimmed of blanks
+// as the column holds it): the deciphered number negated, an amount to four decimals or a whole
+// quantity. Otherwise the failure's detail for the message: the cipher's reason in parentheses
+// after a blank, or nothing when the deciphered text is no number.
+platform::os::Result<platform::db::Value> decipheredPlainValue(const core::PriceCipher& cipher, QStringView storedText,
+                                                              bool quantities);
+
 class PriceColumnDecoder
 {
 public:
@@ -51,6 +61,10 @@ public:
     std::int64_t rowsDecoded() const { return m_rowsDecoded; }
 
     static const std::vector<EncipheredTable>& tables();
+    // Whether the table holds a row the decoding would decipher (UPDATED null or 0 and an
+    // enciphered value).
+    static bool hasRowsToDecode(platform::db::Connection& connection, platform::db::Transaction& transaction,
+                                const EncipheredTable& table);
 
 private:
     platform::os::Status decodeTable(const EncipheredTable& table);

@@ -17,7 +17,8 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
     platform::db::Statement query(connection, transaction,
                                   QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) NAME, F.RDB$FIELD_TYPE FIELD_TYPE, "
                                                  "COALESCE(F.RDB$CHARACTER_LENGTH, 0) CHARS, "
-                                                 "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) SUB_TYPE, COALESCE(F.RDB$FIELD_SCALE, 0) SCALE "
+                                                 "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) SUB_TYPE, COALESCE(F.RDB$FIELD_SCALE, 0) SCALE, "
+                                                 "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1) HAS_DEFAULT "
                                                  "FROM RDB$RELATION_FIELDS RF "
                                                  "JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
                                                  "WHERE (RF.RDB$RELATION_NAME = :TABELA) "
@@ -33,6 +34,7 @@ std::vector<CatalogueColumn> TableCatalogue::columns(platform::db::Connection& c
         column.fieldType = type;
         column.subType = query.field(3).asInteger();
         column.scale = -query.field(4).asInteger();
+        column.hasDefault = query.field(5).asInteger() != 0;
         column.text = column.text || type == platform::db::FieldType::Blob;
         result.push_back(std::move(column));
     }

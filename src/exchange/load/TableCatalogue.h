@@ -23,6 +23,7 @@ struct CatalogueColumn
     int fieldType = 0;  // RDB$FIELD_TYPE
     int subType = 0;    // RDB$FIELD_SUB_TYPE (1 for a text BLOB)
     int scale = 0;      // decimals of a NUMERIC or DECIMAL column, 0 for the others
+    bool hasDefault = false; // a value of its own when an insert leaves it out
 };
 
 class TableCatalogue

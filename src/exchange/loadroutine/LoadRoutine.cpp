@@ -14,13 +14,20 @@
 #include "platform/ui/WaitPanel.h"
 #include "shared/FilePackage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace exchange {
 
 using platform::os::Paths;
 using platform::os::Status;
+
+namespace {
+// What the steps took ("tessora.load", information; off unless asked for).
+Q_LOGGING_CATEGORY(lcLoadRoutine, "tessora.load", QtWarningMsg)
+} // namespace
 
 bool LoadRoutine::s_running = false;
 
@@ -70,7 +77,11 @@ Status LoadRoutine::steps()
     if (Status imported = importData(); !imported)
         return imported;
     if (!m_context.config.priceTablesDecoded) {
-        if (Status decoded = decodePriceTables(); !decoded)
+        QElapsedTimer clock;
+        clock.start();
+        const Status decoded = decodePriceTables();
+        qCInfo(lcLoadRoutine).noquote() << QStringLiteral("decoding: %1 ms").arg(clock.elapsed());
+        if (!decoded)
             return decoded;
     }
     if (m_hooks.applyBannerStyle)
@@ -102,9 +113,12 @@ void LoadRoutine::unpackLoadPackage()
 Status LoadRoutine::importData()
 {
     JsonDataImport import(m_context.db, m_context.sessao, importProgressOn(platform::ui::WaitPanel::current()));
+    import.setPriceCipher(m_context.priceCipher);
     const ImportReport report = import.run();
     if (!report.mappingError.isEmpty())
         return Status::failure(report.mappingError);
+    if (!report.finishError.isEmpty())
+        platform::ui::error(QStringLiteral("Não foi possível gravar em disco o banco de dados novo.\r%1").arg(report.finishError));
     if (report.filesPresent) {
         m_context.config.priceTablesDecoded = false;
         auto directives = core::readDirectives(m_context.db, m_context.sessao);

@@ -3,11 +3,47 @@
 #include "platform/db/FbApi.h"
 #include "platform/db/Transaction.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform::db {
+
+namespace {
+
+// The engine opens the database file without close-on-exec, so a program started afterwards (the
+// communication client, one left running) would hold a copy of it and with it the engine's lock
+// on the file: until that program ended, the file could not be opened again nor its forced writes
+// switched (the engine reopens it for that). The database file is kept from started programs.
+void keepFromStartedPrograms(const QString& databaseFile)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(databaseFile).canonicalFilePath());
+    if (target.isEmpty())
+        return;
+    const QString descriptors = QStringLiteral("/proc/self/fd");
+    for (const QString& name : QDir(descriptors).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        if (!number)
+            continue;
+        char link[4096];
+        const QByteArray path = QFile::encodeName(descriptors + u'/' + name);
+        const ssize_t length = ::readlink(path.constData(), link, sizeof link);
+        if (length <= 0 || QByteArray(link, qsizetype(length)) != target)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+} // namespace
 
 Connection::Connection() = default;
 
@@ -40,7 +76,15 @@ void Connection::open()
         attach(false, {});
 }
 
-void Connection::attach(bool createFile, const CreateOptions& options)
+void Connection::switchForcedWrites(const ConnectionParams& params, bool on)
+{
+    Connection switching;
+    switching.m_params = params;
+    switching.attach(false, {}, on ? 1 : 0);
+    switching.close();
+}
+
+void Connection::attach(bool createFile, const CreateOptions& options, int forcedWrites)
 {
     if (m_params.database.isEmpty())
         throw fb::layerError(QStringLiteral("No database file given"));
@@ -55,12 +99,15 @@ void Connection::attach(bool createFile, const CreateOptions& options)
         dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
         dpb->insertString(&status, isc_dpb_set_db_charset, options.defaultCharSet.toUtf8().constData());
         dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
+    } else if (forcedWrites >= 0) {
+        dpb->insertInt(&status, isc_dpb_force_write, forcedWrites);
     }
     const QByteArray path = QFile::encodeName(m_params.database);
     const fb::FbRef<Firebird::IProvider> provider(fb::master()->getDispatcher());
     m_attachment = createFile
         ? provider->createDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status))
         : provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    keepFromStartedPrograms(m_params.database);
 }
 
 void Connection::close()

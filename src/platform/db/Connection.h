@@ -26,7 +26,8 @@ struct CreateOptions
     // The database's default character set; the connection itself always speaks UTF8, so the
     // program deals only in Unicode and a VARCHAR(n) holds n characters.
     QString defaultCharSet = QStringLiteral("WIN1252");
-    // Off only where losing the file on a crash does not matter (test databases).
+    // Off only where losing the file on a crash does not matter (test databases, or a new
+    // database until its first contents are brought to disk and this is switched on).
     bool forcedWrites = true;
 };
 
@@ -56,6 +57,10 @@ public:
     void open(const ConnectionParams& params);
     // Opens again with the parameters of the last open or create.
     void open();
+    // Switches the database's forced writes (kept in its header, so for every attachment and
+    // every later open) through a short attachment of its own; the database may be open
+    // elsewhere in this process meanwhile.
+    static void switchForcedWrites(const ConnectionParams& params, bool on);
     void close();
     bool isOpen() const { return m_attachment != nullptr; }
 
@@ -72,7 +77,7 @@ public:
     void removeTransaction(Transaction* transaction);
 
 private:
-    void attach(bool createFile, const CreateOptions& options);
+    void attach(bool createFile, const CreateOptions& options, int forcedWrites = -1);
 
     ConnectionParams m_params;
     Firebird::IAttachment* m_attachment = nullptr;

@@ -5,14 +5,21 @@
 
 #include "core/mainwindow/MainWindowCreation.h"
 #include "exchange/load/LoadMapping.h"
+#include "exchange/load/PriceColumnDecoder.h"
+#include "exchange/load/TableCatalogue.h"
+#include "exchange/loadroutine/LoadRoutine.h"
+#include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/ShippedCipher.h"
 #include "support/StartedFolder.h"
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +29,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 using exchange::ImportReport;
 using testing_support::TempProgramFolder;
@@ -73,6 +81,48 @@ QString failureOf(const ImportReport& report, const QString& table)
         if (message.contains(QStringLiteral(": ") + table + QLatin1Char(';')))
             return message;
     return {};
+}
+
+// Every row of every table of the mapping, each column as the program reads it back, in order.
+std::map<QString, QStringList> everyRow(StartedProgram& program, const exchange::LoadMapping& mapping)
+{
+    std::map<QString, QStringList> tables;
+    for (const auto& table : mapping.tables) {
+        QStringList columns;
+        for (const auto& column : exchange::TableCatalogue::columns(program.db(), program.Sessao(), table.table))
+            columns << column.name;
+        QStringList rows = program.rows(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), table.table));
+        rows.sort();
+        tables[table.table] = rows;
+    }
+    return tables;
+}
+
+// The first row where two lists differ, readably; empty when they are equal.
+std::string firstDifference(const QStringList& expected, const QStringList& actual)
+{
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i)
+        if (expected.value(i, QStringLiteral("<none>")) != actual.value(i, QStringLiteral("<none>")))
+            return QStringLiteral("row %1: %2 / %3").arg(i).arg(expected.value(i, QStringLiteral("<none>")), actual.value(i, QStringLiteral("<none>"))).toStdString();
+    return {};
+}
+
+// Replaces the value of `column` (through the mapping's key) in row `row` of a received file.
+void damage(const TempProgramFolder& folder, const exchange::LoadMapping& mapping, const QString& table, const QString& column,
+            std::size_t row, const std::string& text)
+{
+    std::string key;
+    for (const auto& mapped : mapping.tables)
+        if (mapped.table == table)
+            for (const auto& [name, json] : mapped.columns)
+                if (name == column)
+                    key = json.toStdString();
+    ASSERT_FALSE(key.empty());
+    const QString file = QStringLiteral("receber/tudo/") + table + QStringLiteral(".json");
+    auto data = nlohmann::ordered_json::parse(folder.read(file).toStdString());
+    ASSERT_GT(data["CAD"].size(), row);
+    data["CAD"][row][key] = text;
+    folder.write(file, QByteArray::fromStdString(data.dump()));
 }
 
 // The waits between file steps are no part of what these tests look at.
@@ -217,4 +267,76 @@ TEST_F(ImportOnShippedFiles, TheMappingIsReadByNameNotByPosition)
     EXPECT_FALSE(report.hasFailures()) << (report.hasFailures() ? report.failureMessages().front().toStdString() : std::string());
     for (const auto& table : mapping.tables)
         EXPECT_EQ(program.count(table.table), load.rowCounts().at(table.table)) << table.table.toStdString();
+}
+
+// The load routine deciphers the enciphered prices as their rows arrive. What it stores must be
+// what the import followed by the decoding stored, byte for byte, in every table; and where a
+// text cannot be deciphered, the same rows and the same message: the decoding stops at that
+// table of CPT and decodes none after it.
+TEST_F(ImportOnShippedFiles, PricesDecipheredAsTheirRowsArriveAreStoredAsTheDecodingStoresThem)
+{
+    const auto mapping = shippedMapping();
+    struct Case
+    {
+        const char* name;
+        QString table, column; // the enciphered value damaged, none when empty
+    };
+    for (const Case& c : {Case{"whole load", {}, {}}, Case{"a damaged discount", "TMP_COND_PROD", "CDESCONTO"},
+                          Case{"a damaged kit price", "TMP_KIT_PROMOCAO_PRODUTO", "CPRECO_PARTIDA"}}) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, QStringList> rows[2];
+        QString messages[2];
+        std::map<QString, testing_support::TableStats> stats;
+        // One load for both ways (the cipher writes a value differently each time).
+        const core::PriceCipher cipher = testing_support::shippedPriceCipher();
+        QTemporaryDir sent;
+        tools::DemoLoadWriter load(mapping, tools::DemoLoadSize::scaled(0.01), 7);
+        load.setCipher(&cipher, tools::DemoLoadWriter::defaultEncipheredTables());
+        ASSERT_TRUE(load.write(sent.path()).ok());
+        for (int way = 0; way < 2; ++way) {
+            TempProgramFolder folder;
+            shipAll(folder);
+            StartedProgram program;
+            ASSERT_TRUE(program.started);
+            ASSERT_TRUE(program.creation.priceCipher().has_value());
+            for (const QString& name : QDir(sent.path()).entryList(QDir::Files))
+                folder.write(QStringLiteral("receber/tudo/") + name, testing_support::readFile(sent.filePath(name)));
+            if (!c.table.isEmpty())
+                damage(folder, mapping, c.table, c.column, 3, "0ZZZZZZZZZZZZZZZZZZZ");
+            if (way == 0) {
+                // The import as received, then the decoding, as the load routine ran them before.
+                const ImportReport report = program.import();
+                ASSERT_FALSE(report.hasFailures());
+                const QString cpt = program.rows(QStringLiteral("SELECT CPT FROM PARAM_PE")).value(0);
+                platform::db::Statement(program.db(), program.Sessao(), QStringLiteral("EXECUTE PROCEDURE SP_CARREGA_TABS_CPT(-1,-1,-1,-1,NULL)")).execute();
+                exchange::PriceColumnDecoder decoder(program.db(), program.Sessao(), *program.creation.priceCipher());
+                const auto decoded = decoder.decipherTmpPriceColumns(cpt);
+                messages[way] = decoded ? QString() : decoded.error();
+                program.Sessao().commitRetaining();
+            } else {
+                exchange::TConfigCon config;
+                bool firstRunCheck = false;
+                core::TDiretivas directives = program.creation.directives();
+                exchange::LoadRoutineHooks hooks;
+                hooks.askUserCode = [] { return QStringLiteral("REP1"); };
+                core::Database& d = program.creation.database();
+                const auto routine = exchange::LoadRoutine({d.db(), d.Sessao(), config, firstRunCheck, directives,
+                                                            &*program.creation.priceCipher()}, hooks).run();
+                messages[way] = routine ? QString() : routine.error();
+                stats = testing_support::tableStats(program.db());
+            }
+            rows[way] = everyRow(program, mapping);
+        }
+        EXPECT_EQ(messages[0].toStdString(), messages[1].toStdString());
+        EXPECT_EQ(c.table.isEmpty(), messages[1].isEmpty()) << messages[1].toStdString();
+        for (const auto& table : mapping.tables) {
+            SCOPED_TRACE(table.table.toStdString());
+            EXPECT_FALSE(rows[0][table.table].isEmpty());
+            EXPECT_EQ(firstDifference(rows[0][table.table], rows[1][table.table]), "");
+            // Deciphered as they arrived, the price rows were written once.
+            if (c.table.isEmpty()) {
+                EXPECT_EQ(stats[table.table].updates, 0);
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Statement.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shared/FilePackage.h"
+#include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -82,4 +83,62 @@ TEST(LoadRoutineTest, ANewInstallationAsksItsCodeImportsTheReceivedLoadAndDecode
     EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("Não foi possível descompactar a carga recebida.")));
     EXPECT_TRUE(folder.exists("receber/pedido/cargaJSON._zip"));
     EXPECT_EQ(count(d, "SELECT COUNT(*) FROM PRODUTO"), writer.rowCounts().at("PRODUTO"));
+}
+
+// Each start runs the load routine, which decodes what a load left enciphered. After a finished
+// load nothing is left: a later start must not read the price tables whole to find that out, and
+// must still decode a row that was left over.
+TEST(LoadRoutineTest, ALaterStartFindsWhatIsLeftToDecodeWithoutReadingThePriceTablesWhole)
+{
+    TempProgramFolder folder;
+    for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
+        folder.ship(QLatin1String(name));
+    platform::ui::ScriptedDialogs dialogs;
+    const auto run = [&](core::MainWindowCreation& creation) {
+        exchange::TConfigCon config;
+        bool firstRunCheck = false;
+        core::TDiretivas directives = creation.directives();
+        exchange::LoadRoutineHooks hooks;
+        hooks.askUserCode = [] { return QStringLiteral("rep42"); };
+        core::Database& d = creation.database();
+        return exchange::LoadRoutine({d.db(), d.Sessao(), config, firstRunCheck, directives, &*creation.priceCipher()}, hooks).run();
+    };
+    QString price;
+    {
+        core::MainWindowCreation creation;
+        ASSERT_TRUE(creation.run());
+        const auto mapping = exchange::LoadMapping::read(folder.file("CONF.json"));
+        ASSERT_TRUE(mapping.ok());
+        tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.005));
+        writer.setCipher(&*creation.priceCipher(), tools::DemoLoadWriter::defaultEncipheredTables());
+        ASSERT_TRUE(writer.write(folder.file("receber/tudo")).ok());
+        ASSERT_TRUE(run(creation));
+        core::Database& d = creation.database();
+        price = testing_support::queryRows(d.db(), d.Sessao(), "SELECT PRECO FROM TMP_PRODUTO WHERE COD_PROD = (SELECT MIN(COD_PROD) FROM TMP_PRODUTO)").value(0);
+        ASSERT_FALSE(price.isEmpty());
+    }
+    for (const bool leftOver : {false, true}) {
+        SCOPED_TRACE(leftOver ? "a row left to decode" : "nothing left");
+        core::MainWindowCreation creation;
+        ASSERT_TRUE(creation.run());
+        core::Database& d = creation.database();
+        if (leftOver) {
+            platform::db::Statement(d.db(), d.Sessao(), "UPDATE TMP_PRODUTO SET PRECO = NULL, UPDATED = NULL "
+                                                        "WHERE COD_PROD = (SELECT MIN(COD_PROD) FROM TMP_PRODUTO)").execute();
+            d.Sessao().commitRetaining();
+        }
+        const auto before = testing_support::tableStats(d.db());
+        ASSERT_TRUE(run(creation));
+        const auto after = testing_support::tableStats(d.db());
+        for (const auto& [table, counts] : after) {
+            if (!table.startsWith(QStringLiteral("TMP_")))
+                continue;
+            const auto was = before.find(table);
+            EXPECT_EQ(counts.naturalReads - (was == before.end() ? 0 : was->second.naturalReads), 0) << table.toStdString();
+        }
+        EXPECT_EQ(testing_support::queryRows(d.db(), d.Sessao(), "SELECT PRECO, UPDATED FROM TMP_PRODUTO WHERE COD_PROD = (SELECT MIN(COD_PROD) FROM TMP_PRODUTO)"),
+                  QStringList{price + QStringLiteral("|1")});
+        EXPECT_EQ(count(d, "SELECT COUNT(*) FROM TMP_PRODUTO WHERE UPDATED IS DISTINCT FROM 1"), 0);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }

@@ -1,0 +1,215 @@
+// The first load of a new installation through tessora-demoimport's own path: the database made
+// by the real start-up from the shipped files, the demo load imported by the load routine.
+#include "tools/demoload/DemoImport.h"
+
+#include "core/database/DatabaseSettings.h"
+#include "core/database/NewDatabase.h"
+#include "core/mainwindow/MainWindowCreation.h"
+#include "platform/db/Statement.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/ui/WaitPanel.h"
+#include "support/Assertions.h"
+#include "support/TempDatabase.h"
+#include "support/TempProgramFolder.h"
+#include "tools/demoload/DemoLoad.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+
+using testing_support::TempProgramFolder;
+
+namespace {
+
+const char* const ChildFolderVariable = "TESSORA_TEST_FIRST_LOAD_CHILD";
+constexpr double Scale = 0.01;
+
+void shipAll(const TempProgramFolder& folder)
+{
+    for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
+        folder.ship(QLatin1String(name));
+}
+
+QString databaseFile(const TempProgramFolder& folder)
+{
+    return folder.file(QStringLiteral("DB/SB1.gdb"));
+}
+
+// The wait panel of the import, telling each text it is given.
+class WatchingPanel : public platform::ui::WaitPanel
+{
+public:
+    explicit WatchingPanel(std::function<void(const QString&)> watch) : m_watch(std::move(watch)) {}
+    void show(const QString&, const QString& text) override { m_watch(text); }
+    void setText(const QString& text) override { m_watch(text); }
+    void hide() override {}
+
+private:
+    platform::ui::WaitPanelScope m_scope{*this};
+    std::function<void(const QString&)> m_watch;
+};
+
+// Forced writes as the database's header holds them, read through an attachment of its own.
+int forcedWrites(const QString& file)
+{
+    platform::db::Connection connection;
+    connection.open(core::StandardConnectionParams(file));
+    platform::db::Transaction transaction(connection);
+    transaction.start();
+    const QStringList rows = testing_support::queryRows(connection, transaction, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    transaction.commit();
+    return rows.value(0, QStringLiteral("-1")).toInt();
+}
+
+// The rows of each table as the demo import sends them.
+std::map<QString, std::int64_t> sentRows()
+{
+    auto mapping = exchange::LoadMapping::read(QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json"));
+    EXPECT_TRUE(mapping.ok());
+    QTemporaryDir dir;
+    tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(Scale));
+    EXPECT_TRUE(writer.write(dir.path()).ok());
+    return writer.rowCounts();
+}
+
+// The rows each table of the load holds, as the program finds them at its next start.
+std::map<QString, std::int64_t> storedRows()
+{
+    core::MainWindowCreation creation;
+    EXPECT_TRUE(creation.run());
+    std::map<QString, std::int64_t> rows;
+    core::Database& d = creation.database();
+    for (const auto& [table, sent] : sentRows())
+        rows[table] = testing_support::queryRows(d.db(), d.Sessao(), QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong();
+    return rows;
+}
+
+// Runs this test program's child case, which starts the demo import in `folder` and stops at the
+// fourth table; the child is killed there.
+void importUntilKilled(const TempProgramFolder& folder)
+{
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildFolderVariable), folder.path());
+    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder.path()); // the start works in its program folder; an earlier one is gone
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FirstLoadChild.ImportsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("IMPORTING") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("IMPORTING 4")) << output.toStdString() << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+class FirstLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv("TESSORA_PAUSE_SCALE", "0"); }
+};
+using FirstLoadChild = FirstLoad;
+
+} // namespace
+
+// The child of the tests below: the demo import in the folder it is given, until the fourth
+// table is under way; there it says so and waits to be killed.
+TEST_F(FirstLoadChild, ImportsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(ChildFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the FirstLoad tests";
+    int tables = 0;
+    WatchingPanel panel([&](const QString& text) {
+        if (!text.startsWith(QStringLiteral("Importando")) || text.contains(QLatin1Char('\r')) || ++tables < 4)
+            return;
+        std::cout << "IMPORTING " << tables << std::endl;
+        std::getchar(); // the test never writes: this process ends by being killed
+    });
+    (void)tools::importDemoLoad(folder, Scale);
+    FAIL() << "the import ended before it was killed";
+}
+
+// A new database takes its schema and first load without waiting for the disk at every page,
+// and ends on disk with forced writes, as every later write needs them.
+TEST_F(FirstLoad, IsWrittenWithoutForcedWritesAndEndsOnDiskWithThem)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    int whileImporting = -1;
+    QByteArray markerWhileImporting;
+    WatchingPanel panel([&](const QString& text) {
+        if (whileImporting >= 0 || !text.startsWith(QStringLiteral("Importando")))
+            return;
+        whileImporting = forcedWrites(databaseFile(folder));
+        markerWhileImporting = folder.read(QStringLiteral("DB/SB1.gdb.firstload"));
+    });
+    ASSERT_OK(tools::importDemoLoad(folder.path(), Scale));
+    EXPECT_EQ(whileImporting, 0);
+    EXPECT_EQ(markerWhileImporting, "open");
+    EXPECT_EQ(forcedWrites(databaseFile(folder)), 1);
+    EXPECT_FALSE(core::NewDatabase::isNew(databaseFile(folder)));
+    EXPECT_EQ(storedRows(), sentRows());
+}
+
+// A first load cut short (the program killed, and with forced writes off the machine's crash may
+// also have lost pages: here its header) leaves a new database that is made again at the next
+// start, which then takes the whole load.
+TEST_F(FirstLoad, KilledHalfWayTheNewDatabaseIsMadeAgainAndTakesTheWholeLoad)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    importUntilKilled(folder);
+    ASSERT_EQ(folder.read(QStringLiteral("DB/SB1.gdb.firstload")), "open");
+    QFile file(databaseFile(folder));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(QByteArray(16384, '\0')), 16384);
+    file.close();
+
+    ASSERT_OK(tools::importDemoLoad(folder.path(), Scale));
+    EXPECT_EQ(forcedWrites(databaseFile(folder)), 1);
+    EXPECT_FALSE(core::NewDatabase::isNew(databaseFile(folder)));
+    EXPECT_EQ(storedRows(), sentRows());
+}
+
+// A new database whose program ended in order before any load came (the user left at the access
+// dialog) is on disk and kept, with what was written in it; a database that has its load is never
+// made again, not even when a later import is killed half way.
+TEST_F(FirstLoad, ADatabaseIsKeptOnceClosedInOrderOrLoaded)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    {
+        core::MainWindowCreation creation;
+        ASSERT_TRUE(creation.run());
+        core::Database& d = creation.database();
+        platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("INSERT INTO CONFIG (ID_CONFIG, USUARIO) VALUES (1, 'REP7')")).execute();
+        d.Sessao().commitRetaining();
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("DB/SB1.gdb.firstload")), "closed");
+    {
+        core::MainWindowCreation creation;
+        ASSERT_TRUE(creation.run());
+        core::Database& d = creation.database();
+        EXPECT_EQ(testing_support::queryRows(d.db(), d.Sessao(), QStringLiteral("SELECT USUARIO FROM CONFIG")), QStringList{"REP7"});
+        EXPECT_EQ(folder.read(QStringLiteral("DB/SB1.gdb.firstload")), "open");
+    }
+
+    ASSERT_OK(tools::importDemoLoad(folder.path(), Scale));
+    EXPECT_FALSE(core::NewDatabase::isNew(databaseFile(folder)));
+    importUntilKilled(folder);
+    EXPECT_FALSE(core::NewDatabase::isNew(databaseFile(folder)));
+    EXPECT_EQ(storedRows(), sentRows());
+    EXPECT_EQ(forcedWrites(databaseFile(folder)), 1);
+}
