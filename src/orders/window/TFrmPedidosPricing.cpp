@@ -592,6 +592,10 @@ void TFrmPedidos::runCommit(bool promotions)
             stampChange(out.stamp);
         // What was written before an error stays written: the items and the footer show it.
         s.items().reopen(s.orderKey());
+        // An order that had no items when the window opened has its first ones now, priced for the
+        // header's term: leaving the term lookup on that same term must reprice nothing.
+        if (s.PreviousTerm == 0 && s.hasItems())
+            s.PreviousTerm = s.rowValue(HeaderRow::Term).value_or(0);
         RecalcTotals();
         if (s.directives().TIPO_PROGR == u"F")
             m_pricing->tiers().resetCache();

@@ -175,6 +175,9 @@ TEST_F(OrderDataTest, AProductAlreadyOrderedIsFoundAgainWithItsQuantityKept)
     typeQuantity(*w, 3);
     ASSERT_EQ(item(product), QStringLiteral("3")) << said().toStdString();
     const QString key = w->session().orderKey();
+    // Stamps of long ago, so that a rewrite shows whatever the clock reads.
+    f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET DTULTATU = '2001-02-03 04:05:06' WHERE CD_PROD = %1").arg(product));
+    f.exec(QStringLiteral("UPDATE PEDIDO SET DTULTATU = '2001-02-03 04:05:06' WHERE ID = '%1'").arg(key));
     const QString itemStamp = item(product, QStringLiteral("DTULTATU"));
     const QString orderStamp = f.scalar(QStringLiteral("SELECT DTULTATU FROM PEDIDO WHERE ID = '%1'").arg(key));
 
@@ -333,7 +336,10 @@ TEST_F(OrderDataTest, TheStoredDiscountIsTheOneTheListShowed)
     EXPECT_TRUE(strip->isVisible());
     typeQuantity(*w, 12);
     EXPECT_EQ(item(above, QStringLiteral("DESCONTO")), decimal(QStringLiteral("4.76"))) << said().toStdString();
+    // A stamp of long ago, so that a rewrite shows whatever the clock reads.
+    f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET DTULTATU = '2001-02-03 04:05:06' WHERE CD_PROD IN (%1, %2)").arg(above).arg(below));
     const QString stamp = item(above, QStringLiteral("DTULTATU"));
+    const QString belowStamp = item(below, QStringLiteral("DTULTATU"));
 
     // The promotions filter lists the product with its quantity and its tier; back in the search
     // box nothing is written.
@@ -353,7 +359,8 @@ TEST_F(OrderDataTest, TheStoredDiscountIsTheOneTheListShowed)
     settle();
     EXPECT_EQ(item(above, QStringLiteral("DESCONTO")), decimal(QStringLiteral("4.76")));
     EXPECT_EQ(item(below, QStringLiteral("DESCONTO")), decimal(QStringLiteral("5.76")));
-    EXPECT_EQ(item(above, QStringLiteral("DTULTATU")), stamp);
+    EXPECT_EQ(item(above, QStringLiteral("DTULTATU")), stamp) << "the item was written again";
+    EXPECT_EQ(item(below, QStringLiteral("DTULTATU")), belowStamp) << "the item was written again";
     EXPECT_TRUE(said().isEmpty()) << said().toStdString();
 }
 
@@ -381,6 +388,7 @@ TEST_F(OrderDataTest, AnOrderedQuantityKeepsItsTierInTheListAndThroughANewTerm)
         const orders::ProductRow row = *w->productSearch().store().currentRow();
         EXPECT_EQ(row.QTDE, 12);
         EXPECT_EQ(row.DESCONTO, Money::fromUnits(47600));
+        f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET DTULTATU = '2001-02-03 04:05:06' WHERE CD_PROD = %1").arg(product));
         const QString stamp = item(product, QStringLiteral("DTULTATU"));
         w->dbGridProdutos()->setFocus();
         QTest::keyClick(w->dbGridProdutos(), Qt::Key_Return);
