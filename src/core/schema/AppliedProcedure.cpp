@@ -41,21 +41,7 @@ struct AppliedProcedures::Statements
                                    "FROM RDB$PROCEDURES P CROSS JOIN RDB$DATABASE D "
                                    "WHERE P.RDB$PROCEDURE_NAME = :NOME AND P.RDB$PACKAGE_NAME IS NULL "
                                    "AND P.RDB$ENGINE_NAME IS NULL AND COALESCE(P.RDB$VALID_BLR, 1) = 1")),
-          parameters(db, transaction,
-                     QStringLiteral("SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
-                                    "IIF(PP.RDB$FIELD_SOURCE STARTING WITH 'RDB$' AND PP.RDB$RELATION_NAME IS NULL "
-                                    "AND COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) = 0 "
-                                    "AND COALESCE(PP.RDB$COLLATION_ID, 0) = 0, 0, 1) AS OUTRO, "
-                                    "COALESCE(PP.RDB$NULL_FLAG, 0) AS NAO_NULO, PP.RDB$DEFAULT_SOURCE AS PADRAO, "
-                                    "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
-                                    "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
-                                    "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
-                                    "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
-                                    "FROM RDB$PROCEDURE_PARAMETERS PP "
-                                    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
-                                    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                                    "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
-                                    "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER")),
+          parameters(db, transaction, platform::db::procedureParametersQuery()),
           // RDB$DEPENDENT_TYPE and RDB$DEPENDED_ON_TYPE 5: a procedure.
           calls(db, transaction,
                 QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDED_ON_NAME) FROM RDB$DEPENDENCIES "
@@ -97,7 +83,7 @@ bool AppliedProcedures::applied(const ProcedureHeader& header)
     for (parameters.execute(); !parameters.eof(); parameters.next()) {
         platform::db::CatalogueFieldType field = platform::db::catalogueFieldType(parameters);
         const auto type = platform::db::parameterType(field);
-        if (parameters.fieldByName(QStringLiteral("OUTRO")).asInteger() != 0 || !type) {
+        if (!platform::db::declaredWithPlainType(parameters) || !type) {
             plain = false;
             break;
         }

@@ -46,21 +46,6 @@ const QString ProcedureQuery = QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM 
                                                "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL "
                                                "AND RDB$ENGINE_NAME IS NULL AND RDB$PROCEDURE_TYPE = 1 "
                                                "AND COALESCE(RDB$VALID_BLR, 1) = 1");
-const QString ParametersQuery = QStringLiteral(
-    "SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
-    "IIF(PP.RDB$FIELD_SOURCE STARTING WITH 'RDB$' AND PP.RDB$RELATION_NAME IS NULL "
-    "AND PP.RDB$DEFAULT_SOURCE IS NULL AND COALESCE(PP.RDB$NULL_FLAG, 0) = 0 "
-    "AND COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) = 0 "
-    "AND COALESCE(PP.RDB$COLLATION_ID, 0) = 0, 0, 1) AS OUTRO, "
-    "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
-    "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
-    "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
-    "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
-    "FROM RDB$PROCEDURE_PARAMETERS PP "
-    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
-    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-    "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
-    "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
 const QString GrantQuery = QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :NOME "
                                           "AND RDB$OBJECT_TYPE = 5 AND RDB$PRIVILEGE = 'X' AND RDB$USER = 'SYSDBA'");
 const QString ColumnsQuery = QStringLiteral(
@@ -81,7 +66,7 @@ struct CrujGenerator::Catalogue
 {
     Catalogue(platform::db::Connection& db_, platform::db::Transaction& transaction_)
         : db(db_), transaction(transaction_), keys(db, transaction), columns(db, transaction, ColumnsQuery),
-          procedure(db, transaction, ProcedureQuery), parameters(db, transaction, ParametersQuery),
+          procedure(db, transaction, ProcedureQuery), parameters(db, transaction, platform::db::procedureParametersQuery()),
           grant(db, transaction, GrantQuery)
     {
     }
@@ -168,7 +153,9 @@ bool CrujGenerator::Catalogue::storedProcedureMatches(const QString& procedureNa
     QList<StoredParameter> storedInputs, storedOutputs;
     bool plain = true;
     for (parameters.execute(); plain && !parameters.eof(); parameters.next()) {
-        if (parameters.fieldByName(QStringLiteral("OUTRO")).asInteger() != 0) {
+        // A generated parameter has a plain type, no default and no NOT NULL.
+        if (!platform::db::declaredWithPlainType(parameters) || !parameters.fieldByName(QStringLiteral("PADRAO")).isNull()
+            || parameters.fieldByName(QStringLiteral("NAO_NULO")).asInteger() != 0) {
             plain = false;
             break;
         }

@@ -46,21 +46,7 @@ std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, pla
     const bool selectable = procedure.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
     procedure.close();
 
-    Statement parameters(db, transaction,
-                         QStringLiteral("SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
-                                        "TRIM(PP.RDB$FIELD_SOURCE) AS DOMINIO, PP.RDB$DEFAULT_SOURCE AS PADRAO, "
-                                        "COALESCE(PP.RDB$NULL_FLAG, 0) AS NAO_NULO, "
-                                        "COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) AS MECANISMO, "
-                                        "TRIM(PP.RDB$RELATION_NAME) AS TABELA, TRIM(PP.RDB$FIELD_NAME) AS CAMPO, "
-                                        "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
-                                        "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
-                                        "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
-                                        "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
-                                        "FROM RDB$PROCEDURE_PARAMETERS PP "
-                                        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
-                                        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                                        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
-                                        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"));
+    Statement parameters(db, transaction, platform::db::procedureParametersQuery());
     parameters.param(QStringLiteral("NOME")).setString(name);
     QStringList inputsDefined, inputsResolved, outputsDefined, outputsResolved;
     for (parameters.execute(); !parameters.eof(); parameters.next()) {

@@ -64,6 +64,34 @@ QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, 
     return names(connection, transaction, PrimaryKeyQuery, table);
 }
 
+QString procedureParametersQuery()
+{
+    return QStringLiteral(
+        "SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
+        "TRIM(PP.RDB$FIELD_SOURCE) AS DOMINIO, TRIM(PP.RDB$RELATION_NAME) AS TABELA, "
+        "TRIM(PP.RDB$FIELD_NAME) AS CAMPO, COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) AS MECANISMO, "
+        "COALESCE(PP.RDB$COLLATION_ID, 0) AS COLACAO, COALESCE(PP.RDB$NULL_FLAG, 0) AS NAO_NULO, "
+        "PP.RDB$DEFAULT_SOURCE AS PADRAO, "
+        "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, "
+        "F.RDB$FIELD_PRECISION AS PRECISAO, COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA, "
+        "F.RDB$FIELD_LENGTH AS TAMANHO, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
+        "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
+        "FROM RDB$PROCEDURE_PARAMETERS PP "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
+        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
+        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
+}
+
+bool declaredWithPlainType(const Statement& row)
+{
+    // A parameter declared with a type gets a field source of the engine's own (RDB$...).
+    return row.fieldByName(QStringLiteral("DOMINIO")).asString().startsWith(QLatin1String("RDB$"))
+           && row.fieldByName(QStringLiteral("TABELA")).isNull()
+           && row.fieldByName(QStringLiteral("MECANISMO")).asInteger() == 0
+           && row.fieldByName(QStringLiteral("COLACAO")).asInteger() == 0;
+}
+
 PrimaryKeys::PrimaryKeys(Connection& connection, Transaction& transaction)
     : m_query(std::make_unique<Statement>(connection, transaction, PrimaryKeyQuery))
 {

@@ -47,6 +47,16 @@ QStringList tableColumnNames(Connection& connection, Transaction& transaction, c
 // The columns of a table's primary key, in key order; empty without one.
 QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, const QString& table);
 
+// The parameters of a stored procedure (bound as :NOME), inputs then outputs in declaration
+// order. Each row: NOME, SAIDA (1 for an output), DOMINIO (the field source), TABELA and CAMPO (a
+// TYPE OF COLUMN), MECANISMO (1 for TYPE OF), COLACAO, NAO_NULO, PADRAO (the default as written),
+// CONJUNTO (the character set's name) and the type columns `catalogueFieldType` reads.
+QString procedureParametersQuery();
+
+// A row of that query declares its parameter with a plain type: no domain of its own, no TYPE OF
+// and no collation.
+bool declaredWithPlainType(const Statement& row);
+
 // primaryKeyColumns for many tables in a row, on one statement prepared once.
 class PrimaryKeys
 {
