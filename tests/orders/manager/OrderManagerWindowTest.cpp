@@ -88,6 +88,43 @@ protected:
                       .arg(id, m_product, price));
     }
     static void settle() { testing_support::settle(); }
+
+    // Once the order window opened next is up: the header chosen from the keyboard, "DIP" searched,
+    // the first product given the quantity, the search box focused (which commits it), then the
+    // button with that name and caption clicked. The order's key, or what went wrong, is left in
+    // the given strings.
+    static void keyAnOrderOnceOpen(int quantity, const char* buttonName, const char* caption, QString& key, QString& failure)
+    {
+        QTimer::singleShot(0, [=, &key, &failure] {
+            orders::TFrmPedidos* w = orders::TFrmPedidos::instance();
+            if (!w) {
+                failure = "no order window";
+                return;
+            }
+            key = w->session().orderKey();
+            settle();
+            testing_support::fillHeaderFromTheKeyboard(*w);
+            QTest::keyClicks(w->EdConsulta(), "DIP");
+            QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
+            settle();
+            auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
+            if (!products || products->rowCount() == 0) {
+                failure = "no products found";
+                w->reject();
+                return;
+            }
+            products->setData(products->index(0, products->columnOf(QStringLiteral("QTDE"))), quantity, Qt::EditRole);
+            w->EdConsulta()->setFocus();
+            settle();
+            auto* button = w->findChild<QPushButton*>(QLatin1String(buttonName));
+            if (!button || button->text() != QLatin1String(caption)) {
+                failure = "no button " + QString::fromLatin1(caption);
+                w->reject();
+                return;
+            }
+            button->click();
+        });
+    }
     static int rowOf(orders::TFrmConsultaPedido& window, const QString& id)
     {
         for (int i = 0; i < window.model()->rowCount(); ++i)
@@ -352,29 +389,7 @@ TEST_F(OrderManagerWindowTest, TheMainRoadFromANewOrderToTheOrderFile)
     QDir().mkpath(demo.folder().file("enviar"));
     orders::OrderScreens screens(context(), nullptr);
     QString key, failure;
-    QTimer::singleShot(0, [&] {
-        orders::TFrmPedidos* w = orders::TFrmPedidos::instance();
-        if (!w) {
-            failure = "no order window";
-            return;
-        }
-        key = w->session().orderKey();
-        settle();
-        testing_support::fillHeaderFromTheKeyboard(*w);
-        QTest::keyClicks(w->EdConsulta(), "DIP");
-        QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
-        settle();
-        auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
-        if (!products || products->rowCount() == 0) {
-            failure += "no products found; ";
-            w->reject();
-            return;
-        }
-        products->setData(products->index(0, products->columnOf(QStringLiteral("QTDE"))), 1, Qt::EditRole);
-        w->EdConsulta()->setFocus();
-        settle();
-        w->findChild<QPushButton*>("cxButton9")->click();
-    });
+    keyAnOrderOnceOpen(1, "cxButton9", "Exportar", key, failure);
     screens.OpenOrderForm(-1);
     settle();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << dialogs.texts().join(u'\n').toStdString();
@@ -415,35 +430,7 @@ TEST_F(OrderManagerWindowTest, AnOrderKeyedWhileTheManagerIsOpenIsListedWhenItsW
     QStringList keys{QStringLiteral("00000001")};
     for (const auto& way : ways) {
         QString key, failure;
-        QTimer::singleShot(0, [&] {
-            orders::TFrmPedidos* w = orders::TFrmPedidos::instance();
-            if (!w) {
-                failure = "no order window";
-                return;
-            }
-            key = w->session().orderKey();
-            settle();
-            testing_support::fillHeaderFromTheKeyboard(*w);
-            QTest::keyClicks(w->EdConsulta(), "DIP");
-            QTest::keyClick(w->EdConsulta(), Qt::Key_Return);
-            settle();
-            auto* products = qobject_cast<orders::ProductGridModel*>(w->dbGridProdutos()->model());
-            if (!products || products->rowCount() == 0) {
-                failure = "no products found";
-                w->reject();
-                return;
-            }
-            products->setData(products->index(0, products->columnOf(QStringLiteral("QTDE"))), 2, Qt::EditRole);
-            w->EdConsulta()->setFocus();
-            settle();
-            auto* button = w->findChild<QPushButton*>(QLatin1String(way.button));
-            if (!button || button->text() != QLatin1String(way.caption)) {
-                failure = "no button " + QString::fromLatin1(way.caption);
-                w->reject();
-                return;
-            }
-            button->click();
-        });
+        keyAnOrderOnceOpen(2, way.button, way.caption, key, failure);
         screens.OpenOrderForm(-1);
         settle();
         ASSERT_TRUE(failure.isEmpty()) << way.caption << ": " << failure.toStdString();
