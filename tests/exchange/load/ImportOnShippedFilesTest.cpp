@@ -11,6 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/KilledChild.h"
 #include "support/ShippedCipher.h"
 #include "support/StartedFolder.h"
 #include "support/TempDatabase.h"
@@ -21,8 +22,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -173,21 +172,8 @@ TEST_F(ImportOnShippedFiles, AnImportKilledHalfWayIsTakenWholeByTheNext)
     tools::DemoLoadWriter newLoad(mapping, tools::DemoLoadSize::scaled(0.01), 2);
     ASSERT_TRUE(newLoad.write(folder.file("receber/tudo")).ok());
 
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildFolderVariable), folder.path());
-    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportChild.ImportsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QByteArray output;
-    while (!output.contains("IMPORTING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("IMPORTING 4")) << output.toStdString();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    testing_support::runChildUntilKilled(QStringLiteral("ImportChild.ImportsUntilKilled"), ChildFolderVariable,
+                                         folder.path(), QByteArrayLiteral("IMPORTING 4"));
 
     StartedProgram program;
     ASSERT_TRUE(program.started);

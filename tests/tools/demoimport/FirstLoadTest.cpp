@@ -9,14 +9,13 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/WaitPanel.h"
 #include "support/Assertions.h"
+#include "support/KilledChild.h"
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -96,22 +95,8 @@ std::map<QString, std::int64_t> storedRows()
 // fourth table; the child is killed there.
 void importUntilKilled(const TempProgramFolder& folder)
 {
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildFolderVariable), folder.path());
-    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(folder.path()); // the start works in its program folder; an earlier one is gone
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FirstLoadChild.ImportsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QByteArray output;
-    while (!output.contains("IMPORTING") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("IMPORTING 4")) << output.toStdString() << child.readAllStandardError().toStdString();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    testing_support::runChildUntilKilled(QStringLiteral("FirstLoadChild.ImportsUntilKilled"), ChildFolderVariable,
+                                         folder.path(), QByteArrayLiteral("IMPORTING 4"));
 }
 
 class FirstLoad : public ::testing::Test
