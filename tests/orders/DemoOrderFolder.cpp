@@ -114,6 +114,15 @@ core::TDiretivas DemoOrderFolder::directives()
     return std::move(read).value();
 }
 
+core::TDiretivas DemoOrderFolder::plainDirectives()
+{
+    core::TDiretivas d = directives();
+    d.CPT = QStringLiteral("NULL");
+    d.ITEM_SEM_ESTQ = QStringLiteral("S");
+    d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
+    return d;
+}
+
 void DemoOrderFolder::exec(const QString& sql)
 {
     platform::db::Statement statement(db(), sessao(), sql);

@@ -33,6 +33,9 @@ public:
     platform::db::Transaction& sessao() { return m_database->Sessao(); }
     // The directives as the load sent them, read the way the main window reads them.
     core::TDiretivas directives();
+    // Those directives with plain prices, products without stock allowed and no limit per product
+    // (the demo's limits are drawn at random).
+    core::TDiretivas plainDirectives();
     // The price cipher of the shipped settings, as the program builds it.
     const core::PriceCipher& priceCipher();
 

@@ -143,14 +143,5 @@ protected:
                         "AND COALESCE(CDLINHA, 0) <= 1 AND DESCRICAO STARTING WITH 'DIP' ORDER BY COD_PROD")
             .toInt();
     }
-    // The demo's directives with plain prices, products without stock allowed and no limit per
-    // product (the demo's limits are drawn at random).
-    core::TDiretivas plainDirectives()
-    {
-        core::TDiretivas d = f.directives();
-        d.CPT = QStringLiteral("NULL");
-        d.ITEM_SEM_ESTQ = QStringLiteral("S");
-        d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
-        return d;
-    }
+    core::TDiretivas plainDirectives() { return f.plainDirectives(); }
 };

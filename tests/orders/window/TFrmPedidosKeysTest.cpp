@@ -75,16 +75,7 @@ protected:
         settle();
         return window;
     }
-    // The demo's directives with plain prices, products without stock allowed and no limit per
-    // product (the demo's limits are drawn at random).
-    core::TDiretivas plainDirectives()
-    {
-        core::TDiretivas d = f.directives();
-        d.CPT = QStringLiteral("NULL");
-        d.ITEM_SEM_ESTQ = QStringLiteral("S");
-        d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
-        return d;
-    }
+    core::TDiretivas plainDirectives() { return f.plainDirectives(); }
     std::unique_ptr<TFrmPedidos> openWindow() { return openWindow(plainDirectives()); }
     void settle() { testing_support::settle(); }
     // The header from the keyboard, then "DIP" searched: the product grid in the focus.

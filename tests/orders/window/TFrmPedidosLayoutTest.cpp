@@ -133,14 +133,7 @@ protected:
         testing_support::fillHeaderFromTheKeyboard(*window);
         return window;
     }
-    core::TDiretivas plainDirectives()
-    {
-        core::TDiretivas d = f.directives();
-        d.CPT = QStringLiteral("NULL");
-        d.ITEM_SEM_ESTQ = QStringLiteral("S");
-        d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
-        return d;
-    }
+    core::TDiretivas plainDirectives() { return f.plainDirectives(); }
     void settle() { testing_support::settle(); }
     void search(TFrmPedidos& w, const QString& text)
     {

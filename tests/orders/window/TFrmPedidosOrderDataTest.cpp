@@ -44,16 +44,7 @@ protected:
     void settle() { testing_support::settle(); }
     QString said() const { return dialogs.texts().join(u'\n'); }
 
-    // The demo's directives with plain prices, products without stock allowed and no limit per
-    // product (the demo's limits are drawn at random).
-    core::TDiretivas plainDirectives()
-    {
-        core::TDiretivas d = f.directives();
-        d.CPT = QStringLiteral("NULL");
-        d.ITEM_SEM_ESTQ = QStringLiteral("S");
-        d.REGRA_LIMITE_PROD_VENDA = QStringLiteral("N");
-        return d;
-    }
+    core::TDiretivas plainDirectives() { return f.plainDirectives(); }
 
     // DIP products of line 1 that take any quantity, in code order.
     QList<int> dipProducts()
