@@ -196,13 +196,16 @@ ItemsGridWidgets::ItemsGridWidgets(items::ItemList& list, QTableView* grid, QLis
     m_grid->verticalHeader()->setDefaultSectionSize(16);
     // Each column at least as wide as its title in the title font (the designed widths were
     // measured for a narrower type and cut "%Desconto" and "Vr.liq.+ST"); a tax column by the
-    // title it shows once the branch uses ST.
+    // title it shows once the branch uses ST; a money column also as wide as a value of five
+    // digits before the comma (a short title such as "ST" cut its values).
     const QFontMetrics titleMetrics(titles);
+    const int moneyWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("99.999,99")) + 12;
     for (int c = 0; c < columns.size(); ++c) {
         const QString& field = columns[c].field;
         const QString title = taxColumn(field) ? taxTitle(field) : columns[c].title;
         const int designed = columnWidth(field);
-        const int needed = titleMetrics.horizontalAdvance(title) + 12;
+        const bool money = rightAligned(field) && field != u"CD_PROD" && field != u"QTDE" && field != u"DESCONTO";
+        const int needed = std::max(titleMetrics.horizontalAdvance(title) + 12, money ? moneyWidth : 0);
         if (designed || needed > m_grid->horizontalHeader()->defaultSectionSize())
             m_grid->setColumnWidth(c, std::max(designed, needed));
     }

@@ -255,6 +255,19 @@ TEST_F(OrderWindowLayoutTest, TheItemsGridShowsEveryTitleWhole)
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("Vr.liq.+ST"))) << seen.join(u',').toStdString();
     EXPECT_LE(header->length(), grid->viewport()->width());
+
+    // Money values of up to five digits before the comma are shown whole too (a two-digit ST under
+    // its short title was cut to "15…").
+    const QFontMetrics values(grid->font());
+    const int needed = values.horizontalAdvance(QStringLiteral("99.999,99"));
+    for (const char* field : {"PRECO", "VRLIQ", "ST", "VRLIQST", "SUBTOTAL"}) {
+        int column = -1;
+        for (int c = 0; c < header->count(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
+                column = c;
+        ASSERT_GE(column, 0) << field;
+        EXPECT_GE(header->sectionSize(column), needed + 6) << field;
+    }
 }
 
 // Under the product grid, from the right edge inwards: the tier strip, the validity panel and the
