@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -444,7 +445,10 @@ TEST_F(VandrelScenario, TheCaptionIsTheWindowsOwn)
     env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
     env.insert(QStringLiteral("VANDREL"), prog(QStringLiteral("vandrel")));
     xvfb.setProcessEnvironment(env);
-    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"(
+    // Tests side by side ask for displays from different numbers up (xvfb-run -a takes the
+    // first number without a lock; two asking for the same one at once would race).
+    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"),
+                                          QString::number(2000 + QCoreApplication::applicationPid() % 4000), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"(
 "$VANDREL" -c 12 & pid=$!
 i=0
 while [ $i -lt 600 ]; do

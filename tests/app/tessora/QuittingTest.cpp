@@ -11,6 +11,7 @@
 #include "support/Waiting.h"
 #include "../../orders/DemoOrderFolder.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -38,52 +39,29 @@ const QString NoPrinter = QStringLiteral("^Informa");
 
 // An X display of the test's own (1366 x 768) with openbox managing its windows, so that Alt+F4
 // and the activation of a window go through a window manager as on a desktop.
+//
+// Tests run side by side, each with a server of its own. A server that takes the number of a
+// display whose former server is still going away gets only part of its sockets (Xvfb says so
+// and carries on), and its clients may reach the old server: such a display, or one where no
+// window manager shows up, is given up and the next number tried. Numbers start from the
+// process id, so that tests side by side seldom ask for the same one.
 class Desktop
 {
 public:
     Desktop()
     {
-        m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted())
-            return;
-        // The server writes its display number once it accepts clients.
-        QByteArray number;
-        QDeadlineTimer deadline(30000);
-        while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
-            m_xvfb.waitForReadyRead(100);
-            number += m_xvfb.readAllStandardOutput();
+        const int first = 200 + int(QCoreApplication::applicationPid() % 400) * 4;
+        for (int attempt = 0; attempt < 6 && m_name.isEmpty(); ++attempt) {
+            stop();
+            start(first + attempt);
         }
-        if (!number.contains('\n'))
-            return;
-        m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        m_openbox.setProcessEnvironment(environment());
-        m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_openbox.setStandardOutputFile(QProcess::nullDevice());
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_openbox.waitForStarted())
-            m_name.clear();
-        else if (!pollFor([this] { return tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                          .contains("window id"); }, 30000))
-            m_name.clear();
     }
 
-    ~Desktop()
-    {
-        for (QProcess* process : {&m_openbox, &m_xvfb}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    ~Desktop() { stop(); }
 
     bool up() const { return !m_name.isEmpty(); }
+    // Why the last display tried could not be used.
+    const QString& failure() const { return m_failure; }
 
     QProcessEnvironment environment() const
     {
@@ -107,9 +85,68 @@ public:
     }
 
 private:
+    void start(int display)
+    {
+        const QString name = QStringLiteral(":%1").arg(display);
+        m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        m_xvfb.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("1366x768x24"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted()) {
+            m_failure = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        // The server writes its display number once it accepts clients; it ends at once when
+        // the display is taken.
+        QByteArray number;
+        QDeadlineTimer deadline(30000);
+        while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(100);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        const QByteArray serverSaid = m_xvfb.readAllStandardError();
+        if (!number.contains('\n') || serverSaid.contains("failed")) {
+            m_failure = QStringLiteral("Xvfb on %1: %2").arg(name, QString::fromLocal8Bit(serverSaid));
+            return;
+        }
+        m_name = name;
+        m_openbox.setProcessEnvironment(environment());
+        m_openbox.setStandardOutputFile(QProcess::nullDevice());
+        m_openbox.setStandardErrorFile(m_logs.filePath(QStringLiteral("openbox.err")));
+        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QByteArray said;
+        if (!m_openbox.waitForStarted()
+            || !pollFor([&] {
+                   said = tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                   return said.contains("window id") || m_openbox.state() != QProcess::Running;
+               }, 15000)
+            || m_openbox.state() != QProcess::Running) {
+            QFile log(m_logs.filePath(QStringLiteral("openbox.err")));
+            m_failure = QStringLiteral("no window manager on %1 (xprop said \"%2\"; openbox said \"%3\")")
+                            .arg(name, QString::fromLocal8Bit(said.trimmed()),
+                                 QString::fromLocal8Bit(log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray()));
+            m_name.clear();
+        }
+    }
+
+    void stop()
+    {
+        for (QProcess* process : {&m_openbox, &m_xvfb}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(10000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QTemporaryDir m_logs;
     QProcess m_xvfb;
     QProcess m_openbox;
     QString m_name;
+    QString m_failure;
 };
 
 // A program folder with the program, the shipped files and the demo database.
@@ -118,7 +155,8 @@ class QuittingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_desktop.up()) << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed";
+        ASSERT_TRUE(m_desktop.up()) << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed; "
+                                     << m_desktop.failure().toStdString();
         ASSERT_TRUE(m_runtime.isValid());
         for (const char* shipped : {"db.XML", "CONF.json", "settings.conf"})
             m_folder.ship(QLatin1String(shipped));

@@ -3,6 +3,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -111,8 +112,11 @@ protected:
         xvfb.setProcessEnvironment(env);
         xvfb.setProcessChannelMode(QProcess::SeparateChannels);
         xvfb.setWorkingDirectory(m_dir.path());
+        // Tests side by side ask for displays from different numbers up (xvfb-run -a takes the
+        // first number without a lock; two asking for the same one at once would race).
         xvfb.start(QStringLiteral("xvfb-run"),
-                   {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(2000 + QCoreApplication::applicationPid() % 4000),
+                    QStringLiteral("sh"), QStringLiteral("-c"),
                     QStringLiteral(R"(
 "$TESSORA" & pid=$!
 i=0
