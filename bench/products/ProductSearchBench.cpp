@@ -9,8 +9,9 @@
 // the bare way, is printed for orientation. The database is made as the program makes it (the
 // shipped db.XML) and filled by the data import.
 //
-//   bench_products [--scale F] [--folder DIR] [--sql TEXT]
-//   (scale 1 = full size; DIR keeps the database; --sql times one bare select instead)
+//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT]
+//   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
+//   name in the table; --sql times one bare select instead)
 #include "core/directives/ReadDirectives.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "core/schema/SchemaUpgrade.h"
@@ -235,12 +236,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     double scale = 1.0;
     QString keep;
+    QString onlyKind;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--scale" && i + 1 < args.size())
             scale = args[++i].toDouble();
         else if (args[i] == "--folder" && i + 1 < args.size())
             keep = args[++i];
+        else if (args[i] == "--kind" && i + 1 < args.size())
+            onlyKind = args[++i];
     }
     QTemporaryDir temp;
     const QString programFolder = keep.isEmpty() ? temp.path() : keep;
@@ -384,6 +388,8 @@ int main(int argc, char** argv)
     double worstFirst = 0;
     double worstRatio = 0;
     for (const Case& c : cases) {
+        if (!onlyKind.isEmpty() && onlyKind != QLatin1String(c.name))
+            continue;
         BareSelect floor(db, sessao, floorSql(floorHeader, c.keys));
         QString text = QueryProducts::searchParameter(c.kind, c.text, c.wide);
         QString procedureSql = contract.selectAll();

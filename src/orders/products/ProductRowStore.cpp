@@ -1,6 +1,7 @@
 #include "orders/products/ProductRowStore.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace orders {
 
@@ -33,7 +34,7 @@ void ProductRowStore::enterFirstRow()
 
 void ProductRowStore::replaceRows(std::vector<ProductRow> rows)
 {
-    m_rows = std::move(rows);
+    m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_stockFilter = false;
     m_view.resize(m_rows.size());
     for (std::size_t i = 0; i < m_view.size(); ++i)
@@ -43,11 +44,10 @@ void ProductRowStore::replaceRows(std::vector<ProductRow> rows)
     reset();
 }
 
-std::vector<ProductRow> ProductRowStore::startRows()
+std::deque<ProductRow> ProductRowStore::startRows()
 {
-    std::vector<ProductRow> former = std::move(m_rows);
+    std::deque<ProductRow> former = std::move(m_rows);
     m_rows = {};
-    m_rows.reserve(600);
     m_stockFilter = false;
     m_view.clear();
     m_current = -1;
@@ -55,24 +55,23 @@ std::vector<ProductRow> ProductRowStore::startRows()
     return former;
 }
 
-void ProductRowStore::appendRows(std::vector<ProductRow>& rows)
+void ProductRowStore::showAddedRows()
 {
-    if (rows.empty())
+    // While rows are added the list shows the twin whole, in its order.
+    const std::size_t first = m_view.size();
+    if (first >= m_rows.size())
         return;
-    const int first = count();
     if (onAppending)
-        onAppending(first, first + int(rows.size()) - 1);
-    for (ProductRow& row : rows) {
-        m_view.push_back(m_rows.size());
-        m_rows.push_back(std::move(row));
-    }
-    rows.clear();
+        onAppending(int(first), int(m_rows.size()) - 1);
+    for (std::size_t i = first; i < m_rows.size(); ++i)
+        m_view.push_back(i);
     if (onAppended)
         onAppended();
 }
 
 void ProductRowStore::finishRows()
 {
+    showAddedRows();
     const ProductField& ordem = *findProductField(QStringLiteral("ORDEM"));
     const bool ordered = std::is_sorted(m_view.begin(), m_view.end(), [&](std::size_t a, std::size_t b) {
         return compareProductRows(m_rows[a], m_rows[b], ordem) < 0;

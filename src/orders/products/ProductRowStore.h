@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -49,11 +50,13 @@ public:
     void replaceRows(std::vector<ProductRow> rows);
     // The same, row by row while a query delivers them: startRows empties the twin and the
     // list (filter off) and hands the former rows over, for the caller to let go of once the
-    // first new rows are shown; appendRows adds rows at the end of both, which the list shows at
-    // once, and finishRows sorts the list by ORDEM (rows that came in that order keep it without
-    // a reset of the view) and makes its first row current.
-    [[nodiscard]] std::vector<ProductRow> startRows();
-    void appendRows(std::vector<ProductRow>& rows);
+    // first new rows are shown; addRow puts a row at the end of the twin, and showAddedRows
+    // shows the rows added since it last ran at the end of the list (one notice for a group of
+    // rows); finishRows shows what is left, sorts the list by ORDEM (rows that came in that
+    // order keep it without a reset of the view) and makes its first row current.
+    [[nodiscard]] std::deque<ProductRow> startRows();
+    void addRow(ProductRow&& row) { m_rows.push_back(std::move(row)); }
+    void showAddedRows();
     void finishRows();
     // A query that found nothing: the list is empty, the twin keeps its rows.
     void emptyList();
@@ -109,7 +112,8 @@ private:
     void sortViewBy(const ProductField& field, bool ascending);
     void reset();
 
-    std::vector<ProductRow> m_rows;
+    // A deque: a long list grows without moving the rows it holds.
+    std::deque<ProductRow> m_rows;
     std::vector<std::size_t> m_view;
     int m_current = -1;
     bool m_stockFilter = false;

@@ -338,21 +338,17 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
     if (d.TIPO_PROGR == QLatin1String("F") && resetTierCache)
         resetTierCache();
     ProductRowStore::HooksDetached detached(m_store);
-    std::vector<ProductRow> rows;
     // The former list's rows go once the first screen of the new one is shown.
-    std::vector<ProductRow> former;
+    std::deque<ProductRow> former;
     bool found = false;
     // The rows read so far join the list; the last group also ends the list.
     const auto post = [&] {
-        m_store.appendRows(rows);
+        m_store.showAddedRows();
         if (rowsArrived)
             rowsArrived();
         former = {};
     };
-    const auto complete = [&] {
-        m_store.appendRows(rows);
-        m_store.finishRows();
-    };
+    const auto complete = [&] { m_store.finishRows(); };
     try {
         const bool wide = wideSearchPending || readContainsFlag() == QLatin1String("S");
         m_store.emptyList();
@@ -387,7 +383,7 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
                 factor = *parsedBr;
             }
             std::size_t group = FirstScreenRows;
-            rows.reserve(group);
+            std::size_t added = 0;
             for (; !m_query->eof(); m_query->next()) {
                 ProductResultReader::Extras extras;
                 ProductRow row = m_reader.read(*m_query, factor, extras);
@@ -398,10 +394,11 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
                     m_unitList.push_back({row.CODIGO, row.VENDA});
                 if (calculateRow)
                     calculateRow(row);
-                rows.push_back(std::move(row));
+                m_store.addRow(std::move(row));
                 // Units of sale come by code and are sorted by ORDEM at the end: shown then.
-                if (!unitMode && rows.size() >= group) {
+                if (!unitMode && ++added >= group) {
                     post();
+                    added = 0;
                     group *= 2;
                 }
             }

@@ -154,3 +154,67 @@ TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
     EXPECT_EQ(detail->strip.columns[1].cells[1], "9,00");
     EXPECT_EQ(detail->princRefWidthFactor, 0.7);
 }
+
+// The product query takes a product's price from the first source that has one (the branch's
+// exception, the condition's price, the branch's price table, the product's own) and its
+// discount from the first that has one (the exception, the customer's, the condition's for the
+// product, for its supplier, for its group; none is 0), naming where the discount came from.
+// It also gives the quantity the order holds of the product bought on its own and whether a kit
+// of the order holds it.
+TEST(OrderPricing, theProductQueryTakesPriceAndDiscountFromTheFirstSourceThatHasOne)
+{
+    DemoOrderFolder f;
+    QStringList codes = f.rows(QStringLiteral("SELECT FIRST 6 COD_PROD FROM PRODUTO ORDER BY COD_PROD"));
+    ASSERT_EQ(codes.size(), 6);
+    // Each product with a supplier and a group of its own, and no price or discount of the load.
+    for (int i = 0; i < 6; ++i) {
+        const QString c = codes[i];
+        f.exec(QStringLiteral("UPDATE PRODUTO SET COD_FORN = %1, COD_GRUPO = %1 WHERE COD_PROD = %2").arg(900001 + i).arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_EXCECOES_PROD_FIL WHERE COD_PROD = %1").arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_DESC_PROD_CLI WHERE CD_PROD = %1").arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_COND_PROD WHERE COD_PRODUTO = %1").arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_PRECO_CONDICAO WHERE COD_PRODUTO = %1").arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_PRECO_TABELA WHERE COD_PRODUTO = %1").arg(c));
+        f.exec(QStringLiteral("DELETE FROM TMP_PRODUTO WHERE COD_PROD = %1").arg(c));
+    }
+    const auto arrange = [&](const QString& sql, int product) { f.exec(sql.arg(codes[product])); };
+    // Each product has its winning source and the ones after it, which it must not take.
+    arrange("INSERT INTO TMP_EXCECOES_PROD_FIL (COD_FIL, ID_COND, COD_PROD, PRECO, DESCONTO) VALUES (2, 1, %1, 11.11, 1.5)", 0);
+    arrange("INSERT INTO TMP_DESC_PROD_CLI (CD_CLI, CD_PROD, DESCONTO) VALUES (10001, %1, 9)", 0);
+    arrange("INSERT INTO TMP_PRECO_CONDICAO (COD_COND, COD_PRODUTO, ST_CONFIG, PRECO) VALUES (1, %1, 0, 99)", 0);
+    arrange("INSERT INTO TMP_EXCECOES_PROD_FIL (COD_FIL, ID_COND, COD_PROD) VALUES (2, 1, %1)", 1);
+    arrange("INSERT INTO TMP_DESC_PROD_CLI (CD_CLI, CD_PROD, DESCONTO) VALUES (10001, %1, 2.5)", 1);
+    arrange("INSERT INTO TMP_COND_PROD (COD_COND, COD_PRODUTO, ST_CONFIG, DESCONTO) VALUES (1, %1, 0, 9)", 1);
+    arrange("INSERT INTO TMP_PRECO_CONDICAO (COD_COND, COD_PRODUTO, ST_CONFIG, PRECO) VALUES (1, %1, 0, 22.22)", 1);
+    arrange("INSERT INTO TMP_PRECO_TABELA (TBL, COD_PRODUTO, COD_FIL, PRECO) VALUES (1, %1, 2, 99)", 1);
+    arrange("INSERT INTO TMP_COND_PROD (COD_COND, COD_PRODUTO, ST_CONFIG, DESCONTO) VALUES (1, %1, 0, 3.5)", 2);
+    f.exec(QStringLiteral("INSERT INTO TMP_COND_FORN (COD_COND, COD_FORN, DESCONTO) VALUES (1, 900003, 9)"));
+    arrange("INSERT INTO TMP_PRECO_TABELA (TBL, COD_PRODUTO, COD_FIL, PRECO) VALUES (1, %1, 2, 33.33)", 2);
+    arrange("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO) VALUES (%1, 99)", 2);
+    f.exec(QStringLiteral("INSERT INTO TMP_COND_FORN (COD_COND, COD_FORN, DESCONTO) VALUES (1, 900004, 4.5)"));
+    f.exec(QStringLiteral("INSERT INTO TMP_COND_GRUPO (COD_COND, COD_GRUPO, DESCONTO) VALUES (1, 900004, 9)"));
+    arrange("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO) VALUES (%1, 44.44)", 3);
+    f.exec(QStringLiteral("INSERT INTO TMP_COND_GRUPO (COD_COND, COD_GRUPO, DESCONTO) VALUES (1, 900005, 5.5)"));
+    arrange("INSERT INTO TMP_PRECO_TABELA (TBL, COD_PRODUTO, COD_FIL, PRECO) VALUES (1, %1, 3, 99)", 4);
+    arrange("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO) VALUES (%1, 55.55)", 4);
+    arrange("INSERT INTO TMP_PRODUTO (COD_PROD, PRECO) VALUES (%1, 66.66)", 5);
+    // The order holds 7 of the second product on its own, 2 of it in a kit, and the third only
+    // in a kit.
+    arrange("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+            "VALUES ('T1', %1, 7, 1, 0, 0, 'UN')", 1);
+    arrange("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+            "VALUES ('T1', %1, 77, 2, 1, 0, 0, 'UN')", 1);
+    arrange("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
+            "VALUES ('T1', %1, 77, 3, 1, 0, 0, 'UN')", 2);
+
+    const QStringList expected = {
+        "11,11|1,5|EXCECAO|1,5|0|N|", "22,22|2,5|CLIENTE|2,5|7|S|", "33,33|3,5|PRODUTO|3,5|0|S|",
+        "44,44|4,5|FORNECEDOR|4,5|0|N|", "55,55|5,5|GRUPO|5,5|0|N|", "66,66|0|NAO|0|0|N|"};
+    for (int i = 0; i < 6; ++i) {
+        const QStringList row = f.rows(QStringLiteral("SELECT PRECO_1, DESCONTO, TIPODESC, DESCTOPADR, QTDE_PEDIDA, COMPRADO_KIT, KIT "
+                                                      "FROM SP_CONSULTA_PRODUTO('T1', 10001, 2, 1, 3, 0, '%1', 'T', 0, 0)")
+                                           .arg(codes[i]));
+        ASSERT_EQ(row.size(), 1) << i;
+        EXPECT_EQ(row.first(), expected[i]) << "product " << i;
+    }
+}
