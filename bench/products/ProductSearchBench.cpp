@@ -11,7 +11,7 @@
 //
 //   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT]
 //   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
-//   name in the table; --sql times one bare select instead)
+//   name in the table; --sql times bare selects instead, in turns when there are several)
 #include "core/directives/ReadDirectives.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "core/schema/SchemaUpgrade.h"
@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -366,14 +367,35 @@ int main(int argc, char** argv)
                 true)},
     };
 
-    for (int i = 1; i < args.size(); ++i)
-        if (args[i] == "--sql" && i + 1 < args.size()) {
-            BareSelect probe(db, sessao, args[i + 1]);
-            int rows = 0;
-            const double ms = timeMs([&] { rows = probe.run(); });
-            std::printf("%d rows %.3f ms\n", rows, ms);
-            return 0;
-        }
+    // Bare selects given with --sql are timed in turns (so that a machine whose speed drifts
+    // weighs on all alike): the median and the quickest of each.
+    std::vector<std::unique_ptr<BareSelect>> probes;
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "--sql")
+            try {
+                probes.push_back(std::make_unique<BareSelect>(db, sessao, args[++i]));
+            } catch (const Firebird::FbException& e) {
+                char text[1024];
+                Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+                fail(QStringLiteral("select %1: %2").arg(probes.size() + 1).arg(QString::fromUtf8(text)));
+            }
+    if (!probes.empty()) {
+        std::vector<std::vector<double>> samples(probes.size());
+        std::vector<int> rows(probes.size());
+        QElapsedTimer total;
+        total.start();
+        while (samples[0].size() < 7 || (total.elapsed() < 5000 && samples[0].size() < 200))
+            for (std::size_t p = 0; p < probes.size(); ++p) {
+                QElapsedTimer t;
+                t.start();
+                rows[p] = probes[p]->run();
+                samples[p].push_back(t.nsecsElapsed() / 1e6);
+            }
+        for (std::size_t p = 0; p < probes.size(); ++p)
+            std::printf("select %zu: %d rows, median %.3f ms, quickest %.3f ms\n", p + 1, rows[p], median(samples[p]),
+                        *std::min_element(samples[p].begin(), samples[p].end()));
+        return 0;
+    }
     ProductRowStore store;
     QueryProducts query(db, sessao, *directives, store);
     query.setHeader(header);

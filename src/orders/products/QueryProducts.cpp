@@ -8,7 +8,10 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <memory>
 
 namespace orders {
 
@@ -55,6 +58,18 @@ Money termPriceOf(Money price, Money factor)
 Money discounted(Money price, Money discountPercent)
 {
     return price - price.percent(discountPercent, Rounding::HalfEven);
+}
+
+// Lets go of a former list's rows on a pool thread: freeing tens of thousands of rows is no
+// work for the user to wait on (nothing else holds them; their texts count references safely
+// across threads).
+void releaseInBackground(std::deque<ProductRow>& rows)
+{
+    if (rows.empty())
+        return;
+    auto held = std::make_shared<std::deque<ProductRow>>(std::move(rows));
+    rows = {};
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
 class Reader
@@ -338,7 +353,8 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
     if (d.TIPO_PROGR == QLatin1String("F") && resetTierCache)
         resetTierCache();
     ProductRowStore::HooksDetached detached(m_store);
-    // The former list's rows go once the first screen of the new one is shown.
+    // The former list's rows go once the first screen of the new one is shown (and at the
+    // latest when the fill ends).
     std::deque<ProductRow> former;
     bool found = false;
     // The rows read so far join the list; the last group also ends the list.
@@ -346,9 +362,12 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
         m_store.showAddedRows();
         if (rowsArrived)
             rowsArrived();
-        former = {};
+        releaseInBackground(former);
     };
-    const auto complete = [&] { m_store.finishRows(); };
+    const auto complete = [&] {
+        m_store.finishRows();
+        releaseInBackground(former);
+    };
     try {
         const bool wide = wideSearchPending || readContainsFlag() == QLatin1String("S");
         m_store.emptyList();

@@ -99,6 +99,23 @@ const QString dateFormat = QStringLiteral("dd/MM/yyyy");
 const QString timeFormat = QStringLiteral("HH:mm:ss");
 const QString dateTimeFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
+// dd/MM/yyyy written digit by digit: a long list shows a date on every row, and the general
+// format parser costs more than the rest of reading the row's column.
+QString dateText(const QDate& d)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 1 || year > 9999)
+        return d.toString(dateFormat);
+    const char16_t text[10] = {char16_t(u'0' + day / 10),  char16_t(u'0' + day % 10),          u'/',
+                               char16_t(u'0' + month / 10), char16_t(u'0' + month % 10),       u'/',
+                               char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 // A number text with as many of its decimals as 64 bits hold at its size (at most 18): nothing
 // is lost before a column decides its own scale.
 Decimal mostDecimals(const QString& text, bool brazilian)
@@ -144,7 +161,7 @@ QString toString(const Value& v)
         QString operator()(Decimal m) const { return decimalText(m); }
         QString operator()(const QString& s) const { return s; }
         QString operator()(const QByteArray& b) const { return QString::fromUtf8(b); }
-        QString operator()(const QDate& d) const { return d.toString(dateFormat); }
+        QString operator()(const QDate& d) const { return dateText(d); }
         QString operator()(const QTime& t) const { return t.toString(timeFormat); }
         QString operator()(const QDateTime& dt) const { return dt.toString(dateTimeFormat); }
     };

@@ -196,8 +196,9 @@ TEST_F(MainWindowReportsTest, TheReceivedLocalPagesAreShownAtTheFirstShow)
     m_reports->pages().applyStyle();
     m_reports->pages().btnVagoClick();
     ASSERT_TRUE(waitFor([&] { return evaluate(*logo(), QStringLiteral("document.getElementById('img-logo') !== null")).toBool(); }));
-    EXPECT_TRUE(evaluate(*logo(), QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString().endsWith(QStringLiteral("/IMG/LOGO/logo.svg\")")))
-        << evaluate(*logo(), QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString().toStdString();
+    // The style sheet may still be on its way when the element is there.
+    const auto background = [&] { return evaluate(*logo(), QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString(); };
+    EXPECT_TRUE(waitFor([&] { return background().endsWith(QStringLiteral("/IMG/LOGO/logo.svg\")")); })) << background().toStdString();
     EXPECT_EQ(evaluate(*logo(), QStringLiteral("getComputedStyle(document.getElementById('img-logo')).display")).toString(), QStringLiteral("none"));
     EXPECT_TRUE(web()->isVisible());
     EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(u'\n').toStdString();

@@ -159,8 +159,8 @@ TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
 // exception, the condition's price, the branch's price table, the product's own) and its
 // discount from the first that has one (the exception, the customer's, the condition's for the
 // product, for its supplier, for its group; none is 0), naming where the discount came from.
-// It also gives the quantity the order holds of the product bought on its own and whether a kit
-// of the order holds it.
+// It also gives the quantity the order holds of the product bought on its own, whether a kit of
+// the order holds it, and the product's principal unit.
 TEST(OrderPricing, theProductQueryTakesPriceAndDiscountFromTheFirstSourceThatHasOne)
 {
     DemoOrderFolder f;
@@ -207,11 +207,22 @@ TEST(OrderPricing, theProductQueryTakesPriceAndDiscountFromTheFirstSourceThatHas
     arrange("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, QTDE, PRECO, DESCONTO, ST, UNIDADE) "
             "VALUES ('T1', %1, 77, 3, 1, 0, 0, 'UN')", 2);
 
+    // The unit shown is the first stored one marked principal, else the first stored one.
+    for (int i = 0; i < 6; ++i)
+        f.exec(QStringLiteral("DELETE FROM PRODUTO_UNIDADE WHERE COD_PROD = %1").arg(codes[i]));
+    arrange("INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (%1, 'FD', 12, 'N')", 3);
+    arrange("INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (%1, 'CX', 10, 'N')", 3);
+    arrange("INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (%1, 'FD', 12, 'N')", 4);
+    arrange("INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (%1, 'UN', NULL, 'S')", 4);
+    arrange("INSERT INTO PRODUTO_UNIDADE (COD_PROD, UNIDADE, FATOR, PRINCIPAL) VALUES (%1, 'CX', 10, 'S')", 4);
+
     const QStringList expected = {
-        "11,11|1,5|EXCECAO|1,5|0|N|", "22,22|2,5|CLIENTE|2,5|7|S|", "33,33|3,5|PRODUTO|3,5|0|S|",
-        "44,44|4,5|FORNECEDOR|4,5|0|N|", "55,55|5,5|GRUPO|5,5|0|N|", "66,66|0|NAO|0|0|N|"};
+        "11,11|1,5|EXCECAO|1,5|0|N||UN|1|S",     "22,22|2,5|CLIENTE|2,5|7|S||UN|1|S",
+        "33,33|3,5|PRODUTO|3,5|0|S||UN|1|S",     "44,44|4,5|FORNECEDOR|4,5|0|N||FD|12|N",
+        "55,55|5,5|GRUPO|5,5|0|N||UN|1|S",       "66,66|0|NAO|0|0|N||UN|1|S"};
     for (int i = 0; i < 6; ++i) {
-        const QStringList row = f.rows(QStringLiteral("SELECT PRECO_1, DESCONTO, TIPODESC, DESCTOPADR, QTDE_PEDIDA, COMPRADO_KIT, KIT "
+        const QStringList row = f.rows(QStringLiteral("SELECT PRECO_1, DESCONTO, TIPODESC, DESCTOPADR, QTDE_PEDIDA, COMPRADO_KIT, KIT, "
+                                                      "UNIDADE, FATOR, PRINCIPAL "
                                                       "FROM SP_CONSULTA_PRODUTO('T1', 10001, 2, 1, 3, 0, '%1', 'T', 0, 0)")
                                            .arg(codes[i]));
         ASSERT_EQ(row.size(), 1) << i;

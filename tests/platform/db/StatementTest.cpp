@@ -220,6 +220,7 @@ TEST_F(StatementTest, ValuesOfEveryKindRoundTrip)
     EXPECT_EQ(select.fieldByName("BI").asInt64(), 9007199254740993LL);
     EXPECT_EQ(select.fieldByName("F").asDouble(), 0.1);
     EXPECT_EQ(select.fieldByName("D").asDate(), QDate(1858, 11, 16));
+    EXPECT_EQ(select.fieldByName("D").asString(), QStringLiteral("16/11/1858"));
     EXPECT_EQ(select.fieldByName("T").asTime(), QTime(23, 59, 59, 999));
     EXPECT_EQ(select.fieldByName("TS").asDateTime(), ts);
     EXPECT_EQ(select.fieldByName("TS").asString(), QStringLiteral("16/12/2026 13:45:07"));
