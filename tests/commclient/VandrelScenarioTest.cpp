@@ -448,20 +448,22 @@ TEST_F(VandrelScenario, TheCaptionIsTheWindowsOwn)
     // Tests side by side ask for displays from different numbers up (xvfb-run -a takes the
     // first number without a lock; two asking for the same one at once would race).
     xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"),
-                                          QString::number(2000 + QCoreApplication::applicationPid() % 4000), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"(
+                                          QString::number(2000 + QCoreApplication::applicationPid() % 4000), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"SH(
 "$VANDREL" -c 12 & pid=$!
-i=0
-while [ $i -lt 600 ]; do
+end=$(( $(date +%s) + 90 ))
+while [ "$(date +%s)" -lt "$end" ]; do
   caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
   [ -n "$caption" ] && break
-  sleep 0.1; i=$((i + 1))
+  sleep 0.1
 done
 printf '%s' "$caption"
 kill -TERM $pid
 wait $pid
-)")});
+)SH")});
     ASSERT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-    ASSERT_TRUE(xvfb.waitForFinished(120000));
+    // The script gives the window 90 s (a time, not a count of checks: on a busy machine the
+    // check itself is slow).
+    ASSERT_TRUE(xvfb.waitForFinished(180000));
     EXPECT_EQ(QString::fromUtf8(xvfb.readAllStandardOutput()), QStringLiteral("\"Tessora - Conexão\""))
         << xvfb.readAllStandardError().toStdString();
 }

@@ -117,20 +117,22 @@ protected:
         xvfb.start(QStringLiteral("xvfb-run"),
                    {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(2000 + QCoreApplication::applicationPid() % 4000),
                     QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral(R"(
+                    QStringLiteral(R"SH(
 "$TESSORA" & pid=$!
-i=0
-while [ $i -lt 600 ]; do
+end=$(( $(date +%s) + 90 ))
+while [ "$(date +%s)" -lt "$end" ]; do
   caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
   [ -n "$caption" ] && break
-  sleep 0.1; i=$((i + 1))
+  sleep 0.1
 done
 printf '%s' "$caption"
 kill -TERM $pid
 wait $pid
-)")});
+)SH")});
         EXPECT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-        EXPECT_TRUE(xvfb.waitForFinished(120000));
+        // The script gives the program 90 s to show its window (on a busy machine the check
+        // itself is slow, so the bound is a time, not a count of checks).
+        EXPECT_TRUE(xvfb.waitForFinished(180000)) << xvfb.readAllStandardError().toStdString();
         EXPECT_EQ(xvfb.exitCode(), 0) << xvfb.readAllStandardError().toStdString();
         return QString::fromUtf8(xvfb.readAllStandardOutput());
     }
