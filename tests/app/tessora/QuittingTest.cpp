@@ -105,7 +105,9 @@ private:
             number += m_xvfb.readAllStandardOutput();
         }
         const QByteArray serverSaid = m_xvfb.readAllStandardError();
-        if (!number.contains('\n') || serverSaid.contains("failed")) {
+        // Its transport layer says when a listening socket could not be made.
+        const bool halfListening = serverSaid.contains("_XSERVTrans") && serverSaid.contains("failed");
+        if (!number.contains('\n') || halfListening) {
             m_failure = QStringLiteral("Xvfb on %1: %2").arg(name, QString::fromLocal8Bit(serverSaid));
             return;
         }
