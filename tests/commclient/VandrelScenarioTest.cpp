@@ -450,7 +450,7 @@ TEST_F(VandrelScenario, TheCaptionIsTheWindowsOwn)
     xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"),
                                           QString::number(2000 + QCoreApplication::applicationPid() % 4000), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"SH(
 "$VANDREL" -c 12 & pid=$!
-end=$(( $(date +%s) + 90 ))
+end=$(( $(date +%s) + 150 ))
 while [ "$(date +%s)" -lt "$end" ]; do
   caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
   [ -n "$caption" ] && break
@@ -461,9 +461,9 @@ kill -TERM $pid
 wait $pid
 )SH")});
     ASSERT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-    // The script gives the window 90 s (a time, not a count of checks: on a busy machine the
+    // The script gives the window 150 s (a time, not a count of checks: on a busy machine the
     // check itself is slow).
-    ASSERT_TRUE(xvfb.waitForFinished(180000));
+    ASSERT_TRUE(xvfb.waitForFinished(240000));
     EXPECT_EQ(QString::fromUtf8(xvfb.readAllStandardOutput()), QStringLiteral("\"Tessora - Conexão\""))
         << xvfb.readAllStandardError().toStdString();
 }

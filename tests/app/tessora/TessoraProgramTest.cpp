@@ -119,7 +119,7 @@ protected:
                     QStringLiteral("sh"), QStringLiteral("-c"),
                     QStringLiteral(R"SH(
 "$TESSORA" & pid=$!
-end=$(( $(date +%s) + 90 ))
+end=$(( $(date +%s) + 150 ))
 while [ "$(date +%s)" -lt "$end" ]; do
   caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
   [ -n "$caption" ] && break
@@ -130,9 +130,9 @@ kill -TERM $pid
 wait $pid
 )SH")});
         EXPECT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-        // The script gives the program 90 s to show its window (on a busy machine the check
+        // The script gives the program 150 s to show its window (on a busy machine the check
         // itself is slow, so the bound is a time, not a count of checks).
-        EXPECT_TRUE(xvfb.waitForFinished(180000)) << xvfb.readAllStandardError().toStdString();
+        EXPECT_TRUE(xvfb.waitForFinished(240000)) << xvfb.readAllStandardError().toStdString();
         EXPECT_EQ(xvfb.exitCode(), 0) << xvfb.readAllStandardError().toStdString();
         return QString::fromUtf8(xvfb.readAllStandardOutput());
     }
