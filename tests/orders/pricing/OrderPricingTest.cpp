@@ -226,6 +226,6 @@ TEST(OrderPricing, theProductQueryTakesPriceAndDiscountFromTheFirstSourceThatHas
                                                       "FROM SP_CONSULTA_PRODUTO('T1', 10001, 2, 1, 3, 0, '%1', 'T', 0, 0)")
                                            .arg(codes[i]));
         ASSERT_EQ(row.size(), 1) << i;
-        EXPECT_EQ(row.first(), expected[i]) << "product " << i;
+        EXPECT_EQ(row.first().toStdString(), expected[i].toStdString()) << "product " << i;
     }
 }
