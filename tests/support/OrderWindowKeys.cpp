@@ -1,10 +1,12 @@
 #include "support/OrderWindowKeys.h"
 
 #include "orders/window/HeaderLookup.h"
+#include "orders/products/ProductSearch.h"
 #include "orders/window/TFrmPedidos.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,26 @@ void fillHeaderFromTheKeyboard(orders::TFrmPedidos& w)
     settle();
     QTest::keyClick(w.lookup(HeaderRow::Term), Qt::Key_Return);
     settle();
+}
+
+void searchFromTheKeyboard(orders::TFrmPedidos& window, const QString& text)
+{
+    QApplication::setActiveWindow(&window);
+    window.EdConsulta()->setFocus();
+    settle();
+    window.EdConsulta()->clear();
+    QTest::keyClicks(window.EdConsulta(), text);
+    QTest::keyClick(window.EdConsulta(), Qt::Key_Return);
+    settle();
+}
+
+int productRowOf(orders::TFrmPedidos& window, int product)
+{
+    const auto& store = window.productSearch().store();
+    for (int i = 0; i < store.count(); ++i)
+        if (store.row(i).CODIGO.trimmed().toInt() == product)
+            return i;
+    return -1;
 }
 
 } // namespace testing_support

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace orders {
 class HeaderLookup;
 class TFrmPedidos;
@@ -14,5 +16,9 @@ void settle();
 void pickFromList(orders::HeaderLookup* lookup, int steps = 1);
 // Customer, branch, condition and term, each the first choice, from the keyboard.
 void fillHeaderFromTheKeyboard(orders::TFrmPedidos& window);
+// A text typed into the search box and Enter, as the user searches.
+void searchFromTheKeyboard(orders::TFrmPedidos& window, const QString& text);
+// The row of a product in the product list; -1 when the list does not show it.
+int productRowOf(orders::TFrmPedidos& window, int product);
 
 } // namespace testing_support

@@ -135,23 +135,8 @@ protected:
     }
     core::TDiretivas plainDirectives() { return f.plainDirectives(); }
     void settle() { testing_support::settle(); }
-    void search(TFrmPedidos& w, const QString& text)
-    {
-        w.EdConsulta()->setFocus();
-        settle();
-        w.EdConsulta()->clear();
-        QTest::keyClicks(w.EdConsulta(), text);
-        QTest::keyClick(w.EdConsulta(), Qt::Key_Return);
-        settle();
-    }
-    int rowOf(TFrmPedidos& w, int product)
-    {
-        const auto& store = w.productSearch().store();
-        for (int i = 0; i < store.count(); ++i)
-            if (store.row(i).CODIGO.trimmed().toInt() == product)
-                return i;
-        return -1;
-    }
+    void search(TFrmPedidos& w, const QString& text) { testing_support::searchFromTheKeyboard(w, text); }
+    int rowOf(TFrmPedidos& w, int product) { return testing_support::productRowOf(w, product); }
     QString texts() const { return dialogs.texts().join(u'\n'); }
 
     DemoOrderFolder f;

@@ -69,30 +69,12 @@ protected:
         return w;
     }
 
-    // A text typed into the search box and Enter, as the user searches.
-    void search(TFrmPedidos& w, const QString& text)
-    {
-        QApplication::setActiveWindow(&w);
-        w.EdConsulta()->setFocus();
-        settle();
-        w.EdConsulta()->clear();
-        QTest::keyClicks(w.EdConsulta(), text);
-        QTest::keyClick(w.EdConsulta(), Qt::Key_Return);
-        settle();
-    }
+    void search(TFrmPedidos& w, const QString& text) { testing_support::searchFromTheKeyboard(w, text); }
     QString descriptionOf(int product)
     {
         return f.scalar(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE COD_PROD = %1").arg(product)).left(20).trimmed();
     }
-    // The row of a product in the product list; -1 when the list does not show it.
-    int rowOf(TFrmPedidos& w, int product)
-    {
-        const auto& store = w.productSearch().store();
-        for (int i = 0; i < store.count(); ++i)
-            if (store.row(i).CODIGO.trimmed().toInt() == product)
-                return i;
-        return -1;
-    }
+    int rowOf(TFrmPedidos& w, int product) { return testing_support::productRowOf(w, product); }
     // The product found by its description, the grid on its quantity cell.
     bool findProduct(TFrmPedidos& w, int product)
     {
