@@ -7,6 +7,7 @@
 //
 //   bench_items [--scale F]   (scale 1 = the full demo load; the database is made once per scale
 //                              and kept in the build folder)
+#include "BenchOptions.h"
 #include "DemoOrderFolder.h"
 
 #include "orders/OrderSession.h"
@@ -172,10 +173,7 @@ int main(int argc, char** argv)
     qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i)
-        if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].toDouble();
+    scale = bench::option(app.arguments(), QStringLiteral("--scale"), QString::number(scale)).toDouble();
     fixture();
     registerRounds();
     RatioReporter reporter;

@@ -11,6 +11,7 @@
 // "ok-*" files and refuse the "bad-*" ones, so that the two are compared at the same strictness.
 //
 //   bench_json_rows [--scale F] [--folder DIR] [--rounds N]   (scale 1 = full size)
+#include "BenchOptions.h"
 #include "RapidJsonRowReader.h"
 
 #include "core/cipher/PriceCipher.h"
@@ -39,14 +40,10 @@
 
 namespace {
 
+using bench::fail;
+
 using exchange::JsonRow;
 using platform::os::Status;
-
-[[noreturn]] void fail(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::exit(1);
-}
 
 std::string loadAverage()
 {
@@ -180,18 +177,10 @@ double seconds(Work&& work)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double scale = 1.0;
-    int rounds = 5;
-    QString keep;
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].toDouble();
-        else if (args[i] == "--folder" && i + 1 < args.size())
-            keep = args[++i];
-        else if (args[i] == "--rounds" && i + 1 < args.size())
-            rounds = std::max(1, args[++i].toInt());
-    }
+    const double scale = bench::option(args, QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
+    const int rounds = std::max(1, bench::option(args, QStringLiteral("--rounds"), QStringLiteral("5")).toInt());
+    const QString keep = bench::option(args, QStringLiteral("--folder"));
     QTemporaryDir temp;
     const QString load = keep.isEmpty() ? temp.path() + "/demo" : keep;
 

@@ -13,6 +13,7 @@
 // mark during our import, to set against the size of the files.
 //
 //   bench_load [--scale F] [--folder DIR]   (scale 1 = full size; DIR keeps the generated load)
+#include "BenchOptions.h"
 #include "core/cipher/PriceCipher.h"
 #include "core/schema/SchemaFile.h"
 #include "exchange/load/JsonDataImport.h"
@@ -45,14 +46,10 @@
 
 namespace {
 
+using bench::fail;
+
 using exchange::JsonRow;
 using platform::os::Status;
-
-[[noreturn]] void fail(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::exit(1);
-}
 
 long residentHighWaterKb()
 {
@@ -201,15 +198,9 @@ int main(int argc, char** argv)
     // is no work and would only blur the comparison (36 tables: 1.8 s).
     qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
-    double scale = 1.0;
-    QString keep;
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].toDouble();
-        else if (args[i] == "--folder" && i + 1 < args.size())
-            keep = args[++i];
-    }
+    const double scale = bench::option(args, QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
+    const QString keep = bench::option(args, QStringLiteral("--folder"));
     QTemporaryDir temp;
     const QString programFolder = temp.path();
     platform::os::ProgramFolder::setOverride(programFolder);

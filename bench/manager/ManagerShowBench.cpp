@@ -16,6 +16,7 @@
 //
 //   bench_manager [--scale F]   (scale 1 = the full demo load; the database is made once per
 //                                scale and kept in the build folder)
+#include "BenchOptions.h"
 #include "DemoOrderFolder.h"
 
 #include "orders/items/TextPrices.h"
@@ -272,10 +273,7 @@ int main(int argc, char** argv)
     qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i)
-        if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].toDouble();
+    scale = bench::option(app.arguments(), QStringLiteral("--scale"), QString::number(scale)).toDouble();
     {
         DemoOrderFolder load(scale);
         if (load.scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) != u"1") {

@@ -12,6 +12,7 @@
 //   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT]
 //   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
 //   name in the table; --sql times bare selects instead, in turns when there are several)
+#include "BenchOptions.h"
 #include "core/directives/ReadDirectives.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "core/schema/SchemaUpgrade.h"
@@ -42,13 +43,9 @@
 
 namespace {
 
-using namespace orders;
+using bench::fail;
 
-[[noreturn]] void fail(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::exit(1);
-}
+using namespace orders;
 
 class SilentPanel : public platform::ui::WaitPanel
 {
@@ -235,18 +232,10 @@ int main(int argc, char** argv)
 {
     qputenv("TESSORA_PAUSE_SCALE", "0");
     QCoreApplication app(argc, argv);
-    double scale = 1.0;
-    QString keep;
-    QString onlyKind;
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].toDouble();
-        else if (args[i] == "--folder" && i + 1 < args.size())
-            keep = args[++i];
-        else if (args[i] == "--kind" && i + 1 < args.size())
-            onlyKind = args[++i];
-    }
+    const double scale = bench::option(args, QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
+    const QString keep = bench::option(args, QStringLiteral("--folder"));
+    const QString onlyKind = bench::option(args, QStringLiteral("--kind"));
     QTemporaryDir temp;
     const QString programFolder = keep.isEmpty() ? temp.path() : keep;
     QDir().mkpath(programFolder);
@@ -370,10 +359,9 @@ int main(int argc, char** argv)
     // Bare selects given with --sql are timed in turns (so that a machine whose speed drifts
     // weighs on all alike): the median and the quickest of each.
     std::vector<std::unique_ptr<BareSelect>> probes;
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "--sql")
+    for (const QString& sql : bench::optionValues(args, QStringLiteral("--sql")))
             try {
-                probes.push_back(std::make_unique<BareSelect>(db, sessao, args[++i]));
+                probes.push_back(std::make_unique<BareSelect>(db, sessao, sql));
             } catch (const Firebird::FbException& e) {
                 char text[1024];
                 Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
