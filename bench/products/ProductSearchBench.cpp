@@ -401,6 +401,10 @@ int main(int argc, char** argv)
         if (!onlyKind.isEmpty() && onlyKind != QLatin1String(c.name))
             continue;
         BareSelect floor(db, sessao, floorSql(floorHeader, c.keys));
+        if (args.contains(QStringLiteral("--print-floor"))) {
+            std::printf("%s\n", qPrintable(floorSql(floorHeader, c.keys)));
+            continue;
+        }
         QString text = QueryProducts::searchParameter(c.kind, c.text, c.wide);
         QString procedureSql = contract.selectAll();
         const QStringList values = {quoted(header.orderId), QString::number(header.customer), QString::number(header.branch),

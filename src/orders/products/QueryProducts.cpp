@@ -4,6 +4,7 @@
 
 #include "core/schema/ProcedureCatalogue.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ProcedureBlock.h"
 #include "platform/db/Statement.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -259,9 +260,25 @@ QueryProducts::QueryProducts(platform::db::Connection& db, platform::db::Transac
     // The procedure gives its products by ORDEM and description (equal ones by code): sorting
     // its priced rows again would hold the first row back until the last was priced. Units of
     // sale are listed by code and unit.
-    const QString ordering = directives.TIPO_UNID_PROD == QLatin1String("M") ? QStringLiteral(" ORDER BY CODIGO, FATOR")
-                                                                              : QString();
-    m_query = std::make_unique<Statement>(db, sessao, contract.selectAll() + ordering);
+    const bool unitMode = directives.TIPO_UNID_PROD == QLatin1String("M");
+    // Without units of sale the procedure's own text runs as a block: the same rows in the same
+    // order, without the copy of every column a select from the procedure makes on the way out
+    // (a tenth of a long list's wait). A procedure the block cannot stand for is selected from.
+    if (!unitMode)
+        try {
+            sessao.startIfNeeded();
+            if (const auto block = platform::db::selectableProcedureAsBlock(db, sessao, contract.name(), contract.parameters())) {
+                auto statement = std::make_unique<Statement>(db, sessao, *block);
+                if (statement->type() == platform::db::StatementType::Select)
+                    m_query = std::move(statement);
+            }
+        } catch (const platform::db::DbError&) {
+            // Left to the select below, which reports what is wrong with the procedure.
+        }
+    if (!m_query)
+        m_query = std::make_unique<Statement>(db, sessao,
+                                              contract.selectAll() + (unitMode ? QStringLiteral(" ORDER BY CODIGO, FATOR")
+                                                                               : QString()));
     m_calcST = std::make_unique<Statement>(
         db, sessao, QStringLiteral("SELECT ST FROM ") + core::procedureContract(core::Procedure::SP_CALCULA_ST).call());
 }

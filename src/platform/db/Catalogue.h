@@ -54,7 +54,7 @@ QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, 
 QString procedureParametersQuery();
 
 // A row of that query declares its parameter with a plain type: no domain of its own, no TYPE OF
-// and no collation.
+// and no collation (the engine records a parameter's COLLATE on its implicit domain).
 bool declaredWithPlainType(const Statement& row);
 
 // primaryKeyColumns for many tables in a row, on one statement prepared once.

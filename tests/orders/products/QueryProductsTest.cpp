@@ -1,6 +1,7 @@
 #include "orders/products/QueryProducts.h"
 
 #include "ProductDatabase.h"
+#include "core/schema/ProcedureCatalogue.h"
 #include "orders/products/SearchKinds.h"
 #include "orders/products/StockFilter.h"
 #include "platform/db/DbError.h"
@@ -259,4 +260,95 @@ TEST(QueryProducts, typedQuantitySurvivesStockFilterRebuilds)
     EXPECT_FALSE(filter.click(true));
     EXPECT_EQ(f.store.count(), 1);
     EXPECT_FALSE(filter.click(false));
+}
+
+// Without units of sale the list reads the shipped procedure's own text as a block: for every
+// search kind, and for an order holding products on their own and in a kit, it gives the
+// columns and rows a select from the procedure gives. With units of sale the list is sorted,
+// so it selects from the procedure.
+TEST(QueryProducts, theListReadsTheProceduresRowsAsTheProcedureGivesThem)
+{
+    Fixture f;
+    auto& data = f.data;
+    const auto header = data.header();
+    auto& sessao = data.sessao();
+    sessao.startIfNeeded();
+    sessao.savepoint(QStringLiteral("ORDER_ITEMS"));
+    const QString order = header.orderId;
+    for (const QString& item : {QStringLiteral("'%1', 1002, -1, 0, 'UN', 3"), QStringLiteral("'%1', 1003, 7, 0, 'UN', 2"),
+                                QStringLiteral("'%1', 1003, -1, 0, 'UN', 5")})
+        platform::db::Statement(data.db(), sessao,
+                                "INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE, QTDE) VALUES (" +
+                                    item.arg(order) + ")")
+            .execute();
+    platform::db::Statement(data.db(), sessao, "INSERT INTO KIT_PROMOCAO (CD_COND, CD_KIT, DESCRICAO) VALUES (1, 7, 'KIT SETE')")
+        .execute();
+
+    QueryProducts query(data.db(), sessao, f.directives, f.store);
+    const QString block = query.productStatement().sql();
+    ASSERT_TRUE(block.startsWith(QLatin1String("EXECUTE BLOCK"))) << block.left(200).toStdString();
+    const auto rowsOf = [&](const QString& sql, int kind, const QString& text, int ownItems) {
+        platform::db::Statement s(data.db(), sessao, sql);
+        auto& p = s.params();
+        p.byName("P_PEDIDO").setString(order);
+        p.byName("P_CLIENTE").setInteger(header.customer);
+        p.byName("P_COD_EMPRESA").setInteger(header.branch);
+        p.byName("P_COD_CONDICAO").setInteger(header.condition);
+        p.byName("P_ID_PZ").setInteger(header.term);
+        p.byName("P_TIPO").setInteger(kind);
+        p.byName("P_TEXTO").setString(text);
+        p.byName("P_UNID").setString(QStringLiteral("T"));
+        p.byName("P_ITENS_PEDIDO").setInteger(ownItems);
+        p.byName("P_OPCAO").setInteger(0);
+        QStringList rows;
+        s.execute();
+        for (const auto& c : s.columns())
+            rows << QStringLiteral("%1 %2 %3 %4 %5").arg(c.name).arg(c.sqlType).arg(c.scale).arg(c.length).arg(c.charSet);
+        for (; !s.eof(); s.next()) {
+            QStringList fields;
+            for (int i = 0; i < s.fieldCount(); ++i)
+                fields << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QString select = core::procedureContract(core::Procedure::SP_CONSULTA_PRODUTO).selectAll();
+    const QString description = data.scalar("SELECT DESCRICAO FROM PRODUTO WHERE COD_PROD = 1002").left(3);
+    const QString ean = data.scalar("SELECT EAN13 FROM PRODUTO WHERE COD_PROD = 1005");
+    const QString supplier = data.scalar("SELECT RAZAO FROM FORNECEDOR WHERE COD_FORN = "
+                                         "(SELECT COD_FORN FROM PRODUTO WHERE COD_PROD = 1010)").left(3);
+    const QString reference = data.scalar("SELECT FIRST 1 REFERENCIA FROM PRODUTO WHERE REFERENCIA > '' ORDER BY COD_PROD");
+    const QString active = data.scalar("SELECT PRINCIPIO FROM PRODUTO WHERE COD_PROD = 1003").left(3);
+    struct Case
+    {
+        int kind;
+        QString text; // as sent to the procedure
+        int ownItems;
+    };
+    const QList<Case> cases = {
+        {SearchKind::Description, description, 0},  {SearchKind::Description, "%MG%", 0},
+        {SearchKind::Code, "1003", 0},               {SearchKind::Code, "12X", 0},
+        {SearchKind::Barcode, ean, 0},               {SearchKind::Supplier, supplier, 0},
+        {SearchKind::Promotion, "###", 0},           {SearchKind::FeaturedPromotion, "###", 0},
+        {SearchKind::ActiveIngredient, active, 0},   {SearchKind::ConditionProducts, "###", 0},
+        {SearchKind::Reference, reference, 0},       {SearchKind::Progressive, "###", 0},
+        {SearchKind::OrderItems, "#P", 0},           {SearchKind::OrderItems, "#P", 1},
+    };
+    int rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1 text %2 own items %3").arg(c.kind).arg(c.text).arg(c.ownItems).toStdString());
+        const QStringList expected = rowsOf(select, c.kind, c.text, c.ownItems);
+        EXPECT_EQ(rowsOf(block, c.kind, c.text, c.ownItems), expected);
+        rows += int(expected.size());
+    }
+    EXPECT_GT(rows, 100);
+    // The ordered quantities and the kit's name are among what both read.
+    const QStringList own = rowsOf(block, SearchKind::OrderItems, "#P", 1);
+    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [](const QString& r) { return r.contains("KIT SETE"); }));
+    sessao.rollbackToSavepoint(QStringLiteral("ORDER_ITEMS"));
+
+    core::TDiretivas units = f.directives;
+    units.TIPO_UNID_PROD = QStringLiteral("M");
+    QueryProducts byUnit(data.db(), sessao, units, f.store);
+    EXPECT_TRUE(byUnit.productStatement().sql().startsWith(select)) << byUnit.productStatement().sql().toStdString();
 }
