@@ -129,10 +129,8 @@ QString containsFlagFromLines(QStringList lines)
 
 QString readContainsFlag()
 {
-    const QString path = platform::os::Paths::resolve(u"receber\\tudo\\paramusu.ini");
-    if (!platform::os::Paths::exists(path))
-        return QStringLiteral("N");
-    const auto lines = platform::os::LineFile::read(path);
+    // A missing or unreadable file reads as a file without lines.
+    const auto lines = platform::os::LineFile::read(platform::os::Paths::resolve(u"receber\\tudo\\paramusu.ini"));
     return lines.ok() ? containsFlagFromLines(*lines) : QStringLiteral("N");
 }
 

@@ -3,9 +3,13 @@
 #include "platform/os/ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
 
 namespace platform::os {
 
@@ -120,14 +124,22 @@ QString Paths::findEntry(const QString& folder, const QString& name)
     const QFileInfo exact(folder + Separator + name);
     if (exact.exists() || exact.isSymLink())
         return name;
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), nameLess);
-    for (const QString& entry : std::as_const(names)) {
-        if (sameName(entry, name))
-            return entry;
+    // Of the entries whose names differ only in letter case, the first in name order. The folder
+    // is read bare: a missing file is looked up at every product search, and a sorted listing
+    // with each entry's details cost more than the search's own first rows.
+    QString found;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        if (sameName(entry, name) && (found.isEmpty() || nameLess(entry, found)))
+            found = entry;
     }
-    return {};
+    ::closedir(dir);
+    return found;
 }
 
 bool Paths::exists(QStringView path)

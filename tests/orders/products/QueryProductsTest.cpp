@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 using namespace orders;
@@ -351,4 +353,33 @@ TEST(QueryProducts, theListReadsTheProceduresRowsAsTheProcedureGivesThem)
     units.TIPO_UNID_PROD = QStringLiteral("M");
     QueryProducts byUnit(data.db(), sessao, units, f.store);
     EXPECT_TRUE(byUnit.productStatement().sql().startsWith(select)) << byUnit.productStatement().sql().toStdString();
+}
+
+// The per-user "contains" flag is read from the server's parameter file at each search, under
+// whatever letter case the file has; a missing file, or one that cannot be read, means "N".
+TEST(QueryProducts, theContainsFlagIsReadAtEachSearch)
+{
+    Fixture f;
+    auto& data = f.data;
+    const auto& folder = data.database().folder();
+    const QString word = data.scalar("SELECT FIRST 1 SUBSTRING(DESCRICAO FROM 3 FOR 4) FROM PRODUTO "
+                                     "WHERE CHAR_LENGTH(DESCRICAO) > 8 ORDER BY COD_PROD");
+    const QStringList starting = data.codes("SELECT COD_PROD FROM PRODUTO WHERE DESCRICAO STARTING WITH '" + word + "'");
+    const QStringList containing = data.codes("SELECT COD_PROD FROM PRODUTO WHERE DESCRICAO CONTAINING '" + word + "'");
+    ASSERT_GT(containing.size(), starting.size());
+    QueryProducts query(data.db(), data.sessao(), f.directives, f.store);
+    query.setHeader(data.header());
+    const auto search = [&] {
+        query.run(SearchKind::Description, word);
+        return f.codesOf(f.store);
+    };
+    const QString file = folder.path() + "/receber/tudo/ParamUsu.INI";
+    QFile::remove(file);
+    EXPECT_EQ(search(), starting);
+    folder.write("receber/tudo/ParamUsu.INI", "X\r\nA\r\nB\r\nC\r\nD\r\nE\r\nS\r\n");
+    EXPECT_EQ(search(), containing);
+    QFile::remove(file);
+    QDir().mkpath(file); // a folder where the file would be
+    EXPECT_EQ(search(), starting);
+    QDir().rmdir(file);
 }
