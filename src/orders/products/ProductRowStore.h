@@ -50,12 +50,14 @@ public:
     void replaceRows(std::vector<ProductRow> rows);
     // The same, row by row while a query delivers them: startRows empties the twin and the
     // list (filter off) and hands the former rows over, for the caller to let go of once the
-    // first new rows are shown; addRow puts a row at the end of the twin, and showAddedRows
+    // first new rows are shown; newRow puts an empty row at the end of the twin to be filled in
+    // place (dropNewRow takes it back), and showAddedRows
     // shows the rows added since it last ran at the end of the list (one notice for a group of
     // rows); finishRows shows what is left, sorts the list by ORDEM (rows that came in that
     // order keep it without a reset of the view) and makes its first row current.
     [[nodiscard]] std::deque<ProductRow> startRows();
-    void addRow(ProductRow&& row) { m_rows.push_back(std::move(row)); }
+    ProductRow& newRow() { return m_rows.emplace_back(); }
+    void dropNewRow() { m_rows.pop_back(); }
     void showAddedRows();
     void finishRows();
     // A query that found nothing: the list is empty, the twin keeps its rows.

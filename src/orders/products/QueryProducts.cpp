@@ -43,10 +43,15 @@ enum Col {
 
 static_assert(QTDE8 == 27 && DESC8 == 35 && VLST5 == 40);
 
-// Every occurrence of two consecutive spaces taken out, left to right without overlap.
+// Every occurrence of two consecutive spaces taken out, left to right without overlap (most
+// texts have none, and a plain scan finds that quicker than a replace).
 QString withoutDoubleSpaces(QString text)
 {
-    return text.replace(QLatin1String("  "), QString());
+    const QChar* c = text.constData();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (c[i] == u' ' && c[i - 1] == u' ')
+            return text.replace(QLatin1String("  "), QString());
+    return text;
 }
 
 // The term price: price × factor kept to four places (ties to even), truncated to cents.
@@ -155,11 +160,17 @@ void ProductResultReader::bind(const Statement& statement)
 
 ProductRow ProductResultReader::read(const Statement& statement, Money termFactor, Extras& extras) const
 {
+    ProductRow row;
+    readInto(statement, termFactor, extras, row);
+    return row;
+}
+
+void ProductResultReader::readInto(const Statement& statement, Money termFactor, Extras& extras, ProductRow& row) const
+{
     const Reader r(statement, m_index);
     const core::TDiretivas& d = m_directives;
     const bool unitMode = d.TIPO_UNID_PROD == QLatin1String("M");
     const bool usesST = isSOrO(d.USA_ST);
-    ProductRow row;
 
     row.CODIGO = r.f(CODIGO).isNull() ? QString() : QString::number(r.f(CODIGO).asInt64());
     row.DESCRICAO = withoutDoubleSpaces(r.text(DESCRICAO));
@@ -247,7 +258,6 @@ ProductRow ProductResultReader::read(const Statement& statement, Money termFacto
         if (isInteger)
             row.PRECO = extras.termPrice.times(factor);
     }
-    return row;
 }
 
 QueryProducts::QueryProducts(platform::db::Connection& db, platform::db::Transaction& sessao,
@@ -419,16 +429,22 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
             std::size_t group = FirstScreenRows;
             std::size_t added = 0;
             for (; !m_query->eof(); m_query->next()) {
-                ProductResultReader::Extras extras;
-                ProductRow row = m_reader.read(*m_query, factor, extras);
-                priceTiers(row, extras);
-                if (d.TIPO_PROGR == QLatin1String("F") && loadProgressiveTiers)
-                    loadProgressiveTiers(row);
-                if (unitMode && row.QTDE > 0 && !unitListHas(row.CODIGO))
-                    m_unitList.push_back({row.CODIGO, row.VENDA});
-                if (calculateRow)
-                    calculateRow(row);
-                m_store.addRow(std::move(row));
+                // Filled where it stays; a row that fails is taken back.
+                ProductRow& row = m_store.newRow();
+                try {
+                    ProductResultReader::Extras extras;
+                    m_reader.readInto(*m_query, factor, extras, row);
+                    priceTiers(row, extras);
+                    if (d.TIPO_PROGR == QLatin1String("F") && loadProgressiveTiers)
+                        loadProgressiveTiers(row);
+                    if (unitMode && row.QTDE > 0 && !unitListHas(row.CODIGO))
+                        m_unitList.push_back({row.CODIGO, row.VENDA});
+                    if (calculateRow)
+                        calculateRow(row);
+                } catch (...) {
+                    m_store.dropNewRow();
+                    throw;
+                }
                 // Units of sale come by code and are sorted by ORDEM at the end: shown then.
                 if (!unitMode && ++added >= group) {
                     post();

@@ -70,6 +70,8 @@ public:
     // The row of the statement's current result row priced with the term factor, tiers copied
     // from the result (the best scale price is the caller's).
     ProductRow read(const platform::db::Statement& statement, Money termFactor, Extras& extras) const;
+    // The same into an empty row.
+    void readInto(const platform::db::Statement& statement, Money termFactor, Extras& extras, ProductRow& row) const;
 
 private:
     const core::TDiretivas& m_directives;

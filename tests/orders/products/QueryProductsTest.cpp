@@ -383,3 +383,29 @@ TEST(QueryProducts, theContainsFlagIsReadAtEachSearch)
     EXPECT_EQ(search(), starting);
     QDir().rmdir(file);
 }
+
+// A row whose reading fails ends the fill where it stands: the rows before it stay in the list,
+// in their order, and the failing one is not among them.
+TEST(QueryProducts, aRowThatFailsEndsTheFillWithTheRowsBeforeIt)
+{
+    Fixture f;
+    QueryProducts query(f.data.db(), f.data.sessao(), f.directives, f.store);
+    query.setHeader(f.data.header());
+    query.run(SearchKind::ConditionProducts, "###");
+    QStringList all;
+    for (int i = 0; i < f.store.count(); ++i)
+        all << f.store.row(i).CODIGO;
+    ASSERT_GT(all.size(), 5);
+
+    int rows = 0;
+    query.calculateRow = [&](ProductRow&) {
+        if (++rows == 4)
+            throw platform::db::DbError(QStringLiteral("conversão"));
+    };
+    EXPECT_THROW(query.run(SearchKind::ConditionProducts, "###"), platform::db::DbError);
+    QStringList kept;
+    for (int i = 0; i < f.store.count(); ++i)
+        kept << f.store.row(i).CODIGO;
+    EXPECT_EQ(kept.join(u' ').toStdString(), all.mid(0, 3).join(u' ').toStdString());
+    EXPECT_EQ(f.store.twinCount(), 3);
+}
