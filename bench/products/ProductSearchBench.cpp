@@ -5,13 +5,15 @@
 // discounts, tiers, stock, tax values, kit and ordered quantities, with the term price and the
 // best scale price computed in the select, fetched bare through the engine's OO API in the same
 // run. Timed per kind: the first screen (the first group of rows the list shows while the query
-// goes on; the whole list when it is shorter) and the whole list. The procedure alone, fetched
-// the bare way, is printed for orientation. The database is made as the program makes it (the
-// shipped db.XML) and filled by the data import.
+// goes on; the whole list when it is shorter) and the whole list. A select from the procedure,
+// fetched the bare way, is printed for orientation (the list runs the procedure's own text as a
+// block, which skips the select's copy of every column). The database is made as the program
+// makes it (the shipped db.XML) and filled by the data import.
 //
-//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT]
+//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT] [--print-floor]
 //   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
-//   name in the table; --sql times bare selects instead, in turns when there are several)
+//   name in the table; --sql times bare selects instead, in turns when there are several;
+//   --print-floor prints each kind's floor select instead of timing it)
 #include "BenchOptions.h"
 #include "core/directives/ReadDirectives.h"
 #include "core/schema/ProcedureCatalogue.h"
