@@ -89,17 +89,34 @@ QStringList TempDatabase::rows(const QString& sql)
     return queryRows(m_connection, m_transaction, sql);
 }
 
-QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql)
+namespace {
+QStringList rowsFrom(platform::db::Statement& query)
 {
-    platform::db::Statement query(connection, transaction, sql);
     QStringList result;
-    for (query.execute(); !query.eof(); query.next()) {
+    for (; !query.eof(); query.next()) {
         QStringList fields;
         for (int i = 0; i < query.fieldCount(); ++i)
             fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
         result << fields.join(QLatin1Char('|'));
     }
     return result;
+}
+} // namespace
+
+QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql)
+{
+    platform::db::Statement query(connection, transaction, sql);
+    query.execute();
+    return rowsFrom(query);
+}
+
+QStringList resultOf(platform::db::Statement& query)
+{
+    query.execute();
+    QStringList result;
+    for (const auto& c : query.columns())
+        result << QStringLiteral("%1 %2 %3 %4 %5").arg(c.name).arg(c.sqlType).arg(c.scale).arg(c.length).arg(c.charSet);
+    return result + rowsFrom(query);
 }
 
 std::map<QString, TableStats> tableStats(platform::db::Connection& connection)

@@ -10,11 +10,19 @@
 #include <cstdint>
 #include <map>
 
+namespace platform::db {
+class Statement;
+}
+
 namespace testing_support {
 
 // The rows of a query, each as its fields joined by "|" (null as "<null>"): compact to compare
 // with what a test expects.
 QStringList queryRows(platform::db::Connection& connection, platform::db::Transaction& transaction, const QString& sql);
+// A statement with its parameters set, executed: first a line per output column (name, SQL type,
+// scale, length in bytes, character set), then its rows as queryRows gives them. Two statements
+// a caller cannot tell apart give the same lines.
+QStringList resultOf(platform::db::Statement& query);
 
 // What the engine counted for one table on one attachment since it opened.
 struct TableStats

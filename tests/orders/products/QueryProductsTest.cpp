@@ -302,17 +302,7 @@ TEST(QueryProducts, theListReadsTheProceduresRowsAsTheProcedureGivesThem)
         p.byName("P_UNID").setString(QStringLiteral("T"));
         p.byName("P_ITENS_PEDIDO").setInteger(ownItems);
         p.byName("P_OPCAO").setInteger(0);
-        QStringList rows;
-        s.execute();
-        for (const auto& c : s.columns())
-            rows << QStringLiteral("%1 %2 %3 %4 %5").arg(c.name).arg(c.sqlType).arg(c.scale).arg(c.length).arg(c.charSet);
-        for (; !s.eof(); s.next()) {
-            QStringList fields;
-            for (int i = 0; i < s.fieldCount(); ++i)
-                fields << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
-            rows << fields.join(QLatin1Char('|'));
-        }
-        return rows;
+        return testing_support::resultOf(s);
     };
     const QString select = core::procedureContract(core::Procedure::SP_CONSULTA_PRODUTO).selectAll();
     const QString description = data.scalar("SELECT DESCRICAO FROM PRODUTO WHERE COD_PROD = 1002").left(3);

@@ -12,24 +12,13 @@ namespace {
 
 const QStringList Inputs = {QStringLiteral("P_TEXTO"), QStringLiteral("P_LIMITE")};
 
-// Every row of a statement with the two inputs bound, each field as text, and the output columns
-// (name, type, scale, length, character set): what a caller of either statement sees.
+// The output columns and rows of a statement with the two inputs bound.
 QStringList run(testing_support::TempDatabase& db, const QString& sql, const QString& text, int limit)
 {
     Statement query(db.connection(), db.transaction(), sql);
     query.param(QStringLiteral("P_TEXTO")).setString(text);
     query.param(QStringLiteral("P_LIMITE")).setInteger(limit);
-    QStringList result;
-    query.execute();
-    for (const auto& c : query.columns())
-        result << QStringLiteral("%1 %2 %3 %4 %5").arg(c.name).arg(c.sqlType).arg(c.scale).arg(c.length).arg(c.charSet);
-    for (; !query.eof(); query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            fields << (query.field(i).isNull() ? QStringLiteral("<null>") : query.field(i).asString());
-        result << fields.join(QLatin1Char('|'));
-    }
-    return result;
+    return testing_support::resultOf(query);
 }
 
 const char* const Table = R"SQL(
