@@ -33,18 +33,11 @@ QString header(const QString& name, const QStringList& inputs, const QStringList
 std::optional<ProcedureText> readProcedureText(platform::db::Connection& db, platform::db::Transaction& transaction,
                                                const QString& name)
 {
-    Statement procedure(db, transaction,
-                        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE AS FONTE, RDB$PROCEDURE_TYPE AS TIPO, "
-                                       "RDB$ENGINE_NAME AS MOTOR FROM RDB$PROCEDURES "
-                                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL"));
-    procedure.param(QStringLiteral("NOME")).setString(name);
-    procedure.execute();
-    if (procedure.eof() || procedure.fieldByName(QStringLiteral("FONTE")).isNull()
-        || !procedure.fieldByName(QStringLiteral("MOTOR")).isNull())
+    const auto stored = platform::db::storedProcedure(db, transaction, name);
+    if (!stored)
         return std::nullopt;
-    const QString source = procedure.fieldByName(QStringLiteral("FONTE")).asString();
-    const bool selectable = procedure.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
-    procedure.close();
+    const QString& source = stored->source;
+    const bool selectable = stored->selectable;
 
     Statement parameters(db, transaction, platform::db::procedureParametersQuery());
     parameters.param(QStringLiteral("NOME")).setString(name);

@@ -64,6 +64,21 @@ QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, 
     return names(connection, transaction, PrimaryKeyQuery, table);
 }
 
+std::optional<StoredProcedure> storedProcedure(Connection& connection, Transaction& transaction, const QString& name)
+{
+    Statement procedure(connection, transaction,
+                        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE AS FONTE, RDB$PROCEDURE_TYPE AS TIPO, "
+                                       "RDB$ENGINE_NAME AS MOTOR FROM RDB$PROCEDURES "
+                                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL"));
+    procedure.param(QStringLiteral("NOME")).setString(name);
+    procedure.execute();
+    if (procedure.eof() || procedure.fieldByName(QStringLiteral("FONTE")).isNull()
+        || !procedure.fieldByName(QStringLiteral("MOTOR")).isNull())
+        return std::nullopt;
+    return StoredProcedure{procedure.fieldByName(QStringLiteral("FONTE")).asString(),
+                           procedure.fieldByName(QStringLiteral("TIPO")).asInteger() == 1};
+}
+
 QString procedureParametersQuery()
 {
     return QStringLiteral(

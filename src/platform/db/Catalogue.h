@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace platform::db {
 
@@ -46,6 +47,16 @@ QStringList tableColumnNames(Connection& connection, Transaction& transaction, c
 
 // The columns of a table's primary key, in key order; empty without one.
 QStringList primaryKeyColumns(Connection& connection, Transaction& transaction, const QString& table);
+
+// A stored procedure outside packages as the catalogue holds it: its body (the text after AS)
+// and whether it is selectable. Nothing for a missing procedure, an external one or one stored
+// without its source.
+struct StoredProcedure
+{
+    QString source;
+    bool selectable = false;
+};
+std::optional<StoredProcedure> storedProcedure(Connection& connection, Transaction& transaction, const QString& name);
 
 // The parameters of a stored procedure (bound as :NOME), inputs then outputs in declaration
 // order. Each row: NOME, SAIDA (1 for an output), DOMINIO (the field source), TABELA and CAMPO (a

@@ -9,19 +9,8 @@ namespace platform::db {
 std::optional<QString> selectableProcedureAsBlock(Connection& connection, Transaction& transaction,
                                                   const QString& procedure, const QStringList& inputNames)
 {
-    Statement stored(connection, transaction,
-                     QStringLiteral("SELECT RDB$PROCEDURE_SOURCE AS FONTE, RDB$PROCEDURE_TYPE AS TIPO, "
-                                    "RDB$ENGINE_NAME AS MOTOR FROM RDB$PROCEDURES "
-                                    "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PACKAGE_NAME IS NULL"));
-    stored.param(QStringLiteral("NOME")).setString(procedure);
-    stored.execute();
-    if (stored.eof() || stored.fieldByName(QStringLiteral("FONTE")).isNull()
-        || !stored.fieldByName(QStringLiteral("MOTOR")).isNull()
-        || stored.fieldByName(QStringLiteral("TIPO")).asInteger() != 1)
-        return std::nullopt;
-    const QString source = stored.fieldByName(QStringLiteral("FONTE")).asString();
-    stored.close();
-    if (source.trimmed().isEmpty())
+    const auto stored = storedProcedure(connection, transaction, procedure);
+    if (!stored || !stored->selectable || stored->source.trimmed().isEmpty())
         return std::nullopt;
 
     Statement parameters(connection, transaction, procedureParametersQuery());
@@ -55,7 +44,7 @@ std::optional<QString> selectableProcedureAsBlock(Connection& connection, Transa
     if (!inputs.isEmpty())
         block += QStringLiteral(" (") + inputs.join(QStringLiteral(", ")) + u')';
     return block + QStringLiteral(" RETURNS (") + outputs.join(QStringLiteral(", ")) + QStringLiteral(")\nAS\n") +
-           source;
+           stored->source;
 }
 
 } // namespace platform::db
