@@ -45,6 +45,8 @@ public:
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
+    // Room for `cells` cells, for a reader that knows how many come.
+    void reserve(qsizetype cells) { m_cells.reserve(cells); }
 
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
