@@ -11,6 +11,7 @@
 
 #include "orders/OrderSession.h"
 #include "orders/items/SheetImport.h"
+#include "orders/products/ProductSearch.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
@@ -56,16 +57,8 @@ int main(int argc, char** argv)
     DemoOrderFolder folder(scale);
     platform::ui::ScriptedDialogs dialogs;
 
-    const QStringList barcodes = folder.rows(
-        QStringLiteral("SELECT FIRST %1 EAN13 FROM PRODUTO WHERE EAN13 > '' ORDER BY COD_PROD").arg(wanted));
-    sheetfiles::Rows rows = {{sheetfiles::text(QStringLiteral("codbarras")), sheetfiles::text(QStringLiteral("qtde"))}};
-    for (const QString& barcode : barcodes)
-        rows << QList<sheetfiles::Cell>{sheetfiles::text(barcode), sheetfiles::number(1)};
-    QTemporaryDir dir;
-    const QString sheet = dir.filePath(QStringLiteral("pedido.csv"));
-    sheetfiles::writeCsv(sheet, rows);
-
     orders::TFrmPedidos window(folder.db(), folder.sessao(), folder.directives());
+    window.setPriceCipher(&folder.priceCipher());
     if (!window.openOrder(-1))
         bench::fail(QStringLiteral("the order window did not open"));
     window.resize(1366, 768);
@@ -73,6 +66,19 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     testing_support::fillHeaderFromTheKeyboard(window);
     window.sheetImportOutside().resultDialog = [](const QString&, const QString&, bool, bool) { return -1; };
+    // Products of the order's condition, each once: every row becomes an item.
+    const QStringList barcodes = folder.rows(
+        QStringLiteral("SELECT FIRST %1 P.EAN13 FROM PRODUTO P WHERE P.EAN13 > '' AND EXISTS (SELECT 1 FROM COND_PROD C "
+                       "WHERE C.COD_COND = %2 AND C.COD_PRODUTO = P.COD_PROD) ORDER BY P.COD_PROD")
+            .arg(wanted)
+            .arg(window.productSearch().header().condition));
+    sheetfiles::Rows rows = {{sheetfiles::text(QStringLiteral("codbarras")), sheetfiles::text(QStringLiteral("qtde"))}};
+    for (const QString& barcode : barcodes)
+        rows << QList<sheetfiles::Cell>{sheetfiles::text(barcode), sheetfiles::number(1)};
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("pedido.csv"));
+    sheetfiles::writeCsv(sheet, rows);
+
     orders::OrderSession& session = window.session();
     const QString order = session.orderKey();
 
@@ -101,7 +107,7 @@ int main(int argc, char** argv)
         emptyOrder();
         platform::ui::WaitPanelScope scope(silent);
         dialogs.answer({platform::ui::Answer::Yes, platform::ui::Answer::Yes});
-        orders::items::SheetImport import(session, nullptr, folder.folder().path());
+        orders::items::SheetImport import(session, &folder.priceCipher(), folder.folder().path());
         import.hooks().resultDialog = [](const QString&, const QString&, bool, bool) { return -1; };
         QElapsedTimer t;
         t.start();
@@ -121,6 +127,6 @@ int main(int argc, char** argv)
     std::printf("window: %.1f ms (median), %d items; without the window: %.1f ms, %d items; ratio %.2fx (aim <= 1.2)\n",
                 median(oursMs), oursItems, median(floorMs), floorItems, median(oursMs) / median(floorMs));
     if (oursItems != floorItems || oursItems == 0)
-        bench::fail(QStringLiteral("the two imports wrote other items"));
+        bench::fail(QStringLiteral("the two imports wrote other items: ") + dialogs.texts().join(u'\n').left(2000));
     return 0;
 }
