@@ -6,6 +6,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "shared/FilePackage.h"
 #include "support/TempDatabase.h"
+#include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -163,12 +164,7 @@ TEST(LoadRoutineTest, AHugeReceivedValueIsQuotedByItsStartInTheLoadsMessage)
 
     // The first customer's company name becomes 100 MB long.
     QByteArray customers = folder.read("receber/tudo/CLIENTE.json");
-    const qsizetype key = customers.indexOf("\"RZSOC\"");
-    ASSERT_GE(key, 0);
-    const qsizetype start = customers.indexOf('"', customers.indexOf(':', key)) + 1;
-    const qsizetype end = customers.indexOf('"', start);
-    ASSERT_GT(end, start);
-    customers.replace(start, end - start, QByteArray(100 * 1024 * 1024, 'A'));
+    ASSERT_TRUE(testing_support::replaceFirstText(customers, "RZSOC", QByteArray(100 * 1024 * 1024, 'A')));
     folder.write("receber/tudo/CLIENTE.json", customers);
     customers.clear();
 
