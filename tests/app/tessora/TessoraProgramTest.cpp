@@ -1,5 +1,6 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
+#include "platform/os/QuotedPart.h"
 #include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -311,7 +312,8 @@ TEST_F(TessoraProgramTest, AHugeReceivedValueGivesItsMessageAtOnceAndTheProgramS
     ASSERT_TRUE(waitForOutput(tessora, "tem 104857600 caracteres", 120000)) << output(tessora).right(2000).toStdString();
     const QByteArray said = output(tessora);
     const qsizetype at = said.indexOf("tem 104857600 caracteres");
-    EXPECT_TRUE(said.mid(at - 120, 120).contains(QByteArray(100, 'A') + "\xe2\x80\xa6\" ")) << said.mid(at - 200, 300).toStdString();
+    EXPECT_TRUE(said.mid(at - 100, 100).contains('"' + QByteArray(platform::os::QuotedLength, 'A') + "\xe2\x80\xa6\" "))
+        << said.mid(at - 200, 300).toStdString();
     EXPECT_LT(said.size(), 100000);
     EXPECT_EQ(endInOrder(tessora), 0);
 }
