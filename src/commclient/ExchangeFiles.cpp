@@ -7,6 +7,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
+#include "shared/LoadPackage.h"
 #include "shared/PackageFolderSink.h"
 
 #include <QDateTime>
@@ -97,23 +98,16 @@ void unpackInto(const QString& packagePath, const QString& folder)
     readFilePackage(package, sink);
 }
 
-// carga.zip replaces the whole load: it is unpacked beside its folder first, and only a package
-// read whole clears the old load files and moves in.
+// carga.zip replaces the whole load: only a package read whole clears the old load files and
+// moves in.
 void expandLoadPackage(const QString& packagePath, const QString& folder)
 {
-    QTemporaryDir staging(folder + QStringLiteral("/.carga-XXXXXX"));
-    if (!staging.isValid())
-        return;
+    shared::LoadPackageSteps steps;
+    steps.beforeMovingIn = ClearOldLoadFiles;
     try {
-        unpackInto(packagePath, staging.path());
+        shared::UnpackLoadPackage(packagePath, folder, steps);
     } catch (const shared::FilePackageError& e) {
         qWarning("Vandrel: %s not unpacked, the load files stay: %s", qPrintable(packagePath), qPrintable(e.message()));
-        return;
-    }
-    ClearOldLoadFiles();
-    for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!moveReplacing(staging.path() + QLatin1Char('/') + name, folder, name))
-            qWarning("Vandrel: %s not moved into %s", qPrintable(name), qPrintable(folder));
     }
 }
 

@@ -38,11 +38,18 @@ QFileDevice::Permissions programFileMode()
 class UpdaterPackageSink : public shared::PackageFolderSink
 {
 public:
-    UpdaterPackageSink(const QString& destFolder, UpdateLog& log, bool* programFileReplaced)
+    UpdaterPackageSink(const QString& destFolder, UpdateLog& log, bool* programFileReplaced, bool bareNamesOnly)
         : PackageFolderSink(destFolder, 0), m_log(log),
           m_programFile(QDir::cleanPath(Paths::resolve(ProgramFiles::Tessora))),
-          m_programFileReplaced(programFileReplaced)
+          m_programFileReplaced(programFileReplaced), m_bareNamesOnly(bareNamesOnly)
     {
+    }
+
+    bool beginEntry(const QByteArray& rawName) override
+    {
+        if (m_bareNamesOnly && (rawName.contains('/') || rawName.contains('\\')))
+            return false;
+        return PackageFolderSink::beginEntry(rawName);
     }
 
 protected:
@@ -82,6 +89,7 @@ private:
     UpdateLog& m_log;
     QString m_programFile;
     bool* m_programFileReplaced;
+    bool m_bareNamesOnly;
 };
 
 // The reading ends, well or not, with this status.
@@ -100,7 +108,7 @@ private:
 } // namespace
 
 void DecompressFiles(const QString& package, const QString& destination, UpdateLog& log,
-                     bool* programFileReplaced, KeptFiles* kept)
+                     bool* programFileReplaced, KeptFiles* kept, bool bareNamesOnly)
 {
     const StatusAtEnd statusAtEnd(log);
     QString folder = destination;
@@ -114,7 +122,7 @@ void DecompressFiles(const QString& package, const QString& destination, UpdateL
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw shared::FilePackageError(
             QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(package, file.errorString()));
-    UpdaterPackageSink sink(QDir::cleanPath(folder), log, programFileReplaced);
+    UpdaterPackageSink sink(QDir::cleanPath(folder), log, programFileReplaced, bareNamesOnly);
     if (kept)
         sink.holdUntilWhole();
     try {

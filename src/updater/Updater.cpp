@@ -5,6 +5,7 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "shared/LoadPackage.h"
 #include "shared/ProcessTerminator.h"
 #include "updater/DecompressFiles.h"
 #include "updater/LoadFileCleanup.h"
@@ -176,7 +177,10 @@ void Updater::unpackLoadPackage(bool marksUpdate)
     m_log.add(QStringLiteral("Encontrou o arquivo \"cargaJSON._zip\" no diretório: \"\\receber\\pedido\";"));
     m_log.add(QStringLiteral("Descompactando o arquivo \"cargaJSON._zip\";"));
     m_openPackages << Paths::resolve(u"receber\\pedido\\cargaJSON._zip");
-    DecompressFiles(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), m_log);
+    // Nothing of a package that does not read whole reaches the received files.
+    shared::LoadPackageSteps steps;
+    steps.unpack = [this](const QString& package, const QString& staging) { DecompressFiles(package, staging, m_log, nullptr, nullptr, true); };
+    shared::UnpackLoadPackage(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), steps);
     m_openPackages.removeLast();
     m_log.add(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;"));
     pause(300);

@@ -1,0 +1,92 @@
+#include "shared/LoadPackage.h"
+
+#include "platform/os/Paths.h"
+#include "platform/os/ReplacingFile.h"
+#include "shared/FilePackageError.h"
+#include "shared/FilePackageReader.h"
+#include "shared/PackageFolderSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace shared {
+
+namespace {
+
+const QString stagingPrefix = QStringLiteral(".carga-");
+
+// Entries with bare names only: what a load brings lands directly in its folder.
+class BareNameSink : public FilePackageSink
+{
+public:
+    BareNameSink(const QString& folder, int pauseMilliseconds) : m_inner(folder, pauseMilliseconds) {}
+    void countRead(qint32 count) override { m_inner.countRead(count); }
+    bool beginEntry(const QByteArray& rawName) override
+    {
+        if (rawName.contains('/') || rawName.contains('\\'))
+            return false;
+        return m_inner.beginEntry(rawName);
+    }
+    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
+    void endEntry() override { m_inner.endEntry(); }
+    void endPackage() override { m_inner.endPackage(); }
+
+private:
+    PackageFolderSink m_inner;
+};
+
+void unpackBare(const QString& packagePath, const QString& staging, int pauseMilliseconds)
+{
+    QFile package(packagePath);
+    if (!package.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw FilePackageError(QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(packagePath, package.errorString()));
+    BareNameSink sink(staging, pauseMilliseconds);
+    try {
+        readFilePackage(package, sink);
+    } catch (const FilePackageError& e) {
+        throw FilePackageError(QStringLiteral("Erro lendo o pacote %1: %2").arg(packagePath, e.message()));
+    }
+}
+
+// What a killed unpack left: staging folders nobody will finish.
+void removeOldStaging(const QString& destFolder)
+{
+    const QDir dest(destFolder);
+    for (const QString& name : dest.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(dest.filePath(name)).removeRecursively();
+}
+
+} // namespace
+
+QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFolder, const LoadPackageSteps& steps)
+{
+    removeOldStaging(destFolder);
+    QTemporaryDir staging(QDir(destFolder).filePath(stagingPrefix + QStringLiteral("XXXXXX")));
+    if (!staging.isValid())
+        throw FilePackageError(QStringLiteral("Não foi possível criar a pasta temporária em %1: %2").arg(destFolder, staging.errorString()));
+    if (steps.unpack)
+        steps.unpack(packagePath, staging.path());
+    else
+        unpackBare(packagePath, staging.path(), steps.pauseMilliseconds);
+
+    if (steps.beforeMovingIn)
+        steps.beforeMovingIn();
+    QStringList moved;
+    const QDir from(staging.path());
+    for (const QString& name : from.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.endsWith(platform::os::ReplacingFile::temporarySuffix()))
+            continue;
+        // The file of that name in another letter case is replaced, not doubled.
+        const QString existing = platform::os::Paths::findEntry(destFolder, name);
+        const QString target = QDir(destFolder).filePath(existing.isEmpty() ? name : existing);
+        if (std::rename(QFile::encodeName(from.filePath(name)).constData(), QFile::encodeName(target).constData()) != 0)
+            throw FilePackageError(QStringLiteral("Não foi possível gravar %1").arg(target));
+        moved << (existing.isEmpty() ? name : existing);
+    }
+    return moved;
+}
+
+} // namespace shared
