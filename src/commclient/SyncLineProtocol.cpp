@@ -99,8 +99,9 @@ std::optional<qint64> parseSizeLine(const QByteArray& line)
         if (c < '0' || c > '9')
             return std::nullopt;
     }
+    // A file of the limit's size or more is refused before anything is waited for.
     const qint64 size = line.toLongLong();
-    return size <= maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
+    return size < maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
 }
 
 SyncLineProtocol::SyncLineProtocol(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
@@ -136,6 +137,9 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     if (greeting) {
         m_view.addLine(CodePage::decode(*greeting));
         m_state.SessionNumber = greeting->trimmed().toInt(&number);
+    } else {
+        // Connected, and then nothing: the user sees why the light went red.
+        m_view.addLine(QStringLiteral("->O servidor não respondeu após a conexão (%1)").arg(greeting.error()));
     }
     if (!number) {
         m_client.disconnect();
@@ -202,7 +206,9 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
     // cost more than the block.
     qint64 shown = -1;
-    const auto progress = [this, &shown](qint64 done, qint64 total) {
+    qint64 arrived = 0;
+    const auto progress = [this, &shown, &arrived](qint64 done, qint64 total) {
+        arrived = done;
         if (shown < 0 || done - shown >= 512 * 1024 || done == total) {
             shown = done;
             m_view.setProgress(done, total);
@@ -224,7 +230,8 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     }, progress);
     m_view.setProgress(0, 0);
     if (!read)
-        return read;
+        return Status::failure(QStringLiteral("transferência de %1 parada em %2 de %3 bytes (%4)")
+                                   .arg(name).arg(arrived).arg(size).arg(read.error()));
     if (!part.flush())
         return Status::failure(part.errorString());
     part.close();
@@ -303,7 +310,8 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(sizeLine.error());
         const auto size = parseSizeLine(*sizeLine);
         if (!size)
-            return failed(QStringLiteral("tamanho inválido: ") + CodePage::decode(*sizeLine));
+            return failed(QStringLiteral("tamanho inválido para %1: %2 (o limite é de %3 bytes)")
+                              .arg(name, CodePage::decode(sizeLine->left(40))).arg(maxDownloadSize - 1));
         bool stored = false;
         if (Status received = receiveFile(*folder, name, *size, stored); !received)
             return failed(received.error());
