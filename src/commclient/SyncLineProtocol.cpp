@@ -172,6 +172,13 @@ void SyncLineProtocol::SpeedButton3Click()
     const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
     if (!packed)
         m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+    // Orders that did not fit in this upload (an earlier package goes first) wait in enviar.
+    for (const QStringView name : {u"TESSPED.PED", u"PEDIDO.XML"}) {
+        if (!Paths::findEntry(Paths::resolve(u"enviar"), name.toString()).isEmpty()) {
+            m_view.addLine(QStringLiteral("->Pedidos novos aguardam a próxima conexão (um envio anterior vai primeiro)"));
+            break;
+        }
+    }
     UploadFiles();
 }
 

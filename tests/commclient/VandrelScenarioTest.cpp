@@ -439,6 +439,9 @@ TEST_P(VandrelUploadCut, ThePackageStaysAndTheNextExchangesSendEachOrderOnce)
             // The waiting package goes as it was; the new order waits for the next exchange.
             EXPECT_EQ(read(root(QStringLiteral("inbox/PEDIDO.ZIP"))), sentPackage);
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("TESSPED.PED"), QStringLiteral("ped.ok")}));
+            EXPECT_TRUE(m_output.contains(QStringLiteral("->Pedidos novos aguardam a próxima conexão"))) << m_output.toStdString();
+        } else {
+            EXPECT_FALSE(m_output.contains(QStringLiteral("aguardam"))) << m_output.toStdString();
         }
     }
     EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
