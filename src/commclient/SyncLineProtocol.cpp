@@ -106,7 +106,20 @@ std::optional<qint64> parseSizeLine(const QByteArray& line)
 
 SyncLineProtocol::SyncLineProtocol(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
 {
-    m_client.setIdleHook([this] { return m_view.keepWaiting(); });
+    m_client.setIdleHook([this] {
+        // A wait that goes on with the bar standing still is told once, with how long it may last.
+        const qint64 waited = m_client.waitingMs();
+        if (waited < m_waitTold)
+            m_waitTold = 0;
+        if (m_waitTold == 0 && waited >= m_state.waitNoticeMs) {
+            m_waitTold = waited;
+            m_view.addLine(QStringLiteral("->Aguardando o servidor: sem resposta há %1 s (a conexão espera até %2 s)")
+                               .arg(waited / 1000).arg(m_state.readTimeoutMs / 1000));
+        } else if (m_waitTold > 0) {
+            m_waitTold = waited;
+        }
+        return m_view.keepWaiting();
+    });
 }
 
 QByteArray SyncLineProtocol::encode(const QString& text) const { return CodePage::encode(text); }
@@ -210,13 +223,13 @@ bool SyncLineProtocol::SpeedButton1Click()
 Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored)
 {
     stored = false;
-    // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
-    // cost more than the block.
+    // The bar moves in steps of a hundredth of the file, at most a few hundred kilobytes:
+    // redrawing it for every block would cost more than the block.
     qint64 shown = -1;
     qint64 arrived = 0;
     const auto progress = [this, &shown, &arrived](qint64 done, qint64 total) {
         arrived = done;
-        if (shown < 0 || done - shown >= 512 * 1024 || done == total) {
+        if (shown < 0 || done - shown >= std::min<qint64>(512 * 1024, std::max<qint64>(total / 100, 1)) || done == total) {
             shown = done;
             m_view.setProgress(done, total);
         }

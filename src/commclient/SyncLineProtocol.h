@@ -72,6 +72,7 @@ private:
     bool m_busy = false;
     bool m_quit = false;
     QStringList m_unconfirmed; // files of enviar sent, or being sent, that the server has not answered yet
+    qint64 m_waitTold = 0;     // how long the wait already told in the memo had lasted (0: none told)
 };
 
 } // namespace commclient

@@ -279,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
     FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}},
     FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n",
               "->transferência de dados.json parada em 100000 de 200000 bytes (tempo de espera esgotado)"},
+    // While it waits, the memo says so, and how long the wait may last.
+    FaultCase{"stall_told_while_it_waits", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed,
+              "readTimeoutMs=2000\nwaitNoticeMs=100\n", "->Aguardando o servidor: sem resposta há 0 s (a conexão espera até 2 s)"},
     // A size at the limit is refused at once: nothing is waited for.
     FaultCase{"size_at_the_limit", {QStringLiteral("--fault"), QStringLiteral("size-at-limit")}, Expect::DownloadFailed, {},
               "->tamanho inválido para dados.json: 4294967296 (o limite é de 4294967295 bytes)"},
