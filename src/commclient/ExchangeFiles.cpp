@@ -69,32 +69,12 @@ bool moveReplacing(const QString& source, const QString& dir, const QString& nam
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-// A package sink that writes only entries with bare names: what the server sends lands
-// directly in the package's folder and nowhere below it.
-class BareNameSink : public shared::FilePackageSink
-{
-public:
-    BareNameSink(const QString& folder, int pauseMs) : m_inner(folder, pauseMs) {}
-    bool beginEntry(const QByteArray& rawName) override
-    {
-        if (rawName.contains('/') || rawName.contains('\\'))
-            return false;
-        return m_inner.beginEntry(rawName);
-    }
-    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
-    void endEntry() override { m_inner.endEntry(); }
-    void endPackage() override { m_inner.endPackage(); }
-
-private:
-    shared::PackageFolderSink m_inner;
-};
-
 void unpackInto(const QString& packagePath, const QString& folder)
 {
     QFile package(packagePath);
     if (!package.open(QIODevice::ReadOnly))
         throw shared::FilePackageError(package.errorString());
-    BareNameSink sink(folder, 200);
+    shared::BareNameFolderSink sink(folder, 200);
     readFilePackage(package, sink);
 }
 

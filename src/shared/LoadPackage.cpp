@@ -18,32 +18,12 @@ namespace {
 
 const QString stagingPrefix = QStringLiteral(".carga-");
 
-// Entries with bare names only: what a load brings lands directly in its folder.
-class BareNameSink : public FilePackageSink
-{
-public:
-    BareNameSink(const QString& folder, int pauseMilliseconds) : m_inner(folder, pauseMilliseconds) {}
-    void countRead(qint32 count) override { m_inner.countRead(count); }
-    bool beginEntry(const QByteArray& rawName) override
-    {
-        if (rawName.contains('/') || rawName.contains('\\'))
-            return false;
-        return m_inner.beginEntry(rawName);
-    }
-    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
-    void endEntry() override { m_inner.endEntry(); }
-    void endPackage() override { m_inner.endPackage(); }
-
-private:
-    PackageFolderSink m_inner;
-};
-
 void unpackBare(const QString& packagePath, const QString& staging, int pauseMilliseconds)
 {
     QFile package(packagePath);
     if (!package.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FilePackageError(QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(packagePath, package.errorString()));
-    BareNameSink sink(staging, pauseMilliseconds);
+    BareNameFolderSink sink(staging, pauseMilliseconds);
     try {
         readFilePackage(package, sink);
     } catch (const FilePackageError& e) {

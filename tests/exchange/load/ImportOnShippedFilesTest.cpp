@@ -74,6 +74,27 @@ struct StartedProgram
     std::int64_t count(const QString& table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong(); }
 };
 
+// The load routine as the main window runs it on the started program, with the user code it asks.
+struct ProgramLoadRoutine
+{
+    ProgramLoadRoutine(StartedProgram& program, const core::PriceCipher* cipher)
+        : directives(program.creation.directives()),
+          routine({program.db(), program.Sessao(), config, firstRunCheck, directives, cipher}, hooks())
+    {
+    }
+    static exchange::LoadRoutineHooks hooks()
+    {
+        exchange::LoadRoutineHooks h;
+        h.askUserCode = [] { return QStringLiteral("REP1"); };
+        return h;
+    }
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives;
+    exchange::LoadRoutine routine;
+};
+
 QString failureOf(const ImportReport& report, const QString& table)
 {
     const auto messages = report.failureMessages();
@@ -316,14 +337,7 @@ TEST_F(ImportOnShippedFiles, PricesDecipheredAsTheirRowsArriveAreStoredAsTheDeco
                 messages[way] = decoded ? QString() : decoded.error();
                 program.Sessao().commitRetaining();
             } else {
-                exchange::TConfigCon config;
-                bool firstRunCheck = false;
-                core::TDiretivas directives = program.creation.directives();
-                exchange::LoadRoutineHooks hooks;
-                hooks.askUserCode = [] { return QStringLiteral("REP1"); };
-                core::Database& d = program.creation.database();
-                const auto routine = exchange::LoadRoutine({d.db(), d.Sessao(), config, firstRunCheck, directives,
-                                                            &*program.creation.priceCipher()}, hooks).run();
+                const auto routine = ProgramLoadRoutine(program, &*program.creation.priceCipher()).routine.run();
                 messages[way] = routine ? QString() : routine.error();
                 stats = testing_support::tableStats(program.db());
             }
@@ -355,16 +369,11 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
     const auto mapping = shippedMapping();
     StartedProgram program;
     ASSERT_TRUE(program.started);
-    exchange::TConfigCon config;
-    bool firstRunCheck = false;
-    core::TDiretivas directives = program.creation.directives();
-    exchange::LoadRoutineHooks hooks;
-    hooks.askUserCode = [] { return QStringLiteral("REP1"); };
+    ProgramLoadRoutine load(program, nullptr);
     core::Database& d = program.creation.database();
-    exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, directives, nullptr}, hooks);
     const auto runRoutine = [&] {
         program.dialogs.clear();
-        (void)routine.run();
+        (void)load.routine.run();
         return program.dialogs.texts().join(QStringLiteral("\n"));
     };
 
