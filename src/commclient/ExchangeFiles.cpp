@@ -84,6 +84,8 @@ void expandLoadPackage(const QString& packagePath, const QString& folder)
 {
     shared::LoadPackageSteps steps;
     steps.beforeMovingIn = ClearOldLoadFiles;
+    // In receber\pedido the files wait for the updater to move them into receber\tudo.
+    steps.writeMark = folder == Paths::resolve(u"Receber\\Tudo");
     try {
         shared::UnpackLoadPackage(packagePath, folder, steps);
     } catch (const shared::FilePackageError& e) {

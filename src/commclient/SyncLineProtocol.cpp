@@ -5,6 +5,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "shared/LoadMark.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -314,6 +315,10 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(folder.error());
+    // A load's mark is written only once every file the server announced has arrived whole.
+    QStringList loadFiles;
+    if (isLoadKind(kind))
+        shared::RemoveLoadMark(*folder);
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
             return failed(marker.error());
@@ -337,6 +342,12 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(received.error());
         if (stored)
             m_view.addLine(QStringLiteral("->Recebido - ") + name);
+        if (stored && name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            loadFiles << name;
+    }
+    if (isLoadKind(kind) && !loadFiles.isEmpty()) {
+        if (const Status marked = shared::WriteLoadMark(*folder, loadFiles); !marked)
+            m_view.addLine(QStringLiteral("->") + marked.error());
     }
     // After a load the session goes on with the upload; any other request ends it.
     if (!isLoadKind(kind)) {

@@ -4,6 +4,7 @@
 #include "platform/os/ReplacingFile.h"
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
+#include "shared/LoadMark.h"
 #include "shared/PackageFolderSink.h"
 
 #include <QDir>
@@ -65,6 +66,16 @@ QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFol
         if (std::rename(QFile::encodeName(from.filePath(name)).constData(), QFile::encodeName(target).constData()) != 0)
             throw FilePackageError(QStringLiteral("Não foi possível gravar %1").arg(target));
         moved << (existing.isEmpty() ? name : existing);
+    }
+    // The package read whole is the load's own word that these data files make it, beside those
+    // a mark already names (the download that brought the package, a load not yet imported).
+    QStringList dataFiles = steps.writeMark ? ReadLoadMark(destFolder).value_or(QStringList()) : QStringList();
+    for (const QString& name : std::as_const(moved))
+        if (name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) && !dataFiles.contains(name, Qt::CaseInsensitive))
+            dataFiles << name;
+    if (steps.writeMark && !dataFiles.isEmpty()) {
+        if (const platform::os::Status marked = WriteLoadMark(destFolder, dataFiles); !marked)
+            throw FilePackageError(QStringLiteral("Não foi possível gravar a marca da carga em %1: %2").arg(destFolder, marked.error()));
     }
     return moved;
 }

@@ -25,9 +25,12 @@ struct LoadPackageSteps
     int pauseMilliseconds = 200;
     // Once the package is known whole, before its files move in.
     std::function<void()> beforeMovingIn;
+    // The load's mark beside the files (none where they only wait to be moved elsewhere).
+    bool writeMark = true;
 };
 
-// Returns the names moved into `destFolder`, in name order.
+// Once moved in, the data files are added to the load's mark (`LoadMark`). Returns the names
+// moved into `destFolder`, in name order.
 QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFolder, const LoadPackageSteps& steps = {});
 
 } // namespace shared

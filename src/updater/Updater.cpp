@@ -5,6 +5,7 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "shared/LoadMark.h"
 #include "shared/LoadPackage.h"
 #include "shared/ProcessTerminator.h"
 #include "updater/DecompressFiles.h"
@@ -159,6 +160,7 @@ void Updater::takeReceivedConnectionFile()
         return;
     QFile::remove(Paths::resolve(u"receber\\pedido\\cargaJSON._zip"));
     QFile::remove(Paths::resolve(u"receber\\tudo\\cargaJSON._zip"));
+    shared::RemoveLoadMark(Paths::resolve(u"receber\\tudo"));
     for (const QStringView mask : {u"*.xml", u"*.XMOLD", u"*.json", u"*._json"}) {
         for (const QString& path : Paths::listPaths(QStringLiteral("Receber\\tudo\\") + mask.toString()))
             QFile::remove(path);

@@ -145,6 +145,9 @@ protected:
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
+            // Every announced file arrived: the load's mark names its data files, those of a load
+            // package among them too.
+            EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
             EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
@@ -154,6 +157,7 @@ protected:
         EXPECT_EQ(read(prog(QStringLiteral("enviar/TESSPED.PED"))), order);
         EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
         EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))));
+        EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.lst"))));
         if (expect == Expect::NoSession) {
             EXPECT_FALSE(server.log().contains(QLatin1String("C: ")));
         }
@@ -190,6 +194,7 @@ TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
 
     // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/carga.lst"))), "dados.json\r\nPRODUTO.json\r\n");
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
     EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");

@@ -13,6 +13,7 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "shared/LoadMark.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -484,6 +485,15 @@ ImportReport JsonDataImport::run()
         else
             missing << table.file + QStringLiteral(".json");
     }
+    // A load that marked itself whole may bring fewer tables than the mapping names: then it is
+    // the files its mark lists that must all be there.
+    const std::optional<QStringList> mark = shared::ReadLoadMark(folder);
+    if (mark) {
+        missing.clear();
+        for (const QString& name : *mark)
+            if (platform::os::Paths::findEntry(folder, name).isEmpty())
+                missing << name;
+    }
     // Files the mapping does not name are no load at all.
     if (m_completeLoadsOnly && !received.empty() && !missing.isEmpty()) {
         report.missingFiles = missing;
@@ -579,6 +589,9 @@ ImportReport JsonDataImport::run()
     for (auto& table : report.tables)
         if (table.imported)
             table.fileError = markImported(table.file);
+    // The mark went with the load it spoke for.
+    if (std::all_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
+        shared::RemoveLoadMark(folder);
     tell(QString());
     return report;
 }

@@ -90,9 +90,10 @@ public:
 
     // Rows between two progress texts.
     void setProgressInterval(int rows) { m_progressInterval = rows; }
-    // Imports only a complete load: every data file the mapping names must be there, or nothing
-    // is imported and the report names the missing ones. A set half written (a transfer or an
-    // unpack cut short) is then never taken for a load.
+    // Imports only a complete load: every data file the mapping names must be there - or, when
+    // the load left its mark of completeness (`shared::LoadMark`), every file the mark lists -
+    // or nothing is imported and the report names the missing ones. A set half written (a
+    // transfer or an unpack cut short) is then never taken for a load.
     void setCompleteLoadsOnly(bool only) { m_completeLoadsOnly = only; }
     // Deciphers the enciphered price columns as the rows arrive (none: they stay as received).
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }

@@ -479,4 +479,29 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
         }
     }
     EXPECT_TRUE(receivedLoose().isEmpty());
+
+    // A load of fewer tables that arrives whole, as a package, is known whole by its own mark: its
+    // tables are imported and the others keep the load before it.
+    const auto before = everyRow(program, mapping);
+    QTemporaryDir third;
+    tools::DemoLoadWriter thirdLoad(mapping, tools::DemoLoadSize::scaled(0.01), 3);
+    ASSERT_TRUE(thirdLoad.write(third.path()).ok());
+    const QStringList brought{QStringLiteral("ESTOQUE"), QStringLiteral("TITULOS")};
+    std::vector<QByteArray> entries;
+    for (const QString& table : brought)
+        entries.push_back(package_bytes::entry((table + QStringLiteral(".json")).toLatin1(),
+                                               testing_support::readFile(third.filePath(table + QStringLiteral(".json")))));
+    folder.write("receber/pedido/cargaJSON._zip", package_bytes::package(entries));
+    ASSERT_EQ(runRoutine(), QString());
+    const auto after = everyRow(program, mapping);
+    for (const auto& table : mapping.tables) {
+        SCOPED_TRACE(table.table.toStdString());
+        if (brought.contains(table.table)) {
+            EXPECT_EQ(program.count(table.table), thirdLoad.rowCounts().at(table.table));
+            EXPECT_NE(after.at(table.table), before.at(table.table));
+        } else {
+            EXPECT_EQ(firstDifference(before.at(table.table), after.at(table.table)), "");
+        }
+    }
+    EXPECT_FALSE(folder.exists("receber/tudo/carga.lst"));
 }

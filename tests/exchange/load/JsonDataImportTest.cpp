@@ -164,10 +164,26 @@ TEST_F(JsonDataImportTest, OnlyACompleteLoadIsImportedWhenAsked)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
     EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA.json"));
 
-    writeData("programas.JSON", R"({"CAD":[{"CDP":2,"DS":"NOVO"}]})");
+    // A load that marks itself whole may bring fewer tables: the files its mark lists must be there.
+    writeData("carga.lst", "CLIENTES.json\r\nLINHA.json\r\nTITULOS.json\r\n");
+    report = import.run();
+    EXPECT_EQ(report.missingFiles, QStringList({"TITULOS.json"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
+    writeData("carga.lst", "clientes.json\r\nLINHA.json\r\n");
     report = import.run();
     EXPECT_FALSE(report.hasFailures());
     EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+    EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "5"}));
+    EXPECT_FALSE(db.folder().exists("receber/tudo/carga.lst")); // gone with the load it spoke for
+
+    writeData("LINHA.json", R"({"CAD":[{"CD":2,"NM":"B"}]})");
+    writeData("programas.JSON", R"({"CAD":[{"CDP":2,"DS":"NOVO"}]})");
+    report = import.run();
+    EXPECT_TRUE(report.missingFiles.contains("CLIENTES.json")) << report.missingFiles.join(' ').toStdString();
+    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":8,"RZ":"OUTRO"}]})");
+    report = import.run();
+    EXPECT_FALSE(report.hasFailures());
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"8"}));
     EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "2", "5"}));
 }
 
