@@ -68,14 +68,16 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         column.slot = n;
         column.quantity = row.qtde[i];
         column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << twoDecimals(row.desc[i]);
-        const Money tierPrice = unitValue(row.PRECO, row.desc[i]);
+        // The tier's price as an item bought at that tier counts it (net price and ST each cut
+        // to cents), so that the strip and the item agree to the cent.
+        const Money tierPrice = netUnitPrice(row.PRECO, row.desc[i]);
         if (stRow) {
-            column.cells << (branchUsesST ? twoDecimals(row.VLST[i]) : QString());
+            column.cells << (branchUsesST ? twoDecimals(row.VLST[i].truncatedToCents()) : QString());
             if (priceRow)
-                column.cells << twoDecimals(tierPrice + (priceWithST ? row.VLST[i] : Money())).rightJustified(6);
+                column.cells << twoDecimals(tierPrice + (priceWithST ? row.VLST[i].truncatedToCents() : Money())).rightJustified(6);
         } else if (priceRow) {
             const LocalST st = computeLocalST(TaxParameters::of(row, row.VLST[i], row.ID_TRIBUTACAO), row.desc[i], row.PRECO);
-            column.cells << twoDecimals(tierPrice + (priceWithST ? st.ST : Money())).rightJustified(6);
+            column.cells << twoDecimals(tierPrice + (priceWithST ? st.ST.truncatedToCents() : Money())).rightJustified(6);
         }
         strip.columns.push_back(std::move(column));
     }
