@@ -5,6 +5,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/SystemTexts.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@ using platform::os::CodePage;
 using platform::os::LineFile;
 using platform::os::Paths;
 using platform::os::Status;
+using platform::os::SystemTexts;
 
 namespace {
 
@@ -120,7 +122,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
         ++m_state.retryCount;
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
-        m_view.addLine(QStringLiteral("->Falha na conexão: ") + connected.error());
+        m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -149,13 +151,25 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     }
     platform::os::pause(500);
 
-    // After a refused login or a failed download nothing more happens: the outgoing files stay
-    // as they are for the next exchange.
-    if (SpeedButton1Click() && SpeedButton2Click() && !m_quit)
-        SpeedButton3Click();
+    // After a failed download nothing more happens: the outgoing files stay as they are for the
+    // next exchange. A refused login still packs them, as the session always did: they wait in
+    // enviar as packages, which the next exchange sends.
+    if (SpeedButton1Click()) {
+        if (SpeedButton2Click() && !m_quit)
+            SpeedButton3Click();
+    } else if (m_loginRefused) {
+        packUploads();
+    }
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
+}
+
+void SyncLineProtocol::packUploads()
+{
+    const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
+    if (!packed)
+        m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
 }
 
 bool SyncLineProtocol::SpeedButton2Click()
@@ -165,9 +179,7 @@ bool SyncLineProtocol::SpeedButton2Click()
 
 void SyncLineProtocol::SpeedButton3Click()
 {
-    const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
-    if (!packed)
-        m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+    packUploads();
     UploadFiles();
 }
 
@@ -191,8 +203,10 @@ bool SyncLineProtocol::SpeedButton1Click()
         return fail();
     m_view.addLine(CodePage::decode(*reply));
     m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
-    if (reply->trimmed() == "NAO AUTENTICADO")
+    if (reply->trimmed() == "NAO AUTENTICADO") {
+        m_loginRefused = true;
         return fail();
+    }
     return true;
 }
 
@@ -266,7 +280,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };
@@ -330,7 +344,7 @@ bool SyncLineProtocol::UploadFiles()
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->Desconectado"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };

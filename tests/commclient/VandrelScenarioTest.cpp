@@ -279,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
     FaultCase{"tls10_server_with_lowered_minimum", {QStringLiteral("--tls10")}, Expect::Complete, "minTlsVersion=1.0\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
-TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
+// A refused login sends nothing more than the quit, and still packs the orders: they wait in
+// enviar as the package the next exchange sends.
+TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuitAndPacksTheOrders)
 {
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
                           {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
@@ -288,6 +290,11 @@ TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
     EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
     EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
     EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
+    EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), QStringList());
+    EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+    QTemporaryDir unpacked;
+    shared::UnpackFilePackage(prog(QStringLiteral("enviar")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
+    EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
 }
 
 TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
