@@ -47,7 +47,7 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
         inform(QStringLiteral("Pedido de falta só poderá ser gerado de pedidos faturados!"));
         return false;
     }
-    const QString name = shortageListFile(row.ARQUIVO);
+    const QString name = shortageListFile(row.returnPage());
     const QFileInfo info(name.isEmpty() ? QString() : platform::os::Paths::resolve(name));
     if (name.isEmpty() || !info.isFile()) {
         inform(NoList);

@@ -409,7 +409,10 @@ TEST(MainWindowCreationTest, AVersionThatChangesATableCompilesEveryProcedureOfTh
         {"a field added by the schema file",
          [](TempProgramFolder& folder) {
              QByteArray schema = folder.read(QStringLiteral("db.XML"));
-             schema.replace("</cria_campos>", "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
+             // Into PARAM_PE's block of new fields, the first of the file.
+             const QByteArray end = "</cria_campos>";
+             schema.replace(schema.indexOf(end), end.size(),
+                            "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
              folder.write(QStringLiteral("db.XML"), schema);
          }},
         {"a field added by a one-shot script",

@@ -119,8 +119,10 @@ TEST(WorkflowFailures, AReturnThatCannotBeHandedOverIsStillApplied)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("O retorno não pôde ser entregue ao programa de pedidos.")));
     EXPECT_EQ(demo.rows("SELECT FATURADO, ENVIADO FROM PEDIDO WHERE ID = '00000077'"), QStringList{"S|N"});
-    // The order names the page archived for it, the one the order manager opens.
-    const QString page = demo.scalar("SELECT ARQUIVO FROM PEDIDO WHERE ID = '00000077'");
+    // The order names the document of its return line, and the page archived for it, the one
+    // the order manager opens.
+    EXPECT_EQ(demo.scalar("SELECT ARQUIVO FROM PEDIDO WHERE ID = '00000077'"), QStringLiteral("nf77.pdf"));
+    const QString page = demo.scalar("SELECT ARQRETORNO FROM PEDIDO WHERE ID = '00000077'");
     EXPECT_TRUE(page.startsWith(u'R') && page.endsWith(QStringLiteral(".HTM"))) << page.toStdString();
     EXPECT_EQ(demo.folder().read("RETORNOS/" + page), "<html>retorno</html>");
     EXPECT_TRUE(demo.folder().exists("RETORNOS/RETORNO.HTM"));
