@@ -73,8 +73,11 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         const Money tierPrice = netUnitPrice(row.PRECO, row.desc[i]);
         if (stRow) {
             column.cells << (branchUsesST ? twoDecimals(row.VLST[i].truncatedToCents()) : QString());
+            // The ST an item bought at the tier gets: the tier's own with "S"; with "O" the tiers
+            // show theirs, but an item keeps the product's.
+            const Money itemST = d.ST_PROGR == QLatin1String("S") ? row.VLST[i] : row.ST_BKP;
             if (priceRow)
-                column.cells << twoDecimals(tierPrice + (priceWithST ? row.VLST[i].truncatedToCents() : Money())).rightJustified(6);
+                column.cells << twoDecimals(tierPrice + (priceWithST ? itemST.truncatedToCents() : Money())).rightJustified(6);
         } else if (priceRow) {
             const LocalST st = computeLocalST(TaxParameters::of(row, row.VLST[i], row.ID_TRIBUTACAO), row.desc[i], row.PRECO);
             column.cells << twoDecimals(tierPrice + (priceWithST ? st.ST.truncatedToCents() : Money())).rightJustified(6);
