@@ -236,11 +236,12 @@ TEST(TierStrip, aTiersPriceIsTheItemsPriceAtThatTierToTheCent)
     row.PRECO = m("12.5678");
     row.VLST[0] = m("1.235");
     row.VLST[1] = m("2.4999");
-    // With ST tiers the price row adds the ST the item gets there (the tier's with "S", the
-    // product's with "O"); without, it shows the net price alone.
+    // The price row adds the ST the item gets there: the tier's with "S", the product's with
+    // "O", the local ST at the tier's discount without ST tiers; or it shows the net price alone.
     struct Case { const char* stTiers; const char* priceWithST; };
     row.ST_BKP = m("3.339");
-    for (const Case c : {Case{"S", "S"}, Case{"O", "S"}, Case{"N", "N"}}) {
+    row.STFIX = m("2.225");
+    for (const Case c : {Case{"S", "S"}, Case{"O", "S"}, Case{"N", "S"}, Case{"N", "N"}}) {
         SCOPED_TRACE(c.stTiers);
         d.ST_PROGR = c.stTiers;
         d.PRECO_ESCALA_ST = c.priceWithST;

@@ -2,7 +2,12 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -35,6 +40,21 @@ void usePortugueseDates(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setProxyModel(new PortugueseDatesModel(&dialog));
+    // Once shown (the dialog sets its columns as it shows), the date column takes a whole date
+    // and its title.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (dialog.width() < 760)
+            dialog.resize(760, dialog.height());
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        const QFontMetrics metrics(view->font());
+        const QString title = view->model() ? view->model()->headerData(3, Qt::Horizontal).toString() : QString();
+        const int wanted = std::max(metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00")),
+                                    QFontMetrics(view->header()->font()).horizontalAdvance(title)) + 24;
+        if (view->header()->sectionSize(3) < wanted)
+            view->header()->resizeSection(3, wanted);
+    });
 }
 
 } // namespace platform::ui
