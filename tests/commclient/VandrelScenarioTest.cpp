@@ -39,6 +39,7 @@ const QByteArray order = "1;000012;pedido do cliente 77\r\n";
 
 enum class Expect {
     Complete,        // everything went both ways
+    LoginRefused,    // nothing sent or replaced, the orders packed for the next exchange
     DownloadFailed,  // logged in, the download broke: nothing packed, sent or replaced
     NoSession,       // the client never got to send a line
 };
@@ -145,6 +146,19 @@ protected:
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
+            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            return;
+        }
+        if (expect == Expect::LoginRefused) {
+            // Nothing went out or came in, but the orders wait packed, as the next exchange sends them.
+            EXPECT_EQ(inbox, QStringList());
+            EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+            QTemporaryDir unpacked;
+            shared::UnpackFilePackage(prog(QStringLiteral("enviar")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
+            EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
+            EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+            EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
+            EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
             EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
@@ -267,7 +281,7 @@ TEST_P(VandrelFault, EndsWithTheFilesAsTheyShouldBe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
-    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::DownloadFailed, {}},
+    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::LoginRefused, {}},
     FaultCase{"retry_after_dropped_connections", {QStringLiteral("--drop"), QStringLiteral("2")}, Expect::Complete, {}},
     FaultCase{"one_empty_line_before_the_size", {QStringLiteral("--fault"), QStringLiteral("blank-before-size")}, Expect::Complete, {}},
     FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed, {}},
@@ -278,24 +292,6 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
     // An old server is reached only when the deployment lowers the minimum on purpose.
     FaultCase{"tls10_server_with_lowered_minimum", {QStringLiteral("--tls10")}, Expect::Complete, "minTlsVersion=1.0\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
-
-// A refused login sends nothing more than the quit, and still packs the orders: they wait in
-// enviar as the package the next exchange sends.
-TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuitAndPacksTheOrders)
-{
-    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
-                          {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
-    configure(server);
-    EXPECT_EQ(runVandrel(), 0);
-    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
-    EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), QStringList());
-    EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
-    QTemporaryDir unpacked;
-    shared::UnpackFilePackage(prog(QStringLiteral("enviar")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
-    EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
-}
 
 TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
 {
