@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/os/QuotedPart.h"
 #include "platform/os/SystemTexts.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,8 @@ Answer Dialogs::defaultAnswer(const ButtonDialog& dialog)
 
 QString Dialogs::displayText(const QString& text)
 {
-    QString shown = text;
+    // Whatever a message quotes, a box never lays out more than a screen can show.
+    QString shown = platform::os::quotedPart(text, MaxShownLength);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(u'\r', u'\n');
     return shown;
