@@ -7,6 +7,7 @@
 #include "platform/os/Pause.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@ using platform::os::LineFile;
 using platform::os::Paths;
 using platform::os::quotedPart;
 using platform::os::Status;
+using platform::os::SystemTexts;
 
 namespace {
 
@@ -137,7 +139,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
         ++m_state.retryCount;
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
-        m_view.addLine(QStringLiteral("->Falha na conexão: ") + connected.error());
+        m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -169,21 +171,21 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     }
     platform::os::pause(500);
 
-    // After a refused login or a failed download nothing more happens: the outgoing files stay
-    // as they are for the next exchange.
-    if (SpeedButton1Click() && SpeedButton2Click() && !m_quit)
-        SpeedButton3Click();
+    // After a failed download nothing more happens: the outgoing files stay as they are for the
+    // next exchange. A refused login still packs them, as the session always did: they wait in
+    // enviar as packages, which the next exchange sends.
+    if (SpeedButton1Click()) {
+        if (SpeedButton2Click() && !m_quit)
+            SpeedButton3Click();
+    } else if (m_loginRefused) {
+        packUploads();
+    }
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
 }
 
-bool SyncLineProtocol::SpeedButton2Click()
-{
-    return DownloadFiles(requestKind(), QStringLiteral("JSON"));
-}
-
-void SyncLineProtocol::SpeedButton3Click()
+void SyncLineProtocol::packUploads()
 {
     const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
     if (!packed)
@@ -195,6 +197,16 @@ void SyncLineProtocol::SpeedButton3Click()
             break;
         }
     }
+}
+
+bool SyncLineProtocol::SpeedButton2Click()
+{
+    return DownloadFiles(requestKind(), QStringLiteral("JSON"));
+}
+
+void SyncLineProtocol::SpeedButton3Click()
+{
+    packUploads();
     UploadFiles();
 }
 
@@ -218,8 +230,10 @@ bool SyncLineProtocol::SpeedButton1Click()
         return fail();
     m_view.addLine(quotedPart(CodePage::decode(*reply)));
     m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
-    if (reply->trimmed() == "NAO AUTENTICADO")
+    if (reply->trimmed() == "NAO AUTENTICADO") {
+        m_loginRefused = true;
         return fail();
+    }
     return true;
 }
 
@@ -296,7 +310,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };
@@ -371,7 +385,7 @@ bool SyncLineProtocol::UploadFiles()
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->Desconectado"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };
