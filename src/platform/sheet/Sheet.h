@@ -47,6 +47,9 @@ public:
     void setText(int row, int column, const QString& text);
     // Room for `cells` cells, for a reader that knows how many come.
     void reserve(qsizetype cells) { m_cells.reserve(cells); }
+    // For the reader program's answer: the last used cell as the reader left it, which a cell
+    // emptied after it was filled keeps beyond the cells that hold a text.
+    void setExtent(int lastRow, int lastColumn);
 
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
