@@ -8,18 +8,15 @@
 
 #include "tools/demoload/DemoImport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    // The database start shares the main window's code, whose messages need a GUI application
-    // (the start script provides a display, or none is needed offscreen).
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The start's steps need only Qt Core: their messages are written to standard error.
+    QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     double scale = 0.1;
