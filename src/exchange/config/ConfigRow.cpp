@@ -4,6 +4,7 @@
 #include "exchange/config/TessoraIni.h"
 #include "platform/db/Statement.h"
 #include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -135,6 +136,11 @@ Status ConfigRow::storeEndpoint()
     update.execute();
     m_sessao.commitRetaining();
     return {};
+}
+
+void ConfigRow::ApplyReceivedUserParams()
+{
+    ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
 }
 
 void ConfigRow::ApplyUserParamsFile(const QString& path)

@@ -9,6 +9,18 @@ DictionaryMenu::DictionaryMenu(platform::db::Connection& db, platform::db::Trans
 {
 }
 
+const QList<DictionaryMenu::MenuAction>& DictionaryMenu::menuActions()
+{
+    static const QList<MenuAction> actions{
+        {QStringLiteral("GerarDicionario1"), &DictionaryMenu::GerarDicionario1Click},
+        {QStringLiteral("GerarDicionario2"), &DictionaryMenu::GerarDicionario2Click},
+        {QStringLiteral("GerarDicionario3"), &DictionaryMenu::GerarDicionario3Click},
+        {QStringLiteral("GerarDicionario4"), &DictionaryMenu::GerarDicionario4Click},
+        {QStringLiteral("GerarInconsistencia1"), &DictionaryMenu::GerarInconsistencia1Click},
+    };
+    return actions;
+}
+
 DictionaryFiles DictionaryMenu::files() const
 {
     return DictionaryFiles(m_db, m_sessao, QDate::currentDate());

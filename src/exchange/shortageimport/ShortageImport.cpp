@@ -165,6 +165,11 @@ void ShortageImport::store(const BrevantoOrder& received)
     m_infoped.push_back({key, order.faturamento, order.cliente, stored, QString::fromUtf8(order.pedidoorig)});
 }
 
+void ShortageImport::ImportReceivedShortages()
+{
+    ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
+}
+
 void ShortageImport::ImportShortageOrders(const QString& returnFile, const QString& extra)
 {
     ImportRun run;
