@@ -3,11 +3,12 @@
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
-#include "platform/os/ProgramFiles.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
 #include "shared/PackageFolderSink.h"
+#include "shared/ReceivedFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,7 +114,7 @@ void expandLoadPackage(const QString& packagePath, const QString& folder)
     ClearOldLoadFiles();
     for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (!moveReplacing(staging.path() + QLatin1Char('/') + name, folder, name))
-            qWarning("Vandrel: %s not moved into %s", qPrintable(name), qPrintable(folder));
+            qWarning("Vandrel: %s not moved into %s", qPrintable(platform::os::quotedPart(name)), qPrintable(folder));
     }
 }
 
@@ -129,7 +130,7 @@ Status extractGuarded(const QString& archive, const QString& targetFolder)
         return Status::failure(report.error());
     for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (isProtectedName(name) || !isBareName(name)) {
-            qWarning("Vandrel: %s of %s not extracted: it may not be replaced", qPrintable(name), qPrintable(archive));
+            qWarning("Vandrel: %s of %s not extracted: it may not be replaced", qPrintable(platform::os::quotedPart(name)), qPrintable(archive));
             continue;
         }
         if (!moveReplacing(staging.path() + QLatin1Char('/') + name, targetFolder, name))
@@ -147,7 +148,7 @@ Status extractAndDelete(const QString& archive, QStringView target)
     if (!report)
         return Status::failure(report.error());
     for (const auto& skipped : report->skipped)
-        qWarning("Vandrel: %s of %s not extracted: %s", qPrintable(skipped.name), qPrintable(archive), qPrintable(skipped.reason));
+        qWarning("Vandrel: %s of %s not extracted: %s", qPrintable(platform::os::quotedPart(skipped.name)), qPrintable(archive), qPrintable(skipped.reason));
     if (!QFile::remove(archive))
         return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(archive));
     return {};
@@ -163,19 +164,13 @@ bool isBareName(const QString& name)
 
 bool isProtectedName(const QString& name)
 {
-    using namespace platform::os;
-    static const QStringList names = {
-        ProgramFiles::Tessora.toString(), ProgramFiles::Vandrel.toString(), ProgramFiles::Sorvanel.toString(),
-        ProgramFiles::TessoraBackup.toString(), QStringLiteral("settings.conf"), QStringLiteral("tessora.ini"),
-        QStringLiteral("db.XML"), QStringLiteral("ALTER.CFG"), QStringLiteral("CONF.json"),
-        QStringLiteral("APPLICATION.LOC"), QStringLiteral("DB"), QStringLiteral("INDICE.HTM"),
-        QStringLiteral("OLD_INDICE.HTM")};
-    for (const QString& n : names) {
+    // The promotional page's own files, where the program folder is the page's folder.
+    static const QStringList pageFiles = {QStringLiteral("INDICE.HTM"), QStringLiteral("OLD_INDICE.HTM")};
+    for (const QString& n : pageFiles) {
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;
     }
-    return name.endsWith(QLatin1String(".gdb"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) || name.contains(QLatin1String(".so."), Qt::CaseInsensitive);
+    return !shared::mayBring(shared::ReceivedArchive::Other, {name});
 }
 
 Status BuildPackageUploads()

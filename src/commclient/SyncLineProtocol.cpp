@@ -5,6 +5,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/QuotedPart.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -16,6 +17,7 @@ namespace commclient {
 using platform::os::CodePage;
 using platform::os::LineFile;
 using platform::os::Paths;
+using platform::os::quotedPart;
 using platform::os::Status;
 
 namespace {
@@ -134,7 +136,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     const auto greeting = m_client.readLine();
     bool number = false;
     if (greeting) {
-        m_view.addLine(CodePage::decode(*greeting));
+        m_view.addLine(quotedPart(CodePage::decode(*greeting)));
         m_state.SessionNumber = greeting->trimmed().toInt(&number);
     }
     if (!number) {
@@ -189,7 +191,7 @@ bool SyncLineProtocol::SpeedButton1Click()
     const auto reply = m_client.readLine();
     if (!reply)
         return fail();
-    m_view.addLine(CodePage::decode(*reply));
+    m_view.addLine(quotedPart(CodePage::decode(*reply)));
     m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
     if (reply->trimmed() == "NAO AUTENTICADO")
         return fail();
@@ -209,7 +211,7 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
         }
     };
     if (!isBareName(name) || name.endsWith(QLatin1String(".part"), Qt::CaseInsensitive)) {
-        m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + name);
+        m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + quotedPart(name));
         const Status read = m_client.readBytes(size, [](QByteArrayView) { return Status(); }, progress);
         m_view.setProgress(0, 0);
         return read;
@@ -258,7 +260,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         return false;
     const std::optional<QString> storage = storageFolder(kind);
     if (!storage) {
-        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(kind));
+        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(quotedPart(kind)));
         QuitSession();
         return false;
     }
@@ -295,7 +297,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         if (!nameLine)
             return failed(nameLine.error());
         const QString name = CodePage::decode(*nameLine);
-        m_view.addLine(QStringLiteral("->Recebendo - ") + name);
+        m_view.addLine(QStringLiteral("->Recebendo - ") + quotedPart(name));
         auto sizeLine = m_client.readLine();
         if (sizeLine && sizeLine->isEmpty())
             sizeLine = m_client.readLine();
@@ -303,18 +305,18 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(sizeLine.error());
         const auto size = parseSizeLine(*sizeLine);
         if (!size)
-            return failed(QStringLiteral("tamanho inválido: ") + CodePage::decode(*sizeLine));
+            return failed(QStringLiteral("tamanho inválido: ") + quotedPart(CodePage::decode(*sizeLine)));
         bool stored = false;
         if (Status received = receiveFile(*folder, name, *size, stored); !received)
             return failed(received.error());
         if (stored)
-            m_view.addLine(QStringLiteral("->Recebido - ") + name);
+            m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));
     }
     // After a load the session goes on with the upload; any other request ends it.
     if (!isLoadKind(kind)) {
         if (*count > 0) {
             if (const auto last = m_client.readLine())
-                m_view.addLine(CodePage::decode(*last));
+                m_view.addLine(quotedPart(CodePage::decode(*last)));
         }
         QuitSession();
     }

@@ -3,10 +3,14 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/os/ReplacingFile.h"
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
+#include "shared/PackageEntryName.h"
 #include "shared/PackageFolderSink.h"
+#include "shared/ReceivedFiles.h"
 #include "updater/KeptFiles.h"
 #include "updater/UpdateLog.h"
 
@@ -41,8 +45,24 @@ public:
     UpdaterPackageSink(const QString& destFolder, UpdateLog& log, bool* programFileReplaced)
         : PackageFolderSink(destFolder, 0), m_log(log),
           m_programFile(QDir::cleanPath(Paths::resolve(ProgramFiles::Tessora))),
+          m_intoProgramFolder(QDir::cleanPath(destFolder) == QDir::cleanPath(platform::os::ProgramFolder::path())),
           m_programFileReplaced(programFileReplaced)
     {
+    }
+
+    // A version package brings the programs, libraries, schema and mapping, never the
+    // installation's settings, database or locks.
+    bool beginEntry(const QByteArray& rawName) override
+    {
+        if (m_intoProgramFolder) {
+            const std::optional<QStringList> parts = shared::packageEntryPath(rawName);
+            if (parts && !shared::mayBring(shared::ReceivedArchive::VersionPackage, *parts)) {
+                m_log.add(QStringLiteral("Arquivo \"%1\" ignorado: uma atualização não o substitui.")
+                              .arg(platform::os::quotedPart(parts->join(QLatin1Char('\\')))));
+                return false;
+            }
+        }
+        return PackageFolderSink::beginEntry(rawName);
     }
 
 protected:
@@ -81,6 +101,7 @@ private:
 
     UpdateLog& m_log;
     QString m_programFile;
+    bool m_intoProgramFolder;
     bool* m_programFileReplaced;
 };
 

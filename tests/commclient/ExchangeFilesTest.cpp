@@ -195,6 +195,29 @@ TEST_F(ExchangeFilesTest, APromoArchiveNeverReplacesProgramsOrSettings)
     EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/PEDIDO/promo.zip")));
 }
 
+// The same rule as the support files Tessora extracts: only a version package brings code, the
+// schema, the mapping or a version's extra files.
+TEST_F(ExchangeFilesTest, APromoArchiveBringsNoCodeSchemaOrMapping)
+{
+    const QStringList own{QStringLiteral("Convert.so"), QStringLiteral("Brevanto.so"), QStringLiteral("CONF.json"),
+                          QStringLiteral("db.XML")};
+    QList<std::pair<QString, QByteArray>> entries;
+    for (const QString& name : own) {
+        m_folder.write(name, "shipped");
+        entries.push_back({name, "received"});
+    }
+    entries.push_back({QStringLiteral("ATUVERSAO.zip"), "received"});
+    entries.push_back({QStringLiteral("ALTER.CFG"), "received"});
+    entries.push_back({QStringLiteral("oferta.png"), "image"});
+    writeZip(QStringLiteral("receber/PEDIDO/promo.zip"), entries);
+    EXPECT_EQ(commclient::UnpackOnClose(1), QString());
+    for (const QString& name : own)
+        EXPECT_EQ(m_folder.read(name), "shipped") << name.toStdString();
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("ATUVERSAO.zip")));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("ALTER.CFG")));
+    EXPECT_EQ(m_folder.read(QStringLiteral("oferta.png")), "image");
+}
+
 TEST_F(ExchangeFilesTest, ADamagedArchiveIsReportedAndStays)
 {
     m_folder.write(QStringLiteral("receber/tudo/extra.zip"), "PK\x03\x04 not really");

@@ -127,6 +127,31 @@ TEST_F(UpdaterTest, AVersionPackageReplacesTheProgramFileUnderItsModeAndStartsTe
     EXPECT_EQ(m_folder.read(QStringLiteral("log_Sorvanel.log")), versionFromPedidoLog(m_folder.path(), m_folder.file(QStringLiteral("sorvanel")), tessora()));
 }
 
+// Code, the schema and the mapping arrive with a version; the installation's settings, database,
+// locks and the updater's own copy of the program file stay whatever the package holds.
+TEST_F(UpdaterTest, AVersionPackageBringsCodeSchemaAndMappingButNeverSettingsDatabaseOrLocks)
+{
+    for (const char* name : {"settings.conf", "tessora.ini", "DB/SB1.gdb", "APPLICATION.LOC", "Convert.so", "CONF.json", "db.XML"})
+        m_folder.write(QLatin1String(name), QByteArray("old ") + name);
+    m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"),
+                   package({entry("tessora", newProgram), entry("Convert.so", "new library"), entry("CONF.json", "new mapping"),
+                            entry("db.XML", "new schema"), entry("settings.conf", "password=x"), entry("tessora.ini", "1\r\nelsewhere\r\n"),
+                            entry("DB\\SB1.gdb", "no database"), entry("APPLICATION.LOC", "lock"), entry("_tessora", "no backup")}));
+    runUpdater();
+
+    ASSERT_EQ(m_starts.size(), 1u);
+    EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), newProgram);
+    EXPECT_EQ(m_starts[0].backupBytes, oldProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("Convert.so")), "new library");
+    EXPECT_EQ(m_folder.read(QStringLiteral("CONF.json")), "new mapping");
+    EXPECT_EQ(m_folder.read(QStringLiteral("db.XML")), "new schema");
+    for (const char* name : {"settings.conf", "tessora.ini", "DB/SB1.gdb", "APPLICATION.LOC"})
+        EXPECT_EQ(m_folder.read(QLatin1String(name)), QByteArray("old ") + name) << name;
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
+    EXPECT_TRUE(logHas(QStringLiteral("Arquivo \"settings.conf\" ignorado: uma atualização não o substitui.")));
+    EXPECT_TRUE(logHas(QStringLiteral("Arquivo \"DB\\SB1.gdb\" ignorado: uma atualização não o substitui.")));
+}
+
 TEST_F(UpdaterTest, OnlyALoadPackageIsUnpackedIntoTheReceivedFilesAndTessoraStartsUnchanged)
 {
     m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"),

@@ -11,6 +11,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -235,7 +236,7 @@ Result<ConvertedImport> ConvertedImporter::run(const QString& path, bool duplica
                 import = false;
                 if (i + 3 >= lines.size())
                     throw std::runtime_error(QStringLiteral("Cabeçalho de pedido incompleto no fim do arquivo: %1")
-                                                 .arg(line.trimmed()).toStdString());
+                                                 .arg(platform::os::quotedPart(line.trimmed())).toStdString());
                 if (lines[i + 3].startsWith(u"4@"))
                     break;
                 import = true;

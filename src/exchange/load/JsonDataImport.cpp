@@ -13,6 +13,7 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/QuotedPart.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -348,7 +349,7 @@ private:
         const auto repeated = std::adjacent_find(keys.begin(), keys.end());
         if (repeated != keys.end())
             return Status::failure(QStringLiteral("o registro %1 traz a chave \"%2\" mais de uma vez")
-                                       .arg(m_outcome.rowsRead).arg(QString::fromUtf8(repeated->data(), qsizetype(repeated->size()))));
+                                       .arg(m_outcome.rowsRead).arg(platform::os::quotedPartOfUtf8(QByteArrayView(repeated->data(), qsizetype(repeated->size())))));
         return {};
     }
 

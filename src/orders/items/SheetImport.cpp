@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/LineFile.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
 
@@ -94,7 +95,7 @@ QString quantityRuleReason(const pricing::InvalidQuantity& refusal)
 
 QString badQuantityReason(const QString& text)
 {
-    return QStringLiteral("Quantidade inválida (%1)").arg(text.trimmed());
+    return QStringLiteral("Quantidade inválida (%1)").arg(platform::os::quotedPart(text.trimmed()));
 }
 
 // One row query on the barcode (and the header values it names): true when it returns a row.
@@ -129,7 +130,7 @@ QString SheetImport::logPath() const
 
 QString SheetImport::logLine(const RejectedRow& row)
 {
-    return QStringLiteral("Cd.Barra: ") + oneLine(row.barcode) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
+    return QStringLiteral("Cd.Barra: ") + oneLine(platform::os::quotedPart(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
          + QStringLiteral("; Linha: ") + QString::number(row.row);
 }
 
@@ -202,7 +203,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
     if (!outcome.error.isEmpty()) {
         // Shown once; the items written before the failure stay and are committed below.
         showError(QStringLiteral("Erro na importação de itens da planilha(") + fileName + u')'
-                  + (currentBarcode ? QStringLiteral("\rCodigo de barras: ") + *currentBarcode : QString())
+                  + (currentBarcode ? QStringLiteral("\rCodigo de barras: ") + platform::os::quotedPart(*currentBarcode) : QString())
                   + QStringLiteral("\rDescrição: \r") + outcome.error);
     } else if (outcome.confirmed) {
         report(outcome);
@@ -289,7 +290,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
             write();
             throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
                                   .arg(r)
-                                  .arg(oneLine(quantityText.trimmed()))
+                                  .arg(oneLine(platform::os::quotedPart(quantityText.trimmed())))
                                   .toStdString());
         }
         if (*shown < 1 || *shown > maxQuantity) {

@@ -4,6 +4,7 @@
 #include "core/cipher/PriceCipher.h"
 #include "orders/OrderSession.h"
 #include "orders/items/SheetImport.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
@@ -230,6 +231,34 @@ TEST_F(SheetImportTest, AQuantityThatShowsNoWholeNumberStopsTheImportAtItsRow)
             s->close();
         }
     }
+}
+
+// A cell of megabytes is quoted by its start: in the message that stops the import and in the
+// log of the rows left out (which the user opens from the result), so neither hangs the window.
+TEST_F(SheetImportTest, AHugeCellIsQuotedByItsStartInTheMessageAndTheLog)
+{
+    const QString huge(8 * 1024 * 1024, u'7');
+    const QString quoted = QString(platform::os::QuotedLength, u'7') + QStringLiteral("…");
+    const auto sheet = [](const Rows& body) { return Rows{{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}} + body; };
+    writeCsv(dir.filePath("quantidade.csv"), sheet({{text(p1001), number(1)}, {text(p1002), text(huge)}}));
+    writeCsv(dir.filePath("codigo.csv"), sheet({{text(p1001), number(1)}, {text(huge), number(2)}}));
+
+    auto s = open();
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    run(*s, dir.filePath("quantidade.csv"));
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_EQ(dialogs.texts()[2], QStringLiteral("Erro na importação de itens da planilha(quantidade.csv)\rCodigo de barras: %1\r"
+                                                 "Descrição: \rA quantidade da linha 3 (\"%2\") não é um número inteiro.")
+                                      .arg(p1002, quoted));
+    s->close();
+
+    s = open();
+    dialogs.clear();
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    run(*s, dir.filePath("codigo.csv"));
+    EXPECT_EQ(log(), "Cd.Barra: " + QByteArray(platform::os::QuotedLength, '7') + "\x85; Motivo: Produto n\xe3o cadastrado com o c\xf3"
+                     "digo de barras informado; Linha: 3\r\n");
+    s->close();
 }
 
 TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
