@@ -153,19 +153,19 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
 
     // After a refused login or a failed download nothing more happens: the outgoing files stay
     // as they are for the next exchange.
-    if (SpeedButton1Click() && SpeedButton2Click() && !m_quit)
-        SpeedButton3Click();
+    if (logIn() && downloadRequestedKind() && !m_quit)
+        packAndUpload();
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
 }
 
-bool SyncLineProtocol::SpeedButton2Click()
+bool SyncLineProtocol::downloadRequestedKind()
 {
     return DownloadFiles(requestKind(), QStringLiteral("JSON"));
 }
 
-void SyncLineProtocol::SpeedButton3Click()
+void SyncLineProtocol::packAndUpload()
 {
     const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
     if (!packed)
@@ -173,7 +173,7 @@ void SyncLineProtocol::SpeedButton3Click()
     UploadFiles();
 }
 
-bool SyncLineProtocol::SpeedButton1Click()
+bool SyncLineProtocol::logIn()
 {
     const int version = m_state.versions[1];
     QByteArray line;

@@ -335,8 +335,7 @@ bool OrderSession::loadOrder(int number)
     if (m_pedido->isEmpty()) {
         // Deleted meanwhile (by the order manager, a purge): nothing to show, nothing to write.
         m_pedido->close();
-        attention(fmt(QStringLiteral("O pedido nº {0} n{1}o existe mais.{2}A tela ser{3} fechada."),
-                      {key, QStringLiteral("ã"), QStringLiteral("\r"), QStringLiteral("á")}));
+        attention(fmt(QStringLiteral("O pedido nº {0} não existe mais.\rA tela será fechada."), {key}));
         return false;
     }
     m_items->reopen(key);
@@ -364,17 +363,14 @@ bool OrderSession::loadOrder(int number)
     platform::os::pause(150);
 
     if (!m_vEmpresa->locate(QStringLiteral("ID"), std::int64_t(branchAsInteger()))) {
-        attention(fmt(QStringLiteral("N{1}o foi poss{2}vel localizar a filial do pedido.{0}Favor escolher outra."),
-                      {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("í")}));
+        attention(QStringLiteral("Não foi possível localizar a filial do pedido.\rFavor escolher outra."));
         return true;
     }
     BranchUsesST = m_vEmpresa->fieldByName(QStringLiteral("USA_ST")).asString() == u"S";
     const bool conditionFound = condition && m_vCondicao->locate(QStringLiteral("ID"), std::int64_t(*condition));
     if (!conditionFound) {
-        attention(fmt(QStringLiteral("A condi{2}{1}o deste pedido n{1}o existe mais.{0}Favor escolher outra.{0}OBS: "
-                                     "Valores de pre{1}o, desconto e ST poder{1}o variar de acordo com a condi{2}{1}o "
-                                     "selecionada."),
-                      {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("ç")}));
+        attention(QStringLiteral("A condição deste pedido não existe mais.\rFavor escolher outra.\rOBS: Valores de preço, "
+                                 "desconto e ST poderão variar de acordo com a condição selecionada."));
     } else {
         if (m_vCondicao->findField(QStringLiteral("DESATIVA_MINIMO_LINHA")))
             LineMinimumOff = m_vCondicao->fieldByName(QStringLiteral("DESATIVA_MINIMO_LINHA")).asString() == u"S";
@@ -386,8 +382,7 @@ bool OrderSession::loadOrder(int number)
             missing = !termFound && !term2Found;
         }
         if (missing)
-            attention(fmt(QStringLiteral("O prazo deste pedido n{1}o existe mais.{0}Favor escolher um."),
-                          {QStringLiteral("\r"), QStringLiteral("ã")}));
+            attention(QStringLiteral("O prazo deste pedido não existe mais.\rFavor escolher um."));
     }
     const std::optional<int> term = pedidoInt(QStringLiteral("PRAZO"));
     const bool termMatches = m_vPrazos->isOpen() && !m_vPrazos->isEmpty() && term

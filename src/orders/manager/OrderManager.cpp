@@ -215,8 +215,8 @@ bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
         showOnTop(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
         return false;
     }
-    const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a sele{2}{1}o de ({0}) pedido(s) para exclus{1}o?"),
-                                                        {QString::number(keys.size()), QStringLiteral("ã"), QStringLiteral("ç")});
+    const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a seleção de ({0}) pedido(s) para exclusão?"),
+                                                        {QString::number(keys.size())});
     if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
         return true;
     // The pending order file may hold orders that are about to disappear.

@@ -291,7 +291,7 @@ void TFrmConsultaPedido::Button1Click()
     QVector<TransmitRow> rows;
     for (const OrderListRow& row : m_model->listOrder())
         rows.push_back(row.order);
-    m_transmission.Button1Click(rows);
+    m_transmission.transmitMarked(rows);
 }
 
 void TFrmConsultaPedido::Button2Click()

@@ -239,9 +239,8 @@ void TFrmPedidos::exportClicked()
     if (!m_session->hasItems()) {
         m_session->HeaderCheckOn = true;
         platform::ui::Dialogs::current().show(platform::ui::Message{
-            core::TStr::formatTemplate(
-                QStringLiteral("Opera{2}{1}o cancelada.{0}O pedido nº: {4}, n{1}o possui {3}tem selecionado."),
-                {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("í"), m_session->orderKey()}),
+            core::TStr::formatTemplate(QStringLiteral("Operação cancelada.\rO pedido nº: {0}, não possui item selecionado."),
+                                       {m_session->orderKey()}),
             QStringLiteral("Informação!"), platform::ui::Icon::Warning, platform::ui::Buttons::Ok,
             platform::ui::Answer::None, true});
         return;

@@ -46,7 +46,7 @@ TEST(LoadAge, AStaleLoadIsForcedOrOfferedByTheDirective)
 
     EXPECT_TRUE(exchange::CheckStaleLoad(QStringLiteral("N"), later));
     EXPECT_EQ(dialogs.texts().value(0),
-              QStringLiteral("Carga desatualizada à mais de ( 24 ) horas.\rData da carga: 15/03/2023 12:00:00.\r\r"
+              QStringLiteral("Carga desatualizada há mais de ( 24 ) horas.\rData da carga: 15/03/2023 12:00:00.\r\r"
                              "Atualize a carga para criar um pedido!"));
 
     dialogs.answer(platform::ui::Answer::No);

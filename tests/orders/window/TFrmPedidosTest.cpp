@@ -150,7 +150,7 @@ TEST_F(TFrmPedidosTest, ExportWithoutItemsKeepsTheWindowOpen)
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts().first(),
-              QStringLiteral("Operação cancelada.\rO pedido nº: 00000001, não possui ítem selecionado."));
+              QStringLiteral("Operação cancelada.\rO pedido nº: 00000001, não possui item selecionado."));
     // Leaving it removes the empty order.
     QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
     EXPECT_TRUE(f.rows("SELECT ID FROM PEDIDO").isEmpty());
@@ -283,7 +283,7 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     ASSERT_EQ(rows.size(), 1);
     rows[0].ENVIADO = "1";
     dialogs.answer(platform::ui::Answer::No);
-    orders::OrderTransmission(f.db(), f.sessao(), directives, directives, config, paths, {}).Button1Click(rows);
+    orders::OrderTransmission(f.db(), f.sessao(), directives, directives, config, paths, {}).transmitMarked(rows);
     const QByteArray json = f.folder().read("enviar/PEDIDO.JSON");
     EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
     EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"" + key.toLatin1() + "\"\r\n")) << json.toStdString();
