@@ -1,5 +1,6 @@
 #include "orders/OrderSession.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "core/routines/TStr.h"
 #include "core/schema/ProcedureCatalogue.h"
@@ -262,7 +263,7 @@ bool OrderSession::createOrderRow()
             core::StartTransactionIfNeeded(m_sessao);
             m_pedido->append();
             m_pedido->fieldByName(QStringLiteral("ID")).setString(key);
-            m_pedido->fieldByName(QStringLiteral("DTCRIACAO")).setDateTime(QDateTime::currentDateTime());
+            m_pedido->fieldByName(QStringLiteral("DTCRIACAO")).setDateTime(platform::os::Clock::now());
             m_pedido->fieldByName(QStringLiteral("ENVIADO")).setString(QStringLiteral("N"));
             m_pedido->fieldByName(QStringLiteral("FATURADO")).setString(QStringLiteral("N"));
             m_pedido->applyUpdates();

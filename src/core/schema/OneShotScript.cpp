@@ -1,5 +1,6 @@
 #include "core/schema/OneShotScript.h"
 
+#include "platform/os/Clock.h"
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -44,7 +45,7 @@ bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     if (!QFile::exists(scriptPath) || !QFile::exists(databasePath))
         return false;
 
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = platform::os::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
     bool movedAside = false;
     bool ran = false;

@@ -1,5 +1,6 @@
 #include "exchange/config/ConfigRow.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "exchange/config/TessoraIni.h"
 #include "platform/db/Statement.h"
@@ -52,7 +53,7 @@ bool ConfigRow::insertIfMissing(const QString& userCode)
                      QStringLiteral("INSERT INTO CONFIG (ID_CONFIG, USUARIO, CARGATOTAL, DTULTPACK) "
                                     "VALUES (1, :USUARIO, 'S', :DTULTPACK)"));
     insert.param(QStringLiteral("USUARIO")).setString(userCode);
-    insert.param(QStringLiteral("DTULTPACK")).setDate(QDate::currentDate());
+    insert.param(QStringLiteral("DTULTPACK")).setDate(platform::os::Clock::today());
     insert.execute();
     m_sessao.commitRetaining();
     return true;

@@ -1,5 +1,6 @@
 #include "exchange/connect/ConvertedOrders.h"
 
+#include "platform/os/Clock.h"
 #include "core/cipher/PriceCipher.h"
 #include "core/convertdll/ConvertDll.h"
 #include "core/database/Database.h"
@@ -129,7 +130,7 @@ void ConvertedImporter::insertOrder(const QString& key, const Header& h)
                                     ":FATURAMENT, :PRAZO, :PEDORIGINA, :DTCRIACAO, :DTULTATU, 'N', 'N', 'S', 'NAO'%2)")
                          .arg(secondTerm ? QStringLiteral(", PRAZO2") : QString(),
                               secondTerm ? QStringLiteral(", :PRAZO2") : QString()));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::os::Clock::now();
     insert.param(QStringLiteral("ID")).setString(key);
     insert.param(QStringLiteral("CLIENTE")).setInteger(h.customer);
     insert.param(QStringLiteral("CODDESTINO")).setString(QString::number(h.branch));

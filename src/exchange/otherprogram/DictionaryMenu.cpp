@@ -1,5 +1,6 @@
 #include "exchange/otherprogram/DictionaryMenu.h"
 
+#include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
 
 namespace exchange {
@@ -23,7 +24,7 @@ const QList<DictionaryMenu::MenuAction>& DictionaryMenu::menuActions()
 
 DictionaryFiles DictionaryMenu::files() const
 {
-    return DictionaryFiles(m_db, m_sessao, QDate::currentDate());
+    return DictionaryFiles(m_db, m_sessao, platform::os::Clock::today());
 }
 
 void DictionaryMenu::show(const DictionaryOutcome& outcome)

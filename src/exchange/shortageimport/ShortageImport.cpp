@@ -1,5 +1,6 @@
 #include "exchange/shortageimport/ShortageImport.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "core/database/IdCounter.h"
 #include "core/directives/TDiretivas.h"
@@ -121,7 +122,7 @@ void ShortageImport::store(const BrevantoOrder& received)
         if (order.prazo < 0)
             order.prazo = int(own.field(1).asInteger());
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::os::Clock::now();
     Statement insert(m_db, m_sessao,
                      QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, DTCRIACAO, DTULTATU, "
                                     "ENVIADO, FATURADO) VALUES (:ID, :CLIENTE, :CODDESTINO, :FATURAMENT, :PRAZO, :DTCRIACAO, "

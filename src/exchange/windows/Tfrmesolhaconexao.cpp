@@ -1,5 +1,6 @@
 #include "exchange/windows/Tfrmesolhaconexao.h"
 
+#include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QButtonGroup>
@@ -67,7 +68,7 @@ void Tfrmesolhaconexao::btnokClick()
 RequestChoice Tfrmesolhaconexao::ask(int preselected)
 {
     for (;;) {
-        m_dtp1->setDate(QDate::currentDate());
+        m_dtp1->setDate(platform::os::Clock::today());
         m_escolha->setExclusive(false);
         for (QAbstractButton* button : m_escolha->buttons())
             button->setChecked(m_escolha->id(button) == preselected);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/transmission/OrderTransmission.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Money.h"
 #include "platform/os/Result.h"
 
@@ -57,7 +58,7 @@ public:
     // (10 when it is below 1; an order without a creation date is never purged) are deleted.
     // Returns how many were purged. A conversion that fails throws before the marks and the
     // purge, leaving everything as it was.
-    int FormShow(const QDateTime& now = QDateTime::currentDateTime());
+    int FormShow(const QDateTime& now = platform::os::Clock::now());
 
     // With `CPT` not "NULL": the items still holding plain prices get them enciphered (the
     // canonical number text) and 0 in PRECO and DESCONTO, and TMP_PEDIDO_ITEM is brought up to
