@@ -2,6 +2,7 @@
 
 #include "orders/pricing/LocalST.h"
 #include "orders/pricing/PriceMath.h"
+#include "platform/os/Formats.h"
 
 namespace orders::pricing {
 
@@ -67,15 +68,15 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         TierStrip::Column column;
         column.slot = n;
         column.quantity = row.qtde[i];
-        column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << twoDecimals(row.desc[i]);
+        column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << platform::os::Formats::twoDecimals(row.desc[i]);
         const Money tierPrice = unitValue(row.PRECO, row.desc[i]);
         if (stRow) {
-            column.cells << (branchUsesST ? twoDecimals(row.VLST[i]) : QString());
+            column.cells << (branchUsesST ? platform::os::Formats::twoDecimals(row.VLST[i]) : QString());
             if (priceRow)
-                column.cells << twoDecimals(tierPrice + (priceWithST ? row.VLST[i] : Money())).rightJustified(6);
+                column.cells << platform::os::Formats::twoDecimals(tierPrice + (priceWithST ? row.VLST[i] : Money())).rightJustified(6);
         } else if (priceRow) {
             const LocalST st = computeLocalST(TaxParameters::of(row, row.VLST[i], row.ID_TRIBUTACAO), row.desc[i], row.PRECO);
-            column.cells << twoDecimals(tierPrice + (priceWithST ? st.ST : Money())).rightJustified(6);
+            column.cells << platform::os::Formats::twoDecimals(tierPrice + (priceWithST ? st.ST : Money())).rightJustified(6);
         }
         strip.columns.push_back(std::move(column));
     }
