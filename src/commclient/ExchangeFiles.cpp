@@ -8,6 +8,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
+#include "shared/LoadPackage.h"
 #include "shared/PackageFolderSink.h"
 #include "shared/ReceivedFiles.h"
 
@@ -70,52 +71,27 @@ bool moveReplacing(const QString& source, const QString& dir, const QString& nam
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-// A package sink that writes only entries with bare names: what the server sends lands
-// directly in the package's folder and nowhere below it.
-class BareNameSink : public shared::FilePackageSink
-{
-public:
-    BareNameSink(const QString& folder, int pauseMs) : m_inner(folder, pauseMs) {}
-    bool beginEntry(const QByteArray& rawName) override
-    {
-        if (rawName.contains('/') || rawName.contains('\\'))
-            return false;
-        return m_inner.beginEntry(rawName);
-    }
-    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
-    void endEntry() override { m_inner.endEntry(); }
-    void endPackage() override { m_inner.endPackage(); }
-
-private:
-    shared::PackageFolderSink m_inner;
-};
-
 void unpackInto(const QString& packagePath, const QString& folder)
 {
     QFile package(packagePath);
     if (!package.open(QIODevice::ReadOnly))
         throw shared::FilePackageError(package.errorString());
-    BareNameSink sink(folder, 200);
+    shared::BareNameFolderSink sink(folder, 200);
     readFilePackage(package, sink);
 }
 
-// carga.zip replaces the whole load: it is unpacked beside its folder first, and only a package
-// read whole clears the old load files and moves in.
+// carga.zip replaces the whole load: only a package read whole clears the old load files and
+// moves in.
 void expandLoadPackage(const QString& packagePath, const QString& folder)
 {
-    QTemporaryDir staging(folder + QStringLiteral("/.carga-XXXXXX"));
-    if (!staging.isValid())
-        return;
+    shared::LoadPackageSteps steps;
+    steps.beforeMovingIn = ClearOldLoadFiles;
+    // In receber\pedido the files wait for the updater to move them into receber\tudo.
+    steps.writeMark = folder == Paths::resolve(u"Receber\\Tudo");
     try {
-        unpackInto(packagePath, staging.path());
+        shared::UnpackLoadPackage(packagePath, folder, steps);
     } catch (const shared::FilePackageError& e) {
         qWarning("Vandrel: %s not unpacked, the load files stay: %s", qPrintable(packagePath), qPrintable(e.message()));
-        return;
-    }
-    ClearOldLoadFiles();
-    for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!moveReplacing(staging.path() + QLatin1Char('/') + name, folder, name))
-            qWarning("Vandrel: %s not moved into %s", qPrintable(platform::os::quotedPart(name)), qPrintable(folder));
     }
 }
 

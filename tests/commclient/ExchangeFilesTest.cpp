@@ -166,7 +166,9 @@ TEST_F(ExchangeFilesTest, OnCloseLoadPackageAndLogoArchiveEachGoTheirWay)
     writePackage(QStringLiteral("receber/tudo/carga.zip"), {{QStringLiteral("PRODUTO.json"), "new"}});
     writeZip(QStringLiteral("receber/tudo/logo.zip"), {{QStringLiteral("img/logo_new.png"), "new logo"}});
     EXPECT_EQ(commclient::UnpackOnClose(1), QString());
-    EXPECT_EQ(files(QStringLiteral("receber/tudo")), QStringList{QStringLiteral("PRODUTO.json")});
+    // The package read whole leaves the load's mark naming its data files.
+    EXPECT_EQ(files(QStringLiteral("receber/tudo")), (QStringList{QStringLiteral("carga.lst"), QStringLiteral("PRODUTO.json")}));
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "PRODUTO.json\r\n");
     EXPECT_EQ(files(QStringLiteral("IMG")), QStringList{QStringLiteral("logo_new.png")});
 }
 

@@ -268,6 +268,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "receber/pedido/cargaJSON._zip", "Erro lendo o pacote"}),
     [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
 
+// A load package goes into the received files whole or not at all: one that does not read whole
+// (cut short, a damaged stream, an entry whose size says less or more than its stream holds)
+// leaves them as they were, even its complete first entry; the whole one then goes in.
+TEST_F(UpdaterTest, ALoadPackageThatDoesNotReadWholePlacesNothing)
+{
+    const QByteArray first = package_bytes::noise(70000, 1);
+    const QByteArray second = "{\"CAD\":[{\"CDPROD\":1}]}";
+    const auto withSecondSize = [&](int off) {
+        return package({entry("CLIENTE.json", first),
+                        package_bytes::int32le(12) + "PRODUTO.json" + package_bytes::int32le(qint32(second.size() + off))
+                            + package_bytes::zlibStream(second)});
+    };
+    const QByteArray whole = package({entry("CLIENTE.json", first), entry("PRODUTO.json", second)});
+    const std::vector<std::pair<const char*, QByteArray>> faults = {
+        {"cut short", whole.chopped(10)},
+        {"damaged", damaged(whole)},
+        {"size too small", withSecondSize(-1)},
+        {"size too large", withSecondSize(1)},
+    };
+    m_folder.write(QStringLiteral("receber/tudo/PRODUTO._json"), "previous load");
+    const auto received = [this] {
+        return QDir(m_folder.file(QStringLiteral("receber/tudo"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    for (const auto& [what, bytes] : faults) {
+        SCOPED_TRACE(what);
+        m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), bytes);
+        runUpdater();
+        EXPECT_EQ(received(), QStringList{"PRODUTO._json"});
+        EXPECT_TRUE(m_folder.exists(QStringLiteral("receber/pedido/cargaJSON._zip.bad")));
+        EXPECT_TRUE(logHasStart(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote"))) << m_log.join('\n').toStdString();
+        QFile::remove(m_folder.file(QStringLiteral("receber/pedido/cargaJSON._zip.bad")));
+    }
+    m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), whole);
+    runUpdater();
+    EXPECT_EQ(received(), (QStringList{"CLIENTE.json", "PRODUTO._json", "PRODUTO.json", "carga.lst"}));
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "CLIENTE.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/CLIENTE.json")), first);
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/PRODUTO.json")), second);
+    EXPECT_TRUE(logHas(QStringLiteral("Houve atualização.")));
+}
+
 TEST_F(UpdaterTest, AProgramFileThatCannotBeReplacedLeavesTheOldOneRunning)
 {
     m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"), versionPackage(newProgram));
