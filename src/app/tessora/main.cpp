@@ -24,8 +24,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 
 #include <memory>
 #include <optional>
@@ -93,12 +91,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The embedded database engine keeps its lock files in a folder shared by every program
-    // that uses it, which the first user to run it owns, and two copies of the engine working at
-    // once in one lock folder end each other's connections. Each program folder (one copy each)
-    // gets a lock folder of its own in this user's runtime folder.
-    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(instance.runtimeFolder()).filePath(instance.key() + QStringLiteral("-firebird"))));
+    instance.useOwnEngineLockFolder();
 
     for (const QString& failure : core::UpdaterReplacement::run())
         qWarning("Tessora: updater not replaced: %s", qPrintable(failure));
