@@ -7,6 +7,7 @@
 #include "platform/os/Pause.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@ using platform::os::LineFile;
 using platform::os::Paths;
 using platform::os::quotedPart;
 using platform::os::Status;
+using platform::os::SystemTexts;
 
 namespace {
 
@@ -137,7 +139,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
         ++m_state.retryCount;
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
-        m_view.addLine(QStringLiteral("->Falha na conexão: ") + connected.error());
+        m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -169,10 +171,15 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     }
     platform::os::pause(500);
 
-    // After a refused login or a failed download nothing more happens: the outgoing files stay
-    // as they are for the next exchange.
-    if (logIn() && downloadRequestedKind() && !m_quit)
-        packAndUpload();
+    // After a failed download nothing more happens: the outgoing files stay as they are for the
+    // next exchange. A refused login still packs them, as the session always did: they wait in
+    // enviar as packages, which the next exchange sends.
+    if (logIn()) {
+        if (downloadRequestedKind() && !m_quit)
+            packAndUpload();
+    } else if (m_loginRefused) {
+        packUploads();
+    }
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
@@ -183,7 +190,7 @@ bool SyncLineProtocol::downloadRequestedKind()
     return DownloadFiles(requestKind(), QStringLiteral("JSON"));
 }
 
-void SyncLineProtocol::packAndUpload()
+void SyncLineProtocol::packUploads()
 {
     const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
     if (!packed)
@@ -195,6 +202,11 @@ void SyncLineProtocol::packAndUpload()
             break;
         }
     }
+}
+
+void SyncLineProtocol::packAndUpload()
+{
+    packUploads();
     UploadFiles();
 }
 
@@ -218,8 +230,10 @@ bool SyncLineProtocol::logIn()
         return fail();
     m_view.addLine(quotedPart(CodePage::decode(*reply)));
     m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
-    if (reply->trimmed() == "NAO AUTENTICADO")
+    if (reply->trimmed() == "NAO AUTENTICADO") {
+        m_loginRefused = true;
         return fail();
+    }
     return true;
 }
 
@@ -296,7 +310,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };
@@ -371,7 +385,7 @@ bool SyncLineProtocol::UploadFiles()
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->Desconectado"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };

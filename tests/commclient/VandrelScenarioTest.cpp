@@ -39,6 +39,7 @@ const QByteArray order = "1;000012;pedido do cliente 77\r\n";
 
 enum class Expect {
     Complete,        // everything went both ways
+    LoginRefused,    // nothing sent or replaced, the orders packed for the next exchange
     DownloadFailed,  // logged in, the download broke: nothing packed, sent or replaced
     NoSession,       // the client never got to send a line
 };
@@ -148,6 +149,19 @@ protected:
             // Every announced file arrived: the load's mark names its data files, those of a load
             // package among them too.
             EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
+            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            return;
+        }
+        if (expect == Expect::LoginRefused) {
+            // Nothing went out or came in, but the orders wait packed, as the next exchange sends them.
+            EXPECT_EQ(inbox, QStringList());
+            EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+            QTemporaryDir unpacked;
+            shared::UnpackFilePackage(prog(QStringLiteral("enviar")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
+            EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
+            EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+            EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
+            EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
             EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
@@ -276,7 +290,7 @@ TEST_P(VandrelFault, EndsWithTheFilesAsTheyShouldBe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
-    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::DownloadFailed, {}},
+    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::LoginRefused, {}},
     FaultCase{"retry_after_dropped_connections", {QStringLiteral("--drop"), QStringLiteral("2")}, Expect::Complete, {}},
     FaultCase{"one_empty_line_before_the_size", {QStringLiteral("--fault"), QStringLiteral("blank-before-size")}, Expect::Complete, {}},
     FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed, {}},
@@ -295,17 +309,6 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
     // An old server is reached only when the deployment lowers the minimum on purpose.
     FaultCase{"tls10_server_with_lowered_minimum", {QStringLiteral("--tls10")}, Expect::Complete, "minTlsVersion=1.0\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
-
-TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
-{
-    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
-                          {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
-    configure(server);
-    EXPECT_EQ(runVandrel(), 0);
-    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
-}
 
 TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
 {

@@ -79,6 +79,32 @@ int CountOrdersToSend()
     return count;
 }
 
+OutgoingOrders OutgoingOrders::inEnviar()
+{
+    const auto exists = [](const char16_t* path) { return QFileInfo(Paths::resolve(path)).isFile(); };
+    return {exists(u"enviar\\PEDIDO.ZIP"), exists(u"enviar\\tessped.ped") || exists(u"enviar\\pedido.xml")};
+}
+
+QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& after)
+{
+    QString known;
+    if (!before.any()) {
+        known = QStringLiteral("Nenhum pedido estava sendo enviado. Conecte novamente para receber o que foi solicitado.");
+    } else if (after.package) {
+        // Vandrel keeps its package until the server answers the upload: the upload may have
+        // arrived whole and only the answer been lost.
+        known = QStringLiteral("O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter "
+                               "chegado à distribuidora. Eles continuam guardados e irão de novo na próxima conexão: "
+                               "antes de conectar, confirme com a distribuidora se já os recebeu.");
+    } else if (before.package || !after.files) {
+        known = QStringLiteral("Antes disso o servidor confirmou o recebimento dos pedidos: eles já chegaram à "
+                               "distribuidora e não devem ser enviados de novo.");
+    } else {
+        known = QStringLiteral("Os pedidos não chegaram a ser enviados.");
+    }
+    return QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\r") + known;
+}
+
 ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
     : m_context(context), m_hooks(std::move(hooks))
 {
@@ -214,9 +240,13 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
         // Vandrel works on the exchange's files meanwhile: no window of the program starts
         // anything (another transmission, another exchange) or closes under it.
         const platform::ui::InputHold hold;
-        const auto exit = platform::os::runProcessAndWait(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
-        if (!exit)
-            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(exit.error()));
+        const OutgoingOrders before = OutgoingOrders::inEnviar();
+        const platform::os::ProcessEnd end =
+            platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
+        if (end.kind == platform::os::ProcessEnd::Kind::NotStarted)
+            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(end.error));
+        else if (end.kind == platform::os::ProcessEnd::Kind::Crashed)
+            ran = Status::failure(abnormalEndMessage(before, OutgoingOrders::inEnviar()));
     }
     if (!ran) {
         // Nothing arrived to process: the buttons come back here.

@@ -8,6 +8,7 @@
 #include "core/reportwindows/TfrmClientes.h"
 #include "platform/db/Statement.h"
 #include "platform/html/BrowserView.h"
+#include "platform/os/Pause.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/StartedFolder.h"
@@ -169,12 +170,18 @@ protected:
     {
         testing_support::startedOnce(m_folder);
         ASSERT_TRUE(m_creation.run());
+        // Each pause of the window's creation, with whether the pages' style sheet was there.
+        QFile::remove(m_folder.file(QStringLiteral("TEMPLATES/CSS/indice.css")));
+        platform::os::PauseScale::setRecorder([this](int milliseconds) {
+            m_pauses.append({milliseconds, m_folder.exists(QStringLiteral("TEMPLATES/CSS/indice.css"))});
+        });
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();
         m_reports = std::make_unique<core::MainWindowReports>(
             *m_form, core::MainWindowReports::Context{d.db(), d.Sessao(), [this]() -> const core::TDiretivas& { return m_creation.directives(); },
                                                       [] { return QStringLiteral("10 01"); }, {},
                                                       [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 0)); }});
+        platform::os::PauseScale::setRecorder({});
         m_form->resize(1000, 700);
         m_form->show();
     }
@@ -183,11 +190,19 @@ protected:
     platform::html::BrowserView* logo() { return m_reports->pages().HTMLViewerLogo(); }
 
     TempProgramFolder m_folder;
+    QList<std::pair<int, bool>> m_pauses;
     platform::ui::ScriptedDialogs m_dialogs;
     core::MainWindowCreation m_creation;
     std::unique_ptr<core::TForm1> m_form;
     std::unique_ptr<core::MainWindowReports> m_reports;
 };
+
+TEST_F(MainWindowReportsTest, TheCreationEndsWithASecondsPauseAndThenThePagesStyle)
+{
+    ASSERT_FALSE(m_pauses.isEmpty());
+    EXPECT_EQ(m_pauses.last(), (std::pair<int, bool>{1000, false}));
+    EXPECT_TRUE(m_folder.exists(QStringLiteral("TEMPLATES/CSS/indice.css")));
+}
 
 TEST_F(MainWindowReportsTest, TheReceivedLocalPagesAreShownAtTheFirstShow)
 {

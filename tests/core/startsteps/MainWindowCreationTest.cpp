@@ -437,7 +437,10 @@ TEST(MainWindowCreationTest, AVersionThatChangesATableCompilesEveryProcedureOfTh
         {"a field added by the schema file",
          [](TempProgramFolder& folder) {
              QByteArray schema = folder.read(QStringLiteral("db.XML"));
-             schema.replace("</cria_campos>", "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
+             // Into PARAM_PE's block of new fields, the first of the file.
+             const QByteArray end = "</cria_campos>";
+             schema.replace(schema.indexOf(end), end.size(),
+                            "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
              folder.write(QStringLiteral("db.XML"), schema);
          }},
         {"a field added by a one-shot script",
@@ -471,6 +474,25 @@ TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
     EXPECT_FALSE(creation.run());
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Não foi possível abrir o banco de dados.")));
+}
+
+// A database file cut short (a copy that stopped half-way): the engine's English text reaches
+// the user after a Portuguese sentence that says what it means and what to do.
+TEST(MainWindowCreationTest, ADatabaseCutShortIsExplainedInPortuguese)
+{
+    TempProgramFolder folder;
+    testing_support::startedOnce(folder);
+    QFile database(platform::os::Paths::resolve(u"DB\\SB1.GDB"));
+    ASSERT_TRUE(database.exists());
+    ASSERT_TRUE(database.resize(database.size() / 2));
+    platform::ui::ScriptedDialogs dialogs;
+    MainWindowCreation creation;
+    (void)creation.run();
+    const QString all = dialogs.texts().join(u'\n');
+    const qsizetype sentence = all.indexOf(QStringLiteral("O arquivo do banco de dados"));
+    const qsizetype engine = all.indexOf(QStringLiteral("File size is less than expected"), 0, Qt::CaseInsensitive);
+    EXPECT_GE(sentence, 0) << all.toStdString();
+    EXPECT_GT(engine, sentence) << all.toStdString();
 }
 
 TEST(MainWindowCreationTest, LaterStepsAreGuardedOneByOne)

@@ -89,10 +89,12 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     EXPECT_EQ(sent.count("\r\n1"), 0);
     EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
 
-    // Its return was archived, shown and applied: the order names the archived page.
+    // Its return was archived, shown and applied: the order names the document of its return
+    // line and the archived page.
     EXPECT_EQ(readFile(folder.file("RETORNOS/RETORNO.HTM")), "<html><body>Pedido 00000001 faturado</body></html>");
     EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
-    EXPECT_EQ(station.scalar("SELECT FATURADO || ENVIADO || ARQUIVO FROM PEDIDO"), "SN" + QFileInfo(station.shownPage).fileName());
+    EXPECT_EQ(station.scalar("SELECT FATURADO || ENVIADO || ARQUIVO || '|' || ARQRETORNO FROM PEDIDO"),
+              "SNnf0001.pdf|" + QFileInfo(station.shownPage).fileName());
     EXPECT_FALSE(folder.exists("receber/pedido/RETORNO.HTM"));
 }
 
