@@ -163,6 +163,7 @@ void TFrmPedidos::buildWindow()
     m_btnKits = new QPushButton(QStringLiteral("Kits"), kinds);
     m_btnKits->setObjectName(QStringLiteral("btnKits"));
     m_btnKits->setVisible(isSorO(m_session->directives().USA_KIT));
+    m_btnKits->setFocusPolicy(Qt::NoFocus); // no tab stop, as the search kinds' link
     kinds->layout()->addWidget(m_btnKits);
     m_btnExportar = new QPushButton(QStringLiteral("Exportar"), filtros);
     m_btnExportar->setObjectName(QStringLiteral("cxButton9"));
