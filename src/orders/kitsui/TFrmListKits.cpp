@@ -1,6 +1,7 @@
 #include "orders/kitsui/TFrmListKits.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QHash>
 #include <QHBoxLayout>
@@ -198,6 +199,15 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
         m_kits->setItemDelegateForColumn(column, new QuantityEditor(
                                                      [this](bool editing) { m_btnConfCompra->setEnabled(!editing); }, this));
 
+    // Values such as a kit's total in the grids' large type need more than the designed widths;
+    // the description gives way (the products' descriptions whole in their hints).
+    for (QTableWidget* grid : {m_kits, m_products}) {
+        int description = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == u"DESCRICAO")
+                description = c;
+        platform::ui::keepColumnsFitted(grid, description, 150);
+    }
     fillKits();
     if (!m_rules.kits().isEmpty()) {
         setWindowTitle(QStringLiteral("Pedido: ") + m_rules.kits().first().ID_PEDIDO);
@@ -277,6 +287,9 @@ void TFrmListKits::showKit(int row)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             // Free products in blue.
             item->setForeground(p.BONIFICADO == 1 ? QBrush(Qt::blue) : QBrush(Qt::black));
+            // The description gives way to the values at narrow widths: its hint shows it whole.
+            if (field == u"DESCRICAO")
+                item->setToolTip(item->text());
             if (field == u"BONIFICADO")
                 item->setTextAlignment(Qt::AlignCenter);
             else if (isNumeric(field))
