@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -167,6 +168,8 @@ void TFrmPedidos::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     focusRow(HeaderRow::Customer);
+    // The pointer to the window's top left corner, away from the controls' hints.
+    QCursor::setPos(15, 30);
     QTimer::singleShot(0, this, [this] { showDocumentsAlert(); });
 }
 
@@ -356,6 +359,11 @@ bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panInfoProd && event->type() == QEvent::Resize) {
         fitDetailPanels();
+        return false;
+    }
+    // Two terms: the second takes the right half of the term row, the first the rest.
+    if (event->type() == QEvent::Resize && lookup(HeaderRow::Term2) && watched == lookup(HeaderRow::Term2)->parentWidget()) {
+        lookup(HeaderRow::Term2)->setFixedWidth(static_cast<QWidget*>(watched)->width() / 2);
         return false;
     }
     // The mouse over the search box or a grid switches the window's own hint off.

@@ -134,6 +134,7 @@ void TFrmPedidos::buildWindow()
     if (m_session->twoTermMode()) {
         QWidget* termRow = m_lookups[indexOf(HeaderRow::Term)]->parentWidget();
         buildHeaderRow(HeaderRow::Term2, QString(), termRow);
+        termRow->installEventFilter(this);
     }
     m_htmlWebLogo = new QTextBrowser(cabecalho);
     m_htmlWebLogo->setObjectName(QStringLiteral("htmlWebLogo"));
