@@ -531,8 +531,8 @@ TEST_F(OrderManagerWindowTest, TheDeletedCountIsToldOverTheListReadAgain)
     const platform::ui::DialogsScope scope(watching);
     window->cxbExcluirPedidoClick();
     ASSERT_EQ(watching.seen.size(), 2);
-    EXPECT_EQ(watching.seen[0], QStringLiteral("Confirmar a seleção de (2) pedido(s) para exclusão? | 00000003+ 00000002 00000001+"));
-    EXPECT_EQ(watching.seen[1], QStringLiteral("Foram excluidos (2) pedidos! | 00000002"));
+    EXPECT_EQ(watching.seen[0].toStdString(), "Confirmar a seleção de (2) pedido(s) para exclusão? | 00000003+ 00000002 00000001+");
+    EXPECT_EQ(watching.seen[1].toStdString(), "Foram excluidos (2) pedidos! | 00000002");
     EXPECT_EQ(demo.rows("SELECT ID FROM PEDIDO"), QStringList{"00000002"});
 }
 
