@@ -50,6 +50,9 @@ QTableWidget* grid(const QString& name, const QList<GridColumn>& columns, QWidge
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     t->setFont(font);
+    QFont titles(QStringLiteral("Tahoma"));
+    titles.setPixelSize(13);
+    t->horizontalHeader()->setFont(titles);
     QPalette palette = t->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xE1)); // clInfoBk
     t->setPalette(palette);
@@ -125,8 +128,9 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
     m_kits = grid(QStringLiteral("DbgLstKits"), m_kitColumns, this);
     m_kits->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     m_kits->installEventFilter(this);
-    m_kits->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #808080; color: white; font-size: 13px }"));
+    // The titles' colours by style sheet, their type as the header's own font, which the
+    // header measures the titles with.
+    m_kits->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: #808080; color: white }"));
     page->addWidget(m_kits, 1);
 
     auto* products = new QWidget(this);
