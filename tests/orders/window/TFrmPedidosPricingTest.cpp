@@ -95,15 +95,7 @@ TEST_F(OrderWindowPricingTest, TiersOfTheSelectedProductPriceTheTypedQuantity)
 {
     const int product = plainProduct();
     ASSERT_GT(product, 0);
-    core::TDiretivas d = plainDirectives();
-    d.TIPO_PROGR = QStringLiteral("F");
-    d.ST_PROGR = QStringLiteral("N");
-    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(product));
-    // Every condition of the demo load: whichever the keyboard picks.
-    for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
-        f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2) "
-                              "VALUES (%1, %2, 10, 30, 40, 50)").arg(condition).arg(product));
-    auto w = windowOnProduct(product, d);
+    auto w = windowOnTieredProduct(product);
     ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
     const orders::ProductRow before = currentRow(*w);
     ASSERT_LT(before.DESCONTO, platform::os::Money::fromInteger(40)) << "the demo's own discount is below the tiers";
@@ -130,14 +122,7 @@ TEST_F(OrderWindowPricingTest, EachKeyOfAQuantityRepricesTheRowAndMarksItsTier)
 {
     const int product = plainProduct();
     ASSERT_GT(product, 0);
-    core::TDiretivas d = plainDirectives();
-    d.TIPO_PROGR = QStringLiteral("F");
-    d.ST_PROGR = QStringLiteral("N");
-    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(product));
-    for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
-        f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2) "
-                              "VALUES (%1, %2, 10, 30, 40, 50)").arg(condition).arg(product));
-    auto w = windowOnProduct(product, d);
+    auto w = windowOnTieredProduct(product);
     ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
     const platform::os::Money standard = currentRow(*w).DESCONTO;
     auto* strip = w->findChild<QTableWidget*>("RxDrwGrd1");
