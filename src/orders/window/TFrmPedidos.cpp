@@ -175,7 +175,9 @@ void TFrmPedidos::showEvent(QShowEvent* event)
 
 void TFrmPedidos::FormActivate()
 {
-    if (m_closed || m_activating)
+    // The documents alert belongs to the window's opening, which leaves the focus where the show
+    // steps put it.
+    if (m_closed || m_activating || m_opening)
         return;
     m_activating = true;
     runGuarded([this] {
@@ -197,6 +199,12 @@ void TFrmPedidos::FormActivate()
 void TFrmPedidos::showDocumentsAlert()
 {
     // Any failure of the alert leaves the order as it is.
+    m_opening = true;
+    struct Opened
+    {
+        bool& opening;
+        ~Opened() { opening = false; }
+    } opened{m_opening};
     try {
         const auto rows = m_session->documentsAlertRows();
         if (rows.isEmpty())

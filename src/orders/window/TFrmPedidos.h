@@ -233,6 +233,7 @@ private:
     bool m_shown = false;
     bool m_inExit = false;
     bool m_activating = false; // the activation moves the focus: no lookup's exit or entry runs
+    bool m_opening = false;    // the documents alert of the window's opening is up
     int m_exitCount = 0;
     QPointer<QWidget> m_lastFocus;
     QString m_ownHint; // the window's own hint, shown while the window's hints are on
