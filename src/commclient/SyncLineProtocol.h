@@ -34,7 +34,7 @@ QString requestKind();
 // Where the files of a request kind are stored: receber\tudo for a load (TUDO, PARC, FULL),
 // receber\<kind> for any other kind named by letters and digits; nothing for any other text.
 std::optional<QString> storageFolder(const QString& kind);
-// A size line: digits only, at most maxDownloadSize.
+// A size line: digits only, below maxDownloadSize.
 std::optional<qint64> parseSizeLine(const QByteArray& line);
 inline constexpr qint64 maxDownloadSize = qint64(4) * 1024 * 1024 * 1024;
 
@@ -72,6 +72,7 @@ private:
     bool m_busy = false;
     bool m_quit = false;
     QStringList m_unconfirmed; // files of enviar sent, or being sent, that the server has not answered yet
+    qint64 m_waitTold = 0;     // how long the wait already told in the memo had lasted (0: none told)
 };
 
 } // namespace commclient

@@ -26,6 +26,29 @@ using platform::os::Paths;
 using platform::os::Result;
 using platform::os::Status;
 
+namespace {
+
+// Files of enviar that hold orders on their way to the server, or mark them.
+bool isWaitingOrderFile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || name.compare(QLatin1String("tessped.ped"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("pedido.xml"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) == 0;
+}
+
+// After an exchange: orders still in enviar did not reach the server this time.
+bool ordersWait()
+{
+    for (const QString& path : Paths::listPaths(QStringLiteral("enviar\\*.*"))) {
+        const QString name = QFileInfo(path).fileName();
+        if (isWaitingOrderFile(name) && name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) != 0
+            && name.compare(QLatin1String("versao.zip"), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Result<QStringList> clientArguments(const TConfigCon& config)
 {
     if (!isValidUserCode(config.userCode))
@@ -148,11 +171,12 @@ void ConnectWorkflow::sendPath(int programCode)
 void ConnectWorkflow::RunCommClient()
 {
     core::CleanReceiveFolders();
-    // The outgoing folder is emptied, but for packages Vandrel keeps while the server has not
-    // confirmed their upload: this exchange sends them again.
+    // The outgoing folder is emptied, but for the orders no server has confirmed yet: packages
+    // Vandrel keeps while the server has not confirmed their upload, and converted orders it left
+    // unpacked behind such a package (with their marker). This exchange sends them.
     const QStringList outgoing = Paths::listPaths(QStringLiteral("enviar\\*.*"));
     for (const QString& path : outgoing) {
-        if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        if (!isWaitingOrderFile(QFileInfo(path).fileName()))
             QFile::remove(path);
     }
     ConfigRow(m_context.db, m_context.sessao)
@@ -188,6 +212,8 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
     QCoreApplication::processEvents();
     if (m_hooks.afterClient)
         m_hooks.afterClient();
+    if (ordersWait())
+        platform::ui::warning(QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão."));
     if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
         m_hooks.closeOrderManager();
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/os/QuotedPart.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QVariant>
@@ -91,7 +93,8 @@ Answer Dialogs::defaultAnswer(const ButtonDialog& dialog)
 
 QString Dialogs::displayText(const QString& text)
 {
-    QString shown = text;
+    // Whatever a message quotes, a box never lays out more than a screen can show.
+    QString shown = platform::os::quotedPart(text, MaxShownLength);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(u'\r', u'\n');
     return shown;
