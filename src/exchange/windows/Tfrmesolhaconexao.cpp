@@ -1,6 +1,7 @@
 #include "exchange/windows/Tfrmesolhaconexao.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -69,6 +70,8 @@ Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dial
     layout->addLayout(buttons);
     connect(m_btnok, &QPushButton::clicked, this, &Tfrmesolhaconexao::btnokClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Its options are short: the window manager's title bar would cut the caption.
+    platform::ui::keepCaptionWhole(this);
 }
 
 void Tfrmesolhaconexao::btnokClick()
