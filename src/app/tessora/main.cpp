@@ -18,6 +18,7 @@
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
     const platform::ui::QtUserInterface ui;
+    // Enter presses the focused button in every window.
+    const platform::ui::EnterPressesButton enterKey;
     // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
     // nothing waits for a click any more, the start stops at its next step, the window closes.
     core::TerminationSignal termination;

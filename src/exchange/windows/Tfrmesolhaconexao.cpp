@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -70,6 +71,8 @@ Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dial
     layout->addLayout(buttons);
     connect(m_btnok, &QPushButton::clicked, this, &Tfrmesolhaconexao::btnokClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Its options are short: the window manager's title bar would cut the caption.
+    platform::ui::keepCaptionWhole(this);
 }
 
 void Tfrmesolhaconexao::btnokClick()

@@ -203,7 +203,8 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     return {};
 }
 
-bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
+bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+                                         const std::function<void()>& readListAgain)
 {
     if (rows.isEmpty()) {
         showOnTop(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
@@ -228,6 +229,8 @@ bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
         QFile::remove(pending);
     if (Status deleted = deleteOrders(keys); !deleted)
         throw std::runtime_error(deleted.error().toStdString());
+    if (readListAgain)
+        readListAgain();
     if (keys.size() > 1)
         showOnTop(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
              QStringLiteral("Informação"), Icon::Information);

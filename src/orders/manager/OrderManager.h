@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "orders/transmission/OrderTransmission.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Money.h"
@@ -79,8 +81,11 @@ public:
     // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the
     // pending order file), reports. True when the list is to be read again from its first row
     // (orders deleted, or the question declined, which drops the marks); false when nothing was
-    // asked (an empty list, nothing marked) and the list stays on its row.
-    bool cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths);
+    // asked (an empty list, nothing marked) and the list stays on its row. `readListAgain` runs
+    // once the orders are gone and before the count is told, so that the message never stands
+    // over a list that still shows them.
+    bool cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+                               const std::function<void()>& readListAgain = {});
 
 private:
     platform::db::Connection& m_db;

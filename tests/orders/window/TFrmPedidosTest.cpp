@@ -64,6 +64,13 @@ TEST_F(TFrmPedidosTest, AMessageBoxOrAPopupListRunsNoExitLogic)
     QTimer::singleShot(10, &box, &QMessageBox::accept);
     box.exec();
     settle();
+    // Back from the box the window's activation puts the focus on "Consulta" (the order has no
+    // items), by way of the customer lookup whose exit it detaches.
+    EXPECT_EQ(w->focusWidget(), w->findChild<QPushButton*>(QStringLiteral("btnConsulta")));
+    EXPECT_EQ(w->exitCount(), 0);
+    QApplication::setActiveWindow(w.get());
+    customer->setFocus();
+    settle();
     // The customer list drops down and closes.
     customer->showPopup();
     settle();
