@@ -18,14 +18,13 @@
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 
 #include <memory>
 #include <optional>
@@ -62,6 +61,8 @@ int main(int argc, char** argv)
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
     const platform::ui::QtUserInterface ui;
+    // Enter presses the focused button in every window.
+    const platform::ui::EnterPressesButton enterKey;
     // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
     // nothing waits for a click any more, the start stops at its next step, the window closes.
     core::TerminationSignal termination;
@@ -93,12 +94,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The embedded database engine keeps its lock files in a folder shared by every program
-    // that uses it, which the first user to run it owns, and two copies of the engine working at
-    // once in one lock folder end each other's connections. Each program folder (one copy each)
-    // gets a lock folder of its own in this user's runtime folder.
-    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(instance.runtimeFolder()).filePath(instance.key() + QStringLiteral("-firebird"))));
+    instance.useOwnEngineLockFolder();
 
     for (const QString& failure : core::UpdaterReplacement::run())
         qWarning("Tessora: updater not replaced: %s", qPrintable(failure));

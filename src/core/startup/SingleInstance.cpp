@@ -55,6 +55,16 @@ SingleInstance::~SingleInstance()
         ::close(m_lockFd);
 }
 
+void SingleInstance::useOwnEngineLockFolder() const
+{
+    // The embedded database engine keeps its lock files in a folder shared by every program
+    // that uses it, which the first user to run it owns, and two copies of the engine working at
+    // once in one lock folder end each other's connections. Each program folder (one copy each)
+    // gets a lock folder of its own in this user's runtime folder.
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(m_folder).filePath(m_key + QStringLiteral("-firebird"))));
+}
+
 QString SingleInstance::keyFor(const QString& programPath)
 {
     const QByteArray digest = QCryptographicHash::hash(programPath.toUtf8(), QCryptographicHash::Sha256);

@@ -39,6 +39,10 @@ public:
     QString key() const { return m_key; }
     QString serverPath() const;
 
+    // The embedded database engine's lock folder for this copy (`FIREBIRD_LOCK`, unless the
+    // environment already names one), set once this copy is the first one.
+    void useOwnEngineLockFolder() const;
+
 signals:
     // A later copy asked this one to come to the front.
     void activationRequested();

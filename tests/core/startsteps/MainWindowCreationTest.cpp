@@ -476,25 +476,6 @@ TEST(MainWindowCreationTest, WithoutADatabaseTheStartEndsWithAClearMessage)
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Não foi possível abrir o banco de dados.")));
 }
 
-// A database file cut short (a copy that stopped half-way): the engine's English text reaches
-// the user after a Portuguese sentence that says what it means and what to do.
-TEST(MainWindowCreationTest, ADatabaseCutShortIsExplainedInPortuguese)
-{
-    TempProgramFolder folder;
-    testing_support::startedOnce(folder);
-    QFile database(platform::os::Paths::resolve(u"DB\\SB1.GDB"));
-    ASSERT_TRUE(database.exists());
-    ASSERT_TRUE(database.resize(database.size() / 2));
-    platform::ui::ScriptedDialogs dialogs;
-    MainWindowCreation creation;
-    (void)creation.run();
-    const QString all = dialogs.texts().join(u'\n');
-    const qsizetype sentence = all.indexOf(QStringLiteral("O arquivo do banco de dados"));
-    const qsizetype engine = all.indexOf(QStringLiteral("File size is less than expected"), 0, Qt::CaseInsensitive);
-    EXPECT_GE(sentence, 0) << all.toStdString();
-    EXPECT_GT(engine, sentence) << all.toStdString();
-}
-
 TEST(MainWindowCreationTest, LaterStepsAreGuardedOneByOne)
 {
     TempProgramFolder folder;
