@@ -323,12 +323,14 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The embedded database engine keeps its lock files in a folder shared by every program
-    // that uses it, which the first user to run it owns, and two copies of the engine working at
-    // once in one lock folder end each other's connections. Each program folder (one copy each)
-    // gets a lock folder of its own in this user's runtime folder.
-    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(instance.runtimeFolder()).filePath(instance.key() + QStringLiteral("-firebird"))));
+    // The embedded database engine keeps its lock files in a folder that every process opening
+    // one database must share, and two copies of the engine working at once in one lock folder
+    // end each other's connections: each program folder has its own, inside it, whoever starts
+    // the program from whichever session.
+    const QString engineLocks = platform::os::Paths::resolve(platform::os::ProgramFiles::EngineLockFolder);
+    if (!QDir().mkpath(engineLocks))
+        qWarning("Tessora: the database engine's lock folder %s cannot be made", qPrintable(engineLocks));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(engineLocks));
 
     for (const QString& failure : core::UpdaterReplacement::run())
         qWarning("Tessora: updater not replaced: %s", qPrintable(failure));

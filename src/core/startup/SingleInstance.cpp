@@ -43,7 +43,8 @@ QString defaultRuntimeFolder(QString& error)
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programPath, const QString& runtimeFolder, QObject* parent)
-    : QObject(parent), m_folder(runtimeFolder), m_key(keyFor(programPath))
+    : QObject(parent), m_programFolder(QFileInfo(programPath).absolutePath()), m_folder(runtimeFolder),
+      m_key(keyFor(programPath))
 {
 }
 
@@ -61,11 +62,6 @@ QString SingleInstance::keyFor(const QString& programPath)
     return QStringLiteral("tessora-") + QString::fromLatin1(digest.toHex().left(32));
 }
 
-QString SingleInstance::lockFilePath() const
-{
-    return QDir(m_folder).filePath(m_key + QStringLiteral(".lock"));
-}
-
 QString SingleInstance::serverPath() const
 {
     return QDir(m_folder).filePath(m_key + QStringLiteral(".sock"));
@@ -73,17 +69,14 @@ QString SingleInstance::serverPath() const
 
 SingleInstance::Outcome SingleInstance::acquire()
 {
-    if (m_folder.isEmpty()) {
-        m_folder = defaultRuntimeFolder(m_error);
-        if (m_folder.isEmpty())
-            return Outcome::Failed;
-    }
-    // Close-on-exec: a program this copy starts (the communication client, the updater) must not
-    // inherit the lock and keep it after this copy has ended.
-    const QByteArray path = QFile::encodeName(lockFilePath());
-    m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The folder itself, not a file in it: nothing received into the folder can replace it, and
+    // any path to it (a link, another spelling) reaches the same lock. Close-on-exec: a program
+    // this copy starts (the communication client, the updater) must not inherit the lock and keep
+    // it after this copy has ended.
+    const QByteArray folder = QFile::encodeName(m_programFolder);
+    m_lockFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_lockFd < 0) {
-        m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("%1: %2").arg(m_programFolder, QString::fromLocal8Bit(std::strerror(errno)));
         return Outcome::Failed;
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -91,21 +84,34 @@ SingleInstance::Outcome SingleInstance::acquire()
         ::close(m_lockFd);
         m_lockFd = -1;
         if (err != EWOULDBLOCK) {
-            m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(err)));
+            m_error = QStringLiteral("%1: %2").arg(m_programFolder, QString::fromLocal8Bit(std::strerror(err)));
             return Outcome::Failed;
         }
-        // The first copy may sit between taking the lock and listening; either way this copy
-        // ends, as the first one is there.
-        notifyFirstCopy();
+        // Nothing of the running copy is touched: it is only asked to come to the front, where
+        // this copy can reach it.
+        QString unused;
+        if (m_folder.isEmpty())
+            m_folder = defaultRuntimeFolder(unused);
+        if (!m_folder.isEmpty())
+            notifyFirstCopy();
         return Outcome::AnotherRunning;
     }
-    listen();
+    // Without a runtime folder the copy runs all the same; only a later copy cannot bring it to
+    // the front.
+    if (m_folder.isEmpty())
+        m_folder = defaultRuntimeFolder(m_error);
+    if (m_folder.isEmpty())
+        qWarning("Tessora: no single-instance socket: %s", qPrintable(m_error));
+    else
+        listen();
     return Outcome::First;
 }
 
 bool SingleInstance::notifyFirstCopy()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // The first copy listens right after it took the lock; a socket that stays out of reach
+    // belongs to a copy of another session.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(serverPath());
         if (socket.waitForConnected(500)) {

@@ -16,6 +16,10 @@ inline constexpr QStringView Sorvanel = u"sorvanel";
 inline constexpr QStringView SheetReader = u"tessora-sheetreader";
 // The copy of Tessora's program file the updater keeps to fall back on.
 inline constexpr QStringView TessoraBackup = u"_tessora";
+// The old version's files the updater keeps while a new version goes into place.
+inline constexpr QStringView KeptVersionFolder = u"_versao_anterior";
+// The database engine's lock files, one folder per program folder.
+inline constexpr QStringView EngineLockFolder = u".firebird";
 // Our conversion libraries, loaded by their full path from the program folder.
 inline constexpr QStringView ConvertLibrary = u"Convert.so";
 inline constexpr QStringView BrevantoLibrary = u"Brevanto.so";
@@ -31,11 +35,12 @@ inline constexpr QStringView VersionPackageEntry = u"tessora";
 inline constexpr QStringView ForeignProgram = u"Morquell.exe";
 
 // True for a name in the program folder that nothing received in an archive may replace: the
-// programs and their backup, the settings and the database's folder (letter case ignored).
+// programs and their backup, the settings, the database's folder and the engine's lock folder
+// (letter case ignored).
 inline bool isProgramOrSettings(QStringView name)
 {
     for (QStringView kept : {Tessora, Vandrel, Sorvanel, SheetReader, TessoraBackup, QStringView(u"settings.conf"),
-                             QStringView(u"DB")}) {
+                             QStringView(u"DB"), EngineLockFolder}) {
         if (name.compare(kept, Qt::CaseInsensitive) == 0)
             return true;
     }
