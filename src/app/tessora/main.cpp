@@ -43,6 +43,7 @@
 #include "exchange/config/ConfigRow.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
+#include "shared/FinishedVersion.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
@@ -341,6 +342,10 @@ int main(int argc, char** argv)
             return 0;
         platform::ui::warning(core::UpdaterHandOver::failureMessage(started.error()));
     }
+
+    // This is the new version once an update put it in place whole: what the updater kept of the
+    // old one goes, also when the updater was ended before it could remove it.
+    shared::FinishedVersion::removeLeftovers();
 
     auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
                                                  core::MainCaption::dottedVersion());
