@@ -1,6 +1,6 @@
 #include "support/StartedFolder.h"
 
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

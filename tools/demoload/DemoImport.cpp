@@ -1,8 +1,8 @@
 #include "tools/demoload/DemoImport.h"
 
 #include "core/cipher/PriceCipher.h"
-#include "core/mainwindow/CrashMarker.h"
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/CrashMarker.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "platform/db/Statement.h"

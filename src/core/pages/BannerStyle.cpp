@@ -1,6 +1,6 @@
 #include "core/pages/BannerStyle.h"
 
-#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/startsteps/IndiceEmptyPage.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"

@@ -1,6 +1,6 @@
 #include "core/pages/PageFallback.h"
 
-#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/startsteps/IndiceEmptyPage.h"
 #include "platform/os/Paths.h"
 
 namespace core {

@@ -1,6 +1,6 @@
 #include "core/pages/PromoImages.h"
 
-#include "core/mainwindow/PendingArchives.h"
+#include "core/startsteps/PendingArchives.h"
 #include "platform/os/FileCopy.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/CodePage.h"

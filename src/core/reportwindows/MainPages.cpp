@@ -1,6 +1,6 @@
 #include "core/reportwindows/MainPages.h"
 
-#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/startsteps/IndiceEmptyPage.h"
 #include "core/mainwindow/TForm1.h"
 #include "core/pages/BannerStyle.h"
 #include "core/pages/PageAddresses.h"

@@ -2,7 +2,7 @@
 // as the main window runs them.
 
 #include "core/directives/ReadDirectives.h"
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "core/reports/CustomersReport.h"
 #include "core/reports/TitleTemplates.h"
 #include "core/reports/TitlesReport.h"

@@ -1,7 +1,7 @@
 // The reports and pages in the main window, on a program folder started with the shipped files.
 
 #include "../../platform/html/LoopbackHttp.h"
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "core/mainwindow/TForm1.h"
 #include "core/reportwindows/MainPages.h"
 #include "core/reportwindows/MainWindowReports.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../../commclient/StandinProcess.h"
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/connect/AfterExchange.h"

@@ -3,7 +3,7 @@
 // load routine's entry importJsonData.
 #include "exchange/load/JsonDataImport.h"
 
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "exchange/load/LoadMapping.h"
 #include "exchange/load/PriceColumnDecoder.h"
 #include "exchange/load/TableCatalogue.h"

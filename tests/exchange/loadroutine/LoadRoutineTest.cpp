@@ -1,6 +1,6 @@
 #include "exchange/loadroutine/LoadRoutine.h"
 
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shared/FilePackage.h"

@@ -4,7 +4,7 @@
 
 #include "core/database/DatabaseSettings.h"
 #include "core/database/NewDatabase.h"
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/WaitPanel.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/startsteps/IndiceEmptyPage.h"
 
 #include "support/TempProgramFolder.h"
 

@@ -1,4 +1,4 @@
-#include "core/mainwindow/MainCaption.h"
+#include "core/startsteps/MainCaption.h"
 
 #include "support/TempDatabase.h"
 

@@ -1,6 +1,6 @@
-#include "core/mainwindow/MainWindowCreation.h"
+#include "core/startsteps/MainWindowCreation.h"
 
-#include "core/mainwindow/MainCaption.h"
+#include "core/startsteps/MainCaption.h"
 
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"

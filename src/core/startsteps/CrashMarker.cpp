@@ -1,4 +1,4 @@
-#include "core/mainwindow/CrashMarker.h"
+#include "core/startsteps/CrashMarker.h"
 
 #include "core/routines/DeleteOldFiles.h"
 #include "platform/os/ReplacingFile.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/CrashMarker.h"
+#include "core/startsteps/CrashMarker.h"
 
 #include "support/TempProgramFolder.h"
 

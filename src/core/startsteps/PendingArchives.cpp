@@ -1,4 +1,4 @@
-#include "core/mainwindow/PendingArchives.h"
+#include "core/startsteps/PendingArchives.h"
 
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFiles.h"

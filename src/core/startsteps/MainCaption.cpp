@@ -1,4 +1,4 @@
-#include "core/mainwindow/MainCaption.h"
+#include "core/startsteps/MainCaption.h"
 
 #include "core/database/Database.h"
 #include "core/routines/TStr.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/IndiceEmptyPage.h"
+#include "core/startsteps/IndiceEmptyPage.h"
 
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"

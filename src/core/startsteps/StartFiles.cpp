@@ -1,7 +1,7 @@
-#include "core/mainwindow/StartFiles.h"
+#include "core/startsteps/StartFiles.h"
 
-#include "core/mainwindow/CrashMarker.h"
-#include "core/mainwindow/PendingArchives.h"
+#include "core/startsteps/CrashMarker.h"
+#include "core/startsteps/PendingArchives.h"
 #include "core/routines/WorkingFolders.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/SettingsCheck.h"
+#include "core/startsteps/SettingsCheck.h"
 
 #include "core/cipher/PriceCipherTables.h"
 #include "core/database/DatabaseSettings.h"

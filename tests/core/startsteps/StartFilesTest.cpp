@@ -1,5 +1,5 @@
-#include "core/mainwindow/PendingArchives.h"
-#include "core/mainwindow/StartFiles.h"
+#include "core/startsteps/PendingArchives.h"
+#include "core/startsteps/StartFiles.h"
 
 #include "support/TempProgramFolder.h"
 
