@@ -1,4 +1,4 @@
-// Tessora's program entry: one copy per program file, a received updater put in place, the
+// Tessora's program entry: one copy per program folder, a received updater put in place, the
 // hand-over to the updater when a package waits, then the splash, the main window and the loop.
 
 #include "app/tessora/MainWindowRun.h"
@@ -14,6 +14,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/Process.h"
+#include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/StepHold.h"
