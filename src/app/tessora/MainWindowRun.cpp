@@ -92,7 +92,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     exchange::LoadRoutine loadRoutine({database.db(), database.Sessao(), config, firstRunCheck, creation.directives(),
                                        creation.priceCipher() ? &*creation.priceCipher() : nullptr},
                                       loadHooks);
-    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] { (void)loadRoutine.run(); });
+    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&loadRoutine] {
+        core::beginStartStep("load routine");
+        (void)loadRoutine.run();
+    });
     reports.setBeforeTitles([&loadRoutine, &config, &database] {
         (void)loadRoutine.run();
         exchange::ConfigRow(database.db(), database.Sessao()).ReadConfigRow(config);
@@ -236,7 +239,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     // The page views may take the activation from the window as it comes up.
     if (!form.isActiveWindow())
         updateCaption();
-    QTimer::singleShot(0, &form, [&reports] { reports.atFirstShow(); });
+    QTimer::singleShot(0, &form, [&reports] {
+        core::beginStartStep("pages");
+        reports.atFirstShow();
+    });
     const int code = QApplication::exec();
     return code;
 }
