@@ -209,6 +209,7 @@ Status CommClientStartup::applyEndpoint(CommClientState& state)
     if (!settings)
         return settings;
     state.readTimeoutMs = int(std::clamp<qint64>(platform::os::Settings().integer(QStringLiteral("net/readTimeoutMs"), 999999), 1, 24 * 3600 * 1000));
+    state.waitNoticeMs = int(std::clamp<qint64>(platform::os::Settings().integer(QStringLiteral("net/waitNoticeMs"), 30000), 1, 24 * 3600 * 1000));
 
     state.UserCode = userCode(ini, m_arguments);
     if (const QString problem = shared::userCodeProblem(state.UserCode); !problem.isEmpty())

@@ -23,6 +23,8 @@ struct CommClientState
     // From settings.conf.
     platform::net::TlsOptions tls;
     int readTimeoutMs = 999999;
+    // After this long without a byte from the server the memo says that the exchange waits.
+    int waitNoticeMs = 30000;
     // Set when the session ended before the server answered an upload: the files stay in enviar.
     bool uploadNotConfirmed = false;
 };

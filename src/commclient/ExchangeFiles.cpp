@@ -3,11 +3,13 @@
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
-#include "platform/os/ProgramFiles.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
+#include "shared/LoadPackage.h"
 #include "shared/PackageFolderSink.h"
+#include "shared/ReceivedFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,52 +70,27 @@ bool moveReplacing(const QString& source, const QString& dir, const QString& nam
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-// A package sink that writes only entries with bare names: what the server sends lands
-// directly in the package's folder and nowhere below it.
-class BareNameSink : public shared::FilePackageSink
-{
-public:
-    BareNameSink(const QString& folder, int pauseMs) : m_inner(folder, pauseMs) {}
-    bool beginEntry(const QByteArray& rawName) override
-    {
-        if (rawName.contains('/') || rawName.contains('\\'))
-            return false;
-        return m_inner.beginEntry(rawName);
-    }
-    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
-    void endEntry() override { m_inner.endEntry(); }
-    void endPackage() override { m_inner.endPackage(); }
-
-private:
-    shared::PackageFolderSink m_inner;
-};
-
 void unpackInto(const QString& packagePath, const QString& folder)
 {
     QFile package(packagePath);
     if (!package.open(QIODevice::ReadOnly))
         throw shared::FilePackageError(package.errorString());
-    BareNameSink sink(folder, 200);
+    shared::BareNameFolderSink sink(folder, 200);
     readFilePackage(package, sink);
 }
 
-// carga.zip replaces the whole load: it is unpacked beside its folder first, and only a package
-// read whole clears the old load files and moves in.
+// carga.zip replaces the whole load: only a package read whole clears the old load files and
+// moves in.
 void expandLoadPackage(const QString& packagePath, const QString& folder)
 {
-    QTemporaryDir staging(folder + QStringLiteral("/.carga-XXXXXX"));
-    if (!staging.isValid())
-        return;
+    shared::LoadPackageSteps steps;
+    steps.beforeMovingIn = ClearOldLoadFiles;
+    // In receber\pedido the files wait for the updater to move them into receber\tudo.
+    steps.writeMark = folder == Paths::resolve(u"Receber\\Tudo");
     try {
-        unpackInto(packagePath, staging.path());
+        shared::UnpackLoadPackage(packagePath, folder, steps);
     } catch (const shared::FilePackageError& e) {
         qWarning("Vandrel: %s not unpacked, the load files stay: %s", qPrintable(packagePath), qPrintable(e.message()));
-        return;
-    }
-    ClearOldLoadFiles();
-    for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!moveReplacing(staging.path() + QLatin1Char('/') + name, folder, name))
-            qWarning("Vandrel: %s not moved into %s", qPrintable(name), qPrintable(folder));
     }
 }
 
@@ -129,7 +106,7 @@ Status extractGuarded(const QString& archive, const QString& targetFolder)
         return Status::failure(report.error());
     for (const QString& name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (isProtectedName(name) || !isBareName(name)) {
-            qWarning("Vandrel: %s of %s not extracted: it may not be replaced", qPrintable(name), qPrintable(archive));
+            qWarning("Vandrel: %s of %s not extracted: it may not be replaced", qPrintable(platform::os::quotedPart(name)), qPrintable(archive));
             continue;
         }
         if (!moveReplacing(staging.path() + QLatin1Char('/') + name, targetFolder, name))
@@ -147,7 +124,7 @@ Status extractAndDelete(const QString& archive, QStringView target)
     if (!report)
         return Status::failure(report.error());
     for (const auto& skipped : report->skipped)
-        qWarning("Vandrel: %s of %s not extracted: %s", qPrintable(skipped.name), qPrintable(archive), qPrintable(skipped.reason));
+        qWarning("Vandrel: %s of %s not extracted: %s", qPrintable(platform::os::quotedPart(skipped.name)), qPrintable(archive), qPrintable(skipped.reason));
     if (!QFile::remove(archive))
         return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(archive));
     return {};
@@ -163,19 +140,13 @@ bool isBareName(const QString& name)
 
 bool isProtectedName(const QString& name)
 {
-    using namespace platform::os;
-    static const QStringList names = {
-        ProgramFiles::Tessora.toString(), ProgramFiles::Vandrel.toString(), ProgramFiles::Sorvanel.toString(),
-        ProgramFiles::TessoraBackup.toString(), QStringLiteral("settings.conf"), QStringLiteral("tessora.ini"),
-        QStringLiteral("db.XML"), QStringLiteral("ALTER.CFG"), QStringLiteral("CONF.json"),
-        QStringLiteral("APPLICATION.LOC"), QStringLiteral("DB"), QStringLiteral("INDICE.HTM"),
-        QStringLiteral("OLD_INDICE.HTM")};
-    for (const QString& n : names) {
+    // The promotional page's own files, where the program folder is the page's folder.
+    static const QStringList pageFiles = {QStringLiteral("INDICE.HTM"), QStringLiteral("OLD_INDICE.HTM")};
+    for (const QString& n : pageFiles) {
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;
     }
-    return name.endsWith(QLatin1String(".gdb"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) || name.contains(QLatin1String(".so."), Qt::CaseInsensitive);
+    return !shared::mayBring(shared::ReceivedArchive::Other, {name});
 }
 
 Status BuildPackageUploads()

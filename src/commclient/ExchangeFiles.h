@@ -39,8 +39,9 @@ void RemoveOldPromoPage(const QString& folder);
 // A name received from outside that may be written in a folder as it stands: one component,
 // nothing hidden, no drive, no control character.
 bool isBareName(const QString& name);
-// Names in the program folder nothing received may replace: the programs, the settings and
-// the database's files.
+// Names in the program folder that no archive Vandrel unpacks may replace: what only a version
+// package brings or nothing received replaces (shared/ReceivedFiles), and the promotional page's
+// own files.
 bool isProtectedName(const QString& name);
 
 } // namespace commclient

@@ -5,6 +5,9 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "shared/LoadMark.h"
+#include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -16,7 +19,9 @@ namespace commclient {
 using platform::os::CodePage;
 using platform::os::LineFile;
 using platform::os::Paths;
+using platform::os::quotedPart;
 using platform::os::Status;
+using platform::os::SystemTexts;
 
 namespace {
 
@@ -99,13 +104,27 @@ std::optional<qint64> parseSizeLine(const QByteArray& line)
         if (c < '0' || c > '9')
             return std::nullopt;
     }
+    // A file of the limit's size or more is refused before anything is waited for.
     const qint64 size = line.toLongLong();
-    return size <= maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
+    return size < maxDownloadSize ? std::optional<qint64>(size) : std::nullopt;
 }
 
 SyncLineProtocol::SyncLineProtocol(CommClientState& state, SessionView& view) : m_state(state), m_view(view)
 {
-    m_client.setIdleHook([this] { return m_view.keepWaiting(); });
+    m_client.setIdleHook([this] {
+        // A wait that goes on with the bar standing still is told once, with how long it may last.
+        const qint64 waited = m_client.waitingMs();
+        if (waited < m_waitTold)
+            m_waitTold = 0;
+        if (m_waitTold == 0 && waited >= m_state.waitNoticeMs) {
+            m_waitTold = waited;
+            m_view.addLine(QStringLiteral("->Aguardando o servidor: sem resposta há %1 s (a conexão espera até %2 s)")
+                               .arg(waited / 1000).arg(m_state.readTimeoutMs / 1000));
+        } else if (m_waitTold > 0) {
+            m_waitTold = waited;
+        }
+        return m_view.keepWaiting();
+    });
 }
 
 QByteArray SyncLineProtocol::encode(const QString& text) const { return CodePage::encode(text); }
@@ -120,7 +139,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
         ++m_state.retryCount;
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
-        m_view.addLine(QStringLiteral("->Falha na conexão: ") + connected.error());
+        m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -134,8 +153,11 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     const auto greeting = m_client.readLine();
     bool number = false;
     if (greeting) {
-        m_view.addLine(CodePage::decode(*greeting));
+        m_view.addLine(quotedPart(CodePage::decode(*greeting)));
         m_state.SessionNumber = greeting->trimmed().toInt(&number);
+    } else {
+        // Connected, and then nothing: the user sees why the light went red.
+        m_view.addLine(QStringLiteral("->O servidor não respondeu após a conexão (%1)").arg(greeting.error()));
     }
     if (!number) {
         m_client.disconnect();
@@ -149,13 +171,32 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     }
     platform::os::pause(500);
 
-    // After a refused login or a failed download nothing more happens: the outgoing files stay
-    // as they are for the next exchange.
-    if (SpeedButton1Click() && SpeedButton2Click() && !m_quit)
-        SpeedButton3Click();
+    // After a failed download nothing more happens: the outgoing files stay as they are for the
+    // next exchange. A refused login still packs them, as the session always did: they wait in
+    // enviar as packages, which the next exchange sends.
+    if (SpeedButton1Click()) {
+        if (SpeedButton2Click() && !m_quit)
+            SpeedButton3Click();
+    } else if (m_loginRefused) {
+        packUploads();
+    }
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
+}
+
+void SyncLineProtocol::packUploads()
+{
+    const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
+    if (!packed)
+        m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+    // Orders that did not fit in this upload (an earlier package goes first) wait in enviar.
+    for (const QStringView name : {u"TESSPED.PED", u"PEDIDO.XML"}) {
+        if (!Paths::findEntry(Paths::resolve(u"enviar"), name.toString()).isEmpty()) {
+            m_view.addLine(QStringLiteral("->Pedidos novos aguardam a próxima conexão (um envio anterior vai primeiro)"));
+            break;
+        }
+    }
 }
 
 bool SyncLineProtocol::SpeedButton2Click()
@@ -165,9 +206,7 @@ bool SyncLineProtocol::SpeedButton2Click()
 
 void SyncLineProtocol::SpeedButton3Click()
 {
-    const Status packed = m_state.PackageMode <= 0 ? BuildZipUploads() : BuildPackageUploads();
-    if (!packed)
-        m_view.addLine(QStringLiteral("->Erro compactando: ") + packed.error());
+    packUploads();
     UploadFiles();
 }
 
@@ -189,27 +228,31 @@ bool SyncLineProtocol::SpeedButton1Click()
     const auto reply = m_client.readLine();
     if (!reply)
         return fail();
-    m_view.addLine(CodePage::decode(*reply));
+    m_view.addLine(quotedPart(CodePage::decode(*reply)));
     m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
-    if (reply->trimmed() == "NAO AUTENTICADO")
+    if (reply->trimmed() == "NAO AUTENTICADO") {
+        m_loginRefused = true;
         return fail();
+    }
     return true;
 }
 
 Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored)
 {
     stored = false;
-    // The bar moves in steps of a few hundred kilobytes: redrawing it for every block would
-    // cost more than the block.
+    // The bar moves in steps of a hundredth of the file, at most a few hundred kilobytes:
+    // redrawing it for every block would cost more than the block.
     qint64 shown = -1;
-    const auto progress = [this, &shown](qint64 done, qint64 total) {
-        if (shown < 0 || done - shown >= 512 * 1024 || done == total) {
+    qint64 arrived = 0;
+    const auto progress = [this, &shown, &arrived](qint64 done, qint64 total) {
+        arrived = done;
+        if (shown < 0 || done - shown >= std::min<qint64>(512 * 1024, std::max<qint64>(total / 100, 1)) || done == total) {
             shown = done;
             m_view.setProgress(done, total);
         }
     };
     if (!isBareName(name) || name.endsWith(QLatin1String(".part"), Qt::CaseInsensitive)) {
-        m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + name);
+        m_view.addLine(QStringLiteral("->Nome de arquivo recusado - ") + quotedPart(name));
         const Status read = m_client.readBytes(size, [](QByteArrayView) { return Status(); }, progress);
         m_view.setProgress(0, 0);
         return read;
@@ -224,7 +267,8 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     }, progress);
     m_view.setProgress(0, 0);
     if (!read)
-        return read;
+        return Status::failure(QStringLiteral("transferência de %1 parada em %2 de %3 bytes (%4)")
+                                   .arg(name).arg(arrived).arg(size).arg(read.error()));
     if (!part.flush())
         return Status::failure(part.errorString());
     part.close();
@@ -258,7 +302,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         return false;
     const std::optional<QString> storage = storageFolder(kind);
     if (!storage) {
-        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(kind));
+        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(quotedPart(kind)));
         QuitSession();
         return false;
     }
@@ -266,7 +310,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };
@@ -287,6 +331,10 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(folder.error());
+    // A load's mark is written only once every file the server announced has arrived whole.
+    QStringList loadFiles;
+    if (isLoadKind(kind))
+        shared::RemoveLoadMark(*folder);
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
             return failed(marker.error());
@@ -295,7 +343,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         if (!nameLine)
             return failed(nameLine.error());
         const QString name = CodePage::decode(*nameLine);
-        m_view.addLine(QStringLiteral("->Recebendo - ") + name);
+        m_view.addLine(QStringLiteral("->Recebendo - ") + quotedPart(name));
         auto sizeLine = m_client.readLine();
         if (sizeLine && sizeLine->isEmpty())
             sizeLine = m_client.readLine();
@@ -303,18 +351,25 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(sizeLine.error());
         const auto size = parseSizeLine(*sizeLine);
         if (!size)
-            return failed(QStringLiteral("tamanho inválido: ") + CodePage::decode(*sizeLine));
+            return failed(QStringLiteral("tamanho inválido para %1: %2 (o limite é de %3 bytes)")
+                              .arg(quotedPart(name), quotedPart(CodePage::decode(*sizeLine))).arg(maxDownloadSize - 1));
         bool stored = false;
         if (Status received = receiveFile(*folder, name, *size, stored); !received)
             return failed(received.error());
         if (stored)
-            m_view.addLine(QStringLiteral("->Recebido - ") + name);
+            m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));
+        if (stored && name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            loadFiles << name;
+    }
+    if (isLoadKind(kind) && !loadFiles.isEmpty()) {
+        if (const Status marked = shared::WriteLoadMark(*folder, loadFiles); !marked)
+            m_view.addLine(QStringLiteral("->") + marked.error());
     }
     // After a load the session goes on with the upload; any other request ends it.
     if (!isLoadKind(kind)) {
         if (*count > 0) {
             if (const auto last = m_client.readLine())
-                m_view.addLine(CodePage::decode(*last));
+                m_view.addLine(quotedPart(CodePage::decode(*last)));
         }
         QuitSession();
     }
@@ -330,7 +385,7 @@ bool SyncLineProtocol::UploadFiles()
     const auto failed = [this](const QString& why) {
         m_view.addLine(QStringLiteral("->Desconectado"));
         if (!why.isEmpty())
-            m_view.addLine(QStringLiteral("->") + why);
+            m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
         QuitSession();
         return false;
     };

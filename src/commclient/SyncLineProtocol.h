@@ -34,7 +34,7 @@ QString requestKind();
 // Where the files of a request kind are stored: receber\tudo for a load (TUDO, PARC, FULL),
 // receber\<kind> for any other kind named by letters and digits; nothing for any other text.
 std::optional<QString> storageFolder(const QString& kind);
-// A size line: digits only, at most maxDownloadSize.
+// A size line: digits only, below maxDownloadSize.
 std::optional<qint64> parseSizeLine(const QByteArray& line);
 inline constexpr qint64 maxDownloadSize = qint64(4) * 1024 * 1024 * 1024;
 
@@ -59,6 +59,8 @@ private:
     bool DownloadFiles(const QString& kind, const QString& format);
     bool UploadFiles();
     void QuitSession();
+    // Packs the files of enviar for the upload (ZIP archives in package mode 0).
+    void packUploads();
     // Reads one file of `size` bytes into folder; `stored` tells whether it was kept (a name
     // that may not be written there is read past).
     platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored);
@@ -71,7 +73,9 @@ private:
     platform::net::LineClient m_client;
     bool m_busy = false;
     bool m_quit = false;
+    bool m_loginRefused = false;
     QStringList m_unconfirmed; // files of enviar sent, or being sent, that the server has not answered yet
+    qint64 m_waitTold = 0;     // how long the wait already told in the memo had lasted (0: none told)
 };
 
 } // namespace commclient

@@ -99,11 +99,10 @@ void TForm1::FormCreate(const QStringList& arguments)
     move(80, 80);
     m_startupOk = started.ok();
     if (!m_startupOk) {
-        // Half set up, the exchange could send or store files wrongly: it does not start.
+        // Said once; the exchange still tries with what the steps before set (the server, the
+        // user), and the user, who sees why in the memo, ends it by closing the window.
         addLine(started.error());
-        setStatus(QStringLiteral("Desconectado"));
         platform::ui::error(started.error());
-        return;
     }
     m_session = std::make_unique<SyncLineProtocol>(m_state, *this);
 }

@@ -96,4 +96,25 @@ private:
     qint64 m_completedBytes = 0;
 };
 
+// A folder sink that writes only entries with bare names: what arrives lands directly in the
+// folder and nowhere below it; an entry naming a folder is read past.
+class BareNameFolderSink : public FilePackageSink
+{
+public:
+    BareNameFolderSink(const QString& folder, int pauseMilliseconds) : m_inner(folder, pauseMilliseconds) {}
+    void countRead(qint32 count) override { m_inner.countRead(count); }
+    bool beginEntry(const QByteArray& rawName) override
+    {
+        if (rawName.contains('/') || rawName.contains('\\'))
+            return false;
+        return m_inner.beginEntry(rawName);
+    }
+    void writeEntryData(const char* data, qsizetype length) override { m_inner.writeEntryData(data, length); }
+    void endEntry() override { m_inner.endEntry(); }
+    void endPackage() override { m_inner.endPackage(); }
+
+private:
+    PackageFolderSink m_inner;
+};
+
 } // namespace shared

@@ -5,10 +5,13 @@
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/StepHold.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/os/ReplacingFile.h"
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
+#include "shared/PackageEntryName.h"
 #include "shared/PackageFolderSink.h"
+#include "shared/ReceivedFiles.h"
 #include "updater/KeptFiles.h"
 #include "updater/UpdateLog.h"
 
@@ -40,11 +43,29 @@ QFileDevice::Permissions programFileMode()
 class UpdaterPackageSink : public shared::PackageFolderSink
 {
 public:
-    UpdaterPackageSink(const QString& destFolder, UpdateLog& log, bool* programFileReplaced)
+    UpdaterPackageSink(const QString& destFolder, UpdateLog& log, bool* programFileReplaced, bool bareNamesOnly)
         : PackageFolderSink(destFolder, 0), m_log(log),
           m_programFile(QDir::cleanPath(Paths::resolve(ProgramFiles::Tessora))),
-          m_programFileReplaced(programFileReplaced)
+          m_intoProgramFolder(QDir::cleanPath(destFolder) == QDir::cleanPath(platform::os::ProgramFolder::path())),
+          m_programFileReplaced(programFileReplaced), m_bareNamesOnly(bareNamesOnly)
     {
+    }
+
+    // A version package brings the programs, libraries, schema and mapping, never the
+    // installation's settings, database or locks; a load brings the files of one folder.
+    bool beginEntry(const QByteArray& rawName) override
+    {
+        if (m_bareNamesOnly && (rawName.contains('/') || rawName.contains('\\')))
+            return false;
+        if (m_intoProgramFolder) {
+            const std::optional<QStringList> parts = shared::packageEntryPath(rawName);
+            if (parts && !shared::mayBring(shared::ReceivedArchive::VersionPackage, *parts)) {
+                m_log.add(QStringLiteral("Arquivo \"%1\" ignorado: uma atualização não o substitui.")
+                              .arg(platform::os::quotedPart(parts->join(QLatin1Char('\\')))));
+                return false;
+            }
+        }
+        return PackageFolderSink::beginEntry(rawName);
     }
 
 protected:
@@ -83,7 +104,9 @@ private:
 
     UpdateLog& m_log;
     QString m_programFile;
+    bool m_intoProgramFolder;
     bool* m_programFileReplaced;
+    bool m_bareNamesOnly;
 };
 
 // The reading ends, well or not, with this status.
@@ -102,7 +125,7 @@ private:
 } // namespace
 
 void DecompressFiles(const QString& package, const QString& destination, UpdateLog& log,
-                     bool* programFileReplaced, KeptFiles* kept)
+                     bool* programFileReplaced, KeptFiles* kept, bool bareNamesOnly)
 {
     const StatusAtEnd statusAtEnd(log);
     QString folder = destination;
@@ -116,7 +139,7 @@ void DecompressFiles(const QString& package, const QString& destination, UpdateL
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw shared::FilePackageError(
             QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(package, file.errorString()));
-    UpdaterPackageSink sink(QDir::cleanPath(folder), log, programFileReplaced);
+    UpdaterPackageSink sink(QDir::cleanPath(folder), log, programFileReplaced, bareNamesOnly);
     if (kept)
         sink.holdUntilWhole();
     try {

@@ -15,8 +15,9 @@ class UpdateLog;
 // FilePackageError like UnpackFilePackage; the status then shows the end of the reading too.
 // `programFileReplaced`, when given, is set as soon as Tessora's program file was replaced,
 // also when a later entry fails. With `kept` nothing goes into place before the whole package
-// was read: then every file goes in, the one it replaces kept first in `kept`.
+// was read: then every file goes in, the one it replaces kept first in `kept`. With
+// `bareNamesOnly` an entry naming a folder is read past (a load is the files of one folder).
 void DecompressFiles(const QString& package, const QString& destination, UpdateLog& log,
-                     bool* programFileReplaced = nullptr, KeptFiles* kept = nullptr);
+                     bool* programFileReplaced = nullptr, KeptFiles* kept = nullptr, bool bareNamesOnly = false);
 
 } // namespace updater

@@ -6,6 +6,8 @@
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/StepHold.h"
+#include "shared/LoadMark.h"
+#include "shared/LoadPackage.h"
 #include "shared/ProcessTerminator.h"
 #include "updater/DecompressFiles.h"
 #include "updater/LoadFileCleanup.h"
@@ -170,6 +172,7 @@ void Updater::takeReceivedConnectionFile()
         return;
     QFile::remove(Paths::resolve(u"receber\\pedido\\cargaJSON._zip"));
     QFile::remove(Paths::resolve(u"receber\\tudo\\cargaJSON._zip"));
+    shared::RemoveLoadMark(Paths::resolve(u"receber\\tudo"));
     for (const QStringView mask : {u"*.xml", u"*.XMOLD", u"*.json", u"*._json"}) {
         for (const QString& path : Paths::listPaths(QStringLiteral("Receber\\tudo\\") + mask.toString()))
             QFile::remove(path);
@@ -188,7 +191,10 @@ void Updater::unpackLoadPackage(bool marksUpdate)
     m_log.add(QStringLiteral("Encontrou o arquivo \"cargaJSON._zip\" no diretório: \"\\receber\\pedido\";"));
     m_log.add(QStringLiteral("Descompactando o arquivo \"cargaJSON._zip\";"));
     m_openPackages << Paths::resolve(u"receber\\pedido\\cargaJSON._zip");
-    DecompressFiles(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), m_log);
+    // Nothing of a package that does not read whole reaches the received files.
+    shared::LoadPackageSteps steps;
+    steps.unpack = [this](const QString& package, const QString& staging) { DecompressFiles(package, staging, m_log, nullptr, nullptr, true); };
+    shared::UnpackLoadPackage(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), steps);
     m_openPackages.removeLast();
     m_log.add(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;"));
     pause(300);

@@ -206,8 +206,8 @@ TEST(SizeLine, OnlyDigitsWithinTheBound)
 {
     EXPECT_EQ(commclient::parseSizeLine("0"), 0);
     EXPECT_EQ(commclient::parseSizeLine("52428800"), 52428800);
-    EXPECT_EQ(commclient::parseSizeLine("4294967296"), commclient::maxDownloadSize);
-    for (const char* bad : {"", "12x", "-5", " 12", "+3", "4294967297", "99999999999999"})
+    EXPECT_EQ(commclient::parseSizeLine("4294967295"), commclient::maxDownloadSize - 1);
+    for (const char* bad : {"", "12x", "-5", " 12", "+3", "4294967296", "4294967297", "99999999999999"})
         EXPECT_FALSE(commclient::parseSizeLine(bad)) << bad;
 }
 

@@ -166,7 +166,9 @@ TEST_F(ExchangeFilesTest, OnCloseLoadPackageAndLogoArchiveEachGoTheirWay)
     writePackage(QStringLiteral("receber/tudo/carga.zip"), {{QStringLiteral("PRODUTO.json"), "new"}});
     writeZip(QStringLiteral("receber/tudo/logo.zip"), {{QStringLiteral("img/logo_new.png"), "new logo"}});
     EXPECT_EQ(commclient::UnpackOnClose(1), QString());
-    EXPECT_EQ(files(QStringLiteral("receber/tudo")), QStringList{QStringLiteral("PRODUTO.json")});
+    // The package read whole leaves the load's mark naming its data files.
+    EXPECT_EQ(files(QStringLiteral("receber/tudo")), (QStringList{QStringLiteral("carga.lst"), QStringLiteral("PRODUTO.json")}));
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "PRODUTO.json\r\n");
     EXPECT_EQ(files(QStringLiteral("IMG")), QStringList{QStringLiteral("logo_new.png")});
 }
 
@@ -193,6 +195,29 @@ TEST_F(ExchangeFilesTest, APromoArchiveNeverReplacesProgramsOrSettings)
     EXPECT_EQ(m_folder.read(QStringLiteral("banner.jpg")), "banner");
     EXPECT_TRUE(m_folder.exists(QStringLiteral("promo.zip")));
     EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/PEDIDO/promo.zip")));
+}
+
+// The same rule as the support files Tessora extracts: only a version package brings code, the
+// schema, the mapping or a version's extra files.
+TEST_F(ExchangeFilesTest, APromoArchiveBringsNoCodeSchemaOrMapping)
+{
+    const QStringList own{QStringLiteral("Convert.so"), QStringLiteral("Brevanto.so"), QStringLiteral("CONF.json"),
+                          QStringLiteral("db.XML")};
+    QList<std::pair<QString, QByteArray>> entries;
+    for (const QString& name : own) {
+        m_folder.write(name, "shipped");
+        entries.push_back({name, "received"});
+    }
+    entries.push_back({QStringLiteral("ATUVERSAO.zip"), "received"});
+    entries.push_back({QStringLiteral("ALTER.CFG"), "received"});
+    entries.push_back({QStringLiteral("oferta.png"), "image"});
+    writeZip(QStringLiteral("receber/PEDIDO/promo.zip"), entries);
+    EXPECT_EQ(commclient::UnpackOnClose(1), QString());
+    for (const QString& name : own)
+        EXPECT_EQ(m_folder.read(name), "shipped") << name.toStdString();
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("ATUVERSAO.zip")));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("ALTER.CFG")));
+    EXPECT_EQ(m_folder.read(QStringLiteral("oferta.png")), "image");
 }
 
 TEST_F(ExchangeFilesTest, ADamagedArchiveIsReportedAndStays)

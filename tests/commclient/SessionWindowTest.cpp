@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,9 +80,44 @@ TEST_F(SessionWindowTest, ClosingTheWindowAbortsAStalledDownload)
     EXPECT_TRUE(m_folder.exists(QStringLiteral("enviar/ped.ok")));
 }
 
-// What no attempt could mend is said once, in one message, and nothing is tried: the window
-// stays until the user closes it.
-TEST_F(SessionWindowTest, WithoutAUserOrTrustedRootsTheWindowSaysSoOnceAndNeverConnects)
+// A server that refuses the connection: the memo says so in Portuguese, what to do, and the
+// network's own words after it.
+TEST_F(SessionWindowTest, ARefusedConnectionIsToldInPortuguese)
+{
+    // A port of this machine that was just free and that nothing listens on.
+    quint16 closedPort = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(probe, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        closedPort = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    m_folder.write(QStringLiteral("settings.conf"), m_settings);
+    m_folder.write(QStringLiteral("tessora.ini"), QByteArray::number(closedPort) + "\r\n127.0.0.1\r\n12\r\n");
+    commclient::TForm1 form({QStringLiteral("-c"), QStringLiteral("12")});
+    form.show();
+    const auto told = [&] { return form.memoText().contains(QLatin1String("Connection refused")); };
+    QElapsedTimer clock;
+    clock.start();
+    while (!told() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString line = form.memoText().section(u'\n', 0, 0);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("->Falha na conexão: O servidor recusou a conexão"))) << form.memoText().toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("Connection refused)"))) << line.toStdString();
+    form.close();
+    waitClosed(form);
+}
+
+// A start-up step that fails is said once, in one message and in the memo; the window still
+// shows and tries, with what the steps before it set: without a user code it reaches the server
+// (which answers the login), without the server's roots it retries until the user closes it.
+TEST_F(SessionWindowTest, AFailedStartUpStepIsSaidOnceAndTheWindowStillTries)
 {
     struct Case { const char* what; const char* user; bool caPresent; const char* message; };
     const Case cases[] = {
@@ -94,18 +134,19 @@ TEST_F(SessionWindowTest, WithoutAUserOrTrustedRootsTheWindowSaysSoOnceAndNeverC
         commclient::TForm1 form({QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")});
         EXPECT_FALSE(form.startupOk());
         form.show();
+        const auto tried = [&] {
+            return c.caPresent ? server.log().contains(QLatin1String("C: USUARIO_N_")) : form.statusText().contains(QLatin1String("2 Tentativa"));
+        };
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 300)
+        while (!tried() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(tried()) << form.memoText().toStdString();
         ASSERT_EQ(m_dialogs.texts().size(), 1);
         EXPECT_TRUE(m_dialogs.texts().at(0).contains(QString::fromUtf8(c.message))) << m_dialogs.texts().at(0).toStdString();
-        EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(form.lightName(), QStringLiteral("red"));
-        EXPECT_FALSE(form.statusText().contains(QLatin1String("Tentativa")));
-        EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
-        EXPECT_FALSE(server.log().contains(QLatin1String("handshake")));
+        EXPECT_TRUE(form.memoText().contains(QString::fromUtf8(c.message)));
         form.close();
+        waitClosed(form);
     }
 }
 

@@ -39,6 +39,7 @@ const QByteArray order = "1;000012;pedido do cliente 77\r\n";
 
 enum class Expect {
     Complete,        // everything went both ways
+    LoginRefused,    // nothing sent or replaced, the orders packed for the next exchange
     DownloadFailed,  // logged in, the download broke: nothing packed, sent or replaced
     NoSession,       // the client never got to send a line
 };
@@ -145,6 +146,22 @@ protected:
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
+            // Every announced file arrived: the load's mark names its data files, those of a load
+            // package among them too.
+            EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
+            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            return;
+        }
+        if (expect == Expect::LoginRefused) {
+            // Nothing went out or came in, but the orders wait packed, as the next exchange sends them.
+            EXPECT_EQ(inbox, QStringList());
+            EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+            QTemporaryDir unpacked;
+            shared::UnpackFilePackage(prog(QStringLiteral("enviar")), QStringLiteral("PEDIDO.ZIP"), unpacked.path());
+            EXPECT_EQ(read(unpacked.filePath(QStringLiteral("TESSPED.PED"))), order);
+            EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
+            EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
+            EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
             EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
@@ -154,6 +171,7 @@ protected:
         EXPECT_EQ(read(prog(QStringLiteral("enviar/TESSPED.PED"))), order);
         EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), oldLoad);
         EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))));
+        EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.lst"))));
         if (expect == Expect::NoSession) {
             EXPECT_FALSE(server.log().contains(QLatin1String("C: ")));
         }
@@ -190,6 +208,7 @@ TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
 
     // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
+    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/carga.lst"))), "dados.json\r\nPRODUTO.json\r\n");
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
     EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
@@ -248,6 +267,7 @@ struct FaultCase
     QStringList arguments;
     Expect expect;
     QByteArray netSettings;
+    const char* memoHas = nullptr; // what the memo says happened
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -264,31 +284,31 @@ TEST_P(VandrelFault, EndsWithTheFilesAsTheyShouldBe)
     configure(server, c.netSettings);
     EXPECT_EQ(runVandrel(), 0);
     expectOutcome(c.expect, server);
+    if (c.memoHas) {
+        EXPECT_TRUE(m_output.contains(QString::fromUtf8(c.memoHas))) << m_output.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
-    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::DownloadFailed, {}},
+    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::LoginRefused, {}},
     FaultCase{"retry_after_dropped_connections", {QStringLiteral("--drop"), QStringLiteral("2")}, Expect::Complete, {}},
     FaultCase{"one_empty_line_before_the_size", {QStringLiteral("--fault"), QStringLiteral("blank-before-size")}, Expect::Complete, {}},
     FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed, {}},
     FaultCase{"bad_size_line", {QStringLiteral("--fault"), QStringLiteral("bad-size")}, Expect::DownloadFailed, {}},
     FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}},
-    FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n"},
+    FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n",
+              "->transferência de dados.json parada em 100000 de 200000 bytes (tempo de espera esgotado)"},
+    // While it waits, the memo says so, and how long the wait may last.
+    FaultCase{"stall_told_while_it_waits", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed,
+              "readTimeoutMs=2000\nwaitNoticeMs=100\n", "->Aguardando o servidor: sem resposta há 0 s (a conexão espera até 2 s)"},
+    // A size at the limit is refused at once: nothing is waited for.
+    FaultCase{"size_at_the_limit", {QStringLiteral("--fault"), QStringLiteral("size-at-limit")}, Expect::DownloadFailed, {},
+              "->tamanho inválido para dados.json: 4294967296 (o limite é de 4294967295 bytes)"},
+
     FaultCase{"marker_split_across_records", {QStringLiteral("--fault"), QStringLiteral("split-marker")}, Expect::Complete, {}},
     // An old server is reached only when the deployment lowers the minimum on purpose.
     FaultCase{"tls10_server_with_lowered_minimum", {QStringLiteral("--tls10")}, Expect::Complete, "minTlsVersion=1.0\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
-
-TEST_F(VandrelScenario, RefusedLoginSendsNothingMoreThanTheQuit)
-{
-    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
-                          {QStringLiteral("--fault"), QStringLiteral("refuse-login"), QStringLiteral("--sessions"), QStringLiteral("1")});
-    configure(server);
-    EXPECT_EQ(runVandrel(), 0);
-    EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
-    EXPECT_FALSE(server.log().contains(QLatin1String("ENVIAR")));
-}
 
 TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
 {
@@ -316,6 +336,17 @@ TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)
     runVandrel([&] { return server.log().contains(QLatin1String("session ends")); });
     EXPECT_EQ(server.log().count(QLatin1String("session begins")), 1);
     expectOutcome(Expect::NoSession, server);
+}
+
+// A server that says nothing after the handshake: no login, and the memo says why the light
+// went red instead of leaving it empty.
+TEST_F(VandrelScenario, ASilentServerIsToldInTheMemo)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--fault"), QStringLiteral("silent")});
+    configure(server, "readTimeoutMs=300\n");
+    runVandrel([&] { return server.log().contains(QLatin1String("session ends")); });
+    expectOutcome(Expect::NoSession, server);
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->O servidor não respondeu após a conexão (tempo de espera esgotado)"))) << m_output.toStdString();
 }
 
 // The user code is line 2 of tessora.ini, where a received paramconex2.ini puts a new one; the
@@ -419,6 +450,9 @@ TEST_P(VandrelUploadCut, ThePackageStaysAndTheNextExchangesSendEachOrderOnce)
             // The waiting package goes as it was; the new order waits for the next exchange.
             EXPECT_EQ(read(root(QStringLiteral("inbox/PEDIDO.ZIP"))), sentPackage);
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), (QStringList{QStringLiteral("TESSPED.PED"), QStringLiteral("ped.ok")}));
+            EXPECT_TRUE(m_output.contains(QStringLiteral("->Pedidos novos aguardam a próxima conexão"))) << m_output.toStdString();
+        } else {
+            EXPECT_FALSE(m_output.contains(QStringLiteral("aguardam"))) << m_output.toStdString();
         }
     }
     EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());

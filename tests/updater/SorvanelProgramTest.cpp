@@ -294,4 +294,19 @@ TEST_F(SorvanelProgramTest, AKillAtAnyStepOfAVersionUpdateLeavesTheNewVersionWho
     }
 }
 
+// The real hand-over with a load package cut short: its complete first entry is not placed
+// either, the package is set aside and the same Tessora starts again.
+TEST_F(SorvanelProgramTest, ALoadPackageCutShortPlacesNothing)
+{
+    QDir().mkpath(file(QStringLiteral("receber/tudo")));
+    writeFile(file(QStringLiteral("receber/pedido/cargaJSON._zip")),
+              package({entry("CLIENTE.json", "[1]"), entry("PRODUTO.json", QByteArray(5000, 'p'))}).chopped(8));
+    startTessoraAndHandOver();
+
+    EXPECT_EQ(versionOfRestartedTessora(), programs().oldVersion);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/cargaJSON._zip.bad"))));
+    EXPECT_EQ(QDir(file(QStringLiteral("receber/tudo"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(log().contains(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote")));
+}
+
 } // namespace

@@ -127,6 +127,31 @@ TEST_F(UpdaterTest, AVersionPackageReplacesTheProgramFileUnderItsModeAndStartsTe
     EXPECT_EQ(m_folder.read(QStringLiteral("log_Sorvanel.log")), versionFromPedidoLog(m_folder.path(), m_folder.file(QStringLiteral("sorvanel")), tessora()));
 }
 
+// Code, the schema and the mapping arrive with a version; the installation's settings, database,
+// locks and the updater's own copy of the program file stay whatever the package holds.
+TEST_F(UpdaterTest, AVersionPackageBringsCodeSchemaAndMappingButNeverSettingsDatabaseOrLocks)
+{
+    for (const char* name : {"settings.conf", "tessora.ini", "DB/SB1.gdb", "APPLICATION.LOC", "Convert.so", "CONF.json", "db.XML"})
+        m_folder.write(QLatin1String(name), QByteArray("old ") + name);
+    m_folder.write(QStringLiteral("receber/pedido/versaoatu._zip"),
+                   package({entry("tessora", newProgram), entry("Convert.so", "new library"), entry("CONF.json", "new mapping"),
+                            entry("db.XML", "new schema"), entry("settings.conf", "password=x"), entry("tessora.ini", "1\r\nelsewhere\r\n"),
+                            entry("DB\\SB1.gdb", "no database"), entry("APPLICATION.LOC", "lock"), entry("_tessora", "no backup")}));
+    runUpdater();
+
+    ASSERT_EQ(m_starts.size(), 1u);
+    EXPECT_EQ(m_folder.read(QStringLiteral("tessora")), newProgram);
+    EXPECT_EQ(m_starts[0].backupBytes, oldProgram);
+    EXPECT_EQ(m_folder.read(QStringLiteral("Convert.so")), "new library");
+    EXPECT_EQ(m_folder.read(QStringLiteral("CONF.json")), "new mapping");
+    EXPECT_EQ(m_folder.read(QStringLiteral("db.XML")), "new schema");
+    for (const char* name : {"settings.conf", "tessora.ini", "DB/SB1.gdb", "APPLICATION.LOC"})
+        EXPECT_EQ(m_folder.read(QLatin1String(name)), QByteArray("old ") + name) << name;
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("_tessora")));
+    EXPECT_TRUE(logHas(QStringLiteral("Arquivo \"settings.conf\" ignorado: uma atualização não o substitui.")));
+    EXPECT_TRUE(logHas(QStringLiteral("Arquivo \"DB\\SB1.gdb\" ignorado: uma atualização não o substitui.")));
+}
+
 TEST_F(UpdaterTest, OnlyALoadPackageIsUnpackedIntoTheReceivedFilesAndTessoraStartsUnchanged)
 {
     m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"),
@@ -242,6 +267,47 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "receber/pedido/cargaJSON._zip", "Erro lendo o pacote"}),
     [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
+
+// A load package goes into the received files whole or not at all: one that does not read whole
+// (cut short, a damaged stream, an entry whose size says less or more than its stream holds)
+// leaves them as they were, even its complete first entry; the whole one then goes in.
+TEST_F(UpdaterTest, ALoadPackageThatDoesNotReadWholePlacesNothing)
+{
+    const QByteArray first = package_bytes::noise(70000, 1);
+    const QByteArray second = "{\"CAD\":[{\"CDPROD\":1}]}";
+    const auto withSecondSize = [&](int off) {
+        return package({entry("CLIENTE.json", first),
+                        package_bytes::int32le(12) + "PRODUTO.json" + package_bytes::int32le(qint32(second.size() + off))
+                            + package_bytes::zlibStream(second)});
+    };
+    const QByteArray whole = package({entry("CLIENTE.json", first), entry("PRODUTO.json", second)});
+    const std::vector<std::pair<const char*, QByteArray>> faults = {
+        {"cut short", whole.chopped(10)},
+        {"damaged", damaged(whole)},
+        {"size too small", withSecondSize(-1)},
+        {"size too large", withSecondSize(1)},
+    };
+    m_folder.write(QStringLiteral("receber/tudo/PRODUTO._json"), "previous load");
+    const auto received = [this] {
+        return QDir(m_folder.file(QStringLiteral("receber/tudo"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    for (const auto& [what, bytes] : faults) {
+        SCOPED_TRACE(what);
+        m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), bytes);
+        runUpdater();
+        EXPECT_EQ(received(), QStringList{"PRODUTO._json"});
+        EXPECT_TRUE(m_folder.exists(QStringLiteral("receber/pedido/cargaJSON._zip.bad")));
+        EXPECT_TRUE(logHasStart(QStringLiteral("Ocorreu o seguinte erro: \"Erro lendo o pacote"))) << m_log.join('\n').toStdString();
+        QFile::remove(m_folder.file(QStringLiteral("receber/pedido/cargaJSON._zip.bad")));
+    }
+    m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), whole);
+    runUpdater();
+    EXPECT_EQ(received(), (QStringList{"CLIENTE.json", "PRODUTO._json", "PRODUTO.json", "carga.lst"}));
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "CLIENTE.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/CLIENTE.json")), first);
+    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/PRODUTO.json")), second);
+    EXPECT_TRUE(logHas(QStringLiteral("Houve atualização.")));
+}
 
 TEST_F(UpdaterTest, AProgramFileThatCannotBeReplacedLeavesTheOldOneRunning)
 {

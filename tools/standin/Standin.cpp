@@ -39,6 +39,8 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("unsafe-name"), QStringLiteral("the first file is announced as ..\\evil.ini")},
         {QStringLiteral("cut"), QStringLiteral("closes the connection half-way through the first file")},
         {QStringLiteral("stall"), QStringLiteral("stops sending half-way through the first file")},
+        {QStringLiteral("silent"), QStringLiteral("says nothing after the handshake")},
+        {QStringLiteral("size-at-limit"), QStringLiteral("announces the first file at 4 GiB, then sends nothing")},
         {QStringLiteral("split-marker"), QStringLiteral("sends each ENVIANDO marker in two TLS records")},
         {QStringLiteral("upload-close-after-name"), QStringLiteral("closes the connection after the name line of the first upload")},
         {QStringLiteral("upload-close-half"), QStringLiteral("closes the connection half-way through the first upload")},
@@ -102,6 +104,11 @@ void Standin::run()
 
 void Standin::serveSession(ServerConnection& c)
 {
+    if (has("silent")) {
+        log(QStringLiteral("silent"));
+        c.waitClosed(60000);
+        return;
+    }
     if (!c.writeLine(has("bad-greeting") ? QByteArray("Bem-vindo") : QByteArray::number(m_options.sessionNumber)))
         return;
     const auto login = c.readLine();
@@ -165,6 +172,13 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
             return false;
         if (has("two-blanks-before-size") && (!c.writeLine("") || !c.writeLine("")))
             return false;
+        if (first && has("size-at-limit")) {
+            // Announced at the client's limit, then nothing: a client that took it would wait.
+            if (!c.writeLine(QByteArray::number(qint64(4) * 1024 * 1024 * 1024)))
+                return false;
+            c.waitClosed(60000);
+            return false;
+        }
         if (!c.writeLine(has("bad-size") ? QByteArray::number(size) + "x" : QByteArray::number(size)))
             return false;
         const qint64 limit = first && (has("cut") || has("stall")) ? size / 2 : size;

@@ -6,6 +6,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
+#include "shared/ReceivedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,36 @@ bool copyReplacing(const QString& from, const QString& to)
 
 const platform::os::ListOptions FilesOnly{.files = true, .folders = false, .hidden = false};
 
+// A file of its own: what a link leads to is never copied in its place.
+bool isPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
 } // namespace
+
+bool PromoImages::isImageFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!isPlainFile(path) || shared::programFolderFile(info.fileName()) != shared::ProgramFolderFile::Plain)
+        return false;
+    static const QStringList extensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                           QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
+                                           QStringLiteral("ico"), QStringLiteral("svg")};
+    if (!extensions.contains(info.suffix(), Qt::CaseInsensitive))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(1024);
+    const auto startsWith = [&head](QByteArrayView magic) { return head.startsWith(magic); };
+    if (startsWith("\x89PNG\r\n\x1a\n") || startsWith("\xff\xd8\xff") || startsWith("GIF87a") || startsWith("GIF89a")
+        || startsWith("BM") || (startsWith("RIFF") && head.mid(8, 4) == "WEBP") || startsWith(QByteArrayView("\0\0\1\0", 4)))
+        return true;
+    // A drawing: XML text whose first element is svg.
+    return info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0 && head.contains("<svg");
+}
 
 bool PromoImages::isBareName(const QString& name)
 {
@@ -64,7 +94,7 @@ void PromoImages::PreparePromoImages(bool& unpackedThisRun)
         for (const QString& name : Paths::list(u"IMG/LOGO", u"*", FilesOnly))
             QFile::remove(QDir(logo).filePath(name));
         for (const QString& name : received)
-            if (copyReplacing(QDir(img).filePath(name), QDir(logo).filePath(name)))
+            if (isPlainFile(QDir(img).filePath(name)) && copyReplacing(QDir(img).filePath(name), QDir(logo).filePath(name)))
                 QFile::remove(QDir(img).filePath(name));
     }
     const QStringList logoFiles = Paths::list(u"IMG/LOGO", u"*", FilesOnly);
@@ -76,7 +106,7 @@ void PromoImages::PreparePromoImages(bool& unpackedThisRun)
 
     // A received promotional page in the program folder.
     const QString root = platform::os::ProgramFolder::path();
-    if (const QString zip = Paths::findEntry(root, QStringLiteral("promo.zip")); !zip.isEmpty()) {
+    if (const QString zip = Paths::findEntry(root, QStringLiteral("promo.zip")); !zip.isEmpty() && isPlainFile(QDir(root).filePath(zip))) {
         for (const QString& name : Paths::list(u"IMG/PROMO", u"*", FilesOnly))
             QFile::remove(QDir(promo).filePath(name));
         if (copyReplacing(QDir(root).filePath(zip), QDir(promo).filePath(QStringLiteral("promo.zip")))) {
@@ -87,13 +117,13 @@ void PromoImages::PreparePromoImages(bool& unpackedThisRun)
                 file.close();
                 for (const QString& image : imageNames(text)) {
                     const QString found = Paths::findEntry(root, image);
-                    const QFileInfo info(QDir(root).filePath(found));
-                    if (found.isEmpty() || info.isSymLink() || !info.isFile())
+                    if (found.isEmpty() || !isImageFile(QDir(root).filePath(found)))
                         continue;
                     if (copyReplacing(QDir(root).filePath(found), QDir(promo).filePath(found)))
                         QFile::remove(QDir(root).filePath(found));
                 }
-                if (copyReplacing(QDir(root).filePath(page), QDir(promo).filePath(QStringLiteral("indice.htm"))))
+                if (isPlainFile(QDir(root).filePath(page))
+                    && copyReplacing(QDir(root).filePath(page), QDir(promo).filePath(QStringLiteral("indice.htm"))))
                     QFile::remove(QDir(root).filePath(page));
             }
         }

@@ -55,6 +55,9 @@ void MainPages::readSettings()
 void MainPages::atCreation()
 {
     readSettings();
+    // The last step of the window's creation: the files the steps before wrote (the empty page,
+    // the unpacked style archive) are let settle before the pages' style is written over them.
+    platform::os::pause(1000);
     applyStyle();
 }
 

@@ -1,5 +1,6 @@
 #include "core/schema/OneShotScript.h"
 
+#include "core/database/DatabaseFault.h"
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -43,6 +44,10 @@ bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     const QString databasePath = Paths::resolve(QStringLiteral("DB\\SB1.GDB"));
     if (!QFile::exists(scriptPath) || !QFile::exists(databasePath))
         return false;
+    // A database cut short is not opened here (the engine would write to it before it found
+    // out); the schema upgrade tells the user, and the script waits.
+    if (databaseFileCutShort(databasePath))
+        return false;
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
@@ -63,7 +68,7 @@ bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
         if (!QFile::rename(scriptPath, keptPath))
             throw std::runtime_error(QStringLiteral("Não foi possível mover %1").arg(scriptPath).toStdString());
         movedAside = true;
-        runSchemaScript(db, sessao, text, QStringLiteral("^"), false);
+        runSchemaScript(db, sessao, text, QStringLiteral("^"), true);
         sessao.commitRetaining();
         ran = true;
         QFile::remove(keptPath);

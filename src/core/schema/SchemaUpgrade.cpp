@@ -1,5 +1,6 @@
 #include "core/schema/SchemaUpgrade.h"
 
+#include "core/database/DatabaseFault.h"
 #include "core/database/NewDatabase.h"
 #include "core/schema/AppliedProcedure.h"
 #include "core/schema/CrujGenerator.h"
@@ -36,11 +37,18 @@ using platform::os::Status;
 
 constexpr int SectionPauseMs = 1000;
 
-// A section's failure with the text the user is shown.
+// A section's failure with the text the user is shown, and what it means for the file.
 class SectionFailure : public std::runtime_error
 {
 public:
-    explicit SectionFailure(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit SectionFailure(const QString& text, DatabaseFault fault = DatabaseFault::None)
+        : std::runtime_error(text.toStdString()), m_fault(fault)
+    {
+    }
+    DatabaseFault fault() const { return m_fault; }
+
+private:
+    DatabaseFault m_fault;
 };
 
 // Runs `work`, turning any failure into the section's message: prefix + the name of the entry
@@ -53,7 +61,7 @@ void withinEntry(const QString& prefix, const QString& entry, Work&& work)
     } catch (const SectionFailure&) {
         throw;
     } catch (const std::exception& error) {
-        throw SectionFailure(prefix + entry + QStringLiteral("): ") + errorText(error));
+        throw SectionFailure(prefix + entry + QStringLiteral("): ") + errorText(error), databaseFault(error));
     }
 }
 
@@ -107,6 +115,8 @@ void SchemaUpgrade::collectRestrictions(const SchemaFile& file)
 
 void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const QString& databaseFolder)
 {
+    bool existed = false;
+    QString path;
     try {
         for (const QString& name : section.names) {
             // The schema file comes with version packages: its database name stays a bare name.
@@ -115,7 +125,8 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
             const QString folder = Paths::resolve(databaseFolder);
             if (!QDir().mkpath(folder))
                 throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder).toStdString());
-            const QString path = Paths::resolve(folder + u'/' + name + QStringLiteral(".gdb"));
+            path = Paths::resolve(folder + u'/' + name + QStringLiteral(".gdb"));
+            existed = false;
             // A database that must end with forced writes is made with them off and switched on
             // once its first load is on disk; one the last run left unfinished is made again.
             const bool durable = m_createOptions.forcedWrites;
@@ -126,7 +137,8 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
                 if (!discarded)
                     throw std::runtime_error(discarded.error().toStdString());
             }
-            if (!QFileInfo::exists(path)) {
+            existed = QFileInfo::exists(path);
+            if (!existed) {
                 if (m_db.isOpen())
                     m_db.close();
                 platform::db::CreateOptions options = m_createOptions;
@@ -141,9 +153,27 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
             }
             if (m_db.isOpen())
                 m_db.close();
+            if (existed && !QFileInfo(path).isFile()) {
+                m_db.setParams(m_login.standard(path));
+                throw SectionFailure(unopenedDatabaseMessage(path, QStringLiteral("%1 não é um arquivo.")
+                                                                       .arg(QDir::toNativeSeparators(path))),
+                                     DatabaseFault::Unopened);
+            }
+            if (existed && databaseFileCutShort(path)) {
+                m_db.setParams(m_login.standard(path));
+                throw SectionFailure(damagedDatabaseMessage(path), DatabaseFault::Damaged);
+            }
             m_db.open(m_login.standard(path));
         }
+    } catch (const SectionFailure&) {
+        throw;
     } catch (const std::exception& error) {
+        // Only a database that was not there was being created.
+        const DatabaseFault fault = databaseFault(error);
+        if (fault == DatabaseFault::Damaged)
+            throw SectionFailure(errorText(error), fault);
+        if (existed)
+            throw SectionFailure(unopenedDatabaseMessage(path, errorText(error)), DatabaseFault::Unopened);
         throw SectionFailure(QStringLiteral("Erro criando Banco de dados: ") + errorText(error));
     }
 }
@@ -485,6 +515,7 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
     m_emptiedProcedures.clear();
     m_replacedProcedures.clear();
     m_relationsChanged = m_databaseCreated = m_indexesChanged = false;
+    m_fault = DatabaseFault::None;
     try {
         for (const SchemaSection& section : file->sections) {
             if (stopping()) {
@@ -523,6 +554,13 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
             m_db.open(standard);
         }
     } catch (const std::exception& error) {
+        const auto* failure = dynamic_cast<const SectionFailure*>(&error);
+        m_fault = failure ? failure->fault() : databaseFault(error);
+        if (m_fault == DatabaseFault::Damaged) {
+            // Nothing more is written to it: the open work is rolled back, not committed.
+            leaveDamagedDatabase();
+            return Status::failure(damagedDatabaseMessage(m_db.params().database));
+        }
         return Status::failure(errorText(error));
     }
 
@@ -533,6 +571,22 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
         return Status::failure(lines.join(u'\r'));
     }
     return {};
+}
+
+void SchemaUpgrade::leaveDamagedDatabase()
+{
+    try {
+        if (m_sessao.isActive())
+            m_sessao.rollback();
+    } catch (const std::exception& error) {
+        qCWarning(lcSchema).noquote() << "rolling back on a damaged database:" << errorText(error);
+    }
+    try {
+        if (m_db.isOpen())
+            m_db.close();
+    } catch (const std::exception& error) {
+        qCWarning(lcSchema).noquote() << "closing a damaged database:" << errorText(error);
+    }
 }
 
 Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,

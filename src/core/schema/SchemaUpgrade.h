@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/DatabaseFault.h"
 #include "core/database/DatabaseSettings.h"
 #include "core/schema/SchemaFile.h"
 #include "platform/db/Connection.h"
@@ -56,10 +57,16 @@ public:
     }
 
     // UpgradeDatabase. The first failure ends the upgrade (what was applied before stays
-    // committed) and comes back as the text to show; the connection is then left as it is.
+    // committed) and comes back as the text to show; the connection is then left as it is,
+    // except on a file the engine found damaged: the open work is rolled back and the
+    // connection closed, so that nothing more is written to it.
     // A table, field, modification or procedure statement that does not parse is no failure:
     // it is logged ("tessora.schema") and passed over, and the next entry applied.
     platform::os::Status upgradeDatabase(const QString& schemaFilePath, const QString& databaseFolder);
+
+    // After a failed upgradeDatabase: whether the database file itself failed (damaged, or an
+    // existing file that could not be opened); its text then says so in Portuguese.
+    DatabaseFault fault() const { return m_fault; }
 
     // The sections and the index step; each raises an exception carrying the text to show.
     void applyDatabaseSection(const DatabaseSection& section, const QString& databaseFolder);
@@ -70,6 +77,7 @@ public:
 
 private:
     void commitIfActive();
+    void leaveDamagedDatabase();
     // Rolls back open work and drops what a failed table creation made (objects not in
     // `before`); raises when something cannot be dropped.
     void undoCreation(const QStringList& before, const QString& failure);
@@ -93,6 +101,7 @@ private:
     QMap<QString, QString> m_emptiedProcedures;
     std::function<bool()> m_stopRequested;
     bool m_everyProcedure = false;
+    DatabaseFault m_fault = DatabaseFault::None;
     bool m_databaseCreated = false;
     // An index created or reactivated.
     bool m_indexesChanged = false;

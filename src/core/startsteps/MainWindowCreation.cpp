@@ -1,5 +1,6 @@
 #include "core/startsteps/MainWindowCreation.h"
 
+#include "core/database/DatabaseFault.h"
 #include "core/database/DatabaseSettings.h"
 #include "core/database/NewDatabase.h"
 #include "core/directives/ReadDirectives.h"
@@ -109,6 +110,10 @@ bool MainWindowCreation::openDatabase()
     const auto upgraded = upgrade.upgradeDatabase(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
     if (!upgraded)
         platform::ui::error(upgraded.error());
+    // A file that is damaged or cannot be opened has been told; the program does not go on
+    // with it (a damaged file is written to no more).
+    if (upgrade.fault() != DatabaseFault::None)
+        return false;
     QCoreApplication::processEvents();
     if (stopNow())
         return false;
@@ -119,7 +124,18 @@ bool MainWindowCreation::openDatabase()
         // changed, the upgrade's connection serves.
         StartWorkingSession(d.db(), d.Sessao(), scriptRan || !upgraded || upgrade.changedSchema());
     } catch (const std::exception& e) {
-        platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
+        if (databaseFault(e) == DatabaseFault::Damaged) {
+            try {
+                if (d.Sessao().isActive())
+                    d.Sessao().rollback();
+                d.db().close();
+            } catch (const std::exception&) {
+                // Closed with the process at the latest.
+            }
+            platform::ui::error(damagedDatabaseMessage(d.db().params().database));
+        } else {
+            platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
+        }
         return false;
     }
     return true;

@@ -1,9 +1,10 @@
 #include "core/startsteps/PendingArchives.h"
 
 #include "platform/os/Paths.h"
-#include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/zip/ZipArchive.h"
+#include "shared/ReceivedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,16 +35,18 @@ Status PendingArchives::ExtractZipFile(const QString& archive, const QString& ta
         return {};
     const QString archivePath = Paths::resolve(archive);
     const QString targetPath = target.isEmpty() ? platform::os::ProgramFolder::path() : Paths::resolve(target);
-    // An archive for the program folder brings support files; it never replaces a program, the
-    // settings or the database.
-    const auto refused = [&target](const QStringList& components) {
-        return target.isEmpty() && platform::os::ProgramFiles::isProgramOrSettings(components.first());
-    };
+    // A version's extra files may bring its libraries, schema and mapping; every other archive
+    // brings plain files only.
+    const shared::ReceivedArchive kind = QFileInfo(archivePath).fileName().compare(QLatin1String("ATUVERSAO.zip"), Qt::CaseInsensitive) == 0
+                                             ? shared::ReceivedArchive::VersionExtras
+                                             : shared::ReceivedArchive::Other;
+    const QStringList below = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto refused = [&below, kind](const QStringList& components) { return !shared::mayBring(kind, below + components); };
     const auto report = platform::zip::extractZip(archivePath, targetPath, platform::zip::FolderNames::Keep, refused);
     if (!report)
         return Status::failure(QStringLiteral("Erro descompactando %1:\r%2").arg(archive, report.error()));
     for (const platform::zip::SkippedEntry& skipped : report->skipped)
-        qWarning("Tessora: %s: entry %s skipped: %s", qPrintable(archive), qPrintable(skipped.name),
+        qWarning("Tessora: %s: entry %s skipped: %s", qPrintable(archive), qPrintable(platform::os::quotedPart(skipped.name)),
                  qPrintable(skipped.reason));
     if (QFileInfo(archivePath).fileName() != QLatin1String("promo.zip") && !QFile::remove(archivePath))
         return Status::failure(QStringLiteral("Não foi possível apagar %1.").arg(archive));

@@ -30,7 +30,8 @@ public:
 
     // ExtractZipFile: when the archive exists, extracts it into the target folder, overwriting
     // existing files and creating the entries' folders; entries whose names lead outside the
-    // target are skipped. Afterwards the archive is deleted, except promo.zip, which the
+    // target, and entries that only a version package may bring (shared/ReceivedFiles), are
+    // skipped. Afterwards the archive is deleted, except promo.zip, which the
     // promotional page keeps.
     static platform::os::Status ExtractZipFile(const QString& archive, const QString& target);
 };

@@ -26,6 +26,29 @@ using platform::os::Paths;
 using platform::os::Result;
 using platform::os::Status;
 
+namespace {
+
+// Files of enviar that hold orders on their way to the server, or mark them.
+bool isWaitingOrderFile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || name.compare(QLatin1String("tessped.ped"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("pedido.xml"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) == 0;
+}
+
+// After an exchange: orders still in enviar did not reach the server this time.
+bool ordersWait()
+{
+    for (const QString& path : Paths::listPaths(QStringLiteral("enviar\\*.*"))) {
+        const QString name = QFileInfo(path).fileName();
+        if (isWaitingOrderFile(name) && name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) != 0
+            && name.compare(QLatin1String("versao.zip"), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Result<QStringList> clientArguments(const TConfigCon& config)
 {
     if (!isValidUserCode(config.userCode))
@@ -52,6 +75,32 @@ int CountOrdersToSend()
                                                              {QString::number(count)}),
                                   QStringLiteral("Informação"));
     return count;
+}
+
+OutgoingOrders OutgoingOrders::inEnviar()
+{
+    const auto exists = [](const char16_t* path) { return QFileInfo(Paths::resolve(path)).isFile(); };
+    return {exists(u"enviar\\PEDIDO.ZIP"), exists(u"enviar\\tessped.ped") || exists(u"enviar\\pedido.xml")};
+}
+
+QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& after)
+{
+    QString known;
+    if (!before.any()) {
+        known = QStringLiteral("Nenhum pedido estava sendo enviado. Conecte novamente para receber o que foi solicitado.");
+    } else if (after.package) {
+        // Vandrel keeps its package until the server answers the upload: the upload may have
+        // arrived whole and only the answer been lost.
+        known = QStringLiteral("O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter "
+                               "chegado à distribuidora. Eles continuam guardados e irão de novo na próxima conexão: "
+                               "antes de conectar, confirme com a distribuidora se já os recebeu.");
+    } else if (before.package || !after.files) {
+        known = QStringLiteral("Antes disso o servidor confirmou o recebimento dos pedidos: eles já chegaram à "
+                               "distribuidora e não devem ser enviados de novo.");
+    } else {
+        known = QStringLiteral("Os pedidos não chegaram a ser enviados.");
+    }
+    return QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\r") + known;
 }
 
 ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
@@ -148,11 +197,12 @@ void ConnectWorkflow::sendPath(int programCode)
 void ConnectWorkflow::RunCommClient()
 {
     core::CleanReceiveFolders();
-    // The outgoing folder is emptied, but for packages Vandrel keeps while the server has not
-    // confirmed their upload: this exchange sends them again.
+    // The outgoing folder is emptied, but for the orders no server has confirmed yet: packages
+    // Vandrel keeps while the server has not confirmed their upload, and converted orders it left
+    // unpacked behind such a package (with their marker). This exchange sends them.
     const QStringList outgoing = Paths::listPaths(QStringLiteral("enviar\\*.*"));
     for (const QString& path : outgoing) {
-        if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        if (!isWaitingOrderFile(QFileInfo(path).fileName()))
             QFile::remove(path);
     }
     ConfigRow(m_context.db, m_context.sessao)
@@ -173,9 +223,13 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
         // Vandrel works on the exchange's files meanwhile: no window of the program starts
         // anything (another transmission, another exchange) or closes under it.
         const platform::ui::InputHold hold;
-        const auto exit = platform::os::runProcessAndWait(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
-        if (!exit)
-            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(exit.error()));
+        const OutgoingOrders before = OutgoingOrders::inEnviar();
+        const platform::os::ProcessEnd end =
+            platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
+        if (end.kind == platform::os::ProcessEnd::Kind::NotStarted)
+            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(end.error));
+        else if (end.kind == platform::os::ProcessEnd::Kind::Crashed)
+            ran = Status::failure(abnormalEndMessage(before, OutgoingOrders::inEnviar()));
     }
     if (!ran) {
         // Nothing arrived to process: the buttons come back here.
@@ -188,6 +242,8 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
     QCoreApplication::processEvents();
     if (m_hooks.afterClient)
         m_hooks.afterClient();
+    if (ordersWait())
+        platform::ui::warning(QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão."));
     if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
         m_hooks.closeOrderManager();
 }

@@ -76,6 +76,21 @@ platform::os::Result<QStringList> clientArguments(const TConfigCon& config);
 // `CountOrdersToSend`: the order headers of `enviar\tessped.ped`; from two on they are announced.
 int CountOrdersToSend();
 
+// The orders waiting in `enviar` for Vandrel: its package of them (PEDIDO.ZIP, which it keeps
+// until the server has answered the upload) and the order files not packed yet.
+struct OutgoingOrders
+{
+    bool package = false;
+    bool files = false;
+
+    static OutgoingOrders inEnviar();
+    bool any() const { return package || files; }
+};
+
+// What the user is told when Vandrel was ended half-way through an exchange (killed, crashed):
+// from the orders waiting before and after, whether they reached the server, may have, or did not.
+QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& after);
+
 // `RunConnectWorkflow`: the request dialog, the request files, the outgoing orders and the run of
 // Vandrel; `programCode` is the order program to restore after a send started by the order
 // manager, or -1. One exchange at a time: while Vandrel runs no window of the program takes

@@ -11,6 +11,8 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/ReplacingFile.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -235,7 +237,7 @@ Result<ConvertedImport> ConvertedImporter::run(const QString& path, bool duplica
                 import = false;
                 if (i + 3 >= lines.size())
                     throw std::runtime_error(QStringLiteral("Cabeçalho de pedido incompleto no fim do arquivo: %1")
-                                                 .arg(line.trimmed()).toStdString());
+                                                 .arg(platform::os::quotedPart(line.trimmed())).toStdString());
                 if (lines[i + 3].startsWith(u"4@"))
                     break;
                 import = true;
@@ -452,13 +454,10 @@ Result<ConvertedImport> ImportConvertedOrders(platform::db::Connection& db, plat
     return ConvertedImporter(db, sessao, directives, cipher).run(path, duplicateTest);
 }
 
-ConvertOutcome ConvertExternalOrders(ConvertContext& c)
-{
-    const QString target = Paths::resolve(u"enviar\\tessped.ped");
-    const QString listFile = Paths::resolve(u"tmplistarq.txt");
-    for (const QString& stale : {Paths::resolve(u"enviar\\pedido.xml"), listFile, target})
-        QFile::remove(stale);
+namespace {
 
+ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QString& listFile)
+{
     LoadProgramPaths(c.db, c.sessao, c.paths);
     const QString dirPedido = c.paths.DIRPEDIDO.trimmed();
     if (dirPedido.isEmpty() || !Paths::isFolder(dirPedido)) {
@@ -512,6 +511,45 @@ ConvertOutcome ConvertExternalOrders(ConvertContext& c)
     if (!imported->rejectedLines.isEmpty())
         platform::ui::warning(QStringLiteral("Itens não importados:\r") + imported->rejectedLines.join(u'\r'));
     return ConvertOutcome::Converted;
+}
+
+} // namespace
+
+ConvertOutcome ConvertExternalOrders(ConvertContext& c)
+{
+    const QString target = Paths::resolve(u"enviar\\tessped.ped");
+    const QString listFile = Paths::resolve(u"tmplistarq.txt");
+    // A converted file still in enviar holds orders no exchange has packed yet (Vandrel leaves
+    // them there while an earlier package waits for the server's answer). They were imported
+    // when they were converted: they are kept aside and go out with what this conversion adds.
+    QByteArray waiting;
+    if (QFileInfo(target).isFile()) {
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly)) {
+            platform::ui::error(QStringLiteral("Não foi possível ler os pedidos que aguardam envio em %1: %2").arg(target, file.errorString()));
+            return ConvertOutcome::Failed;
+        }
+        waiting = file.readAll();
+    }
+    for (const QString& stale : {Paths::resolve(u"enviar\\pedido.xml"), listFile, target})
+        QFile::remove(stale);
+    ConvertOutcome outcome = convertOrders(c, target, listFile);
+    if (waiting.isEmpty())
+        return outcome;
+    QByteArray added;
+    if (outcome == ConvertOutcome::Converted) {
+        QFile file(target);
+        if (file.open(QIODevice::ReadOnly))
+            added = file.readAll();
+    }
+    if (!added.isEmpty() && !waiting.endsWith('\n'))
+        waiting += "\r\n";
+    if (const Status kept = platform::os::ReplacingFile::writeWhole(target, waiting + added); !kept) {
+        platform::ui::error(QStringLiteral("Os pedidos que aguardam envio não puderam ser gravados em %1.\r%2").arg(target, kept.error()));
+        return ConvertOutcome::Failed;
+    }
+    // The waiting orders go even when nothing new was converted; a failed conversion sends nothing.
+    return outcome == ConvertOutcome::NothingToSend ? ConvertOutcome::Converted : outcome;
 }
 
 } // namespace exchange

@@ -41,9 +41,12 @@ std::optional<ReturnLine> parseReturnLine(const QString& line)
 namespace {
 
 void update(platform::db::Connection& db, platform::db::Transaction& sessao, const ReturnLine& r, bool byKey,
-            bool reopening)
+            bool reopening, const QString& archivedPage)
 {
-    QString sql = QStringLiteral("UPDATE PEDIDO SET ARQUIVO = :ARQUIVO, FATURADO = :FATURADO, TMP = 'N', ENVIADO = 'N' WHERE ");
+    QString sql = QStringLiteral("UPDATE PEDIDO SET ARQUIVO = :ARQUIVO, FATURADO = :FATURADO, TMP = 'N', ENVIADO = 'N'");
+    if (!archivedPage.isEmpty())
+        sql += QStringLiteral(", ARQRETORNO = :ARQRETORNO");
+    sql += QStringLiteral(" WHERE ");
     sql += byKey ? QStringLiteral("ID = :PEDIDO AND (PEDORIGINA IS NULL OR TRIM(PEDORIGINA) = '')")
                  : QStringLiteral("PEDORIGINA = :PEDIDO");
     sql += reopening ? QStringLiteral(" AND FATURADO = 'S'") : QStringLiteral(" AND COALESCE(NULLIF(TRIM(FATURADO), ''), 'N') <> 'S'");
@@ -51,6 +54,8 @@ void update(platform::db::Connection& db, platform::db::Transaction& sessao, con
         sql += QStringLiteral(" AND CLIENTE = :CLIENTE");
     Statement s(db, sessao, sql);
     s.param(QStringLiteral("ARQUIVO")).setString(r.file);
+    if (!archivedPage.isEmpty())
+        s.param(QStringLiteral("ARQRETORNO")).setString(archivedPage);
     s.param(QStringLiteral("FATURADO")).setString(reopening ? QStringLiteral("N") : r.billed);
     s.param(QStringLiteral("PEDIDO")).setString(r.order);
     if (!r.customer.isEmpty())
@@ -73,8 +78,6 @@ Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction
         auto r = parseReturnLine(line);
         if (!r)
             continue;
-        if (!archivedPage.isEmpty())
-            r->file = archivedPage;
         bool numericCustomer = false;
         r->customer.toLongLong(&numericCustomer);
         if (!r->customer.isEmpty() && !numericCustomer)
@@ -82,11 +85,11 @@ Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction
         if (sessao.isActive())
             sessao.commitRetaining();
         core::StartTransactionIfNeeded(sessao);
-        update(db, sessao, *r, true, false);
-        update(db, sessao, *r, false, false);
+        update(db, sessao, *r, true, false, archivedPage);
+        update(db, sessao, *r, false, false, archivedPage);
         if (r->reopen) {
-            update(db, sessao, *r, true, true);
-            update(db, sessao, *r, false, true);
+            update(db, sessao, *r, true, true, archivedPage);
+            update(db, sessao, *r, false, true, archivedPage);
         }
     }
     const QString old = Paths::resolve(u"receber\\PEDIDO\\RETORNO.old");

@@ -27,10 +27,10 @@ std::optional<ReturnLine> parseReturnLine(const QString& line);
 // `ApplyOrderReturns`: each line of `receber\PEDIDO\RETORNOS.ini` into the billing state of its
 // orders in `PEDIDO`, found by key or by the other program's number (and by customer when the
 // line names one), each line committed. Then `RETORNO.ini` becomes `RETORNO.old`.
-// `archivedPage`: the name under RETORNOS this exchange archived the return page as. The server
-// cannot know that name (it carries the moment of the archiving), and the order manager opens an
-// order's return as RETORNOS\ + `ARQUIVO`: the orders the return answers are given it in place of
-// the document the line names. Empty: the line's document name, as the line gives it.
+// `ARQUIVO` takes the name of the document the line names. `archivedPage`: the name under
+// RETORNOS this exchange archived the return page as, which the server cannot know (it carries
+// the moment of the archiving); it goes to `ARQRETORNO`, where the order manager finds the
+// order's return page and shortage list. Empty: `ARQRETORNO` is left as it was.
 platform::os::Status ApplyOrderReturns(platform::db::Connection& db, platform::db::Transaction& sessao,
                                        const QString& archivedPage = {});
 

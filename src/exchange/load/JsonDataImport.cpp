@@ -13,6 +13,8 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "shared/LoadMark.h"
+#include "platform/os/QuotedPart.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -348,7 +350,7 @@ private:
         const auto repeated = std::adjacent_find(keys.begin(), keys.end());
         if (repeated != keys.end())
             return Status::failure(QStringLiteral("o registro %1 traz a chave \"%2\" mais de uma vez")
-                                       .arg(m_outcome.rowsRead).arg(QString::fromUtf8(repeated->data(), qsizetype(repeated->size()))));
+                                       .arg(m_outcome.rowsRead).arg(platform::os::quotedPartOfUtf8(QByteArrayView(repeated->data(), qsizetype(repeated->size())))));
         return {};
     }
 
@@ -418,7 +420,7 @@ private:
 
 bool ImportReport::hasFailures() const
 {
-    return !mappingError.isEmpty()
+    return !mappingError.isEmpty() || !missingFiles.isEmpty()
         || std::any_of(tables.begin(), tables.end(), [](const TableImportOutcome& t) { return !t.imported || !t.fileError.isEmpty(); });
 }
 
@@ -427,16 +429,26 @@ std::vector<QString> ImportReport::failureMessages() const
     std::vector<QString> messages;
     if (!mappingError.isEmpty())
         messages.push_back(mappingError);
+    if (!missingFiles.isEmpty()) {
+        // The names come from the mapping; a long list is cut to its first few.
+        constexpr qsizetype shown = 6;
+        QString names = missingFiles.mid(0, shown).join(QStringLiteral(", "));
+        if (missingFiles.size() > shown)
+            names += QStringLiteral(" e mais %1").arg(missingFiles.size() - shown);
+        messages.push_back(QStringLiteral("A carga recebida está incompleta e não foi importada: falta(m) %1 arquivo(s) (%2).")
+                               .arg(missingFiles.size()).arg(names));
+    }
     for (const auto& table : tables)
         if (table.imported && !table.fileError.isEmpty())
             messages.push_back(core::TStr::formatTemplate(QStringLiteral("Tabela {0} importada;\rMotivo: {1}"), {table.table, table.fileError}));
-        else if (table.imported)
+        else if (table.imported || table.undone)
             continue;
         else if (table.clearingFailed)
             messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao limpar tabela: {0};\rMotivo: {1}"), {table.table, table.error}));
         else
-            messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao importar: {0};\rContador de registros: {1}\rMotivo: {2}"),
-                                                          {table.table, QString::number(table.rowsRead), table.error}));
+            messages.push_back(core::TStr::formatTemplate(QStringLiteral("Falha ao importar: {0};\rContador de registros: {1}\rMotivo: {2}\r{3}"),
+                                                          {table.table, QString::number(table.rowsRead), table.error,
+                                                           QStringLiteral("Arquivo: ") + QFileInfo(table.file).fileName()}));
     return messages;
 }
 
@@ -467,21 +479,45 @@ ImportReport JsonDataImport::run()
         return report;
     }
     std::vector<std::pair<const TableMapping*, QString>> received;
-    for (const TableMapping& table : mapping->tables)
+    QStringList missing;
+    for (const TableMapping& table : mapping->tables) {
         if (QString path = findDataFile(folder, table.file); !path.isEmpty())
             received.emplace_back(&table, std::move(path));
+        else
+            missing << table.file + QStringLiteral(".json");
+    }
+    // A load that marked itself whole may bring fewer tables than the mapping names: then it is
+    // the files its mark lists that must all be there.
+    const std::optional<QStringList> mark = shared::ReadLoadMark(folder);
+    if (mark) {
+        missing.clear();
+        for (const QString& name : *mark)
+            if (platform::os::Paths::findEntry(folder, name).isEmpty())
+                missing << name;
+    }
+    // Files the mapping does not name are no load at all.
+    if (m_completeLoadsOnly && !received.empty() && !missing.isEmpty()) {
+        report.missingFiles = missing;
+        return report;
+    }
     // CPT is settled once the last PARAM_PE of the load is imported (or kept).
     std::size_t settled = 0;
     for (std::size_t i = 0; i < received.size(); ++i)
         if (received[i].first->table == DirectivesTable)
             settled = i + 1;
 
+    // The load is one piece: every table goes in under one savepoint, and the first table that
+    // fails takes the whole import back, so the previous load stays whole and no table holds rows
+    // of another load than its neighbours.
+    std::optional<platform::db::SavepointGuard> whole;
+    whole.emplace(m_transaction);
+    bool failed = false;
     // Deciphering as the rows arrive starts where CPT is settled; undone to there when it fails.
     std::vector<const EncipheredTable*> plan;
     std::optional<platform::db::SavepointGuard> deciphered;
     std::size_t decipheredFrom = 0;
     bool planned = m_cipher == nullptr;
-    for (std::size_t i = 0; i < received.size(); ++i) {
+    for (std::size_t i = 0; i < received.size() && !failed; ++i) {
         const TableMapping& table = *received[i].first;
         if (!planned && i >= settled) {
             planned = true;
@@ -507,10 +543,23 @@ ImportReport JsonDataImport::run()
             i = decipheredFrom - 1; // the loop's step brings it back to the first deciphered table
             continue;
         }
+        failed = !outcome.imported;
         report.tables.push_back(std::move(outcome));
+    }
+    if (failed) {
+        deciphered.reset();
+        whole.reset(); // back to before the first table
+        for (auto& table : report.tables)
+            if (table.imported) {
+                table.imported = false;
+                table.undone = true;
+            }
+        tell(QString());
+        return report;
     }
     if (deciphered)
         deciphered->release();
+    whole->release();
     // The files go only once their rows are committed: until then an end of the program leaves
     // the whole load in place for the next import.
     QElapsedTimer clock;
@@ -541,6 +590,9 @@ ImportReport JsonDataImport::run()
     for (auto& table : report.tables)
         if (table.imported)
             table.fileError = markImported(table.file);
+    // The mark went with the load it spoke for.
+    if (std::all_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
+        shared::RemoveLoadMark(folder);
     tell(QString());
     return report;
 }

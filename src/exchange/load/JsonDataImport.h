@@ -3,6 +3,7 @@
 #include "exchange/load/LoadMapping.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@ struct TableImportOutcome
     QString table;
     QString file;              // the data file as found
     bool imported = false;     // committed with the others
+    bool undone = false;       // went in, then out again with the load when a later table failed
     std::int64_t rowsRead = 0;
     std::int64_t rowsInserted = 0;
     std::int64_t rowsLeftOut = 0;  // CHAVEDEL "-99", and PROGRAMAS codes already there
@@ -48,6 +50,9 @@ struct ImportReport
     QString finishError;       // a new database could not be brought to disk with its load (its
                                // rows are committed; the next import that commits tries again)
     std::vector<TableImportOutcome> tables;
+    // With complete loads only: the data files the mapping names that were not there (nothing
+    // was imported then).
+    QStringList missingFiles;
 
     // A table that was not imported, a file left unrenamed or an unreadable mapping.
     bool hasFailures() const;
@@ -85,6 +90,11 @@ public:
 
     // Rows between two progress texts.
     void setProgressInterval(int rows) { m_progressInterval = rows; }
+    // Imports only a complete load: every data file the mapping names must be there - or, when
+    // the load left its mark of completeness (`shared::LoadMark`), every file the mark lists -
+    // or nothing is imported and the report names the missing ones. A set half written (a
+    // transfer or an unpack cut short) is then never taken for a load.
+    void setCompleteLoadsOnly(bool only) { m_completeLoadsOnly = only; }
     // Deciphers the enciphered price columns as the rows arrive (none: they stay as received).
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
 
@@ -103,6 +113,7 @@ private:
     ImportProgress m_progress;
     int m_progressInterval = 10000;
     const core::PriceCipher* m_cipher = nullptr;
+    bool m_completeLoadsOnly = false;
 };
 
 // The load routine's entry: the import's report, which the routine shows and on whose failures

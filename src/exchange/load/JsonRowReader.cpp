@@ -1,5 +1,7 @@
 #include "exchange/load/JsonRowReader.h"
 
+#include "platform/os/QuotedPart.h"
+
 #include <QFile>
 
 #include <cstdio>
@@ -228,7 +230,7 @@ private:
         const int c = m_in.peek();
         if (c == '{' || c == '[')
             throw Stop{Status::failure(QStringLiteral("a chave \"%1\" do registro %2 não tem um valor simples")
-                                           .arg(QString::fromStdString(field.key)).arg(m_rows + 1))};
+                                           .arg(platform::os::quotedPartOfUtf8(field.key)).arg(m_rows + 1))};
         if (c == 'n') {
             literal("null");
             field.value.reset();

@@ -2,6 +2,7 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/os/Decimal.h"
+#include "platform/os/QuotedPart.h"
 
 #include <charconv>
 #include <cstring>
@@ -18,6 +19,12 @@ namespace {
 QString shown(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// How a refusal quotes the value it refused.
+QString quoted(std::string_view text)
+{
+    return platform::os::quotedPartOfUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 std::string_view trimmedBlanks(std::string_view text)
@@ -122,7 +129,7 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
                 --n;
             if (n > std::size_t(c.column->charLength))
                 return QStringLiteral("o texto \"%1\" tem %2 caracteres, mais que os %3 da coluna")
-                    .arg(shown(text)).arg(n).arg(c.column->charLength);
+                    .arg(quoted(text)).arg(n).arg(c.column->charLength);
             // The buffer of the previous row's value is reused when nothing else holds it.
             if (auto* bytes = std::get_if<QByteArray>(&out)) {
                 bytes->resize(qsizetype(text.size()));
@@ -135,7 +142,8 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
         const QString value = codePageText(text);
         const qsizetype n = lengthWithoutTrailingBlanks(value);
         if (n > c.column->charLength)
-            return QStringLiteral("o texto \"%1\" tem %2 caracteres, mais que os %3 da coluna").arg(value).arg(n).arg(c.column->charLength);
+            return QStringLiteral("o texto \"%1\" tem %2 caracteres, mais que os %3 da coluna")
+                .arg(platform::os::quotedPart(value)).arg(n).arg(c.column->charLength);
         out = value.toUtf8();
         return std::nullopt;
     }
@@ -146,7 +154,7 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
     case ReceivedKind::Scaled: {
         const auto number = Decimal::parsePlain(text, c.column->scale);
         if (!number || number->raw() < c.min || number->raw() > c.max)
-            return QStringLiteral("\"%1\" não é um número que a coluna comporte").arg(shown(text));
+            return QStringLiteral("\"%1\" não é um número que a coluna comporte").arg(quoted(text));
         if (c.kind == ReceivedKind::Integer)
             out = number->raw();
         else
@@ -158,7 +166,7 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
         double value = 0;
         const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
         if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
-            return QStringLiteral("\"%1\" não é um número").arg(shown(text));
+            return QStringLiteral("\"%1\" não é um número").arg(quoted(text));
         out = value;
         return std::nullopt;
     }
@@ -167,7 +175,7 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
         const auto value = parseReceivedDateTime(text);
         if (!value)
             return QStringLiteral("\"%1\" não é uma data (AAAA-MM-DD, DD/MM/AAAA ou DD.MM.AAAA, com hh:mm:ss ou sem)")
-                .arg(shown(text));
+                .arg(quoted(text));
         if (c.kind == ReceivedKind::Date)
             out = value->date();
         else

@@ -12,9 +12,11 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
-#include "shared/FilePackage.h"
+#include "shared/LoadPackage.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -101,9 +103,9 @@ void LoadRoutine::unpackLoadPackage()
             platform::ui::error(target.error());
             return;
         }
-        shared::UnpackFilePackage(folder, name, target.value());
+        shared::UnpackLoadPackage(folder + u'/' + name, target.value());
     } catch (const std::exception& e) {
-        // The package stays for the updater, which sets a damaged one aside.
+        // Nothing of it was placed. The package stays for the updater, which sets a damaged one aside.
         platform::ui::error(QStringLiteral("Não foi possível descompactar a carga recebida.\r%1").arg(QString::fromUtf8(e.what())));
         return;
     }
@@ -114,6 +116,7 @@ Status LoadRoutine::importData()
 {
     JsonDataImport import(m_context.db, m_context.sessao, importProgressOn(platform::ui::WaitPanel::current()));
     import.setPriceCipher(m_context.priceCipher);
+    import.setCompleteLoadsOnly(true);
     const ImportReport report = import.run();
     if (!report.mappingError.isEmpty())
         return Status::failure(report.mappingError);
@@ -137,6 +140,9 @@ Status LoadRoutine::importData()
         QStringList messages;
         for (const QString& message : report.failureMessages())
             messages << message;
+        // Nothing of a load that failed was kept: the tables hold the previous load whole.
+        if (!report.missingFiles.isEmpty() || std::any_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return !t.imported && !t.undone && t.fileError.isEmpty(); }))
+            messages << QStringLiteral("A carga anterior foi mantida; os arquivos recebidos ficam para a próxima tentativa.");
         return Status::failure(messages.join(QStringLiteral("\r\r")));
     }
     return {};

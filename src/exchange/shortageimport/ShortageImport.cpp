@@ -6,6 +6,7 @@
 #include "core/routines/Routines.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "exchange/connect/ConvertedOrders.h"
+#include "exchange/connect/ShortageItems.h"
 #include "exchange/shortageimport/BrevantoDll.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
@@ -99,27 +100,27 @@ void ShortageImport::store(const BrevantoOrder& received)
 {
     BrevantoOrder order = received;
     const QString key = QString::fromUtf8(order.pedido);
-    const QString billed = QString::fromUtf8(order.pedidoorig).trimmed();
+    const QString billedNumber = QString::fromUtf8(order.pedidoorig).trimmed();
+    // The billed order, found by its number in the other order program or, without one, by its
+    // key: its condition and term where the return leaves them out, and its one shortage order.
+    const std::optional<BilledOrder> billed = billedOrderByNumber(m_db, m_sessao, order.cliente, billedNumber);
     if (order.faturamento < 0 || order.prazo < 0) {
-        // The return left them out: the billed order's own condition and term, that order found
-        // by its number in the other order program or, without one, by its key.
-        Statement own(m_db, m_sessao,
-                      QStringLiteral("SELECT FIRST 1 FATURAMENT, PRAZO FROM PEDIDO WHERE CLIENTE = :CLIENTE AND "
-                                     "(TRIM(PEDORIGINA) = :PEDIDO OR (COALESCE(TRIM(PEDORIGINA), '') = '' AND TRIM(ID) = :PEDIDO)) "
-                                     "ORDER BY ID"));
-        own.param(QStringLiteral("CLIENTE")).setInteger(order.cliente);
-        own.param(QStringLiteral("PEDIDO")).setString(billed);
-        own.execute();
-        if (own.eof() || own.field(0).isNull() || own.field(1).isNull()) {
+        if (!billed) {
             m_leftOut << QStringLiteral("Pedido faturado %1 do cliente %2 não encontrado: suas faltas ficaram de fora.")
-                             .arg(billed)
+                             .arg(billedNumber)
                              .arg(order.cliente);
             return;
         }
         if (order.faturamento < 0)
-            order.faturamento = int(own.field(0).asInteger());
+            order.faturamento = int(billed->header.condition);
         if (order.prazo < 0)
-            order.prazo = int(own.field(1).asInteger());
+            order.prazo = int(billed->header.term);
+    }
+    if (billed) {
+        if (const QString made = existingShortageOrder(m_db, m_sessao, billed->ID); !made.isEmpty()) {
+            m_leftOut << shortageOrderExistsMessage(billedNumber, made) + QStringLiteral(" Suas faltas ficaram de fora.");
+            return;
+        }
     }
     const QDateTime now = QDateTime::currentDateTime();
     Statement insert(m_db, m_sessao,
@@ -141,27 +142,14 @@ void ShortageImport::store(const BrevantoOrder& received)
             throw std::runtime_error(QStringLiteral("O pedido nº %1 já existe.").arg(key).toStdString());
         throw;
     }
+    if (billed)
+        recordShortageOrder(m_db, m_sessao, key, billed->ID);
 
-    Statement known(m_db, m_sessao, QStringLiteral("SELECT 1 FROM PRODUTO WHERE COD_PROD = :COD_PROD"));
-    int stored = 0;
-    for (int i = 0; i <= order.itensHigh; ++i) {
-        const BrevantoItem& item = order.itens[i];
-        known.param(QStringLiteral("COD_PROD")).setInteger(item.produto);
-        known.execute();
-        const bool exists = !known.eof();
-        known.close();
-        // A product the load no longer carries has no price: it is left out and said so.
-        if (!exists || item.quantidade <= 0) {
-            m_leftOut << QStringLiteral("Pedido %1: produto %2 (quantidade %3) deixado de fora.")
-                             .arg(key)
-                             .arg(item.produto)
-                             .arg(item.quantidade);
-            continue;
-        }
-        (void)InsertPricedItem(m_db, m_sessao, m_directives, m_cipher, key, item.produto, item.quantidade, QString(),
-                               {order.cliente, order.filial, order.faturamento, order.prazo});
-        ++stored;
-    }
+    QVector<ShortageLine> lines;
+    for (int i = 0; i <= order.itensHigh; ++i)
+        lines.push_back({order.itens[i].produto, order.itens[i].quantidade});
+    const int stored = storeShortageItems(m_db, m_sessao, m_directives, m_cipher, key,
+                                          {order.cliente, order.filial, order.faturamento, order.prazo}, lines, m_leftOut);
     m_infoped.push_back({key, order.faturamento, order.cliente, stored, QString::fromUtf8(order.pedidoorig)});
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/windows/TFrmPrograms.h"
 
 #include "platform/os/Paths.h"
+#include "platform/ui/qt/FileDialogDates.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -85,9 +86,12 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
             pick->setObjectName(QLatin1String(field.name) + QStringLiteral("Picker"));
             pick->setText(QStringLiteral("..."));
             connect(pick, &QToolButton::clicked, this, [this, edit] {
-                const QString folder = QFileDialog::getExistingDirectory(this, QString(), edit->text());
-                if (!folder.isEmpty())
-                    edit->setText(folder);
+                QFileDialog dialog(this, QString(), edit->text());
+                dialog.setFileMode(QFileDialog::Directory);
+                dialog.setOption(QFileDialog::ShowDirsOnly, true);
+                platform::ui::usePortugueseDates(dialog);
+                if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                    edit->setText(dialog.selectedFiles().first());
             });
             h->addWidget(pick);
             row = box;

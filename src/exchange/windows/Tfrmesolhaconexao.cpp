@@ -12,6 +12,12 @@
 
 namespace exchange {
 
+namespace {
+
+const QDate NoDate(1900, 1, 1);
+
+} // namespace
+
 Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmesolhaconexao"));
@@ -33,7 +39,22 @@ Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dial
     m_dtp1->setObjectName(QStringLiteral("dtp1"));
     m_dtp1->setCalendarPopup(true);
     m_dtp1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    options->addWidget(m_dtp1);
+    // The date can be cleared: the edit's lowest date stands for "no date" and shows blank.
+    m_dtp1->setMinimumDate(NoDate);
+    m_dtp1->setSpecialValueText(QStringLiteral(" "));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_dtp1, 1);
+    auto* today = new QPushButton(QStringLiteral("Hoje"), panel);
+    today->setObjectName(QStringLiteral("btnHoje"));
+    auto* clear = new QPushButton(QStringLiteral("Limpar"), panel);
+    clear->setObjectName(QStringLiteral("btnLimpar"));
+    for (QPushButton* button : {today, clear}) {
+        button->setAutoDefault(false);
+        dateRow->addWidget(button);
+    }
+    connect(today, &QPushButton::clicked, this, [this] { m_dtp1->setDate(QDate::currentDate()); });
+    connect(clear, &QPushButton::clicked, this, [this] { m_dtp1->setDate(NoDate); });
+    options->addLayout(dateRow);
     layout->addWidget(panel);
 
     auto* buttons = new QHBoxLayout;
@@ -52,6 +73,13 @@ Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dial
 
 void Tfrmesolhaconexao::btnokClick()
 {
+    if (m_dtp1->date() == NoDate) {
+        platform::ui::Dialogs::current().show(platform::ui::Message{QStringLiteral("Informe uma data!"),
+                                                                    QStringLiteral("Data inválida!"), platform::ui::Icon::Error,
+                                                                    platform::ui::Buttons::Ok, platform::ui::Answer::None, true});
+        m_dtp1->setFocus();
+        return;
+    }
     if (m_escolha->checkedId() < 0) {
         platform::ui::Dialogs::current().show(platform::ui::Message{QStringLiteral("Escolha uma opção de conexão."),
                                                                     QStringLiteral("Informação"),

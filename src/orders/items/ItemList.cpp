@@ -205,8 +205,8 @@ QString ItemList::displayText(int i, const QString& field) const
     }
     if (field == u"DESCONTO")
         return Formats::formatFloat(u"##0.00", r.DESCONTO);
-    if (field == u"ST")
-        return Formats::formatFloat(u"##0.00", r.ST);
+    if (field == u"ST") // the value the row's totals count: cut to cents, as they cut it
+        return Formats::formatFloat(u"##0.00", r.ST.truncatedToCents());
     if (field == u"CDLINHA")
         return lineName ? lineName(r.CDLINHA) : QString();
     if (field == u"QTDE")

@@ -5,9 +5,11 @@
 #include "orders/items/ItemList.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/QuantityRules.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/LineFile.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
 
@@ -29,6 +31,7 @@ namespace {
 
 const QString failureCaption = QStringLiteral("Falha na importação");
 const QString requiredColumns = QStringLiteral("\"codbarras\"\r\"qtde\"");
+const QString notRegistered = QStringLiteral("Produto não cadastrado com o código de barras informado");
 
 // The largest quantity an item holds (the items grid takes seven digits).
 constexpr int maxQuantity = 9999999;
@@ -94,7 +97,7 @@ QString quantityRuleReason(const pricing::InvalidQuantity& refusal)
 
 QString badQuantityReason(const QString& text)
 {
-    return QStringLiteral("Quantidade inválida (%1)").arg(text.trimmed());
+    return QStringLiteral("Quantidade inválida (%1)").arg(platform::os::quotedPart(text.trimmed()));
 }
 
 // One row query on the barcode (and the header values it names): true when it returns a row.
@@ -129,7 +132,7 @@ QString SheetImport::logPath() const
 
 QString SheetImport::logLine(const RejectedRow& row)
 {
-    return QStringLiteral("Cd.Barra: ") + oneLine(row.barcode) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
+    return QStringLiteral("Cd.Barra: ") + oneLine(platform::os::quotedPart(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
          + QStringLiteral("; Linha: ") + QString::number(row.row);
 }
 
@@ -190,19 +193,16 @@ SheetImport::Outcome SheetImport::run(const QString& file)
         outcome.error = QString::fromUtf8(e.what());
     }
 
-    if (outcome.error.isEmpty() && outcome.confirmed) {
-        try {
-            writeLog(outcome, withoutStock);
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
-    }
+    // The rows are stored by now: a log that cannot be written takes nothing from them and is
+    // told as a warning of its own after the result.
+    if (outcome.error.isEmpty() && outcome.confirmed)
+        outcome.logError = writeLog(outcome, withoutStock);
     if (waitShown)
         wait.hide();
     if (!outcome.error.isEmpty()) {
         // Shown once; the items written before the failure stay and are committed below.
         showError(QStringLiteral("Erro na importação de itens da planilha(") + fileName + u')'
-                  + (currentBarcode ? QStringLiteral("\rCodigo de barras: ") + *currentBarcode : QString())
+                  + (currentBarcode ? QStringLiteral("\rCodigo de barras: ") + platform::os::quotedPart(*currentBarcode) : QString())
                   + QStringLiteral("\rDescrição: \r") + outcome.error);
     } else if (outcome.confirmed) {
         report(outcome);
@@ -275,102 +275,126 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
             throw std::runtime_error(written.error.toStdString());
     };
     platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
-    for (int r = 2; r <= sheet.lastRow(); ++r) {
-        wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(r - 1).arg(outcome.found));
-        wait.setProgress(r - 1, outcome.found);
-        const QString barcode = sheet.text(r, columns.barcode).trimmed();
-        currentBarcode = barcode;
-        const QString quantityText = sheet.text(r, columns.quantity);
-        const std::optional<qint64> shown = wholeNumber(quantityText);
-        if (!shown) {
-            // The rows before it are imported; the error stops the import here.
+    const auto takeRows = [&] {
+        for (int r = 2; r <= sheet.lastRow(); ++r) {
+            wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(r - 1).arg(outcome.found));
+            wait.setProgress(r - 1, outcome.found);
+            const QString barcode = sheet.text(r, columns.barcode).trimmed();
+            currentBarcode = barcode;
+            const QString quantityText = sheet.text(r, columns.quantity);
+            const std::optional<qint64> shown = wholeNumber(quantityText);
+            if (!shown) {
+                throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
+                                      .arg(r)
+                                      .arg(oneLine(platform::os::quotedPart(quantityText.trimmed())))
+                                      .toStdString());
+            }
+            if (*shown < 1 || *shown > maxQuantity) {
+                outcome.rejected << RejectedRow{barcode, r, badQuantityReason(quantityText)};
+                continue;
+            }
+            const std::optional<int> quantity = int(*shown);
+            if (barcode.size() > maxBarcode) {
+                // No product holds such a code (a box code, a cell with more than a barcode).
+                outcome.rejected << RejectedRow{barcode, r, notRegistered};
+                continue;
+            }
+
+            product.close();
+            product.params().clear();
+            product.param(QStringLiteral("P_PEDIDO")).setString(s.orderKey());
+            product.param(QStringLiteral("P_CLIENTE")).setInteger(customer);
+            product.param(QStringLiteral("P_COD_EMPRESA")).setInteger(branch);
+            product.param(QStringLiteral("P_COD_CONDICAO")).setInteger(condition);
+            product.param(QStringLiteral("P_ID_PZ")).setInteger(term);
+            product.param(QStringLiteral("P_TIPO")).setInteger(-13);
+            product.param(QStringLiteral("P_TEXTO")).setString(barcode);
+            product.param(QStringLiteral("P_UNID")).setString(QStringLiteral("T"));
+            try {
+                product.execute();
+            } catch (const platform::db::DbError& e) {
+                // A text the database's character set cannot hold (漢字, ✓, an emoji) is no
+                // product's barcode.
+                if (!e.hasGdsCode(platform::db::gds::transliterationFailed))
+                    throw;
+                product.close();
+                outcome.rejected << RejectedRow{barcode, r, notRegistered};
+                continue;
+            }
+            const int code = product.eof() ? 0 : product.fieldByName(QStringLiteral("CODIGO")).asInteger();
+            // A product the sheet names twice is bought once: the later rows are rejected as
+            // already in the order, as they are after the first was written.
+            if (product.eof() || taken.contains(code)
+                || (!withoutStock && product.fieldByName(QStringLiteral("ESTOQUE")).asInteger() < 1)) {
+                outcome.rejected << RejectedRow{barcode, r, QString()};
+                continue;
+            }
+
+            TypedLine line;
+            line.QTDE = *quantity;
+            line.CODIGO = code;
+            line.COD_FORN = product.fieldByName(QStringLiteral("COD_FORN")).asInteger();
+            // The price as the query gives it: the term factor of the search is not applied here.
+            line.PRECO = product.fieldByName(QStringLiteral("PRECO_1")).asMoney();
+            line.PRAZO = product.fieldByName(QStringLiteral("PRAZO")).asInteger();
+            line.DESCONTO = product.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+            line.ST = product.fieldByName(QStringLiteral("ST")).asMoney();
+            line.CDLINHA = product.fieldByName(QStringLiteral("CDLINHA")).asInteger();
+            const auto& origin = product.fieldByName(QStringLiteral("ID_COND_ORIG"));
+            if (!origin.isNull())
+                line.ID_COND_ITEM = origin.asInteger();
+            line.VENDA = QStringLiteral("UN");
+
+            tier.close();
+            tier.params().clear();
+            tier.param(QStringLiteral("P_PROD")).setInteger(code);
+            tier.param(QStringLiteral("P_COND")).setInteger(condition);
+            tier.param(QStringLiteral("P_CLI")).setInteger(customer);
+            tier.param(QStringLiteral("P_FIL")).setInteger(branch);
+            tier.param(QStringLiteral("P_PZ")).setInteger(term);
+            tier.param(QStringLiteral("P_QT")).setInteger(*quantity);
+            tier.param(QStringLiteral("P_DESC_PADR")).setMoney(line.DESCONTO);
+            tier.execute();
+            if (!tier.eof())
+                line.DESCONTO = tier.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+
+            line.VRUNIT = line.PRECO;
+            line.VRLIQ = pricing::netUnitPrice(line.PRECO, line.DESCONTO);
+
+            // The quantity rules the item list applies to every item it writes: a row they refuse
+            // is left out like any other bad quantity.
+            pricing::QuantityCheck check;
+            check.quantity = line.QTDE;
+            check.maximum = product.fieldByName(QStringLiteral("QTDE_MAX_PROD")).asInteger();
+            check.multiple = product.fieldByName(QStringLiteral("MULTIPLO")).asInteger();
+            check.code = QString::number(code);
+            check.description = product.fieldByName(QStringLiteral("DESCRICAO")).asString();
+            check.orderMinimum = orderMinimum;
+            check.otherLines = otherLines;
+            if (const auto refusal = pricing::checkQuantityRules(check, s.directives())) {
+                outcome.rejected << RejectedRow{barcode, r, quantityRuleReason(*refusal)};
+                continue;
+            }
+            otherLines += line.VRLIQ.times(line.QTDE);
+            lines << line;
+            taken.insert(code);
+        }
+    };
+    try {
+        takeRows();
+    } catch (const std::exception& failure) {
+        // The error stops the import at its row; the rows taken before it are imported.
+        std::string unwritten;
+        try {
             product.close();
             tier.close();
             write();
-            throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
-                                  .arg(r)
-                                  .arg(oneLine(quantityText.trimmed()))
-                                  .toStdString());
+        } catch (const std::exception& e) {
+            unwritten = e.what();
         }
-        if (*shown < 1 || *shown > maxQuantity) {
-            outcome.rejected << RejectedRow{barcode, r, badQuantityReason(quantityText)};
-            continue;
-        }
-        const std::optional<int> quantity = int(*shown);
-        if (barcode.size() > maxBarcode) {
-            // No product holds such a code (a box code, a cell with more than a barcode).
-            outcome.rejected << RejectedRow{barcode, r, QStringLiteral("Produto não cadastrado com o código de barras informado")};
-            continue;
-        }
-
-        product.close();
-        product.params().clear();
-        product.param(QStringLiteral("P_PEDIDO")).setString(s.orderKey());
-        product.param(QStringLiteral("P_CLIENTE")).setInteger(customer);
-        product.param(QStringLiteral("P_COD_EMPRESA")).setInteger(branch);
-        product.param(QStringLiteral("P_COD_CONDICAO")).setInteger(condition);
-        product.param(QStringLiteral("P_ID_PZ")).setInteger(term);
-        product.param(QStringLiteral("P_TIPO")).setInteger(-13);
-        product.param(QStringLiteral("P_TEXTO")).setString(barcode);
-        product.param(QStringLiteral("P_UNID")).setString(QStringLiteral("T"));
-        product.execute();
-        const int code = product.eof() ? 0 : product.fieldByName(QStringLiteral("CODIGO")).asInteger();
-        // A product the sheet names twice is bought once: the later rows are rejected as
-        // already in the order, as they are after the first was written.
-        if (product.eof() || taken.contains(code)
-            || (!withoutStock && product.fieldByName(QStringLiteral("ESTOQUE")).asInteger() < 1)) {
-            outcome.rejected << RejectedRow{barcode, r, QString()};
-            continue;
-        }
-
-        TypedLine line;
-        line.QTDE = *quantity;
-        line.CODIGO = code;
-        line.COD_FORN = product.fieldByName(QStringLiteral("COD_FORN")).asInteger();
-        // The price as the query gives it: the term factor of the search is not applied here.
-        line.PRECO = product.fieldByName(QStringLiteral("PRECO_1")).asMoney();
-        line.PRAZO = product.fieldByName(QStringLiteral("PRAZO")).asInteger();
-        line.DESCONTO = product.fieldByName(QStringLiteral("DESCONTO")).asMoney();
-        line.ST = product.fieldByName(QStringLiteral("ST")).asMoney();
-        line.CDLINHA = product.fieldByName(QStringLiteral("CDLINHA")).asInteger();
-        const auto& origin = product.fieldByName(QStringLiteral("ID_COND_ORIG"));
-        if (!origin.isNull())
-            line.ID_COND_ITEM = origin.asInteger();
-        line.VENDA = QStringLiteral("UN");
-
-        tier.close();
-        tier.params().clear();
-        tier.param(QStringLiteral("P_PROD")).setInteger(code);
-        tier.param(QStringLiteral("P_COND")).setInteger(condition);
-        tier.param(QStringLiteral("P_CLI")).setInteger(customer);
-        tier.param(QStringLiteral("P_FIL")).setInteger(branch);
-        tier.param(QStringLiteral("P_PZ")).setInteger(term);
-        tier.param(QStringLiteral("P_QT")).setInteger(*quantity);
-        tier.param(QStringLiteral("P_DESC_PADR")).setMoney(line.DESCONTO);
-        tier.execute();
-        if (!tier.eof())
-            line.DESCONTO = tier.fieldByName(QStringLiteral("DESCONTO")).asMoney();
-
-        line.VRUNIT = line.PRECO;
-        line.VRLIQ = pricing::netUnitPrice(line.PRECO, line.DESCONTO);
-
-        // The quantity rules the item list applies to every item it writes: a row they refuse
-        // is left out like any other bad quantity.
-        pricing::QuantityCheck check;
-        check.quantity = line.QTDE;
-        check.maximum = product.fieldByName(QStringLiteral("QTDE_MAX_PROD")).asInteger();
-        check.multiple = product.fieldByName(QStringLiteral("MULTIPLO")).asInteger();
-        check.code = QString::number(code);
-        check.description = product.fieldByName(QStringLiteral("DESCRICAO")).asString();
-        check.orderMinimum = orderMinimum;
-        check.otherLines = otherLines;
-        if (const auto refusal = pricing::checkQuantityRules(check, s.directives())) {
-            outcome.rejected << RejectedRow{barcode, r, quantityRuleReason(*refusal)};
-            continue;
-        }
-        otherLines += line.VRLIQ.times(line.QTDE);
-        lines << line;
-        taken.insert(code);
+        if (unwritten.empty())
+            throw;
+        throw std::runtime_error(std::string(failure.what()) + "\r" + unwritten);
     }
     product.close();
     tier.close();
@@ -382,7 +406,7 @@ QString SheetImport::reasonFor(const QString& barcode, bool withoutStock)
 {
     OrderSession& s = m_session;
     if (!anyRow(s, QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P WHERE (P.EAN13 = :P_EAN13)"), barcode))
-        return QStringLiteral("Produto não cadastrado com o código de barras informado");
+        return notRegistered;
     if (!anyRow(s,
                 QStringLiteral(
                     "SELECT FIRST 1 1 FROM COND_PROD CP JOIN PRODUTO P ON (P.COD_PROD = CP.COD_PRODUTO) WHERE (P.EAN13 = "
@@ -408,41 +432,58 @@ QString SheetImport::reasonFor(const QString& barcode, bool withoutStock)
     return QStringLiteral("outro");
 }
 
-void SheetImport::writeLog(Outcome& outcome, bool withoutStock)
+QString SheetImport::writeLog(Outcome& outcome, bool withoutStock)
 {
     if (outcome.rejected.isEmpty()) {
         // Every row imported: a log of an earlier import would speak of rows that are fine now.
         QFile::remove(logPath());
-        return;
+        return {};
     }
-    // The reasons from the database as it stands after the import.
-    QStringList lines;
-    for (RejectedRow& row : outcome.rejected) {
-        if (row.reason.isEmpty())
-            row.reason = reasonFor(row.barcode, withoutStock);
-        lines << logLine(row);
+    QString failure;
+    try {
+        // The reasons from the database as it stands after the import.
+        QStringList lines;
+        for (RejectedRow& row : outcome.rejected) {
+            if (row.reason.isEmpty())
+                row.reason = reasonFor(row.barcode, withoutStock);
+            lines << logLine(row);
+        }
+        const platform::os::Status written = platform::os::LineFile::write(logPath(), lines);
+        if (written)
+            return {};
+        failure = written.error();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
-    const platform::os::Status written = platform::os::LineFile::write(logPath(), lines);
-    if (!written)
-        throw std::runtime_error(written.error().toStdString());
+    // The log of an earlier import would be taken for this one's.
+    QFile::remove(logPath());
+    return failure;
 }
 
 void SheetImport::report(const Outcome& outcome)
 {
     const QString logNote = QStringLiteral("\rArquivo de log \"") + QDir::toNativeSeparators(logPath())
                           + QStringLiteral("\" foi gerado.");
+    // The log's note and its choices only when there is a log to show.
+    const bool logged = !outcome.rejected.isEmpty() && outcome.logError.isEmpty();
     int choice = -1;
     if (outcome.imported == 0) {
-        const QString text = QStringLiteral("Nenhum produto foi inserido!") + logNote;
-        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), true, true) : -1;
+        const QString text = QStringLiteral("Nenhum produto foi inserido!") + (logged ? logNote : QString());
+        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), true, logged) : -1;
     } else {
-        const bool partial = !outcome.rejected.isEmpty();
         const QString text = QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: %1 de %2")
                                  .arg(outcome.imported)
                                  .arg(outcome.found)
-                           + (partial ? logNote : QString());
-        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), false, partial) : -1;
+                           + (logged ? logNote : QString());
+        choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), false, logged) : -1;
     }
+    if (!outcome.logError.isEmpty())
+        platform::ui::warning(QStringLiteral("O arquivo de log \"%1\" com as %2 linhas não importadas não pôde ser "
+                                             "gravado.\r%3")
+                                  .arg(QDir::toNativeSeparators(logPath()))
+                                  .arg(outcome.rejected.size())
+                                  .arg(outcome.logError),
+                              QStringLiteral("Importação"));
     m_session.ResultChoice = choice;
     if (choice == 1 && m_hooks.showInFolder)
         m_hooks.showInFolder(logPath());

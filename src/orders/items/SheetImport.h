@@ -31,13 +31,15 @@ struct RejectedRow
 // ImportItemsFromSpreadsheet from the chosen file on: the first sheet's rows under the titles
 // "codbarras" and "qtde" become items bought on their own, priced by the product query with the
 // best tier discount the row's quantity reaches. Every row from the second to the sheet's last
-// used row is a product. A row that cannot be imported (unknown barcode or one longer than any
-// product's, a quantity of 0 or less or beyond what an item holds, a quantity the product's rules
-// refuse, a product already in the order, no stock when items without stock are refused) is left
-// out and written with its reason to InconsistenciaPlanilha.log in the program folder; the other
-// rows are imported all together in one step of the session's transaction. A quantity cell that
-// does not show a whole number (a date, a decimal, nothing) stops the import there as an error:
-// the rows before it are imported, no log is written.
+// used row is a product. A row that cannot be imported (unknown barcode, one longer than any
+// product's or with a character the database cannot hold, a quantity of 0 or less or beyond what
+// an item holds, a quantity the product's rules refuse, a product already in the order, no stock
+// when items without stock are refused) is left out and written with its reason to
+// InconsistenciaPlanilha.log in the program folder; the other rows are imported all together in
+// one step of the session's transaction. A quantity cell that does not show a whole number (a
+// date, a decimal, nothing) or any other failure stops the import there as an error: the rows
+// taken before it are imported, no log is written. A log that cannot be written once the rows
+// are stored is a warning after the import's result, which then names no log.
 //
 // Messages and questions go through the current dialogs, the progress through the current wait
 // panel; what only the window can do comes in through the hooks.
@@ -61,6 +63,7 @@ public:
         QList<RejectedRow> rejected;
         bool confirmed = false;        // the user confirmed the import
         QString error;                 // the failure that stopped it (already shown)
+        QString logError;              // why the log could not be written (shown as a warning)
     };
 
     SheetImport(OrderSession& session, const core::PriceCipher* cipher, QString programFolder);
@@ -86,7 +89,8 @@ private:
     void importRows(const platform::sheet::Sheet& sheet, const Columns& columns, bool withoutStock, Outcome& outcome,
                     std::optional<QString>& currentBarcode);
     QString reasonFor(const QString& barcode, bool withoutStock);
-    void writeLog(Outcome& outcome, bool withoutStock);
+    // Empty when the log was written (or there was nothing to log); else why not.
+    QString writeLog(Outcome& outcome, bool withoutStock);
     void report(const Outcome& outcome);
 
     OrderSession& m_session;

@@ -58,6 +58,7 @@ QVector<OrderListRow> OrderManager::list(const QString& fat)
         row.NMPZ2 = text("NMPZ2");
         row.DESTINO = text("DESTINO");
         row.ARQUIVO = text("ARQUIVO");
+        row.ARQRETORNO = text("ARQRETORNO");
         row.PEDORIGINA = text("PEDORIGINA");
         row.PRECO_TOTAL = query.fieldByName(QStringLiteral("PRECO_TOTAL")).asMoney();
         row.TOTAL_SEM_ST = query.fieldByName(QStringLiteral("TOTAL_SEM_ST")).asMoney();
@@ -159,7 +160,8 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     static const QString Savepoint = QStringLiteral("EXCLUI_PEDIDOS");
     m_sessao.savepoint(Savepoint);
     try {
-        Statement arquivo(m_db, m_sessao, QStringLiteral("SELECT ARQUIVO FROM PEDIDO WHERE ID = :ID"));
+        Statement arquivo(m_db, m_sessao,
+                          QStringLiteral("SELECT COALESCE(NULLIF(TRIM(ARQRETORNO), ''), ARQUIVO) FROM PEDIDO WHERE ID = :ID"));
         Statement items(m_db, m_sessao, QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = :ID"));
         Statement copy(m_db, m_sessao, QStringLiteral("DELETE FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = :ID"));
         Statement kits(m_db, m_sessao, QStringLiteral("DELETE FROM KIT_COMPRADO WHERE ID_PEDIDO = :ID"));
@@ -177,7 +179,8 @@ Status OrderManager::deleteOrders(const QStringList& keys)
         }
         // One return answers every order of its exchange: its files stay while an order names them.
         arquivos.removeDuplicates();
-        Statement named(m_db, m_sessao, QStringLiteral("SELECT FIRST 1 1 FROM PEDIDO WHERE ARQUIVO = :ARQUIVO"));
+        Statement named(m_db, m_sessao,
+                        QStringLiteral("SELECT FIRST 1 1 FROM PEDIDO WHERE ARQRETORNO = :ARQUIVO OR ARQUIVO = :ARQUIVO"));
         for (const QString& name : std::as_const(arquivos)) {
             named.param(QStringLiteral("ARQUIVO")).setString(name);
             named.execute();

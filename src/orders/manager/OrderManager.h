@@ -30,10 +30,14 @@ struct OrderListRow
 {
     TransmitRow order;
     QString RAZAO, NMPZ, NMPZ2, DESTINO, ARQUIVO, PEDORIGINA;
+    QString ARQRETORNO; // the return page archived for the order under RETORNOS
     platform::os::Money PRECO_TOTAL, TOTAL_SEM_ST;
     int position = 0; // the row's place in the list as the procedure gave it
 
     bool billed() const { return order.FATURADO.trimmed() == u"S"; }
+    // The name under RETORNOS of the order's return page (its shortage list named after it): the
+    // page its exchange archived; for a return applied without one, the document its line named.
+    QString returnPage() const { return ARQRETORNO.trimmed().isEmpty() ? ARQUIVO : ARQRETORNO; }
     bool marked() const { return order.ENVIADO == u"1"; }
 };
 

@@ -63,7 +63,7 @@ QString ReturnView::orderBlock(const QStringList& lines, const QString& number)
 
 PageResult ReturnView::readPage(const OrderListRow& row)
 {
-    const QString name = returnPageFile(row.ARQUIVO);
+    const QString name = returnPageFile(row.returnPage());
     if (name.isEmpty())
         return std::optional<Shown>();
     const QFileInfo page(Paths::resolve(name));
@@ -71,7 +71,7 @@ PageResult ReturnView::readPage(const OrderListRow& row)
         return std::optional<Shown>();
     QFile file(page.filePath());
     if (!file.open(QIODevice::ReadOnly))
-        return PageResult::failure(QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(row.ARQUIVO.trimmed(), file.errorString()));
+        return PageResult::failure(QStringLiteral("O retorno \"%1\" não pôde ser lido: %2").arg(row.returnPage().trimmed(), file.errorString()));
     return std::optional<Shown>(Shown{decode(file.readAll()), page.absolutePath()});
 }
 

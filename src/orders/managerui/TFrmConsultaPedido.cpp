@@ -336,7 +336,7 @@ void TFrmConsultaPedido::cxButton3Click()
         return;
     const OrderListRow row = m_model->rows()[current.row()];
     bool built = false;
-    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao).cxButton3Click(row); });
+    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao, m_context.directives, m_context.priceCipher).cxButton3Click(row); });
     if (built)
         Fecha();
 }

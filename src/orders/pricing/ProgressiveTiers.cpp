@@ -54,6 +54,18 @@ int tierStripRowCount(const core::TDiretivas& d)
     return 2 + (isSOrO(d.ST_PROGR) ? 1 : 0) + (d.EXIBE_PRECO_ESCALA != QLatin1String("N") ? 1 : 0);
 }
 
+Money itemSTAtTier(const ProductRow& row, int slot, const core::TDiretivas& d, bool branchUsesST)
+{
+    // As typing the tier's quantity prices the row (applyTypedQuantity).
+    if (d.ST_PROGR == QLatin1String("S"))
+        return row.VLST[std::size_t(slot)];
+    if (d.ST_PROGR == QLatin1String("O"))
+        return row.ST_BKP;
+    if (!isSOrO(d.USA_ST) || !branchUsesST)
+        return Money();
+    return computeLocalST(TaxParameters::of(row, row.STFIX, -1), row.desc[std::size_t(slot)], row.PRECO).ST;
+}
+
 TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
 {
     TierStrip strip;
@@ -68,14 +80,16 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         column.slot = n;
         column.quantity = row.qtde[i];
         column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << twoDecimals(row.desc[i]);
-        const Money tierPrice = unitValue(row.PRECO, row.desc[i]);
+        // The tier's price as an item bought at that tier counts it (its net price and the ST
+        // it gets there, each cut to cents), so that the strip and the item agree to the cent.
+        const Money tierPrice = netUnitPrice(row.PRECO, row.desc[i]);
+        const Money withST = priceWithST ? itemSTAtTier(row, n, d, branchUsesST).truncatedToCents() : Money();
         if (stRow) {
-            column.cells << (branchUsesST ? twoDecimals(row.VLST[i]) : QString());
+            column.cells << (branchUsesST ? twoDecimals(row.VLST[i].truncatedToCents()) : QString());
             if (priceRow)
-                column.cells << twoDecimals(tierPrice + (priceWithST ? row.VLST[i] : Money())).rightJustified(6);
+                column.cells << twoDecimals(tierPrice + withST).rightJustified(6);
         } else if (priceRow) {
-            const LocalST st = computeLocalST(TaxParameters::of(row, row.VLST[i], row.ID_TRIBUTACAO), row.desc[i], row.PRECO);
-            column.cells << twoDecimals(tierPrice + (priceWithST ? st.ST : Money())).rightJustified(6);
+            column.cells << twoDecimals(tierPrice + withST).rightJustified(6);
         }
         strip.columns.push_back(std::move(column));
     }

@@ -51,6 +51,10 @@ struct TierStrip
 // Rows of the strip's grid, fixed when the window is created.
 int tierStripRowCount(const core::TDiretivas& directives);
 TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& directives, bool branchUsesST);
+// The ST per unit an item of the row gets when its quantity reaches the tier of `slot`: the
+// tier's own with ST_PROGR "S", the product's with "O", else the local ST at the tier's discount
+// (none where the branch or USA_ST takes no ST). The strip's price row adds this one.
+Money itemSTAtTier(const ProductRow& row, int slot, const core::TDiretivas& directives, bool branchUsesST);
 
 // How a cell of the strip is painted: `column` counts the label column as 0.
 enum class StripCellStyle { Label, Value, Reached };

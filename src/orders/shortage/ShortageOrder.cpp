@@ -2,6 +2,7 @@
 
 #include "core/database/Database.h"
 #include "core/schema/ProcedureCatalogue.h"
+#include "exchange/connect/ShortageItems.h"
 #include "orders/manager/ReturnFiles.h"
 #include "orders/shortage/ShortageList.h"
 #include "platform/db/Statement.h"
@@ -28,7 +29,9 @@ const QString NoList = QStringLiteral("Impossível gerar pedido!\r\rArquivo de f
 
 } // namespace
 
-ShortageOrder::ShortageOrder(platform::db::Connection& db, platform::db::Transaction& sessao) : m_db(db), m_sessao(sessao)
+ShortageOrder::ShortageOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
+                             const core::TDiretivas& directives, const core::PriceCipher* cipher)
+    : m_db(db), m_sessao(sessao), m_directives(directives), m_cipher(cipher)
 {
 }
 
@@ -44,7 +47,7 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
         inform(QStringLiteral("Pedido de falta só poderá ser gerado de pedidos faturados!"));
         return false;
     }
-    const QString name = shortageListFile(row.ARQUIVO);
+    const QString name = shortageListFile(row.returnPage());
     const QFileInfo info(name.isEmpty() ? QString() : platform::os::Paths::resolve(name));
     if (name.isEmpty() || !info.isFile()) {
         inform(NoList);
@@ -69,6 +72,13 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
     if (m_sessao.isActive())
         m_sessao.commitRetaining();
     core::StartTransactionIfNeeded(m_sessao);
+    // One shortage order per billed order, whichever way it was made.
+    const QString id = row.order.ID.trimmed();
+    if (const QString made = exchange::existingShortageOrder(m_db, m_sessao, id); !made.isEmpty()) {
+        inform(QStringLiteral("Impossível gerar pedido!\r\r") + exchange::shortageOrderExistsMessage(key, made));
+        return false;
+    }
+    const std::optional<exchange::BilledOrder> billed = exchange::billedOrderByKey(m_db, m_sessao, id);
     Statement empty(m_db, m_sessao, QStringLiteral("DELETE FROM ITEMFALTA"));
     empty.execute();
     m_sessao.commitRetaining();
@@ -76,6 +86,8 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
     // A failure half-way must not leave part of this order's items behind for the next commit.
     static const QString Savepoint = QStringLiteral("PEDIDO_FALTAS");
     m_sessao.savepoint(Savepoint);
+    QStringList leftOut;
+    QString made;
     try {
         Statement insert(m_db, m_sessao,
                          QStringLiteral("INSERT INTO ITEMFALTA (PEDIDO, CD_PROD, QTDE) VALUES (:PEDIDO, :CD_PROD, :QTDE)"));
@@ -86,8 +98,19 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
             insert.execute();
         }
         Statement build(m_db, m_sessao, core::procedureContract(core::Procedure::SP_GERA_PED_FALTAS).execute());
-        build.param(QStringLiteral("P_PEDIDO")).setString(row.order.ID.trimmed());
+        build.param(QStringLiteral("P_PEDIDO")).setString(id);
         build.execute();
+        made = exchange::existingShortageOrder(m_db, m_sessao, id);
+        if (!made.isEmpty() && !billed)
+            throw std::runtime_error(QStringLiteral("O pedido %1 não tem condição de pagamento ou prazo: suas faltas não "
+                                                    "podem ser precificadas.").arg(key).toStdString());
+        if (!made.isEmpty()) {
+            // The missing items at the billed order's condition and term, as the shortage import prices them.
+            QVector<exchange::ShortageLine> lines;
+            for (const ShortageItem& item : lookup.items)
+                lines.push_back({item.product, item.quantity});
+            (void)exchange::storeShortageItems(m_db, m_sessao, m_directives, m_cipher, made, billed->header, lines, leftOut);
+        }
         m_sessao.releaseSavepoint(Savepoint);
     } catch (...) {
         m_sessao.rollbackToSavepoint(Savepoint);
@@ -95,6 +118,8 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
         throw;
     }
     m_sessao.commitRetaining();
+    if (!leftOut.isEmpty())
+        inform(leftOut.join(u'\r'));
     return true;
 }
 

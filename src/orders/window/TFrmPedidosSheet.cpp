@@ -7,6 +7,7 @@
 #include "orders/items/SheetImport.h"
 #include "orders/window/OrderDialogs.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/qt/FileDialogDates.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -42,6 +43,7 @@ void TFrmPedidos::ImportItemsFromSpreadsheet()
         dialog.setObjectName(QStringLiteral("odlgProcuraPlanilha"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setSizeGripEnabled(true);
+        platform::ui::usePortugueseDates(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         importSpreadsheet(dialog.selectedFiles().first());

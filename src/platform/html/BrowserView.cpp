@@ -11,6 +11,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -19,14 +21,22 @@
 
 // The engine learns the scheme of local pages before it starts (at the application's creation):
 // the scheme is not local (its pages reach no file: address) and allows no cross-origin reading.
-static void registerTessoraPageScheme()
+// WebRTC's sockets (STUN, TURN, ICE checks, mDNS) leave the engine without a request the
+// interceptor sees: the engine is told to open no UDP of its own for it, and every page loses the
+// API before its scripts run (BrowserView).
+static void prepareWebEngine()
 {
     QWebEngineUrlScheme scheme(platform::html::UrlPolicy::PageScheme.toLatin1());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags({});
     QWebEngineUrlScheme::registerScheme(scheme);
+
+    // Last, so that no earlier flag of the environment undoes it.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                                                     " --webrtc-ip-handling-policy=disable_non_proxied_udp").trimmed());
 }
-Q_COREAPP_STARTUP_FUNCTION(registerTessoraPageScheme)
+Q_COREAPP_STARTUP_FUNCTION(prepareWebEngine)
 
 namespace platform::html {
 
@@ -112,6 +122,79 @@ private:
     std::shared_ptr<Guard> m_guard;
 };
 
+// Runs in every frame before the page's own scripts: the peer-connection API goes, so no page
+// opens a connection the view cannot confine. Every RTC name goes (the constructors and what
+// hangs off them), whatever the engine's version offers. A frame's first, empty document gets no
+// script of the engine's, yet its window can be reached at once: every window this one reaches
+// loses the API too, when a frame is inserted (by the parser, seen before its next script runs,
+// or by any of the DOM's ways of inserting) and when a frame's window or document is asked for;
+// and such a window's own ways of inserting are guarded the same way.
+const char* const NoPeerConnections = R"JS(
+(function () {
+    const guarded = new WeakSet();
+    const inserting = ['appendChild', 'insertBefore', 'replaceChild', 'append', 'prepend', 'before', 'after',
+                       'replaceWith', 'replaceChildren', 'insertAdjacentElement', 'insertAdjacentHTML', 'innerHTML',
+                       'outerHTML', 'write', 'writeln', 'insertNode', 'surroundContents', 'execCommand', 'setHTML'];
+    const sweep = win => { try { for (let i = 0; i < win.length; i++) guard(win[i]); } catch (e) {} };
+    const guard = win => {
+        let names;
+        try {
+            if (!win || guarded.has(win)) return;
+            names = Object.getOwnPropertyNames(win);
+        } catch (e) { return; }
+        guarded.add(win);
+        for (const name of names) {
+            if (/^(webkit)?RTC/.test(name)) { try { delete win[name]; } catch (e) {} }
+        }
+        const after = (proto, name) => {
+            const d = Object.getOwnPropertyDescriptor(proto, name);
+            if (!d || !d.configurable) return;
+            if (typeof d.value === 'function') {
+                const f = d.value;
+                d.value = function () { try { return f.apply(this, arguments); } finally { sweep(win); } };
+            } else if (d.set) {
+                const set = d.set;
+                d.set = function (v) { try { set.call(this, v); } finally { sweep(win); } };
+            } else {
+                return;
+            }
+            Object.defineProperty(proto, name, d);
+        };
+        for (const key of names) {
+            let proto;
+            try { const v = win[key]; proto = typeof v === 'function' ? v.prototype : undefined; } catch (e) {}
+            if (!proto) continue;
+            for (const name of inserting) {
+                try { if (Object.prototype.hasOwnProperty.call(proto, name)) after(proto, name); } catch (e) {}
+            }
+            for (const name of ['contentWindow', 'contentDocument']) {
+                try {
+                    const d = Object.getOwnPropertyDescriptor(proto, name);
+                    if (!d || !d.get || !d.configurable) continue;
+                    const get = d.get;
+                    d.get = function () { const r = get.call(this); guard(r && r.defaultView !== undefined ? r.defaultView : r); return r; };
+                    Object.defineProperty(proto, name, d);
+                } catch (e) {}
+            }
+        }
+        try { new win.MutationObserver(() => sweep(win)).observe(win.document, {childList: true, subtree: true}); } catch (e) {}
+        sweep(win);
+    };
+    guard(window);
+})();
+)JS";
+
+QWebEngineScript noPeerConnectionsScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tessora-no-peer-connections"));
+    script.setSourceCode(QString::fromLatin1(NoPeerConnections));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    return script;
+}
+
 class GuardedPage : public QWebEnginePage
 {
 public:
@@ -148,6 +231,8 @@ BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent), m_guard(std:
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setUrlRequestInterceptor(new Interceptor(m_guard, m_profile));
     m_profile->installUrlSchemeHandler(UrlPolicy::PageScheme.toLatin1(), new PageSchemeHandler(m_guard, m_profile));
+    m_profile->scripts()->insert(noPeerConnectionsScript());
+    m_profile->settings()->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     auto* page = new GuardedPage(m_guard, m_profile, this);
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

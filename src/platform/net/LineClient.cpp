@@ -1,6 +1,7 @@
 #include "platform/net/LineClient.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 
 #include <openssl/err.h>
@@ -77,6 +78,7 @@ struct LineClient::Impl
     int fd = -1;
     int readTimeoutMs = 999999;
     IdleHook idle;
+    const QElapsedTimer* waiting = nullptr; // the clock of the TLS call under way
     QByteArray buffer;
     qsizetype pos = 0;
     // Counted reads go straight from TLS into this block, not through the line buffer.
@@ -134,6 +136,8 @@ struct LineClient::Impl
     {
         QElapsedTimer clock;
         clock.start();
+        waiting = &clock;
+        const auto done = qScopeGuard([this] { waiting = nullptr; });
         for (;;) {
             ERR_clear_error();
             const int r = call();
@@ -197,6 +201,7 @@ void LineClient::disconnect() { m_impl->close(true); }
 void LineClient::setReadTimeout(int milliseconds) { m_impl->readTimeoutMs = std::max(1, milliseconds); }
 int LineClient::readTimeout() const { return m_impl->readTimeoutMs; }
 void LineClient::setIdleHook(IdleHook hook) { m_impl->idle = std::move(hook); }
+qint64 LineClient::waitingMs() const { return m_impl->waiting ? m_impl->waiting->elapsed() : 0; }
 
 Status LineClient::connect(const QString& host, quint16 port, const TlsOptions& options)
 {

@@ -46,6 +46,9 @@ public:
     void setReadTimeout(int milliseconds);
     int readTimeout() const;
     void setIdleHook(IdleHook hook);
+    // How long the call under way has waited for the server so far, in milliseconds (0 when
+    // none waits); for the idle hook to tell the user.
+    qint64 waitingMs() const;
 
     platform::os::Status write(QByteArrayView bytes);
     platform::os::Status writeLine(QByteArrayView line);

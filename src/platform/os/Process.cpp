@@ -51,8 +51,8 @@ QString startFailure(const QString& program, const QString& reason)
 
 } // namespace
 
-Result<int> runProcessAndWait(const QString& program, const QStringList& arguments,
-                              QObject* window, const QString& workingFolder)
+ProcessEnd runProcessToEnd(const QString& program, const QStringList& arguments, QObject* window,
+                           const QString& workingFolder)
 {
     QProcess process;
     process.setProgram(program);
@@ -77,11 +77,28 @@ Result<int> runProcessAndWait(const QString& program, const QStringList& argumen
     if (!failedToStart && process.state() != QProcess::NotRunning)
         loop.exec();
 
-    if (failedToStart)
-        return Result<int>::failure(startFailure(program, process.errorString()));
-    if (process.exitStatus() != QProcess::NormalExit)
-        return Result<int>::failure(QStringLiteral("%1 terminou de forma anormal.").arg(program));
-    return process.exitCode();
+    ProcessEnd end;
+    if (failedToStart) {
+        end.error = startFailure(program, process.errorString());
+        return end;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        end.kind = ProcessEnd::Kind::Crashed;
+        end.error = QStringLiteral("%1 terminou de forma anormal.").arg(program);
+        return end;
+    }
+    end.kind = ProcessEnd::Kind::Exited;
+    end.exitCode = process.exitCode();
+    return end;
+}
+
+Result<int> runProcessAndWait(const QString& program, const QStringList& arguments,
+                              QObject* window, const QString& workingFolder)
+{
+    const ProcessEnd end = runProcessToEnd(program, arguments, window, workingFolder);
+    if (end.kind != ProcessEnd::Kind::Exited)
+        return Result<int>::failure(end.error);
+    return end.exitCode;
 }
 
 Result<qint64> startProcessDetached(const QString& program, const QStringList& arguments,

@@ -20,6 +20,18 @@ namespace platform::os {
 Result<int> runProcessAndWait(const QString& program, const QStringList& arguments,
                               QObject* window = nullptr, const QString& workingFolder = QString());
 
+// How a program run to its end ended: a caller that must tell "it never ran" from "it ran and
+// was ended half-way" (killed, crashed) asks for this.
+struct ProcessEnd
+{
+    enum class Kind { NotStarted, Crashed, Exited };
+    Kind kind = Kind::NotStarted;
+    int exitCode = 0;
+    QString error; // why it did not start, or how it ended; empty when it exited
+};
+ProcessEnd runProcessToEnd(const QString& program, const QStringList& arguments, QObject* window = nullptr,
+                           const QString& workingFolder = QString());
+
 // Starts `program` and lets it run on its own, also after we end (hand-overs between the
 // programs). Returns its process id.
 Result<qint64> startProcessDetached(const QString& program, const QStringList& arguments,

@@ -34,19 +34,6 @@ inline constexpr QStringView VersionPackageEntry = u"tessora";
 // The program whose processes the updater ends before it touches any file.
 inline constexpr QStringView ForeignProgram = u"Morquell.exe";
 
-// True for a name in the program folder that nothing received in an archive may replace: the
-// programs and their backup, the settings, the database's folder and the engine's lock folder
-// (letter case ignored).
-inline bool isProgramOrSettings(QStringView name)
-{
-    for (QStringView kept : {Tessora, Vandrel, Sorvanel, SheetReader, TessoraBackup, QStringView(u"settings.conf"),
-                             QStringView(u"DB"), EngineLockFolder}) {
-        if (name.compare(kept, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace ProgramFiles
 
 } // namespace platform::os

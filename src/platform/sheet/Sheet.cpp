@@ -28,6 +28,12 @@ void Sheet::setText(int row, int column, const QString& text)
     m_lastColumn = std::max(m_lastColumn, column);
 }
 
+void Sheet::setExtent(int lastRow, int lastColumn)
+{
+    m_lastRow = std::max(m_lastRow, lastRow);
+    m_lastColumn = std::max(m_lastColumn, lastColumn);
+}
+
 QString numberText(double value)
 {
     if (!std::isfinite(value))
@@ -127,8 +133,13 @@ ReadOutcome readFirstSheetHere(const QString& path, const Limits& limits)
 {
     ReadOutcome out;
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!info.exists()) {
         detail::failOpen(out, QStringLiteral("o arquivo %1 não existe.").arg(path));
+        return out;
+    }
+    // A folder, a pipe, a device: never opened (a pipe would wait for a writer).
+    if (!info.isFile()) {
+        detail::failOpen(out, QStringLiteral("%1 não é um arquivo.").arg(path));
         return out;
     }
     if (info.size() > limits.maxFileBytes) {

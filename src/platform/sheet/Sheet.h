@@ -45,6 +45,9 @@ public:
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
+    // For the reader program's answer: the last used cell as the reader left it, which a cell
+    // emptied after it was filled keeps beyond the cells that hold a text.
+    void setExtent(int lastRow, int lastColumn);
 
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }

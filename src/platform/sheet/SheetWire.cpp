@@ -12,7 +12,7 @@ namespace {
 
 constexpr char magic[4] = {'T', 'S', 'H', 'T'};
 constexpr char done[4] = {'D', 'O', 'N', 'E'};
-constexpr quint32 version = 1;
+constexpr quint32 version = 2;
 
 void put32(QByteArray& out, quint32 v)
 {
@@ -133,6 +133,8 @@ QByteArray encodeOutcome(const ReadOutcome& outcome)
     out.append(texts);
     put32(out, quint32(outcome.sheet.cellCount()));
     out.append(cells);
+    put32(out, quint32(outcome.sheet.lastRow()));
+    put32(out, quint32(outcome.sheet.lastColumn()));
     out.append(done, 4);
     return out;
 }
@@ -167,13 +169,20 @@ bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& 
             return false;
         sheet.setText(int(row), int(column), texts[text]);
     }
+    // The last used cell lies within the limits and at or beyond every cell.
+    quint32 lastRow = 0, lastColumn = 0;
+    if (!in.take(lastRow) || !in.take(lastColumn) || lastRow > quint32(limits.maxRows)
+        || lastColumn > quint32(limits.maxColumns) || lastRow < quint32(sheet.lastRow())
+        || lastColumn < quint32(sheet.lastColumn()) || (lastRow == 0) != (lastColumn == 0))
+        return false;
+    sheet.setExtent(int(lastRow), int(lastColumn));
     if (!in.expect(done) || in.left() != 0)
         return false;
     if (error == quint32(ReadError::None) && message.isEmpty()) {
         out.sheet = std::move(sheet);
         return true;
     }
-    if (error == quint32(ReadError::None) || cellCount != 0)
+    if (error == quint32(ReadError::None) || cellCount != 0 || lastRow != 0)
         return false;
     out.error = ReadError(error);
     out.message = message;

@@ -11,6 +11,7 @@ namespace platform::sheet::detail {
 //   "TSHT" 1, the error, the message,
 //   the count of distinct texts and the texts (a text shared by many cells travels once),
 //   the count of cells and per cell its row, its column and the number of its text,
+//   the last used row and column (a cell the reader emptied again still counts there),
 //   "DONE".
 QByteArray encodeOutcome(const ReadOutcome& outcome);
 // Takes an answer apart, trusting nothing of it: counts, rows, columns and text numbers are

@@ -117,7 +117,10 @@ void readXls(const QString& path, const Limits& limits, ReadOutcome& out)
     // FreeXL keeps 16 bytes for every cell of the declared size, filled or not.
     if (qint64(rows) * columns > qint64(limits.maxCells) * 4) {
         fail(out, ReadError::TooLarge,
-             QStringLiteral("A planilha passa do limite de %1 células preenchidas.").arg(limits.maxCells));
+             QStringLiteral("O tamanho declarado da planilha (%1 linhas por %2 colunas) passa do limite de %3 células.")
+                 .arg(rows)
+                 .arg(columns)
+                 .arg(qint64(limits.maxCells) * 4));
         return;
     }
     if (qint64(rows) * columns > bound) {  // the first sheet as FreeXL found it

@@ -230,7 +230,7 @@ QStringList sharedStrings(const Package& package, const QString& part, const Lim
             }
         } else if (xml.isEndElement() && xml.name() == u"si") {
             if (strings.size() >= limits.maxCells)
-                throw Refused{ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 células preenchidas.")
+                throw Refused{ReadError::TooLarge, QStringLiteral("A lista de textos da planilha passa do limite de %1 textos.")
                                                        .arg(limits.maxCells)};
             strings << current;
             inItem = false;

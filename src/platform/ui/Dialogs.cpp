@@ -1,5 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QVariant>
@@ -91,7 +94,8 @@ Answer Dialogs::defaultAnswer(const ButtonDialog& dialog)
 
 QString Dialogs::displayText(const QString& text)
 {
-    QString shown = text;
+    // Whatever a message quotes, a box never lays out more than a screen can show.
+    QString shown = platform::os::quotedPart(text, MaxShownLength);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(u'\r', u'\n');
     return shown;
@@ -112,14 +116,16 @@ void information(const QString& text, const QString& caption)
     Dialogs::current().show(Message{text, caption, Icon::Information, Buttons::Ok, Answer::None, false});
 }
 
+// A warning or an error may carry the system's or the engine's own English text: it comes with a
+// Portuguese sentence before it.
 void warning(const QString& text, const QString& caption)
 {
-    Dialogs::current().show(Message{text, caption, Icon::Warning, Buttons::Ok, Answer::None, false});
+    Dialogs::current().show(Message{os::SystemTexts::explained(text), caption, Icon::Warning, Buttons::Ok, Answer::None, false});
 }
 
 void error(const QString& text, const QString& caption)
 {
-    Dialogs::current().show(Message{text, caption, Icon::Error, Buttons::Ok, Answer::None, false});
+    Dialogs::current().show(Message{os::SystemTexts::explained(text), caption, Icon::Error, Buttons::Ok, Answer::None, false});
 }
 
 Answer ask(const QString& text, const QString& caption, Buttons buttons, Answer defaultAnswer, Icon icon)
@@ -129,7 +135,8 @@ Answer ask(const QString& text, const QString& caption, Buttons buttons, Answer 
 
 Answer showOnTop(const QString& text, const QString& caption, Icon icon, Buttons buttons, Answer defaultAnswer)
 {
-    return Dialogs::current().show(Message{text, caption, icon, buttons, defaultAnswer, true});
+    const QString shown = icon == Icon::Error || icon == Icon::Warning ? os::SystemTexts::explained(text) : text;
+    return Dialogs::current().show(Message{shown, caption, icon, buttons, defaultAnswer, true});
 }
 
 bool guarded(const std::function<void()>& work)

@@ -54,8 +54,10 @@ public:
     // The answer a message gets when nobody picks one: its default, else its first button.
     static Answer defaultAnswer(const Message& message);
     static Answer defaultAnswer(const ButtonDialog& dialog);
-    // The text as shown: "\r\n" and "\r" become line breaks.
+    // The text as shown: "\r\n" and "\r" become line breaks; a text longer than
+    // MaxShownLength characters shows its start followed by "…".
     static QString displayText(const QString& text);
+    static constexpr qsizetype MaxShownLength = 10000;
 
 private:
     friend class DialogsScope;

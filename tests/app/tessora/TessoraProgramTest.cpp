@@ -1,5 +1,7 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
+#include "platform/os/QuotedPart.h"
+#include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
 
@@ -69,7 +71,7 @@ protected:
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.value_or(m_runtime.path()));
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
         if (watched)
-            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessora.start.info=true"));
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessora.start.info=true;tessora.dialogs.shown.info=true"));
         if (!holdAtStep.isEmpty())
             env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), holdAtStep);
         process->setProcessEnvironment(env);
@@ -310,3 +312,40 @@ TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
 }
 
 } // namespace
+
+namespace {
+
+// Runs one of the demo tools to its end.
+bool runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(program, arguments);
+    return tool.waitForFinished(300000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+} // namespace
+
+// A received customer name of 100 MB: the load's message quotes its start and comes at once, and
+// the end of the session still ends the program while the message is shown.
+TEST_F(TessoraProgramTest, AHugeReceivedValueGivesItsMessageAtOnceAndTheProgramStillEnds)
+{
+    testing_support::shipDeployFile(m_folder, QStringLiteral("CONF.json"));
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOIMPORT), {QStringLiteral("--scale"), QStringLiteral("0.005"), m_folder}));
+    const QString received = file(QStringLiteral("receber/tudo"));
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOLOAD), {QStringLiteral("--scale"), QStringLiteral("0.005"), QStringLiteral("--settings"),
+                                                           file(QStringLiteral("settings.conf")), received}));
+    QByteArray customers = readFile(file(QStringLiteral("receber/tudo/CLIENTE.json")));
+    ASSERT_TRUE(testing_support::replaceFirstText(customers, "RZSOC", QByteArray(100 * 1024 * 1024, 'A')));
+    writeFile(file(QStringLiteral("receber/tudo/CLIENTE.json")), customers);
+    customers.clear();
+
+    QProcess* tessora = start(true);
+    ASSERT_TRUE(waitForOutput(tessora, "tem 104857600 caracteres", 120000)) << output(tessora).right(2000).toStdString();
+    const QByteArray said = output(tessora);
+    const qsizetype at = said.indexOf("tem 104857600 caracteres");
+    EXPECT_TRUE(said.mid(at - 100, 100).contains('"' + QByteArray(platform::os::QuotedLength, 'A') + "\xe2\x80\xa6\" "))
+        << said.mid(at - 200, 300).toStdString();
+    EXPECT_LT(said.size(), 100000);
+    EXPECT_EQ(endInOrder(tessora), 0);
+}

@@ -5,6 +5,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using core::BannerSettings;
@@ -13,6 +14,9 @@ using core::PromoImages;
 using testing_support::TempProgramFolder;
 
 namespace {
+
+// The start of a PNG file, as an image viewer recognises one.
+const QByteArray pngBytes = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 
 TEST(PromoImagesTest, AReceivedLogoMovesToItsFolderWithAPageOfItsOwn)
 {
@@ -34,7 +38,7 @@ TEST(PromoImagesTest, AReceivedLogoMovesToItsFolderWithAPageOfItsOwn)
 TEST(PromoImagesTest, AReceivedPromotionalPageMovesWithItsImagesOnly)
 {
     TempProgramFolder folder;
-    folder.write(QStringLiteral("banner.png"), "banner");
+    folder.write(QStringLiteral("banner.png"), pngBytes);
     folder.write(QStringLiteral("secret.txt"), "secret");
     folder.write(QStringLiteral("DB/SB1.gdb"), "database");
     folder.write(QStringLiteral("IMG/PROMO/stale.png"), "stale");
@@ -45,7 +49,7 @@ TEST(PromoImagesTest, AReceivedPromotionalPageMovesWithItsImagesOnly)
     ASSERT_TRUE(platform::zip::addToZip(folder.file(QStringLiteral("promo.zip")), {folder.file(QStringLiteral("promo.htm"))}).ok());
     bool unpacked = false;
     PromoImages::PreparePromoImages(unpacked);
-    EXPECT_EQ(folder.read(QStringLiteral("IMG/PROMO/banner.png")), "banner");
+    EXPECT_EQ(folder.read(QStringLiteral("IMG/PROMO/banner.png")), pngBytes);
     EXPECT_FALSE(folder.exists(QStringLiteral("banner.png")));
     EXPECT_TRUE(folder.exists(QStringLiteral("secret.txt")));
     EXPECT_TRUE(folder.exists(QStringLiteral("DB/SB1.gdb")));
@@ -64,6 +68,53 @@ TEST(PromoImagesTest, AReceivedPromotionalPageMovesWithItsImagesOnly)
 
     EXPECT_EQ(PromoImages::imageNames(QStringLiteral("<img src=\"a.png\"><img src=\"b.png\">\n<img src=\"c.png")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+}
+
+// A received page names the program's own files as its images: none of them moves, nor a file
+// that only looks like an image by its name, nor what a link leads to; real images still do.
+TEST(PromoImagesTest, AReceivedPageMovesImagesOnlyNeverTheProgramsOwnFiles)
+{
+    TempProgramFolder folder;
+    folder.ship(QStringLiteral("settings.conf"));
+    folder.ship(QStringLiteral("db.XML"));
+    folder.ship(QStringLiteral("CONF.json"));
+    const QStringList own{QStringLiteral("settings.conf"), QStringLiteral("db.XML"), QStringLiteral("CONF.json"),
+                          QStringLiteral("sorvanel"), QStringLiteral("tessora"), QStringLiteral("vandrel"),
+                          QStringLiteral("Convert.so"), QStringLiteral("Brevanto.so"), QStringLiteral("tessora.ini"),
+                          QStringLiteral("APPLICATION.LOC"), QStringLiteral("ALTER.CFG"), QStringLiteral("tessora.lock")};
+    QMap<QString, QByteArray> before;
+    for (const QString& name : own) {
+        if (!folder.exists(name))
+            folder.write(name, "own file " + name.toUtf8());
+        before[name] = folder.read(name);
+    }
+    // Named as an image, but the settings or plain text inside.
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("settings.conf")), folder.file(QStringLiteral("linked.png"))));
+    folder.write(QStringLiteral("text.png"), "password=quillfern");
+    folder.write(QStringLiteral("photo.JPG"), QByteArray("\xff\xd8\xff\xe0", 4) + "jpeg");
+    folder.write(QStringLiteral("banner.png"), pngBytes);
+    QByteArray page = "<html><body>\r\n";
+    for (const QString& name : own + QStringList{QStringLiteral("linked.png"), QStringLiteral("text.png"), QStringLiteral("photo.JPG"),
+                                                QStringLiteral("BANNER.png")})
+        page += "<img src=\"" + name.toUtf8() + "\">\r\n";
+    folder.write(QStringLiteral("indice.htm"), page + "</body></html>");
+    folder.write(QStringLiteral("promo.htm"), "x");
+    ASSERT_TRUE(platform::zip::addToZip(folder.file(QStringLiteral("promo.zip")), {folder.file(QStringLiteral("promo.htm"))}).ok());
+
+    bool unpacked = false;
+    PromoImages::PreparePromoImages(unpacked);
+
+    for (const QString& name : own) {
+        EXPECT_EQ(folder.read(name), before[name]) << name.toStdString();
+        EXPECT_FALSE(folder.exists(QStringLiteral("IMG/PROMO/") + name)) << name.toStdString();
+    }
+    for (const char* stays : {"linked.png", "text.png"}) {
+        EXPECT_TRUE(folder.exists(QLatin1String(stays))) << stays;
+        EXPECT_FALSE(folder.exists(QStringLiteral("IMG/PROMO/") + QLatin1String(stays))) << stays;
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("IMG/PROMO/banner.png")), pngBytes);
+    EXPECT_TRUE(folder.exists(QStringLiteral("IMG/PROMO/photo.JPG")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("IMG/PROMO/indice.htm")));
 }
 
 TEST(BannerStyleTest, LocalPagesTakeTheStyleSheetOnce)

@@ -8,7 +8,9 @@
 #include "core/reportwindows/TfrmClientes.h"
 #include "platform/db/Statement.h"
 #include "platform/html/BrowserView.h"
+#include "platform/os/Pause.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/zip/ZipArchive.h"
 #include "support/StartedFolder.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -160,12 +163,18 @@ protected:
     {
         testing_support::startedOnce(m_folder);
         ASSERT_TRUE(m_creation.run());
+        // Each pause of the window's creation, with whether the pages' style sheet was there.
+        QFile::remove(m_folder.file(QStringLiteral("TEMPLATES/CSS/indice.css")));
+        platform::os::PauseScale::setRecorder([this](int milliseconds) {
+            m_pauses.append({milliseconds, m_folder.exists(QStringLiteral("TEMPLATES/CSS/indice.css"))});
+        });
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();
         m_reports = std::make_unique<core::MainWindowReports>(
             *m_form, core::MainWindowReports::Context{d.db(), d.Sessao(), [this]() -> const core::TDiretivas& { return m_creation.directives(); },
                                                       [] { return QStringLiteral("10 01"); }, {},
                                                       [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 0)); }});
+        platform::os::PauseScale::setRecorder({});
         m_form->resize(1000, 700);
         m_form->show();
     }
@@ -174,11 +183,19 @@ protected:
     platform::html::BrowserView* logo() { return m_reports->pages().HTMLViewerLogo(); }
 
     TempProgramFolder m_folder;
+    QList<std::pair<int, bool>> m_pauses;
     platform::ui::ScriptedDialogs m_dialogs;
     core::MainWindowCreation m_creation;
     std::unique_ptr<core::TForm1> m_form;
     std::unique_ptr<core::MainWindowReports> m_reports;
 };
+
+TEST_F(MainWindowReportsTest, TheCreationEndsWithASecondsPauseAndThenThePagesStyle)
+{
+    ASSERT_FALSE(m_pauses.isEmpty());
+    EXPECT_EQ(m_pauses.last(), (std::pair<int, bool>{1000, false}));
+    EXPECT_TRUE(m_folder.exists(QStringLiteral("TEMPLATES/CSS/indice.css")));
+}
 
 TEST_F(MainWindowReportsTest, TheReceivedLocalPagesAreShownAtTheFirstShow)
 {
@@ -289,6 +306,89 @@ TEST_F(MainWindowReportsTest, AReceivedPageReadsOnlyItsOwnFolderAndReachesNoNetw
     EXPECT_EQ(listener.connections(), 0) << listener.received().toStdString();
     EXPECT_TRUE(web()->title().startsWith(QStringLiteral("done ")));
     EXPECT_EQ(web()->url().path(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))).path());
+}
+
+// A page that opens peer connections every way it can: in its own window, in the windows of
+// fresh frames (one the parser made, one made by script and asked for, one inserted as markup and
+// reached by its index), and from the script of a srcdoc frame (a data: frame is never loaded at
+// all). Each connection asks a STUN and a
+// TURN server over UDP and a TURN server over TCP (the test's listeners), and learns host
+// candidates on them, so that ICE checks would go there too. The title becomes "done " and, per
+// window, "none" (no way to open a connection), "refused", "gathered" or a failure.
+QByteArray peerConnectionPage(quint16 udpPort, quint16 tcpPort)
+{
+    QString page = QStringLiteral(R"(<!DOCTYPE html>
+<html><head><title>peers</title></head><body><iframe></iframe>
+<script>
+const ATTEMPT = function (w, udp, tcp) {
+  return new Promise(done => {
+    const PC = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+    if (!PC) { done('none'); return; }
+    const servers = [{urls: 'stun:127.0.0.1:' + udp},
+                     {urls: 'turn:127.0.0.1:' + udp + '?transport=udp', username: 'dados-da-maquina', credential: 'c'},
+                     {urls: 'turn:127.0.0.1:' + tcp + '?transport=tcp', username: 'dados-da-maquina', credential: 'c'}];
+    let a, b;
+    try { a = new PC({iceServers: servers}); b = new PC(); } catch (e) { done('refused'); return; }
+    a.createDataChannel('dados');
+    a.onicegatheringstatechange = () => { if (a.iceGatheringState === 'complete') done('gathered'); };
+    a.createOffer().then(o => a.setLocalDescription(o)).then(() => b.setRemoteDescription(a.localDescription))
+      .then(() => b.createAnswer()).then(o => b.setLocalDescription(o)).then(() => a.setRemoteDescription(b.localDescription))
+      .then(() => Promise.all([
+        a.addIceCandidate({candidate: 'candidate:1 1 udp 2122260223 127.0.0.1 ' + udp + ' typ host', sdpMid: '0', sdpMLineIndex: 0}),
+        a.addIceCandidate({candidate: 'candidate:2 1 tcp 1518280447 127.0.0.1 ' + tcp + ' typ host tcptype passive', sdpMid: '0', sdpMLineIndex: 0})]))
+      .catch(e => done('failed ' + e));
+  });
+};
+const results = {}, UDP = UDPPORT, TCP = TCPPORT;
+const framed = new Promise(done => { window.addEventListener('message', e => { results[e.data.frame] = e.data.result; done(); }); });
+const parsed = ATTEMPT(window[0], UDP, TCP).then(r => { results.parsed = r; });
+const own = ATTEMPT(window, UDP, TCP).then(r => { results.own = r; });
+const fresh = document.body.appendChild(document.createElement('iframe'));
+const freshFrame = ATTEMPT(fresh.contentWindow, UDP, TCP).then(r => { results.fresh = r; });
+document.body.insertAdjacentHTML('beforeend', '<div><iframe></iframe></div>');
+const indexed = ATTEMPT(window[window.length - 1], UDP, TCP).then(r => { results.indexed = r; });
+const script = 'ATTEMPT(window, ' + UDP + ', ' + TCP + ').then(r => parent.postMessage({frame: FRAME, result: r}, "*"));';
+const inner = '<script>const ATTEMPT = ' + ATTEMPT.toString() + ';' + script;
+const srcdoc = document.createElement('iframe');
+srcdoc.srcdoc = inner.replace('FRAME', '"srcdoc"') + '</scr' + 'ipt>';
+document.body.appendChild(srcdoc);
+Promise.all([parsed, own, freshFrame, indexed, framed]).then(() => { document.title = 'done ' + JSON.stringify(results); });
+</script></body></html>)");
+    page.replace(QStringLiteral("UDPPORT"), QString::number(udpPort)).replace(QStringLiteral("TCPPORT"), QString::number(tcpPort));
+    return page.toUtf8();
+}
+
+// WebRTC opens sockets of its own, which no request interceptor sees: a received page opens no
+// peer connection, so no STUN, TURN or ICE packet (with whatever the page puts in it) leaves.
+TEST_F(MainWindowReportsTest, AReceivedPageOpensNoPeerConnection)
+{
+    Listener tcp;
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QByteArray datagrams;
+    QObject::connect(&udp, &QUdpSocket::readyRead, &udp, [&] {
+        while (udp.hasPendingDatagrams()) {
+            QByteArray datagram(qsizetype(udp.pendingDatagramSize()), '\0');
+            udp.readDatagram(datagram.data(), datagram.size());
+            datagrams += datagram;
+        }
+    });
+    QTemporaryDir received;
+    QFile page(received.filePath(QStringLiteral("indice.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(peerConnectionPage(udp.localPort(), tcp.serverPort()));
+    page.close();
+    ASSERT_TRUE(platform::zip::addToZip(m_folder.file(QStringLiteral("promo.zip")), {page.fileName()}).ok());
+
+    m_reports->atFirstShow();
+    // Whichever comes first: the page's own account of every window, or a packet.
+    waitFor([&] { return web()->title().startsWith(QStringLiteral("done ")) || !datagrams.isEmpty() || tcp.connections() > 0; }, 60000);
+    EXPECT_TRUE(datagrams.isEmpty()) << datagrams.toHex().left(200).toStdString();
+    EXPECT_EQ(tcp.connections(), 0) << tcp.received().left(200).toHex().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(web()->title().mid(5).toUtf8()).object();
+    for (const char* window : {"own", "parsed", "fresh", "indexed", "srcdoc"})
+        EXPECT_EQ(result[QLatin1String(window)].toString(), QStringLiteral("none")) << window << ": " << web()->title().toStdString();
+    EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))));
 }
 
 // With a web base the views show the distributor's pages, which reach only their own site.

@@ -33,11 +33,26 @@ TEST(OneShotScript, runsOnceAndIsRemoved)
     EXPECT_EQ(tableCount(f, "OUTRA"), 1);
 }
 
+TEST(OneShotScript, aTableOrFieldAddedAndThenFilledInOneScript)
+{
+    UpgradeFixture f;
+    f.folder().write("ALTER.CFG", "CREATE TABLE NOVA (A INTEGER, B VARCHAR(10))^\r\n"
+                                  "INSERT INTO NOVA (A, B) VALUES (1, 'um')^\r\n"
+                                  "ALTER TABLE NOVA ADD C INTEGER^\r\n"
+                                  "UPDATE NOVA SET C = A + 41^\r\n");
+    EXPECT_TRUE(core::runOneShotScript(f.db(), f.sessao(), core::ConnectionSettings(schema_test::Password), {}));
+    EXPECT_TRUE(Paths::list(f.folder().path(), QStringLiteral("ALTER*")).isEmpty());
+    ASSERT_EQ(tableCount(f, "NOVA"), 1);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT C FROM NOVA WHERE A = 1 AND B = 'um'")), 42);
+}
+
 TEST(OneShotScript, failingScriptIsRolledBackAndKeptAsideWithItsError)
 {
-    const struct { const char* name; QByteArray script; } cases[] = {
-        {"failing statement", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NAO_EXISTE VALUES (1)^"},
-        {"unclosed literal", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES ('x)^"},
+    // Each statement that changes the schema was committed as it ran and stays; the work after
+    // it is rolled back.
+    const struct { const char* name; QByteArray script; int tables; } cases[] = {
+        {"failing statement", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES (1)^\r\nINSERT INTO NAO_EXISTE VALUES (1)^", 1},
+        {"unclosed literal", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES ('x)^", 0},
     };
     for (const auto& c : cases) {
         UpgradeFixture f;
@@ -50,7 +65,10 @@ TEST(OneShotScript, failingScriptIsRolledBackAndKeptAsideWithItsError)
         EXPECT_EQ(f.folder().read(kept.first()), c.script) << c.name;
         const QByteArray log = f.folder().read(kept.first() + ".log");
         EXPECT_FALSE(log.trimmed().isEmpty()) << c.name;
-        EXPECT_EQ(tableCount(f, "NOVA"), 0) << c.name;
+        EXPECT_EQ(tableCount(f, "NOVA"), c.tables) << c.name;
+        if (c.tables) {
+            EXPECT_EQ(f.count(QStringLiteral("SELECT COUNT(*) FROM NOVA")), 0) << c.name;
+        }
     }
 }
 

@@ -82,6 +82,34 @@ TEST(MainWindowCreationTest, AOneShotScriptRunsAtTheNextStartAndTheCaptionNamesD
               QStringLiteral("Tessora - Versão 1.0.0.0.  ->  DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO"));
 }
 
+TEST(MainWindowCreationTest, AOneShotScriptAddsATableAndAFieldAndFillsThem)
+{
+    // The usual one-off of a version: new structure, then the data that goes into it.
+    TempProgramFolder folder;
+    testing_support::startedOnce(folder);
+    platform::ui::ScriptedDialogs dialogs;
+    folder.write(QStringLiteral("ALTER.CFG"),
+                 "CREATE TABLE AVISO (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(40))^\r\n"
+                 "INSERT INTO AVISO (ID, TEXTO) VALUES (1, 'Feriado dia 25')^\r\n"
+                 "ALTER TABLE GRUPO ADD ORDEM INTEGER^\r\n"
+                 "INSERT INTO GRUPO (COD_GRUPO, DESCRICAO, ORDEM) VALUES (7, 'Genéricos', 3)^\r\n"
+                 "UPDATE GRUPO SET ORDEM = ORDEM + 1 WHERE COD_GRUPO = 7^\r\n");
+    MainWindowCreation next;
+    ASSERT_TRUE(next.run());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("ALTER.CFG")));
+    EXPECT_TRUE(platform::os::Paths::list(folder.path(), QStringLiteral("ALTER.CFG.*")).isEmpty())
+        << folder.read(platform::os::Paths::list(folder.path(), QStringLiteral("ALTER.CFG.*.log")).value(0)).toStdString();
+    core::Database& d = next.database();
+    platform::db::Statement query(d.db(), d.Sessao(),
+                                  QStringLiteral("SELECT (SELECT TEXTO FROM AVISO WHERE ID = 1), ORDEM FROM GRUPO "
+                                                 "WHERE COD_GRUPO = 7"));
+    query.execute();
+    ASSERT_FALSE(query.eof());
+    EXPECT_EQ(query.field(0).asString(), u"Feriado dia 25");
+    EXPECT_EQ(query.field(1).asInteger(), 4);
+}
+
 TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
 {
     TempProgramFolder folder;
@@ -409,7 +437,10 @@ TEST(MainWindowCreationTest, AVersionThatChangesATableCompilesEveryProcedureOfTh
         {"a field added by the schema file",
          [](TempProgramFolder& folder) {
              QByteArray schema = folder.read(QStringLiteral("db.XML"));
-             schema.replace("</cria_campos>", "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
+             // Into PARAM_PE's block of new fields, the first of the file.
+             const QByteArray end = "</cria_campos>";
+             schema.replace(schema.indexOf(end), end.size(),
+                            "<NOVO name=\"NOVO\"><sql>ALTER TABLE PARAM_PE ADD NOVO INTEGER</sql></NOVO></cria_campos>");
              folder.write(QStringLiteral("db.XML"), schema);
          }},
         {"a field added by a one-shot script",
@@ -505,6 +536,70 @@ TEST(MainWindowCreationTest, ASettingsFileOthersCanReadIsWarnedAbout)
     EXPECT_TRUE(dialogs.texts().first().contains(folder.file(QStringLiteral("settings.conf"))));
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("pode ser lido por outros usuários")));
     EXPECT_TRUE(creation.priceCipher().has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindowCreationTest, ADamagedDatabaseFileIsToldInPortugueseAndNotWrittenTo)
+{
+    // What becomes of a database file on a failing disk or an interrupted copy. Each start shows
+    // one message and ends; the file stays as it was (a file cut short at a page boundary reads
+    // as a database at first: the engine writes its own bookkeeping before it reaches a missing
+    // page, but nothing grows it after that).
+    const struct { const char* name; std::function<void(QByteArray&)> damage; bool untouched; } cases[] = {
+        {"cut short within a page", [](QByteArray& b) { b.truncate(b.size() / 2 + 1000); }, true},
+        {"cut short at a page", [](QByteArray& b) { b.truncate(b.size() / 2 / 16384 * 16384); }, false},
+        {"empty", [](QByteArray& b) { b.clear(); }, true},
+        {"header overwritten", [](QByteArray& b) { b.replace(0, 64, QByteArray(64, 'Z')); }, true},
+        {"a page overwritten", [](QByteArray& b) { b.replace(3 * 16384, 16384, QByteArray(16384, '\x5A')); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        testing_support::startedOnce(folder);
+        platform::ui::ScriptedDialogs dialogs;
+        const QString database = QStringLiteral("DB/SB1.gdb");
+        QByteArray bytes = folder.read(database);
+        c.damage(bytes);
+        folder.write(database, bytes);
+        // A one-shot script waiting does not open it either.
+        folder.write(QStringLiteral("ALTER.CFG"), "UPDATE PARAM_PE SET COR_TELA_PRINCIPAL = '$FFFFFF'^\r\n");
+        {
+            MainWindowCreation start;
+            EXPECT_FALSE(start.run());
+        }
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.texts()[0],
+                  QStringLiteral("O banco de dados \"%1\" está danificado e não pode ser usado.\r"
+                                 "O Tessora não grava mais nada nele e será fechado.\r"
+                                 "Não apague o arquivo: ele pode conter pedidos ainda não transmitidos. "
+                                 "Guarde uma cópia dele e procure o suporte para recuperá-lo.")
+                      .arg(folder.file(database)));
+        EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Error);
+        const QByteArray after = folder.read(database);
+        EXPECT_EQ(after.size(), bytes.size());
+        if (c.untouched) {
+            EXPECT_TRUE(after == bytes);
+        }
+    }
+
+    // An existing file the engine cannot open at all is not reported as being created.
+    TempProgramFolder folder;
+    testing_support::startedOnce(folder);
+    platform::ui::ScriptedDialogs dialogs;
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("DB/SB1.gdb"))));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("DB/SB1.gdb"))));
+    {
+        MainWindowCreation start;
+        EXPECT_FALSE(start.run());
+    }
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Não foi possível abrir o banco de dados \"%1\".\r"
+                                                             "Verifique se o arquivo não está em uso por outro programa")
+                                                  .arg(folder.file(QStringLiteral("DB/SB1.gdb")))))
+        << dialogs.texts()[0].toStdString();
 }
 
 } // namespace

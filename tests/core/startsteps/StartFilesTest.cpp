@@ -125,6 +125,43 @@ TEST(PendingArchivesTest, AnArchiveForTheProgramFolderNeverReplacesProgramsSetti
     EXPECT_EQ(folder.read(QStringLiteral("Convert.so")), "library");
 }
 
+// The support files bring plain files only: code, the schema, the mapping and the settings
+// arrive with a version package, and a version's extra files, which may bring libraries, come
+// only inside one.
+TEST(PendingArchivesTest, TheSupportFilesBringNoCodeSchemaMappingOrSettings)
+{
+    TempProgramFolder folder;
+    const QList<QByteArray> own{"Convert.so", "Brevanto.so", "CONF.json", "db.XML", "ALTER.CFG", "settings.conf", "tessora.ini", "qt.conf"};
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    for (const QByteArray& name : own) {
+        if (name != "ALTER.CFG" && name != "qt.conf")
+            folder.write(QString::fromLatin1(name), "shipped " + name);
+        entries.push_back({name, "received " + name});
+    }
+    makeArchive(folder.file(QStringLiteral("extras.zip")), {{"Convert.so", "received library"}});
+    entries.push_back({"ATUVERSAO.zip", folder.read(QStringLiteral("extras.zip"))});
+    QFile::remove(folder.file(QStringLiteral("extras.zip")));
+    entries.push_back({"platforms/libqxcb.so", "plug-in"});
+    entries.push_back({"libextra.so.6", "library"});
+    entries.push_back({"Manual.pdf", "manual"});
+    entries.push_back({"TEMPLATES/TITULOM.XHTML", "template"});
+    makeArchive(folder.file(QStringLiteral("Receber/tudo/filesauxatu._zip")), entries);
+
+    EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+
+    for (const QByteArray& name : own) {
+        if (name == "ALTER.CFG" || name == "qt.conf")
+            EXPECT_FALSE(folder.exists(QString::fromLatin1(name))) << name.constData();
+        else
+            EXPECT_EQ(folder.read(QString::fromLatin1(name)), "shipped " + name) << name.constData();
+    }
+    for (const char* refused : {"ATUVERSAO.zip", "platforms/libqxcb.so", "libextra.so.6"})
+        EXPECT_FALSE(folder.exists(QLatin1String(refused))) << refused;
+    EXPECT_EQ(folder.read(QStringLiteral("Manual.pdf")), "manual");
+    EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOM.XHTML")), "template");
+    EXPECT_FALSE(folder.exists(QStringLiteral("Receber/tudo/filesauxatu._zip")));
+}
+
 TEST(PendingArchivesTest, ThePromotionalArchiveIsKeptAfterExtraction)
 {
     TempProgramFolder folder;

@@ -6,6 +6,8 @@
 #include "core/convertdll/ConvertDll.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,6 +58,53 @@ TEST(WorkflowFailures, WithoutVandrelTheButtonsComeBackWithAMessage)
     EXPECT_TRUE(demo.folder().read("versaotessora.ini").contains("\r\nTUDO\r\n")) << demo.folder().read("versaotessora.ini").toStdString();
 }
 
+// Vandrel ended half-way (here: killed by a signal, as a user's kill or a crash ends it) says
+// what became of the orders it was sending, as its package in enviar tells: kept while the
+// server has not answered the upload, gone once it has.
+TEST(WorkflowFailures, AVandrelEndedHalfWaySaysWhatBecameOfTheOrders)
+{
+    struct Case
+    {
+        const char* name;
+        bool packageBefore;
+        const char* script; // what Vandrel did before it was killed
+        const char* told;
+    };
+    const Case cases[] = {
+        {"upload not answered", true, "", "O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter chegado"},
+        {"upload answered", true, "rm enviar/PEDIDO.ZIP\n", "Antes disso o servidor confirmou o recebimento dos pedidos"},
+        {"nothing to send", false, "", "Nenhum pedido estava sendo enviado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoOrderFolder demo;
+        Exchange exchange(demo);
+        platform::ui::ScriptedDialogs dialogs;
+        if (c.packageBefore)
+            demo.folder().write("enviar/PEDIDO.ZIP", "orders of an exchange whose upload was not answered");
+        demo.folder().write("vandrel", QByteArray("#!/bin/sh\n") + c.script + "kill -9 $$\n");
+        QFile::setPermissions(demo.folder().file("vandrel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QList<bool> buttons;
+        bool processed = false;
+        exchange::ConnectHooks hooks;
+        hooks.askRequest = [](int) { return exchange::RequestChoice{true, exchange::SolicitarCarga, {}}; };
+        hooks.setButtonsEnabled = [&buttons](bool enabled) { buttons << enabled; };
+        hooks.afterClient = [&processed] { processed = true; };
+        exchange::ConnectWorkflow workflow(exchange.context, hooks);
+
+        workflow.RunConnectWorkflow(-1);
+
+        EXPECT_EQ(buttons, (QList<bool>{false, true}));
+        EXPECT_FALSE(processed);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        const QString text = dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\r")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Não foi possível executar"))) << text.toStdString();
+    }
+}
+
 TEST(WorkflowFailures, AReturnThatCannotBeHandedOverIsStillApplied)
 {
     DemoOrderFolder demo;
@@ -70,8 +119,10 @@ TEST(WorkflowFailures, AReturnThatCannotBeHandedOverIsStillApplied)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("O retorno não pôde ser entregue ao programa de pedidos.")));
     EXPECT_EQ(demo.rows("SELECT FATURADO, ENVIADO FROM PEDIDO WHERE ID = '00000077'"), QStringList{"S|N"});
-    // The order names the page archived for it, the one the order manager opens.
-    const QString page = demo.scalar("SELECT ARQUIVO FROM PEDIDO WHERE ID = '00000077'");
+    // The order names the document of its return line, and the page archived for it, the one
+    // the order manager opens.
+    EXPECT_EQ(demo.scalar("SELECT ARQUIVO FROM PEDIDO WHERE ID = '00000077'"), QStringLiteral("nf77.pdf"));
+    const QString page = demo.scalar("SELECT ARQRETORNO FROM PEDIDO WHERE ID = '00000077'");
     EXPECT_TRUE(page.startsWith(u'R') && page.endsWith(QStringLiteral(".HTM"))) << page.toStdString();
     EXPECT_EQ(demo.folder().read("RETORNOS/" + page), "<html>retorno</html>");
     EXPECT_TRUE(demo.folder().exists("RETORNOS/RETORNO.HTM"));

@@ -12,6 +12,11 @@
 
 #include <functional>
 
+#include "shared/FilePackage.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 using testing_support::TempProgramFolder;
 
 namespace {
@@ -20,9 +25,9 @@ using testing_support::readFile;
 using testing_support::writeFile;
 
 // The order JSON file as the order manager writes it for the standard order program.
-QByteArray orderJson(const QString& customer, const QString& product)
+QByteArray orderJson(const QString& customer, const QString& product, const QString& order = QStringLiteral("00000001"))
 {
-    const QStringList lines = {"[", "{", "\"NRPEDCLI\":\"00000001\"", ",\"CDCLI\":\"" + customer + "\"", ",\"CDFIL\":\"1\"",
+    const QStringList lines = {"[", "{", "\"NRPEDCLI\":\"" + order + "\"", ",\"CDCLI\":\"" + customer + "\"", ",\"CDFIL\":\"1\"",
                                ",\"IDCOND\":\"1\"", ",\"IDPZ\":\"28\"", ",\"OBS\":\"entrega às 8h\"",
                                ",\"DTHRPEDDIGIT\":\"16/12/2026 10:00:00\"", ",\"LAYOUT\":\"1\"", ",\"ITENS\":", "[", "{",
                                "\"CDPROD\":\"" + product + "\"", ",\"QTDE\":\"12\"", ",\"TPPROD\":\"0\"", "}", "]", "}", "]"};
@@ -34,20 +39,21 @@ QByteArray orderJson(const QString& customer, const QString& product)
 
 // Order 00000001 of the first customer with the first product: stored, and waiting in the
 // standard program's order file. Gives the customer's code.
-QString storeWaitingOrder(ExchangeStation& station)
+QString storeWaitingOrder(ExchangeStation& station, const QString& order = QStringLiteral("00000001"))
 {
     core::Database& d = station.creation.database();
     const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
     const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
     platform::db::Statement insert(d.db(), d.Sessao(),
                                    "INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
-                                   "VALUES ('00000001', :CLIENTE, '1', 1, 28, '1', 'N')");
+                                   "VALUES (:ID, :CLIENTE, '1', 1, 28, '1', 'N')");
+    insert.param(QStringLiteral("ID")).setString(order);
     insert.param(QStringLiteral("CLIENTE")).setInteger(customer.toLongLong());
     insert.execute();
     d.Sessao().commitRetaining();
     exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
     if (!station.paths.orderFiles().isEmpty())
-        writeFile(station.paths.orderFiles(), orderJson(customer, product));
+        writeFile(station.paths.orderFiles(), orderJson(customer, product, order));
     return customer;
 }
 
@@ -83,10 +89,12 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
     EXPECT_EQ(sent.count("\r\n1"), 0);
     EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("1"));
 
-    // Its return was archived, shown and applied: the order names the archived page.
+    // Its return was archived, shown and applied: the order names the document of its return
+    // line and the archived page.
     EXPECT_EQ(readFile(folder.file("RETORNOS/RETORNO.HTM")), "<html><body>Pedido 00000001 faturado</body></html>");
     EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
-    EXPECT_EQ(station.scalar("SELECT FATURADO || ENVIADO || ARQUIVO FROM PEDIDO"), "SN" + QFileInfo(station.shownPage).fileName());
+    EXPECT_EQ(station.scalar("SELECT FATURADO || ENVIADO || ARQUIVO || '|' || ARQRETORNO FROM PEDIDO"),
+              "SNnf0001.pdf|" + QFileInfo(station.shownPage).fileName());
     EXPECT_FALSE(folder.exists("receber/pedido/RETORNO.HTM"));
 }
 
@@ -118,6 +126,64 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     const QByteArray sent = readFile(station.unpackReceivedOrders() + "/tessped.ped");
     EXPECT_TRUE(sent.startsWith('1')) << sent.toStdString();
     EXPECT_EQ(sent.count("\r\n1"), 0);
+}
+
+// An order keyed while an earlier upload waits unconfirmed: the next send takes the waiting
+// package and leaves the new order in enviar; whatever the exchange after it is (a load request,
+// or a send with another new order), every order reaches the server exactly once, and the user is
+// told while orders wait.
+TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
+{
+    for (const int next : {exchange::SolicitarCarga, exchange::EnviarPedidos}) {
+        SCOPED_TRACE(next == exchange::SolicitarCarga ? "then a load request" : "then a send with another order");
+        ExchangeStation station;
+        ASSERT_TRUE(station.ready());
+        ASSERT_TRUE(station.firstLoad());
+        const QString waitText = QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão.");
+
+        storeWaitingOrder(station, QStringLiteral("00000001"));
+        ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("upload-close-after-name")}));
+        station.requests.push_back({true, exchange::EnviarPedidos, {}});
+        station.dialogs.clear();
+        station.workflow->RunConnectWorkflow(-1);
+        ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
+        EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+
+        ASSERT_TRUE(station.restartServer());
+        storeWaitingOrder(station, QStringLiteral("00000002"));
+        station.requests.push_back({true, exchange::EnviarPedidos, {}});
+        station.dialogs.clear();
+        station.workflow->RunConnectWorkflow(-1);
+        SCOPED_TRACE(station.server->log().toStdString());
+        EXPECT_TRUE(station.folder.exists("enviar/tessped.ped"));
+        EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+
+        QStringList expected{QStringLiteral("00000001"), QStringLiteral("00000002")};
+        if (next == exchange::EnviarPedidos) {
+            storeWaitingOrder(station, QStringLiteral("00000003"));
+            expected << QStringLiteral("00000003");
+        }
+        station.requests.push_back({true, next, {}});
+        station.dialogs.clear();
+        station.workflow->RunConnectWorkflow(-1);
+        EXPECT_FALSE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+        EXPECT_FALSE(station.folder.exists("enviar/tessped.ped"));
+        EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
+
+        // Every order file the server holds, each order's number line ("2" + number) counted.
+        QStringList sentOrders;
+        const QDir inbox(station.serverDir.filePath("root/inbox"));
+        for (const QString& name : inbox.entryList({QStringLiteral("PEDIDO.ZIP*")}, QDir::Files)) {
+            QTemporaryDir unpacked;
+            shared::UnpackFilePackage(inbox.path(), name, unpacked.path());
+            const QList<QByteArray> lines = readFile(unpacked.filePath("tessped.ped")).split('\n');
+            for (const QByteArray& line : lines)
+                if (line.startsWith('2'))
+                    sentOrders << QString::fromLatin1(line.mid(1).trimmed());
+        }
+        sentOrders.sort();
+        EXPECT_EQ(sentOrders, expected);
+    }
 }
 
 TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffersALoad)

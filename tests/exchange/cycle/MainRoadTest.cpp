@@ -213,7 +213,9 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     ASSERT_EQ(manager->model()->rowCount(), 1);
     const orders::OrderListRow row = manager->model()->rows()[0];
     EXPECT_TRUE(row.billed());
-    EXPECT_EQ(row.ARQUIVO, QFileInfo(station.shownPage).fileName());
+    // The document its return line named, and the page the exchange archived for it.
+    EXPECT_EQ(row.ARQUIVO, "nf" + typed.key + ".pdf");
+    EXPECT_EQ(row.ARQRETORNO, QFileInfo(station.shownPage).fileName());
     orders::ReturnView returns;
     const auto page = returns.Button4Click(row);
     ASSERT_TRUE(page.ok()) << page.error().toStdString();

@@ -11,6 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "../../shared/PackageBytes.h"
 #include "support/KilledChild.h"
 #include "support/ShippedCipher.h"
 #include "support/StartedFolder.h"
@@ -71,6 +72,27 @@ struct StartedProgram
 
     QStringList rows(const QString& sql) { return testing_support::queryRows(db(), Sessao(), sql); }
     std::int64_t count(const QString& table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toLongLong(); }
+};
+
+// The load routine as the main window runs it on the started program, with the user code it asks.
+struct ProgramLoadRoutine
+{
+    ProgramLoadRoutine(StartedProgram& program, const core::PriceCipher* cipher)
+        : directives(program.creation.directives()),
+          routine({program.db(), program.Sessao(), config, firstRunCheck, directives, cipher}, hooks())
+    {
+    }
+    static exchange::LoadRoutineHooks hooks()
+    {
+        exchange::LoadRoutineHooks h;
+        h.askUserCode = [] { return QStringLiteral("REP1"); };
+        return h;
+    }
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives;
+    exchange::LoadRoutine routine;
 };
 
 QString failureOf(const ImportReport& report, const QString& table)
@@ -209,21 +231,36 @@ TEST_F(ImportOnShippedFiles, ValuesAreReadExactlyOrRefusedWithTheirRowAndColumn)
     folder.write("receber/tudo/LINHA.json", R"({"CAD":[{"CDLINHA":1,"NMLINHA":"A","VLMIN":1},{"CDLINHA":2,"NMLINHA":"B","VLMIN":1,"NMLINHA":"C"}]})");
     folder.write("receber/tudo/FORNECEDOR.json", R"({"CAD":[{"CDFORN":1,"RZFORN":")" + QByteArray(200, 'R') + R"(","NMFORN":"F"}]})");
 
-    const ImportReport report = program.import();
+    // Each refused file alone: the load fails whole, with the row and column named, and stays.
+    const std::vector<std::pair<QString, QString>> refused = {
+        {QStringLiteral("DOCUMENTO_CLIENTE"), QStringLiteral("registro 2, coluna VENCIMENTO")},
+        {QStringLiteral("LINHA"), QStringLiteral("\"NMLINHA\" mais de uma vez")},
+        {QStringLiteral("FORNECEDOR"), QStringLiteral("registro 1, coluna RAZAO")}};
+    const QString aside = folder.file(QStringLiteral("aside"));
+    QDir().mkpath(aside);
+    for (const auto& [table, _] : refused)
+        QFile::rename(folder.file(QStringLiteral("receber/tudo/") + table + QStringLiteral(".json")), aside + QLatin1Char('/') + table);
+
+    ASSERT_FALSE(program.import().hasFailures());
     EXPECT_EQ(program.rows("SELECT TITULO, EMISSAO, VENCIMENTO, CAST(VALOR AS VARCHAR(30)), SITUACAO, CHAVENFE FROM TITULOS ORDER BY 1"),
               QStringList({"A1|05/01/2026|13/01/2026|92233720368547758.07|?|ação € ?", "A2|13/01/2026|28/02/2026|-0.07|AB|<null>",
                            "A3|05/01/2026|05/01/2026|1.00|AB|<null>"}));
-
-    const QString document = failureOf(report, QStringLiteral("DOCUMENTO_CLIENTE"));
-    EXPECT_TRUE(document.contains(QStringLiteral("registro 2, coluna VENCIMENTO")) && document.contains(QStringLiteral("2026-13-01")))
-        << document.toStdString();
-    EXPECT_TRUE(failureOf(report, QStringLiteral("LINHA")).contains(QStringLiteral("\"NMLINHA\" mais de uma vez")));
-    EXPECT_TRUE(failureOf(report, QStringLiteral("FORNECEDOR")).contains(QStringLiteral("registro 1, coluna RAZAO")))
-        << failureOf(report, QStringLiteral("FORNECEDOR")).toStdString();
-    EXPECT_EQ(program.count(QStringLiteral("DOCUMENTO_CLIENTE")), 0);
-    EXPECT_EQ(program.count(QStringLiteral("LINHA")), 0);
-    EXPECT_TRUE(folder.exists(QStringLiteral("receber/tudo/LINHA.json")));
     EXPECT_TRUE(folder.exists(QStringLiteral("receber/tudo/TITULOS._json")));
+
+    for (const auto& [table, reason] : refused) {
+        SCOPED_TRACE(table.toStdString());
+        const QString file = QStringLiteral("receber/tudo/") + table + QStringLiteral(".json");
+        QFile::rename(aside + QLatin1Char('/') + table, folder.file(file));
+        const ImportReport report = program.import();
+        const QString message = failureOf(report, table);
+        EXPECT_TRUE(message.contains(reason)) << message.toStdString();
+        if (table == QStringLiteral("DOCUMENTO_CLIENTE")) {
+            EXPECT_TRUE(message.contains(QStringLiteral("2026-13-01"))) << message.toStdString();
+        }
+        EXPECT_EQ(program.count(table), 0);
+        EXPECT_TRUE(folder.exists(file));
+        QFile::remove(folder.file(file));
+    }
 }
 
 // FILE, CHAVEDEL and INFIMPORT are found by name: a mapping that writes them after the columns
@@ -300,14 +337,7 @@ TEST_F(ImportOnShippedFiles, PricesDecipheredAsTheirRowsArriveAreStoredAsTheDeco
                 messages[way] = decoded ? QString() : decoded.error();
                 program.Sessao().commitRetaining();
             } else {
-                exchange::TConfigCon config;
-                bool firstRunCheck = false;
-                core::TDiretivas directives = program.creation.directives();
-                exchange::LoadRoutineHooks hooks;
-                hooks.askUserCode = [] { return QStringLiteral("REP1"); };
-                core::Database& d = program.creation.database();
-                const auto routine = exchange::LoadRoutine({d.db(), d.Sessao(), config, firstRunCheck, directives,
-                                                            &*program.creation.priceCipher()}, hooks).run();
+                const auto routine = ProgramLoadRoutine(program, &*program.creation.priceCipher()).routine.run();
                 messages[way] = routine ? QString() : routine.error();
                 stats = testing_support::tableStats(program.db());
             }
@@ -325,4 +355,153 @@ TEST_F(ImportOnShippedFiles, PricesDecipheredAsTheirRowsArriveAreStoredAsTheDeco
             }
         }
     }
+}
+
+// A load is applied whole or not at all, through the load routine on the shipped files: a bad file
+// among the 36, a set without one of them, the database refusing a write half-way, and a load
+// package truncated or with an entry's size too small or too large all leave every table on the
+// previous load, say why, and keep what arrived loose for the next try. The good load then goes
+// in whole.
+TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    const auto mapping = shippedMapping();
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    ProgramLoadRoutine load(program, nullptr);
+    core::Database& d = program.creation.database();
+    const auto runRoutine = [&] {
+        program.dialogs.clear();
+        (void)load.routine.run();
+        return program.dialogs.texts().join(QStringLiteral("\n"));
+    };
+
+    ASSERT_TRUE(tools::DemoLoadWriter(mapping, tools::DemoLoadSize::scaled(0.01), 1).write(folder.file("receber/tudo")).ok());
+    ASSERT_EQ(runRoutine(), QString());
+    const auto oldLoad = everyRow(program, mapping);
+
+    QTemporaryDir sent;
+    tools::DemoLoadWriter newLoad(mapping, tools::DemoLoadSize::scaled(0.01), 2);
+    ASSERT_TRUE(newLoad.write(sent.path()).ok());
+    const QStringList names = QDir(sent.path()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), mapping.tables.size());
+    const auto placeLoose = [&](const QString& without) {
+        for (const QString& name : names)
+            if (name != without)
+                folder.write(QStringLiteral("receber/tudo/") + name, testing_support::readFile(sent.filePath(name)));
+    };
+    // The new load as one package, the entry `sizeOf` names carrying a size off by `sizeOff`.
+    const auto newPackage = [&](const QString& sizeOf, int sizeOff) {
+        std::vector<QByteArray> entries;
+        for (const QString& name : names) {
+            const QByteArray data = testing_support::readFile(sent.filePath(name));
+            if (name != sizeOf) {
+                entries.push_back(package_bytes::entry(name.toLatin1(), data));
+                continue;
+            }
+            entries.push_back(package_bytes::int32le(qint32(name.size())) + name.toLatin1() + package_bytes::int32le(qint32(data.size() + sizeOff))
+                              + package_bytes::zlibStream(data));
+        }
+        return package_bytes::package(entries);
+    };
+    const auto receivedLoose = [&] {
+        return QDir(folder.file("receber/tudo")).entryList({QStringLiteral("*.json")}, QDir::Files);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        QString messageHas;
+        bool looseStays;
+    };
+    const std::vector<Case> cases = {
+        {"one bad file among 36",
+         [&] {
+             placeLoose({});
+             damage(folder, mapping, QStringLiteral("ESTOQUE"), QStringLiteral("QTDE_EST"), 2, "muito");
+         },
+         QStringLiteral("Falha ao importar: ESTOQUE;\rContador de registros: 3\rMotivo: registro 3, coluna QTDE_EST"), true},
+        {"a set without PARAM_PE", [&] { placeLoose(QStringLiteral("PARAM_PE.json")); },
+         QStringLiteral("A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (PARAM_PE.json)."), true},
+        {"the database refusing a write half-way",
+         [&] {
+             placeLoose({});
+             platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("CREATE EXCEPTION E_GRAVACAO 'falha de gravacao'")).execute();
+             platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("CREATE TRIGGER T_GRAVACAO FOR PRODUTO BEFORE INSERT POSITION 99 AS "
+                                                                        "BEGIN EXCEPTION E_GRAVACAO; END")).execute();
+             d.Sessao().commitRetaining();
+         },
+         QStringLiteral("Falha ao importar: PRODUTO;\rContador de registros: 1\r"), true},
+        {"a truncated package",
+         [&] { folder.write("receber/pedido/cargaJSON._zip", newPackage({}, 0).chopped(5000)); },
+         QStringLiteral("Não foi possível descompactar a carga recebida."), false},
+        {"an entry's size too small",
+         [&] { folder.write("receber/pedido/cargaJSON._zip", newPackage(QStringLiteral("PRODUTO.json"), -1)); },
+         QStringLiteral("Não foi possível descompactar a carga recebida."), false},
+        {"an entry's size too large",
+         [&] { folder.write("receber/pedido/cargaJSON._zip", newPackage(QStringLiteral("PRODUTO.json"), 1)); },
+         QStringLiteral("Não foi possível descompactar a carga recebida."), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const QString shown = runRoutine();
+        EXPECT_TRUE(shown.contains(c.messageHas)) << shown.toStdString();
+        const auto rows = everyRow(program, mapping);
+        for (const auto& table : mapping.tables)
+            EXPECT_EQ(firstDifference(oldLoad.at(table.table), rows.at(table.table)), "") << table.table.toStdString();
+        if (c.looseStays) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("A carga anterior foi mantida"))) << shown.toStdString();
+            EXPECT_EQ(receivedLoose().size(), names.size() - (c.messageHas.contains(QStringLiteral("PARAM_PE")) ? 1 : 0));
+        } else {
+            // Nothing of a package that does not read whole is placed.
+            EXPECT_TRUE(receivedLoose().isEmpty()) << receivedLoose().join(' ').toStdString();
+        }
+        // As the next exchange's cleaning leaves the received folders.
+        for (const QString& name : receivedLoose())
+            QFile::remove(folder.file(QStringLiteral("receber/tudo/") + name));
+        QFile::remove(folder.file("receber/pedido/cargaJSON._zip"));
+        if (QString(c.name).contains(QStringLiteral("database"))) {
+            platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("DROP TRIGGER T_GRAVACAO")).execute();
+            platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("DROP EXCEPTION E_GRAVACAO")).execute();
+            d.Sessao().commitRetaining();
+        }
+    }
+
+    // The good load, as a package: whole.
+    folder.write("receber/pedido/cargaJSON._zip", newPackage({}, 0));
+    ASSERT_EQ(runRoutine(), QString());
+    for (const auto& table : mapping.tables) {
+        if (table.table != QStringLiteral("PROGRAMAS")) { // only ever gains codes
+            EXPECT_EQ(program.count(table.table), newLoad.rowCounts().at(table.table)) << table.table.toStdString();
+        }
+    }
+    EXPECT_TRUE(receivedLoose().isEmpty());
+
+    // A load of fewer tables that arrives whole, as a package, is known whole by its own mark: its
+    // tables are imported and the others keep the load before it.
+    const auto before = everyRow(program, mapping);
+    QTemporaryDir third;
+    tools::DemoLoadWriter thirdLoad(mapping, tools::DemoLoadSize::scaled(0.01), 3);
+    ASSERT_TRUE(thirdLoad.write(third.path()).ok());
+    const QStringList brought{QStringLiteral("ESTOQUE"), QStringLiteral("TITULOS")};
+    std::vector<QByteArray> entries;
+    for (const QString& table : brought)
+        entries.push_back(package_bytes::entry((table + QStringLiteral(".json")).toLatin1(),
+                                               testing_support::readFile(third.filePath(table + QStringLiteral(".json")))));
+    folder.write("receber/pedido/cargaJSON._zip", package_bytes::package(entries));
+    ASSERT_EQ(runRoutine(), QString());
+    const auto after = everyRow(program, mapping);
+    for (const auto& table : mapping.tables) {
+        SCOPED_TRACE(table.table.toStdString());
+        if (brought.contains(table.table)) {
+            EXPECT_EQ(program.count(table.table), thirdLoad.rowCounts().at(table.table));
+            EXPECT_NE(after.at(table.table), before.at(table.table));
+        } else {
+            EXPECT_EQ(firstDifference(before.at(table.table), after.at(table.table)), "");
+        }
+    }
+    EXPECT_FALSE(folder.exists("receber/tudo/carga.lst"));
 }

@@ -80,42 +80,111 @@ TEST_F(JsonDataImportTest, ImportsRowsAsWrittenAndLeavesDeletionMarksOut)
     EXPECT_FALSE(panel.isVisible());
 }
 
-// The table that fails goes back to what it held; the others are committed; its file stays for
-// the next load and the failure is told.
-TEST_F(JsonDataImportTest, AFailingTableIsRolledBackWhileTheOthersCommit)
+// A load goes in whole or not at all: whichever table fails, and however, every table holds the
+// previous load afterwards, every received file stays for the next try, and the message names the
+// table, the row, the reason and the file. The good load then goes in whole.
+TEST_F(JsonDataImportTest, AFailingTableLeavesThePreviousLoadWholeAndItsFilesForTheNextTry)
 {
-    const std::vector<std::pair<const char*, const char*>> failures = {
+    db.exec("INSERT INTO CLIENTE (COD_CLI, RAZAO) VALUES (3, 'ANTIGO')");
+    struct Case
+    {
+        const char* what;
+        const char* data;
+        const char* setUp = nullptr; // the database refusing the write of a row
+    };
+    const std::vector<Case> failures = {
         {"value too long", R"({"CAD":[{"CD":1,"NM":"CURTO"},{"CD":2,"NM":"LONGO DEMAIS PARA A COLUNA"}]})"},
         {"not a number", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":"dois","NM":"B"}]})"},
         {"broken file", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":)"},
         {"key missing later", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2}]})"},
         {"same key, other values", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":1,"NM":"B"}]})"},
+        {"a write refused half-way", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":3,"NM":"C"}]})",
+         "CREATE EXCEPTION E_GRAVACAO 'falha de gravacao';\n"
+         "SET TERM ^ ;\n"
+         "CREATE TRIGGER T_GRAVACAO FOR LINHA BEFORE INSERT AS BEGIN IF (NEW.CDLINHA = 2) THEN EXCEPTION E_GRAVACAO; END^\n"
+         "SET TERM ; ^\n"},
     };
-    for (const auto& [what, data] : failures) {
-        SCOPED_TRACE(what);
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.what);
+        if (c.setUp)
+            db.exec(c.setUp);
         writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO","OB":"","LIM":1,"DTA":null}]})");
-        writeData("LINHA.json", data);
+        writeData("LINHA.json", c.data);
         const ImportReport report = run();
         ASSERT_EQ(report.tables.size(), 2u);
-        EXPECT_TRUE(report.tables[0].imported);
+        EXPECT_FALSE(report.tables[0].imported);
+        EXPECT_TRUE(report.tables[0].undone);
         EXPECT_FALSE(report.tables[1].imported);
         EXPECT_FALSE(report.tables[1].error.isEmpty());
         ASSERT_TRUE(report.hasFailures());
-        EXPECT_TRUE(report.failureMessages().front().startsWith("Falha ao importar: LINHA;\rContador de registros: "))
-            << report.failureMessages().front().toStdString();
+        ASSERT_EQ(report.failureMessages().size(), 1u);
+        const QString message = report.failureMessages().front();
+        EXPECT_TRUE(message.startsWith("Falha ao importar: LINHA;\rContador de registros: ")) << message.toStdString();
+        EXPECT_TRUE(message.endsWith("\rArquivo: LINHA.json")) << message.toStdString();
         EXPECT_EQ(rows("SELECT CDLINHA, NOME FROM LINHA"), QStringList({"9|ANTIGA"}));
-        EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+        EXPECT_EQ(rows("SELECT COD_CLI, RAZAO FROM CLIENTE"), QStringList({"3|ANTIGO"}));
         EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA.json"));
-        EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES._json"));
-        EXPECT_FALSE(db.transaction().isActive() && rows("SELECT COUNT(*) FROM LINHA") != QStringList({"1"}));
+        EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES.json"));
+        EXPECT_FALSE(db.folder().exists("receber/tudo/CLIENTES._json"));
+        if (c.setUp)
+            db.exec("DROP TRIGGER T_GRAVACAO; DROP EXCEPTION E_GRAVACAO;");
     }
-    // Committed: a second connection sees the customer.
+    // The row counter names the row that failed.
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"},{"CD":3,"NM":"LONGO DEMAIS PARA A COLUNA"}]})");
+    EXPECT_TRUE(run().failureMessages().front().startsWith("Falha ao importar: LINHA;\rContador de registros: 3\r"));
+
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"},{"CD":2,"NM":"B"}]})");
+    const ImportReport good = run();
+    EXPECT_FALSE(good.hasFailures());
+    // Committed: a second connection sees the whole new load.
     platform::db::Connection other;
     other.open(db.params());
     platform::db::Transaction otherTransaction(other);
-    Statement query(other, otherTransaction, "SELECT COUNT(*) FROM CLIENTE");
-    query.execute();
-    EXPECT_EQ(query.field(0).asInteger(), 1);
+    EXPECT_EQ(testing_support::queryRows(other, otherTransaction, "SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+    EXPECT_EQ(testing_support::queryRows(other, otherTransaction, "SELECT CDLINHA FROM LINHA ORDER BY 1"), QStringList({"1", "2"}));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES._json"));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA._json"));
+}
+
+// With complete loads only, a set of files the mapping does not find whole is no load: nothing is
+// imported, the files stay, and the missing ones are named.
+TEST_F(JsonDataImportTest, OnlyACompleteLoadIsImportedWhenAsked)
+{
+    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO"}]})");
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    JsonDataImport import(db.connection(), db.transaction());
+    import.setCompleteLoadsOnly(true);
+    ImportReport report = import.run();
+    EXPECT_TRUE(report.filesPresent);
+    EXPECT_TRUE(report.tables.empty());
+    EXPECT_EQ(report.missingFiles, QStringList({"PROGRAMAS.json"}));
+    ASSERT_TRUE(report.hasFailures());
+    EXPECT_EQ(report.failureMessages(),
+              std::vector<QString>({"A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (PROGRAMAS.json)."}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA.json"));
+
+    // A load that marks itself whole may bring fewer tables: the files its mark lists must be there.
+    writeData("carga.lst", "CLIENTES.json\r\nLINHA.json\r\nTITULOS.json\r\n");
+    report = import.run();
+    EXPECT_EQ(report.missingFiles, QStringList({"TITULOS.json"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
+    writeData("carga.lst", "clientes.json\r\nLINHA.json\r\n");
+    report = import.run();
+    EXPECT_FALSE(report.hasFailures());
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+    EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "5"}));
+    EXPECT_FALSE(db.folder().exists("receber/tudo/carga.lst")); // gone with the load it spoke for
+
+    writeData("LINHA.json", R"({"CAD":[{"CD":2,"NM":"B"}]})");
+    writeData("programas.JSON", R"({"CAD":[{"CDP":2,"DS":"NOVO"}]})");
+    report = import.run();
+    EXPECT_TRUE(report.missingFiles.contains("CLIENTES.json")) << report.missingFiles.join(' ').toStdString();
+    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":8,"RZ":"OUTRO"}]})");
+    report = import.run();
+    EXPECT_FALSE(report.hasFailures());
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"8"}));
+    EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "2", "5"}));
 }
 
 // A table that cannot be emptied (a row another table refers to) keeps its rows.
@@ -199,12 +268,16 @@ TEST_F(JsonDataImportTest, NothingReceivedOrNoMapping)
 // not have is a failure of that table, not SQL built from the file.
 TEST_F(JsonDataImportTest, TableNamesAreCheckedAgainstTheCatalogue)
 {
-    writeConf(R"({"CONF":[{"LINHA; DROP TABLE CLIENTE":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]},
-                          {"linha":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]}]})");
-    writeData("LINHA.json", R"({"CAD":[{"CD":1}]})");
-    const ImportReport report = exchange::importJsonData(db.connection(), db.transaction());
-    EXPECT_TRUE(report.filesPresent);
-    EXPECT_EQ(report.failureMessages().size(), 2u);
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
-    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+    for (const char* table : {"LINHA; DROP TABLE CLIENTE", "linha"}) {
+        SCOPED_TRACE(table);
+        writeConf(QStringLiteral(R"({"CONF":[{"%1":[{"FILE":"LINHA","CHAVEDEL":"CD","INFIMPORT":"x","CDLINHA":"CD"}]}]})")
+                      .arg(QLatin1String(table)).toUtf8().constData());
+        writeData("LINHA.json", R"({"CAD":[{"CD":1}]})");
+        const ImportReport report = exchange::importJsonData(db.connection(), db.transaction());
+        EXPECT_TRUE(report.filesPresent);
+        EXPECT_EQ(report.failureMessages().size(), 1u);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
+        EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"9"}));
+    }
 }
+

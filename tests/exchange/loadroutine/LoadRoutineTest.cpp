@@ -2,9 +2,11 @@
 
 #include "core/startsteps/MainWindowCreation.h"
 #include "platform/db/Statement.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shared/FilePackage.h"
 #include "support/TempDatabase.h"
+#include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -141,4 +143,43 @@ TEST(LoadRoutineTest, ALaterStartFindsWhatIsLeftToDecodeWithoutReadingThePriceTa
         EXPECT_EQ(count(d, "SELECT COUNT(*) FROM TMP_PRODUTO WHERE UPDATED IS DISTINCT FROM 1"), 0);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+// A received value of any size is quoted in the load's message by its start only: a message box
+// then has a few lines to lay out, not the value (a 100 MB name once held the start for minutes,
+// at every start, as the file stays for the next try).
+TEST(LoadRoutineTest, AHugeReceivedValueIsQuotedByItsStartInTheLoadsMessage)
+{
+    TempProgramFolder folder;
+    for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
+        folder.ship(QLatin1String(name));
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    ASSERT_TRUE(creation.run());
+    const auto mapping = exchange::LoadMapping::read(folder.file("CONF.json"));
+    ASSERT_TRUE(mapping.ok());
+    tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.005));
+    writer.setCipher(&*creation.priceCipher(), tools::DemoLoadWriter::defaultEncipheredTables());
+    ASSERT_TRUE(writer.write(folder.file("receber/tudo")).ok());
+
+    // The first customer's company name becomes 100 MB long.
+    QByteArray customers = folder.read("receber/tudo/CLIENTE.json");
+    ASSERT_TRUE(testing_support::replaceFirstText(customers, "RZSOC", QByteArray(100 * 1024 * 1024, 'A')));
+    folder.write("receber/tudo/CLIENTE.json", customers);
+    customers.clear();
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives = creation.directives();
+    exchange::LoadRoutineHooks hooks;
+    hooks.askUserCode = [] { return QStringLiteral("rep42"); };
+    core::Database& d = creation.database();
+    exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, directives, &*creation.priceCipher()}, hooks);
+    EXPECT_FALSE(routine.run());
+
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('\n').left(2000).toStdString();
+    const QString message = dialogs.texts().value(0);
+    EXPECT_LT(message.size(), 2000) << message.left(2000).toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\"") + QString(platform::os::QuotedLength, u'A') + QStringLiteral("…\" tem 104857600 caracteres")))
+        << message.toStdString();
 }

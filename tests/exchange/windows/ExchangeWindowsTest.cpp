@@ -59,6 +59,45 @@ TEST(Tfrmesolhaconexao, AsksAgainUntilAnItemIsChosenOrTheUserCancels)
     EXPECT_EQ(preselected, 0);
 }
 
+// A cleared date is asked for before anything else, and the dialog stays open on the date;
+// "Hoje" gives it back.
+TEST(Tfrmesolhaconexao, AClearedDateIsAskedFor)
+{
+    platform::ui::ScriptedDialogs dialogs;
+    exchange::Tfrmesolhaconexao dialog;
+    int step = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!dialog.isVisible() || step > 2)
+            return;
+        QPushButton* clear = dialog.findChild<QPushButton*>(QStringLiteral("btnLimpar"));
+        QPushButton* today = dialog.findChild<QPushButton*>(QStringLiteral("btnHoje"));
+        ASSERT_TRUE(clear && today);
+        switch (step++) {
+        case 0:
+            clear->click();
+            EXPECT_EQ(dialog.dtp1()->text().trimmed(), QString());
+            dialog.btnok()->click();
+            break;
+        case 1:
+            EXPECT_TRUE(dialog.isVisible());
+            today->click();
+            dialog.btnok()->click();
+            break;
+        }
+    });
+    user.start(5);
+    const exchange::RequestChoice choice = dialog.ask(2);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Informe uma data!"));
+    EXPECT_EQ(dialogs.messages()[0].caption, QStringLiteral("Data inválida!"));
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Error);
+    EXPECT_TRUE(dialogs.messages()[0].topMost);
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.item, 2);
+    EXPECT_EQ(choice.date, QDate::currentDate());
+}
+
 // The folder rows' pickers show the program folder's folder picture when it is there.
 TEST(TFrmPrograms, TheFolderPickersTakeTheFolderPicture)
 {

@@ -506,6 +506,28 @@ TEST_F(ItemListTest, AFailedWriteUndoesOnlyItselfAndTheSessionsOtherWorkSurvives
 
 // The item is priced again for the quantity typed: its tier (from the product query's slots in
 // mode "P", loaded per product in mode "F"), else the standard discount; the price stays.
+// An ST of 14.155 counts 14.15 in every total: the grid shows that, so that net + ST reads as
+// the net with ST and the subtotal beside them.
+TEST_F(ItemListTest, ARowsValuesAddUpAsShown)
+{
+    const int a = m_products[0];
+    core::TDiretivas dir = f.directives();
+    dir.USA_ST = QStringLiteral("S");
+    dir.CPT = QStringLiteral("NULL");
+    auto s = f.openDemoOrder(dir);
+    s->BranchUsesST = true;
+    ItemCommit commit(*s, nullptr);
+    ASSERT_TRUE(commit.commit({line(a, 3, "35.58")}).ok());
+    f.exec(QStringLiteral("UPDATE PEDIDO_ITEM SET ST = 14.155 WHERE CD_PROD = %1 AND ID_PEDIDO = '%2'").arg(a).arg(s->orderKey()));
+    auto items = list(*s);
+    ASSERT_TRUE(items->locateProduct(a));
+    const int row = items->current();
+    QStringList shown;
+    for (const char* field : {"VRLIQ", "ST", "VRLIQST", "SUBTOTAL"})
+        shown << items->displayText(row, QLatin1String(field));
+    EXPECT_EQ(shown, (QStringList{"35,58", "14,15", "49,73", "149,19"}));
+}
+
 TEST_F(ItemListTest, TheQuantityTypedReachesItsTier)
 {
     const int a = m_products[0];

@@ -4,6 +4,7 @@
 #include "core/cipher/PriceCipher.h"
 #include "orders/OrderSession.h"
 #include "orders/items/SheetImport.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
@@ -232,6 +233,34 @@ TEST_F(SheetImportTest, AQuantityThatShowsNoWholeNumberStopsTheImportAtItsRow)
     }
 }
 
+// A cell of megabytes is quoted by its start: in the message that stops the import and in the
+// log of the rows left out (which the user opens from the result), so neither hangs the window.
+TEST_F(SheetImportTest, AHugeCellIsQuotedByItsStartInTheMessageAndTheLog)
+{
+    const QString huge(8 * 1024 * 1024, u'7');
+    const QString quoted = QString(platform::os::QuotedLength, u'7') + QStringLiteral("…");
+    const auto sheet = [](const Rows& body) { return Rows{{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}} + body; };
+    writeCsv(dir.filePath("quantidade.csv"), sheet({{text(p1001), number(1)}, {text(p1002), text(huge)}}));
+    writeCsv(dir.filePath("codigo.csv"), sheet({{text(p1001), number(1)}, {text(huge), number(2)}}));
+
+    auto s = open();
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    run(*s, dir.filePath("quantidade.csv"));
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_EQ(dialogs.texts()[2], QStringLiteral("Erro na importação de itens da planilha(quantidade.csv)\rCodigo de barras: %1\r"
+                                                 "Descrição: \rA quantidade da linha 3 (\"%2\") não é um número inteiro.")
+                                      .arg(p1002, quoted));
+    s->close();
+
+    s = open();
+    dialogs.clear();
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    run(*s, dir.filePath("codigo.csv"));
+    EXPECT_EQ(log(), "Cd.Barra: " + QByteArray(platform::os::QuotedLength, '7') + "\x85; Motivo: Produto n\xe3o cadastrado com o c\xf3"
+                     "digo de barras informado; Linha: 3\r\n");
+    s->close();
+}
+
 TEST_F(SheetImportTest, WholeImportsFailedImportsAndRefusedSheets)
 {
     const QList<QList<Cell>> header = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}};
@@ -341,6 +370,95 @@ TEST_F(SheetImportTest, AFailingWriteIsShownOnceKeepsTheItemsBeforeItAndWritesNo
     f.sessao().rollbackRetaining();
     EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1001|5|218,21|4,84|1|UN|-1")});
     s->close();
+}
+
+TEST_F(SheetImportTest, BarcodesTheDatabaseCannotHoldAreNotRegisteredAndTheRowsAroundThemImported)
+{
+    // codigo-estranho: two good rows, then 漢字, ✓ and an emoji as barcodes, then one more good row.
+    for (const char* suffix : {"xlsx", "xls", "csv"}) {
+        SCOPED_TRACE(suffix);
+        auto s = open();
+        dialogs.clear();
+        shown.clear();
+        dialogs.answer({Answer::Yes, Answer::Yes});
+        const auto out = run(*s, fixture(QStringLiteral("codigo-estranho.") + QLatin1String(suffix)));
+        ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(items(s->orderKey()), (QStringList{QStringLiteral("1001|2|218,21|4,84|1|UN|-1"),
+                                                     QStringLiteral("1002|1|138,01|1,69|1|UN|-1"),
+                                                     QStringLiteral("1006|12|171,8|5,32|1|UN|-1")}));
+        // The log is in the system's code page: what it lacks is written "?".
+        EXPECT_EQ(log(), QByteArray("Cd.Barra: ??; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 4\r\n"
+                                    "Cd.Barra: ?; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 5\r\n"
+                                    "Cd.Barra: ?; Motivo: Produto n\xe3o cadastrado com o c\xf3" "digo de barras informado; Linha: 6\r\n"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.startsWith(u"Importação concluída.\rTotal de produtos inseridos no pedido: 3 de 6\r"))
+            << shown[0].text.toStdString();
+        s->close();
+    }
+}
+
+TEST_F(SheetImportTest, AFailingQueryStopsTheImportAndKeepsTheRowsTakenBeforeIt)
+{
+    // The tier query fails for the second row's product.
+    f.exec("CREATE EXCEPTION E_FAIXA_TESTE 'faixa ilegivel'");
+    f.exec("CREATE OR ALTER PROCEDURE SP_QT_DESC_PROGRESS (P_COD_PROD INTEGER, P_COD_COND INTEGER, P_COD_CLI INTEGER, "
+           "P_COD_EMPRESA INTEGER, P_PRAZO INTEGER) RETURNS (QT INTEGER, DESCONTO NUMERIC(9,4), ORIGEMDESCONTO VARCHAR(1), "
+           "ST NUMERIC(18,4)) AS BEGIN IF (P_COD_PROD = 1002) THEN EXCEPTION E_FAIXA_TESTE; IF (P_COD_PROD < 0) THEN SUSPEND; END");
+    auto s = open();
+    writeXlsx(dir.filePath("faixa.xlsx"), {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))},
+                                           {text(p1001), number(5)}, {text(p1002), number(1)}, {text(p1006), number(1)}});
+    dialogs.answer({Answer::Yes, Answer::Yes});
+    const auto out = run(*s, dir.filePath("faixa.xlsx"));
+    EXPECT_TRUE(out.error.contains(u"faixa ilegivel")) << out.error.toStdString();
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_TRUE(dialogs.texts()[2].startsWith(u"Erro na importação de itens da planilha(faixa.xlsx)\rCodigo de barras: "
+                                              "7896919404328\rDescrição: \r"))
+        << dialogs.texts()[2].toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(out.imported, 1);
+    f.sessao().rollbackRetaining();
+    EXPECT_EQ(items(s->orderKey()), QStringList{QStringLiteral("1001|5|218,21|4,84|1|UN|-1")});
+    s->close();
+}
+
+TEST_F(SheetImportTest, ALogThatCannotBeWrittenIsAWarningAfterTheResultAndTheRowsStayImported)
+{
+    // Where the log goes stands a folder: the log cannot be written, as on a full disk.
+    ASSERT_TRUE(QDir(f.folder().path()).mkdir(QStringLiteral("InconsistenciaPlanilha.log")));
+    const struct { const char* name; QList<QList<Cell>> rows; int imported; QString result; bool warning; } cases[] = {
+        {"some imported", {{text(p1001), number(1)}, {text(unknown), number(1)}}, 1,
+         QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 1 de 2"), false},
+        {"none imported", {{text(unknown), number(1)}}, 0, QStringLiteral("Nenhum produto foi inserido!"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = open();
+        dialogs.clear();
+        shown.clear();
+        writeXlsx(dir.filePath("cheio.xlsx"), QList<QList<Cell>>{{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}} + c.rows);
+        dialogs.answer({Answer::Yes, Answer::Yes});
+        const auto out = run(*s, dir.filePath("cheio.xlsx"), 1);
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.imported, c.imported);
+        EXPECT_EQ(items(s->orderKey()).size(), c.imported);
+        // The result as it is, naming no log and offering none.
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, c.result);
+        EXPECT_EQ(shown[0].warning, c.warning);
+        EXPECT_FALSE(shown[0].withChoices);
+        EXPECT_TRUE(opened.isEmpty());
+        // Then the log on its own, with the reason.
+        ASSERT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.texts()[2].startsWith(
+            QStringLiteral("O arquivo de log \"%1\" com as 1 linhas não importadas não pôde ser gravado.\rNão foi possível gravar ")
+                .arg(QDir::toNativeSeparators(logPath()))))
+            << dialogs.texts()[2].toStdString();
+        EXPECT_EQ(dialogs.messages()[2].icon, platform::ui::Icon::Warning);
+        EXPECT_EQ(dialogs.messages()[2].caption, u"Importação");
+        s->close();
+    }
 }
 
 TEST_F(SheetImportTest, EncipheredPricesAreWrittenAsTextsAndReadBackPlain)

@@ -223,6 +223,42 @@ TEST(TierStrip, columnsLabelsAndTheReachedBand)
     EXPECT_FALSE(buildTierStrip(tieredRow({}), d, false).visible());
 }
 
+TEST(TierStrip, aTiersPriceIsTheItemsPriceAtThatTierToTheCent)
+{
+    // 12.5678 less 5 % is 11.93941, less 7.5 % 11.625215: kept to four places and rounded for
+    // display they read 11,94 and 11,63, while an item bought there counts 11,93 and 11,62. The
+    // tiers' ST of 1.235 and 2.4999 count 1,23 and 2,49.
+    core::TDiretivas d = directives();
+    d.EXIBE_PRECO_ESCALA = "S";
+    d.PRECO_ESCALA_ST = "S";
+    d.USA_ST = "S";
+    ProductRow row = tieredRow({{10, "5"}, {20, "7.5"}});
+    row.PRECO = m("12.5678");
+    row.VLST[0] = m("1.235");
+    row.VLST[1] = m("2.4999");
+    // The price row adds the ST the item gets there: the tier's with "S", the product's with
+    // "O", the local ST at the tier's discount without ST tiers; or it shows the net price alone.
+    struct Case { const char* stTiers; const char* priceWithST; };
+    row.ST_BKP = m("3.339");
+    row.STFIX = m("2.225");
+    for (const Case c : {Case{"S", "S"}, Case{"O", "S"}, Case{"N", "S"}, Case{"N", "N"}}) {
+        SCOPED_TRACE(c.stTiers);
+        d.ST_PROGR = c.stTiers;
+        d.PRECO_ESCALA_ST = c.priceWithST;
+        const TierStrip strip = buildTierStrip(row, d, true);
+        ASSERT_EQ(strip.columns.size(), 2u);
+        for (const TierStrip::Column& column : strip.columns) {
+            ProductRow typed = row;
+            applyTypedQuantity(typed, QString::number(column.quantity), d, true);
+            const Money item = d.PRECO_ESCALA_ST == QLatin1String("S") ? *typed.VRLIQ : *typed.VRUNIT;
+            EXPECT_EQ(column.cells.last().trimmed(), twoDecimals(item)) << column.quantity;
+        }
+    }
+    d.PRECO_ESCALA_ST = "S";
+    d.ST_PROGR = "S";
+    EXPECT_EQ(buildTierStrip(row, d, true).columns[0].cells, (QStringList{"10", "5,00", "1,23", " 13,16"}));
+}
+
 TEST(TierStrip, typingAQuantityPricesTheRow)
 {
     core::TDiretivas d = directives();

@@ -3,11 +3,14 @@
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
+#include "exchange/connect/ConvertedOrders.h"
+#include "exchange/shortageimport/ShortageImport.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -90,30 +93,42 @@ protected:
     QString m_a, m_b, m_kit;
 };
 
-TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderAtTheBilledOrdersPrices)
+TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderPricedAtTheBilledOrdersConditionAndTerm)
 {
     writeList("00000001", "\xEF\xBB\xBF");
+    m_directives.CPT = "NULL";
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
 
     EXPECT_EQ(dialogs.texts(), QStringList{});
     EXPECT_EQ(m_demo.rows("SELECT ID, CLIENTE, CODDESTINO, DESTINO, FATURAMENT, PRAZO, PRAZO2, FATURADO, ENVIADO, ARQUIVO, "
                           "PEDORIGINA, OBSNFE, IIF(DTCRIACAO > '2026-12-11', 'new', 'old') FROM PEDIDO ORDER BY ID"),
               (QStringList{QStringLiteral("00000001|%1|1|FILIAL|3|28|35|S|N|R161226120000.HTM|<null>|entregar cedo|old").arg(m_customer),
                            QStringLiteral("00000002|%1|1|FILIAL|3|28|35|N|N|<null>|<null>|entregar cedo|new").arg(m_customer)}));
-    // The first product once, in its unit, at its price; the enciphered one with its texts and
-    // working copy; the kit's product and the zero quantity left out.
+    // Each product once with its quantities added up, the kit's product too, at the price the
+    // product search gives the billed order's header, not at the billed items' own prices; the
+    // zero quantities left out.
+    QStringList expected;
+    for (const auto& [product, quantity] : {std::pair{m_a, 4}, std::pair{m_b, 2}, std::pair{m_kit, 4}}) {
+        const exchange::ItemPrice price = exchange::PriceItem(m_demo.db(), m_demo.sessao(), product.toLongLong(), {m_customer, 1, 3, 28});
+        expected << QStringLiteral("%1|-1|0|%2|%3|%4|UN").arg(product).arg(quantity).arg(price.price.toPlainString(), price.discount.toPlainString());
+    }
     EXPECT_EQ(m_demo.rows("SELECT CD_PROD, CD_KIT, BONIFICADO, QTDE, CAST(PRECO AS VARCHAR(20)), CAST(DESCONTO AS VARCHAR(20)), "
-                          "CAST(ST AS VARCHAR(20)), CPRECO, CDESCONTO, UNIDADE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002' ORDER BY CD_PROD"),
-              (QStringList{m_a + "|-1|0|4|12.3400|3.3300|0.4250|<null>|<null>|UN", m_b + "|-1|0|2|0.0000|0.0000|0.0000|xyz|abc|UN"}));
-    EXPECT_EQ(m_demo.rows("SELECT CD_PROD, CAST(PRECO AS VARCHAR(20)), CAST(DESCONTO AS VARCHAR(20)), CPRECO FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'"),
-              QStringList{m_b + "|7.5000|2.0000|xyz"});
+                          "UNIDADE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002' ORDER BY CD_PROD"),
+              expected);
+    EXPECT_NE(m_demo.scalar("SELECT CAST(PRECO AS VARCHAR(20)) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002' AND CD_PROD = " + m_a),
+              QStringLiteral("12.3400"));
     EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("2"));
     // The scratch rows carry the key the list knows the order by; the cut line read as 0.
     EXPECT_EQ(m_demo.rows("SELECT PEDIDO, CD_PROD, QTDE FROM ITEMFALTA ORDER BY CD_PROD, QTDE"),
               (QStringList{"00000001|" + m_a + "|1", "00000001|" + m_a + "|3", "00000001|" + m_b + "|0",
                            "00000001|" + m_b + "|0", "00000001|" + m_b + "|2", "00000001|" + m_kit + "|4"}));
+
+    // A second click finds the order made and makes no other.
+    EXPECT_FALSE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Impossível gerar pedido!\r\rO pedido de faltas 00000002 já foi gerado para o pedido 00000001."});
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
 }
 
 TEST_F(ShortageOrderTest, AnOrderOfTheOtherProgramIsFoundByItsNumber)
@@ -123,16 +138,16 @@ TEST_F(ShortageOrderTest, AnOrderOfTheOtherProgramIsFoundByItsNumber)
     writeList("A-5531");
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
 
-    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000042'"), QStringLiteral("2"));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000042'"), QStringLiteral("3"));
     EXPECT_EQ(m_demo.rows("SELECT DISTINCT PEDIDO FROM ITEMFALTA"), QStringList{"A-5531"});
 }
 
 TEST_F(ShortageOrderTest, WhatCannotBeBuiltIsSaidAndChangesNothing)
 {
     platform::ui::ScriptedDialogs dialogs;
-    ShortageOrder shortage(m_demo.db(), m_demo.sessao());
+    ShortageOrder shortage(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher());
     m_demo.exec("INSERT INTO ITEMFALTA (PEDIDO, CD_PROD, QTDE) VALUES ('old', 1, 1)");
 
     // No list for the order, or a stored name that would lead out of RETORNOS.
@@ -166,7 +181,7 @@ TEST_F(ShortageOrderTest, AHeaderWithoutItemsEmptiesTheScratchTableAndMakesNoOrd
     m_demo.folder().write("RETORNOS/F161226120000.txt", header(m_customer, "00000001") + item(m_a, 5));
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
 
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM ITEMFALTA"), QStringLiteral("0"));
     EXPECT_EQ(m_demo.rows("SELECT ID FROM PEDIDO"), QStringList{"00000001"});
@@ -179,7 +194,7 @@ TEST_F(ShortageOrderTest, AFailingStatementTakesBackTheItemsOfThisOrder)
     m_demo.exec("UPDATE ID SET ID = 2147483647");
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_THROW(ShortageOrder(m_demo.db(), m_demo.sessao()).cxButton3Click(row("00000001")), platform::db::DbError);
+    EXPECT_THROW(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")), platform::db::DbError);
 
     m_demo.sessao().commitRetaining();
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM ITEMFALTA"), QStringLiteral("0"));
@@ -205,6 +220,77 @@ TEST_F(ShortageOrderTest, TheOrderManagersButtonBuildsItAndShowsTheNewOrder)
 
     EXPECT_EQ(dialogs.texts(), QStringList{});
     ASSERT_EQ(window->model()->rowCount(), 2);
-    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'"), QStringLiteral("2"));
+    EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002'"), QStringLiteral("3"));
     delete window;
+}
+
+// "Relatórios" (the shortage import) and "Ped. de Faltas" for one billed order of the demo's
+// header: whichever comes first makes the one shortage order, priced at the billed order's
+// condition and term (its items were bought at other prices); the other is refused and says why.
+TEST(ShortageOrders, BothWaysMakeOneOrderAtOnePrice)
+{
+    DemoOrderFolder demo;
+    core::TDiretivas directives = demo.directives();
+    directives.CPT = "NULL";
+    ASSERT_TRUE(QFile(QStringLiteral(TESSORA_BREVANTO_LIBRARY)).copy(demo.folder().file("Brevanto.so")));
+    const QString product = demo.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO, DTCRIACAO, ARQUIVO) VALUES "
+              "('00000005', 10001, '2', 1, 3, 'N', 'S', CURRENT_TIMESTAMP, 'R161226120000.HTM')");
+    demo.exec("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST, UNIDADE) VALUES ('00000005', " + product
+              + ", 10, 99.9900, 0, 0, 'UN')");
+    demo.exec("UPDATE ID SET ID = 5");
+    demo.folder().write("RETORNOS/F161226120000.txt", header(10001, "00000005") + "2\r\n" + item(product, 4));
+    // The return as the conversion library hands it on: no condition, term or branch.
+    demo.folder().write("RETORNOS/retorno.xml", ("<retorno>\n <pedido numero=\"00000005\" cliente=\"10001\">\n  <falta produto=\""
+                                                 + product + "\" quantidade=\"4\"/>\n </pedido>\n</retorno>\n").toUtf8());
+    const QStringList branches = exchange::ShortageImport::branchItems(demo.db(), demo.sessao());
+    const auto branchTwo = std::find_if(branches.begin(), branches.end(), [](const QString& b) { return b.startsWith("2 - "); });
+    ASSERT_NE(branchTwo, branches.end());
+    const auto importShortages = [&] {
+        exchange::ShortageImport shortage(demo.db(), demo.sessao(), directives, nullptr,
+                                          {[&] { return exchange::ShortageImportOptions::from(0, {}, *branchTwo); }, {}});
+        shortage.ImportShortageOrders(demo.folder().file("RETORNOS/retorno.xml"), QString());
+    };
+    const auto orderManagers = [&] {
+        orders::OrderManager manager(demo.db(), demo.sessao(), directives);
+        for (const orders::OrderListRow& r : manager.list())
+            if (r.order.ID == "00000005")
+                return ShortageOrder(demo.db(), demo.sessao(), directives, nullptr).cxButton3Click(r);
+        ADD_FAILURE() << "the billed order is not listed";
+        return false;
+    };
+    const QString priced = exchange::PriceItem(demo.db(), demo.sessao(), product.toLongLong(), {10001, 2, 1, 3}).price.toPlainString();
+    ASSERT_NE(priced, QStringLiteral("99.9900"));
+    const auto madeFor = [&](const char* order) {
+        return demo.rows(QStringLiteral("SELECT I.QTDE, CAST(I.PRECO AS VARCHAR(20)), P.FATURAMENT, P.PRAZO FROM PEDIDO_ITEM I "
+                                        "JOIN PEDIDO P ON P.ID = I.ID_PEDIDO WHERE I.ID_PEDIDO = '%1'").arg(QLatin1String(order)));
+    };
+
+    // The import first; the manager's button then refuses.
+    {
+        platform::ui::ScriptedDialogs dialogs;
+        dialogs.answer(platform::ui::Answer::Yes); // the imported orders go to the order manager
+        importShortages();
+        EXPECT_EQ(madeFor("00000006"), QStringList{"4|" + priced + "|1|3"});
+        EXPECT_FALSE(orderManagers());
+        EXPECT_EQ(dialogs.texts().last(), "Impossível gerar pedido!\r\rO pedido de faltas 00000006 já foi gerado para o pedido 00000005.");
+        EXPECT_EQ(demo.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
+    }
+    // Deleted, it can be made again: by the manager's button now, at the same price; the import
+    // then makes none.
+    demo.exec("DELETE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000006'");
+    demo.exec("DELETE FROM PEDIDO WHERE ID = '00000006'");
+    {
+        platform::ui::ScriptedDialogs dialogs;
+        EXPECT_TRUE(orderManagers());
+        const QString made = demo.scalar("SELECT MAX(ID) FROM PEDIDO");
+        EXPECT_EQ(madeFor(made.toLatin1().constData()), QStringList{"4|" + priced + "|1|3"});
+        demo.folder().write("RETORNOS/retorno.xml", ("<retorno>\n <pedido numero=\"00000005\" cliente=\"10001\">\n  <falta produto=\""
+                                                     + product + "\" quantidade=\"4\"/>\n </pedido>\n</retorno>\n").toUtf8());
+        dialogs.answer(platform::ui::Answer::Yes);
+        importShortages();
+        EXPECT_TRUE(dialogs.texts().join(u'\n').contains("O pedido de faltas " + made + " já foi gerado para o pedido 00000005."))
+            << dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(demo.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
+    }
 }

@@ -15,7 +15,9 @@ namespace {
 // every build: each goes through the readers without breaking their promises, and through the
 // reader program as the order window reads a file, which answers for each. The inputs named
 // freexl-* made FreeXL itself read past its buffers: they go through the reader program only,
-// where such a read (a crash, or garbage taken for data) ends within that process.
+// where such a read (a crash, or garbage taken for data) ends within that process. The emptied-*
+// inputs (saved by the office suite) hold numbers whose format shows nothing in the last row or
+// column: the cell is empty, the last used cell stays where the number was.
 TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
 {
     const struct { const char* folder; SheetKind kind; } kinds[] = {
@@ -40,6 +42,14 @@ TEST(SheetFuzzCorpus, EverySeedAndFoundInputIsReadSafely)
             ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
             const auto read = platform::sheet::readFirstSheet(copy);
             EXPECT_EQ(read.ok(), read.message.isEmpty());
+            if (breaksFreeXL || !read.ok())
+                continue;
+            // The answer is the sheet the reader saw, down to its last used cell.
+            const auto here = platform::sheet::readFirstSheetHere(copy);
+            ASSERT_TRUE(here.ok()) << here.message.toStdString();
+            EXPECT_EQ(read.sheet.cellCount(), here.sheet.cellCount());
+            EXPECT_EQ(read.sheet.lastRow(), here.sheet.lastRow());
+            EXPECT_EQ(read.sheet.lastColumn(), here.sheet.lastColumn());
         }
     }
 }

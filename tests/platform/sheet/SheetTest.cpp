@@ -154,6 +154,41 @@ TEST_F(SheetTest, ASheetBeyondTheLimitsIsRefusedWhole)
     EXPECT_EQ(readFirstSheet(path("big.csv"), smallFile).error, ReadError::TooLarge);
 }
 
+TEST_F(SheetTest, WhatCannotBeReadIsNamedInTheMessage)
+{
+    // What passed a limit, and a path that is no file (a pipe would wait for a writer forever).
+    Rows rows = {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}};
+    for (int i = 0; i < 12; ++i)
+        rows << QList<Cell>{number(7891000000000.0 + i), number(1)};
+    writeXlsx(path("celulas.xlsx"), rows);
+    auto texts = xlsxParts({{text(QStringLiteral("codbarras"))}});
+    QByteArray items;
+    for (int i = 0; i < 11; ++i)
+        items += "<si><t>texto " + QByteArray::number(i) + "</t></si>";
+    texts[4].second.replace("</sst>", items + "</sst>");
+    writeZip(path("textos.xlsx"), texts);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fila.xlsx")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta.xls")));
+    Limits few;
+    few.maxCells = 10;
+    const struct { const char* file; ReadError error; QString message; } cases[] = {
+        {"celulas.xlsx", ReadError::TooLarge, QStringLiteral("A planilha passa do limite de 10 células preenchidas.")},
+        {"textos.xlsx", ReadError::TooLarge, QStringLiteral("A lista de textos da planilha passa do limite de 10 textos.")},
+        {"fila.xlsx", ReadError::CannotOpen,
+         QStringLiteral("Não foi possível ler a planilha: %1 não é um arquivo.").arg(path("fila.xlsx"))},
+        {"pasta.xls", ReadError::CannotOpen,
+         QStringLiteral("Não foi possível ler a planilha: %1 não é um arquivo.").arg(path("pasta.xls"))},
+        {"nada.csv", ReadError::CannotOpen,
+         QStringLiteral("Não foi possível ler a planilha: o arquivo %1 não existe.").arg(path("nada.csv"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto read = readFirstSheet(path(c.file), few);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(read.message, c.message);
+    }
+}
+
 TEST_F(SheetTest, WorkbookPartsWithDocumentTypesOrEntitiesAreRefused)
 {
     const struct { const char* name; QByteArray prolog; } cases[] = {
@@ -500,6 +535,13 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
          "Não foi possível ler a planilha: a leitura passou do limite de 0,001 segundos."},
         {"nonsense", "printf 'TSHT\\001\\000\\000\\000\\377'", {}, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
+        // A cell in row 5 while the answer says the last used row is 2.
+        {"extent short of its cells",
+         "printf 'TSHT\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+         "\\001\\000\\000\\000\\001\\000\\000\\000a\\000"
+         "\\001\\000\\000\\000\\005\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
+         "\\002\\000\\000\\000\\001\\000\\000\\000DONE'",
+         {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         {"endless answer", "exec cat /dev/zero", small, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         {"failure", "exit 1", {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o arquivo está danificado."},

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -15,6 +16,10 @@
 namespace platform::ui {
 
 namespace {
+
+// Each message as it is shown (information, off by default): what a test of the whole program
+// sees of a box.
+Q_LOGGING_CATEGORY(lcShown, "tessora.dialogs.shown", QtWarningMsg)
 
 QMessageBox::Icon boxIcon(Icon icon)
 {
@@ -93,6 +98,7 @@ QIcon standardIcon(Icon icon)
 
 Answer QtDialogs::show(const Message& message)
 {
+    qCInfo(lcShown).noquote() << message.caption << ":" << Dialogs::displayText(message.text);
     QMessageBox box(boxIcon(message.icon), message.caption, Dialogs::displayText(message.text),
                     standardButtons(message.buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -113,6 +119,7 @@ Answer QtDialogs::show(const ButtonDialog& request)
         {Answer::Yes, Answer::No, Answer::Cancel},
     };
 
+    qCInfo(lcShown).noquote() << request.caption << ":" << Dialogs::displayText(request.text);
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(request.caption);
     dialog.setObjectName(QStringLiteral("ButtonDialog"));

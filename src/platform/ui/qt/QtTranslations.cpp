@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform::ui {
@@ -11,6 +12,9 @@ bool installPortugueseTranslations()
     auto* app = QCoreApplication::instance();
     if (!app)
         return false;
+    // Month and day names of the widgets (a date edit's calendar) in Portuguese too. The program's
+    // numbers and dates are written by its own formats, which no locale changes.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // Kept with the application; loaded once however often this is called.
     if (app->findChild<QTranslator*>(QStringLiteral("qtbase_pt_BR")))
         return true;
