@@ -1,5 +1,6 @@
 #include "commclient/ExchangeFiles.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -352,7 +353,7 @@ void InstallPromoPage(const QString& target, const QString& source)
         const QString found = Paths::findEntry(source, name);
         if (found.isEmpty())
             continue;
-        const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) + name;
+        const QString stamped = platform::os::Clock::now().toString(QStringLiteral("ddMMyyyyHHmmss")) + name;
         if (!QFile::rename(source + QLatin1Char('/') + found, source + QLatin1Char('/') + stamped))
             continue;
         const QByteArray from = "source=\"" + name.toLatin1() + '"';

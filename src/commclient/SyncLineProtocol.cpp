@@ -174,15 +174,20 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
     // After a failed download nothing more happens: the outgoing files stay as they are for the
     // next exchange. A refused login still packs them, as the session always did: they wait in
     // enviar as packages, which the next exchange sends.
-    if (SpeedButton1Click()) {
-        if (SpeedButton2Click() && !m_quit)
-            SpeedButton3Click();
+    if (logIn()) {
+        if (downloadRequestedKind() && !m_quit)
+            packAndUpload();
     } else if (m_loginRefused) {
         packUploads();
     }
     if (!m_quit)
         QuitSession();
     return Outcome::Finished;
+}
+
+bool SyncLineProtocol::downloadRequestedKind()
+{
+    return DownloadFiles(requestKind(), QStringLiteral("JSON"));
 }
 
 void SyncLineProtocol::packUploads()
@@ -199,18 +204,13 @@ void SyncLineProtocol::packUploads()
     }
 }
 
-bool SyncLineProtocol::SpeedButton2Click()
-{
-    return DownloadFiles(requestKind(), QStringLiteral("JSON"));
-}
-
-void SyncLineProtocol::SpeedButton3Click()
+void SyncLineProtocol::packAndUpload()
 {
     packUploads();
     UploadFiles();
 }
 
-bool SyncLineProtocol::SpeedButton1Click()
+bool SyncLineProtocol::logIn()
 {
     const int version = m_state.versions[1];
     QByteArray line;

@@ -51,11 +51,12 @@ public:
     bool isBusy() const { return m_busy; }
 
 private:
-    // The session's steps: login, download of the requested kind, packing and upload. Each
-    // returns false when the session must go no further.
-    bool SpeedButton1Click();
-    bool SpeedButton2Click();
-    void SpeedButton3Click();
+    // The session's steps, which the window's three speed buttons once ran by hand: login,
+    // download of the requested kind, packing and upload. Each returns false when the session
+    // must go no further.
+    bool logIn();
+    bool downloadRequestedKind();
+    void packAndUpload();
     bool DownloadFiles(const QString& kind, const QString& format);
     bool UploadFiles();
     void QuitSession();

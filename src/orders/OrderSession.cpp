@@ -1,5 +1,6 @@
 #include "orders/OrderSession.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "core/routines/TStr.h"
 #include "core/schema/ProcedureCatalogue.h"
@@ -262,7 +263,7 @@ bool OrderSession::createOrderRow()
             core::StartTransactionIfNeeded(m_sessao);
             m_pedido->append();
             m_pedido->fieldByName(QStringLiteral("ID")).setString(key);
-            m_pedido->fieldByName(QStringLiteral("DTCRIACAO")).setDateTime(QDateTime::currentDateTime());
+            m_pedido->fieldByName(QStringLiteral("DTCRIACAO")).setDateTime(platform::os::Clock::now());
             m_pedido->fieldByName(QStringLiteral("ENVIADO")).setString(QStringLiteral("N"));
             m_pedido->fieldByName(QStringLiteral("FATURADO")).setString(QStringLiteral("N"));
             m_pedido->applyUpdates();
@@ -335,8 +336,7 @@ bool OrderSession::loadOrder(int number)
     if (m_pedido->isEmpty()) {
         // Deleted meanwhile (by the order manager, a purge): nothing to show, nothing to write.
         m_pedido->close();
-        attention(fmt(QStringLiteral("O pedido nº {0} n{1}o existe mais.{2}A tela ser{3} fechada."),
-                      {key, QStringLiteral("ã"), QStringLiteral("\r"), QStringLiteral("á")}));
+        attention(fmt(QStringLiteral("O pedido nº {0} não existe mais.\rA tela será fechada."), {key}));
         return false;
     }
     m_items->reopen(key);
@@ -364,17 +364,14 @@ bool OrderSession::loadOrder(int number)
     platform::os::pause(150);
 
     if (!m_vEmpresa->locate(QStringLiteral("ID"), std::int64_t(branchAsInteger()))) {
-        attention(fmt(QStringLiteral("N{1}o foi poss{2}vel localizar a filial do pedido.{0}Favor escolher outra."),
-                      {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("í")}));
+        attention(QStringLiteral("Não foi possível localizar a filial do pedido.\rFavor escolher outra."));
         return true;
     }
     BranchUsesST = m_vEmpresa->fieldByName(QStringLiteral("USA_ST")).asString() == u"S";
     const bool conditionFound = condition && m_vCondicao->locate(QStringLiteral("ID"), std::int64_t(*condition));
     if (!conditionFound) {
-        attention(fmt(QStringLiteral("A condi{2}{1}o deste pedido n{1}o existe mais.{0}Favor escolher outra.{0}OBS: "
-                                     "Valores de pre{1}o, desconto e ST poder{1}o variar de acordo com a condi{2}{1}o "
-                                     "selecionada."),
-                      {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("ç")}));
+        attention(QStringLiteral("A condição deste pedido não existe mais.\rFavor escolher outra.\rOBS: Valores de preço, "
+                                 "desconto e ST poderão variar de acordo com a condição selecionada."));
     } else {
         if (m_vCondicao->findField(QStringLiteral("DESATIVA_MINIMO_LINHA")))
             LineMinimumOff = m_vCondicao->fieldByName(QStringLiteral("DESATIVA_MINIMO_LINHA")).asString() == u"S";
@@ -386,8 +383,7 @@ bool OrderSession::loadOrder(int number)
             missing = !termFound && !term2Found;
         }
         if (missing)
-            attention(fmt(QStringLiteral("O prazo deste pedido n{1}o existe mais.{0}Favor escolher um."),
-                          {QStringLiteral("\r"), QStringLiteral("ã")}));
+            attention(QStringLiteral("O prazo deste pedido não existe mais.\rFavor escolher um."));
     }
     const std::optional<int> term = pedidoInt(QStringLiteral("PRAZO"));
     const bool termMatches = m_vPrazos->isOpen() && !m_vPrazos->isEmpty() && term

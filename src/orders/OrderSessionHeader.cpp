@@ -327,8 +327,8 @@ void OrderSession::conditionExit()
         }
         const QString amount = platform::os::Formats::money(minimum);
         m_minimumText = isSorO(m_dir.USA_ST)
-                          ? core::TStr::formatTemplate(QStringLiteral(" M{0}nimo s/ ST: R$ {1}"), {QStringLiteral("í"), amount})
-                          : core::TStr::formatTemplate(QStringLiteral(" M{0}nimo: R$ {1}"), {QStringLiteral("í"), amount});
+                          ? core::TStr::formatTemplate(QStringLiteral(" Mínimo s/ ST: R$ {0}"), {amount})
+                          : core::TStr::formatTemplate(QStringLiteral(" Mínimo: R$ {0}"), {amount});
         locateKey(HeaderRow::Condition, pedidoInt(QStringLiteral("FATURAMENT")));
         HeaderChanged = hasItems();
         if (hasItems() && m_hooks.repriceItems)

@@ -310,7 +310,7 @@ TEST(OrderSessionWithdrawnTest, AWithdrawnBranchConditionOrTermGetsItsMessage)
         {"DELETE FROM CLIENTE_FILIAL WHERE COD_CLI = 10001 AND COD_FIL = 2",
          QStringLiteral("Não foi possível localizar a filial do pedido.\rFavor escolher outra."), false},
         {"DELETE FROM FAT_FILIAL WHERE COD_FIL = 2 AND COD_COND = 1",
-         QStringLiteral("A condição deste pedido não existe mais.\rFavor escolher outra.\rOBS: Valores de preão, "
+         QStringLiteral("A condição deste pedido não existe mais.\rFavor escolher outra.\rOBS: Valores de preço, "
                         "desconto e ST poderão variar de acordo com a condição selecionada."),
          true},
         {"DELETE FROM COND_PRAZO WHERE COD_COND = 1 AND ID_PRAZO = 3",

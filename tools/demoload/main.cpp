@@ -12,6 +12,7 @@
 #include "platform/os/Settings.h"
 #include "tools/demoload/DemoLoad.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -21,28 +22,34 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    double scale = 1.0;
-    std::uint64_t seed = 20260101;
-    QString conf = QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json");
-    QString settingsPath;
-    bool plain = false;
-    QString output;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == "--scale") scale = next().toDouble();
-        else if (a == "--seed") seed = next().toULongLong();
-        else if (a == "--conf") conf = next();
-        else if (a == "--settings") settingsPath = next();
-        else if (a == "--plain") plain = true;
-        else output = a;
-    }
-    if (output.isEmpty() || scale <= 0) {
-        std::fprintf(stderr, "uso: tessora-demoload [--scale F] [--seed N] [--conf CONF.json] [--settings settings.conf] [--plain] PASTA\n");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes a deterministic demo data load for the mapping file into FOLDER, one JSON file per table, as the "
+        "synchronisation server leaves them in receber/tudo."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("scale"), QStringLiteral("Size: 1 (the default) is 20,000 products and 2,000 customers."), QStringLiteral("F"), QStringLiteral("1")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("N"), QStringLiteral("20260101")},
+        {QStringLiteral("conf"), QStringLiteral("The mapping file."), QStringLiteral("CONF.json"), QStringLiteral(TESSORA_SOURCE_DIR "/deploy/CONF.json")},
+        {QStringLiteral("settings"), QStringLiteral("Settings file whose price-cipher tables encipher the price tables (without it nothing is enciphered)."),
+         QStringLiteral("settings.conf")},
+        {QStringLiteral("plain"), QStringLiteral("Encipher nothing, whatever --settings says.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Where the load is written."));
+    // --help answers and ends; an unknown option is refused before anything is written.
+    parser.process(app);
+    bool scaleOk = false;
+    bool seedOk = false;
+    const double scale = parser.value(QStringLiteral("scale")).toDouble(&scaleOk);
+    const std::uint64_t seed = parser.value(QStringLiteral("seed")).toULongLong(&seedOk);
+    const QString conf = parser.value(QStringLiteral("conf"));
+    const QString settingsPath = parser.value(QStringLiteral("settings"));
+    const bool plain = parser.isSet(QStringLiteral("plain"));
+    if (parser.positionalArguments().size() != 1 || !scaleOk || scale <= 0 || !seedOk) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
+    const QString output = parser.positionalArguments().constFirst();
     const auto mapping = exchange::LoadMapping::read(conf);
     if (!mapping) {
         std::fprintf(stderr, "%s\n", qPrintable(mapping.error()));

@@ -2,6 +2,7 @@
 // when a package waits; the update runs behind a small status window, which closes at the end.
 
 #include "platform/crash/CrashReports.h"
+#include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     platform::ui::installPortugueseTranslations();
     QApplication::setApplicationName(QStringLiteral("Sorvanel"));
     platform::crash::installCrashReports(QStringLiteral("sorvanel"), platform::os::ProgramVersion::own());
+    // Enter presses the focused button in every window.
+    const platform::ui::EnterPressesButton enterKey;
 
     updater::UpdateLog log;
     updater::Updater update(platform::os::ProgramFolder::programFile(), QApplication::arguments().value(1), log,

@@ -19,6 +19,7 @@
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/FinishedVersion.h"
@@ -26,8 +27,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 
 #include <memory>
 #include <optional>
@@ -64,6 +63,8 @@ int main(int argc, char** argv)
     const QString version = platform::os::ProgramVersion::own();
     platform::crash::installCrashReports(QStringLiteral("tessora"), version);
     const platform::ui::QtUserInterface ui;
+    // Enter presses the focused button in every window.
+    const platform::ui::EnterPressesButton enterKey;
     // From here on the end of the session (SIGTERM, SIGHUP, SIGINT) ends the program in order:
     // nothing waits for a click any more, the start stops at its next step, the window closes.
     core::TerminationSignal termination;
@@ -95,14 +96,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The embedded database engine keeps its lock files in a folder that every process opening
-    // one database must share, and two copies of the engine working at once in one lock folder
-    // end each other's connections: each program folder has its own, inside it, whoever starts
-    // the program from whichever session.
-    const QString engineLocks = platform::os::Paths::resolve(platform::os::ProgramFiles::EngineLockFolder);
-    if (!QDir().mkpath(engineLocks))
-        qWarning("Tessora: the database engine's lock folder %s cannot be made", qPrintable(engineLocks));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(engineLocks));
+    instance.useOwnEngineLockFolder();
 
     for (const QString& failure : core::UpdaterReplacement::run())
         qWarning("Tessora: updater not replaced: %s", qPrintable(failure));

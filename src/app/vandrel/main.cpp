@@ -2,6 +2,7 @@
 
 #include "commclient/TForm1.h"
 #include "platform/crash/CrashReports.h"
+#include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/qt/QtTranslations.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Discador Kestrum"));
     platform::crash::installCrashReports(QStringLiteral("vandrel"), platform::os::ProgramVersion::own());
     const platform::ui::QtUserInterface ui;
+    // Enter presses the focused button in every window.
+    const platform::ui::EnterPressesButton enterKey;
     const QString self = platform::os::ProgramFolder::programFile();
     int code = 0;
     {

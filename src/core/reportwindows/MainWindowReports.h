@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/directives/TDiretivas.h"
+#include "platform/os/Clock.h"
 
 #include <QDateTime>
 
@@ -31,7 +32,7 @@ public:
         std::function<QString()> userCode;
         // Runs before the titles report (the load routine); may be empty.
         std::function<void()> beforeTitles;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::function<QDateTime()> now = [] { return platform::os::Clock::now(); };
         // The run's flag of the unpacked promotional archive; the pages keep their own when null.
         bool* promoArchiveUnpacked = nullptr;
     };

@@ -1,5 +1,6 @@
 #include "core/routines/DeleteOldFiles.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 
 #include <QDateTime>
@@ -10,7 +11,7 @@ namespace core {
 
 void deleteOldFiles(int days, const QString& maskWithFolder)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::os::Clock::now();
     const QStringList files = platform::os::Paths::listPaths(maskWithFolder);
     for (const QString& path : files) {
         const QDateTime changed = QFileInfo(path).lastModified();

@@ -1,6 +1,7 @@
 #include "core/schema/OneShotScript.h"
 
 #include "core/database/DatabaseFault.h"
+#include "platform/os/Clock.h"
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -49,7 +50,7 @@ bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     if (databaseFileCutShort(databasePath))
         return false;
 
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = platform::os::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");
     bool movedAside = false;
     bool ran = false;

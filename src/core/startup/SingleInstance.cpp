@@ -1,5 +1,7 @@
 #include "core/startup/SingleInstance.h"
 
+#include "platform/os/ProgramFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,18 @@ SingleInstance::~SingleInstance()
         m_server->close();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+}
+
+void SingleInstance::useOwnEngineLockFolder() const
+{
+    // The embedded database engine keeps its lock files in a folder that every process opening
+    // one database must share, and two copies of the engine working at once in one lock folder
+    // end each other's connections: each program folder has its own, inside it, whoever starts
+    // the program from whichever session.
+    const QString engineLocks = QDir(m_programFolder).filePath(platform::os::ProgramFiles::EngineLockFolder.toString());
+    if (!QDir().mkpath(engineLocks))
+        qWarning("Tessora: the database engine's lock folder %s cannot be made", qPrintable(engineLocks));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(engineLocks));
 }
 
 QString SingleInstance::keyFor(const QString& programPath)

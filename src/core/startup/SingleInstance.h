@@ -44,6 +44,10 @@ public:
     QString runtimeFolder() const { return m_folder; }
     QString serverPath() const;
 
+    // The embedded database engine's lock folder (`FIREBIRD_LOCK`): the program folder's own,
+    // set once this copy is the first one.
+    void useOwnEngineLockFolder() const;
+
 signals:
     // A later copy asked this one to come to the front.
     void activationRequested();

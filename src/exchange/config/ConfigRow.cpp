@@ -1,9 +1,11 @@
 #include "exchange/config/ConfigRow.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "exchange/config/TessoraIni.h"
 #include "platform/db/Statement.h"
 #include "platform/os/LineFile.h"
+#include "platform/os/Paths.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -51,7 +53,7 @@ bool ConfigRow::insertIfMissing(const QString& userCode)
                      QStringLiteral("INSERT INTO CONFIG (ID_CONFIG, USUARIO, CARGATOTAL, DTULTPACK) "
                                     "VALUES (1, :USUARIO, 'S', :DTULTPACK)"));
     insert.param(QStringLiteral("USUARIO")).setString(userCode);
-    insert.param(QStringLiteral("DTULTPACK")).setDate(QDate::currentDate());
+    insert.param(QStringLiteral("DTULTPACK")).setDate(platform::os::Clock::today());
     insert.execute();
     m_sessao.commitRetaining();
     return true;
@@ -135,6 +137,11 @@ Status ConfigRow::storeEndpoint()
     update.execute();
     m_sessao.commitRetaining();
     return {};
+}
+
+void ConfigRow::ApplyReceivedUserParams()
+{
+    ApplyUserParamsFile(platform::os::Paths::resolve(u"RECEBER\\PEDIDO\\paramusu.ini"));
 }
 
 void ConfigRow::ApplyUserParamsFile(const QString& path)

@@ -67,6 +67,9 @@ public:
     // than six lines). A missing file, or one of fewer than four lines, changes nothing; failures
     // are ignored, as the user can do nothing about them.
     void ApplyUserParamsFile(const QString& path);
+    // The user parameters that came with the last exchange of orders (`RECEBER\PEDIDO\paramusu.ini`),
+    // applied when the main window first shows.
+    void ApplyReceivedUserParams();
 
     // `PROGRAMA` of `CONFIG`, or 0 without a row.
     int programa();

@@ -1,5 +1,6 @@
 #include "exchange/connect/AfterExchange.h"
 
+#include "platform/os/Clock.h"
 #include "core/convertdll/ConvertDll.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
@@ -128,7 +129,7 @@ void jvExecVandrelTerminate(ExchangeContext& c, const AfterExchangeHooks& hooks)
                 QFile::remove(consumed.filePath());
         }
     }
-    const QString stamp = platform::os::Formats::formatDateTime(u"ddmmyyhhnnss", QDateTime::currentDateTime());
+    const QString stamp = platform::os::Formats::formatDateTime(u"ddmmyyhhnnss", platform::os::Clock::now());
     if (isFile(u"Receber\\pedido\\RETORNO.HTM"))
         archiveReturn(c, hooks, stamp);
 

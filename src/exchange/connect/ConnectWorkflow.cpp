@@ -1,10 +1,12 @@
 #include "exchange/connect/ConnectWorkflow.h"
 
 #include "core/database/Database.h"
+#include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/connect/ConvertedOrders.h"
+#include "exchange/loadage/LoadAge.h"
 #include "core/routines/WorkingFolders.h"
 #include "exchange/request/VersionFiles.h"
 #include "platform/os/LineFile.h"
@@ -106,6 +108,21 @@ QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& a
 ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
     : m_context(context), m_hooks(std::move(hooks))
 {
+}
+
+void ConnectWorkflow::btnConectarClick()
+{
+    RunConnectWorkflow(-1);
+    m_context.firstRunCheck = true;
+}
+
+bool ConnectWorkflow::RequestLoadWhenStale()
+{
+    if (!CheckStaleLoad(m_context.directives.CARGA_ANTIGA))
+        return false;
+    setPreselectedItem(SolicitarCarga);
+    btnConectarClick();
+    return true;
 }
 
 void ConnectWorkflow::RunConnectWorkflow(int programCode)

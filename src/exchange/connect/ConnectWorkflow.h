@@ -101,6 +101,13 @@ public:
     ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks);
 
     void RunConnectWorkflow(int programCode);
+    // The main window's connect button: the workflow, after which the first start's check (the
+    // user code and first load) counts as done.
+    void btnConectarClick();
+    // Before an order screen opens: the load-age check (`CheckStaleLoad`). A load that must be
+    // requested is, through the connect button's action with the load request preselected, and
+    // the order screen stays shut (true).
+    bool RequestLoadWhenStale();
 
     // The request item the dialog opens with; the dialog's choice is kept here.
     int preselectedItem() const { return m_preselected; }

@@ -1,5 +1,6 @@
 #include "exchange/connect/ConvertedOrders.h"
 
+#include "platform/os/Clock.h"
 #include "core/cipher/PriceCipher.h"
 #include "core/convertdll/ConvertDll.h"
 #include "core/database/Database.h"
@@ -44,12 +45,6 @@ std::optional<qint64> integerOf(const QString& text)
 QString orderKey(qint64 counter)
 {
     return QString::number(counter).rightJustified(8, u'0');
-}
-
-// Money as the system's "%n.2f": two decimals and the decimal comma, no thousands separators.
-QString twoDecimals(Money value)
-{
-    return platform::os::Formats::formatFloat(u"0.00", value);
 }
 
 QString itemKey(const QString& line)
@@ -130,7 +125,7 @@ void ConvertedImporter::insertOrder(const QString& key, const Header& h)
                                     ":FATURAMENT, :PRAZO, :PEDORIGINA, :DTCRIACAO, :DTULTATU, 'N', 'N', 'S', 'NAO'%2)")
                          .arg(secondTerm ? QStringLiteral(", PRAZO2") : QString(),
                               secondTerm ? QStringLiteral(", :PRAZO2") : QString()));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::os::Clock::now();
     insert.param(QStringLiteral("ID")).setString(key);
     insert.param(QStringLiteral("CLIENTE")).setInteger(h.customer);
     insert.param(QStringLiteral("CODDESTINO")).setString(QString::number(h.branch));
@@ -205,7 +200,7 @@ Status ConvertedImporter::importItem(QString& line, const QString& key, const He
     else
         discount = PriceItem(m_db, m_sessao, *product, {h.customer, h.branch, h.condition, h.term}).discount;
     if (m_directives.GRAVA_INFO_DESC != u"N")
-        line += QStringLiteral("DES") + twoDecimals(discount).rightJustified(6, u' ');
+        line += QStringLiteral("DES") + platform::os::Formats::twoDecimals(discount).rightJustified(6, u' ');
     return {};
 }
 
@@ -343,8 +338,8 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
     if (enciphered) {
         insert.param(QStringLiteral("PRECO")).setMoney(Money());
         insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
-        insert.param(QStringLiteral("CPRECO")).setString(encipher(twoDecimals(priced.price)));
-        insert.param(QStringLiteral("CDESCONTO")).setString(encipher(twoDecimals(priced.discount)));
+        insert.param(QStringLiteral("CPRECO")).setString(encipher(platform::os::Formats::twoDecimals(priced.price)));
+        insert.param(QStringLiteral("CDESCONTO")).setString(encipher(platform::os::Formats::twoDecimals(priced.discount)));
     } else {
         insert.param(QStringLiteral("PRECO")).setMoney(priced.price);
         insert.param(QStringLiteral("DESCONTO")).setMoney(priced.discount);
@@ -368,8 +363,8 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
                                       ":DESCONTO, :CPRECO, :CDESCONTO) MATCHING (ID_PEDIDO, CD_PROD, CD_KIT, BONIFICADO, UNIDADE)"));
         copy.param(QStringLiteral("ID_PEDIDO")).setString(key);
         copy.param(QStringLiteral("CD_PROD")).setInteger(product);
-        copy.param(QStringLiteral("PRECO")).setMoney(value(twoDecimals(priced.price)));
-        copy.param(QStringLiteral("DESCONTO")).setMoney(value(twoDecimals(priced.discount)));
+        copy.param(QStringLiteral("PRECO")).setMoney(value(platform::os::Formats::twoDecimals(priced.price)));
+        copy.param(QStringLiteral("DESCONTO")).setMoney(value(platform::os::Formats::twoDecimals(priced.discount)));
         copy.param(QStringLiteral("CPRECO")).setString(insert.param(QStringLiteral("CPRECO")).asString());
         copy.param(QStringLiteral("CDESCONTO")).setString(insert.param(QStringLiteral("CDESCONTO")).asString());
         copy.execute();

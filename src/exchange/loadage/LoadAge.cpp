@@ -87,19 +87,19 @@ bool CheckStaleLoad(const QString& CARGA_ANTIGA, const QDateTime& now)
     const LoadAge age = EvaluateLoadAge(now);
     if (!age.stale)
         return false;
-    const QStringList values = {QStringLiteral("\r"), QStringLiteral("à"), age.validity, age.loadDate};
+    const QStringList values = {age.validity, age.loadDate};
     platform::ui::Message message;
     message.caption = QStringLiteral("Atenção!");
     message.icon = platform::ui::Icon::Warning;
     message.topMost = true;
     if (CARGA_ANTIGA != u"N") {
         message.text = core::TStr::formatTemplate(
-            QStringLiteral("Carga desatualizada {1} mais de ( {2} ) horas.{0}Data da carga: {3}.{0}{0}Deseja Atualizar?"), values);
+            QStringLiteral("Carga desatualizada há mais de ( {0} ) horas.\rData da carga: {1}.\r\rDeseja Atualizar?"), values);
         message.buttons = platform::ui::Buttons::YesNo;
         return platform::ui::Dialogs::current().show(message) == platform::ui::Answer::Yes;
     }
     message.text = core::TStr::formatTemplate(
-        QStringLiteral("Carga desatualizada {1} mais de ( {2} ) horas.{0}Data da carga: {3}.{0}{0}Atualize a carga para criar um pedido!"),
+        QStringLiteral("Carga desatualizada há mais de ( {0} ) horas.\rData da carga: {1}.\r\rAtualize a carga para criar um pedido!"),
         values);
     platform::ui::Dialogs::current().show(message);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Clock.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -18,10 +20,10 @@ struct LoadAge
 // sign) and the "HR" line (validity in hours); when several lines hold the text, the last one
 // counts. Stale when `now` is past the load time plus the validity. A missing file or line, or a
 // value that is not a number or a date, counts as a current load.
-LoadAge EvaluateLoadAge(const QDateTime& now = QDateTime::currentDateTime());
+LoadAge EvaluateLoadAge(const QDateTime& now = platform::os::Clock::now());
 
 // `CheckStaleLoad`: true when a load must be requested before an order window opens. A stale
 // load is reported; with `CARGA_ANTIGA` "N" the update is forced, otherwise the user chooses.
-bool CheckStaleLoad(const QString& CARGA_ANTIGA, const QDateTime& now = QDateTime::currentDateTime());
+bool CheckStaleLoad(const QString& CARGA_ANTIGA, const QDateTime& now = platform::os::Clock::now());
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange/otherprogram/DictionaryMenu.h"
 
+#include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
 
 namespace exchange {
@@ -9,9 +10,21 @@ DictionaryMenu::DictionaryMenu(platform::db::Connection& db, platform::db::Trans
 {
 }
 
+const QList<DictionaryMenu::MenuAction>& DictionaryMenu::menuActions()
+{
+    static const QList<MenuAction> actions{
+        {QStringLiteral("GerarDicionario1"), &DictionaryMenu::GerarDicionario1Click},
+        {QStringLiteral("GerarDicionario2"), &DictionaryMenu::GerarDicionario2Click},
+        {QStringLiteral("GerarDicionario3"), &DictionaryMenu::GerarDicionario3Click},
+        {QStringLiteral("GerarDicionario4"), &DictionaryMenu::GerarDicionario4Click},
+        {QStringLiteral("GerarInconsistencia1"), &DictionaryMenu::GerarInconsistencia1Click},
+    };
+    return actions;
+}
+
 DictionaryFiles DictionaryMenu::files() const
 {
-    return DictionaryFiles(m_db, m_sessao, QDate::currentDate());
+    return DictionaryFiles(m_db, m_sessao, platform::os::Clock::today());
 }
 
 void DictionaryMenu::show(const DictionaryOutcome& outcome)

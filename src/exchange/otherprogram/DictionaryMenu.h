@@ -2,6 +2,9 @@
 
 #include "exchange/otherprogram/DictionaryFiles.h"
 
+#include <QList>
+#include <QString>
+
 namespace exchange {
 
 // The utilities menu's file actions for the other order program: each runs its action for
@@ -17,6 +20,14 @@ public:
     void GerarDicionario3Click();
     void GerarDicionario4Click();
     void GerarInconsistencia1Click();
+
+    // The utilities menu's items, by their names in the main window, with what each does.
+    struct MenuAction
+    {
+        QString menuItem;
+        void (DictionaryMenu::*click)();
+    };
+    static const QList<MenuAction>& menuActions();
 
     // An error (caption "Erro", on top of everything) or an information; an empty text shows nothing.
     static void show(const DictionaryOutcome& outcome);

@@ -1,5 +1,6 @@
 #include "exchange/shortageimport/ShortageImport.h"
 
+#include "platform/os/Clock.h"
 #include "core/database/Database.h"
 #include "core/database/IdCounter.h"
 #include "core/directives/TDiretivas.h"
@@ -122,7 +123,7 @@ void ShortageImport::store(const BrevantoOrder& received)
             return;
         }
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::os::Clock::now();
     Statement insert(m_db, m_sessao,
                      QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, DTCRIACAO, DTULTATU, "
                                     "ENVIADO, FATURADO) VALUES (:ID, :CLIENTE, :CODDESTINO, :FATURAMENT, :PRAZO, :DTCRIACAO, "
@@ -151,6 +152,11 @@ void ShortageImport::store(const BrevantoOrder& received)
     const int stored = storeShortageItems(m_db, m_sessao, m_directives, m_cipher, key,
                                           {order.cliente, order.filial, order.faturamento, order.prazo}, lines, m_leftOut);
     m_infoped.push_back({key, order.faturamento, order.cliente, stored, QString::fromUtf8(order.pedidoorig)});
+}
+
+void ShortageImport::ImportReceivedShortages()
+{
+    ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
 }
 
 void ShortageImport::ImportShortageOrders(const QString& returnFile, const QString& extra)

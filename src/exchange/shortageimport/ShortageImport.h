@@ -68,6 +68,9 @@ public:
 
     // `ImportShortageOrders`.
     void ImportShortageOrders(const QString& returnFile, const QString& extra);
+    // The reports button's own click: the shortage list the last return distribution left in
+    // `retornos\retorno.xml`.
+    void ImportReceivedShortages();
 
     // The branches offered by the options dialog: `CODIGO` " - " `RAZAO` of `FILIAIS`.
     static QStringList branchItems(platform::db::Connection& db, platform::db::Transaction& sessao);

@@ -1,6 +1,8 @@
 #include "exchange/windows/Tfrmesolhaconexao.h"
 
+#include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -69,6 +71,8 @@ Tfrmesolhaconexao::Tfrmesolhaconexao(QWidget* parent) : QDialog(parent, Qt::Dial
     layout->addLayout(buttons);
     connect(m_btnok, &QPushButton::clicked, this, &Tfrmesolhaconexao::btnokClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Its options are short: the window manager's title bar would cut the caption.
+    platform::ui::keepCaptionWhole(this);
 }
 
 void Tfrmesolhaconexao::btnokClick()
@@ -95,7 +99,7 @@ void Tfrmesolhaconexao::btnokClick()
 RequestChoice Tfrmesolhaconexao::ask(int preselected)
 {
     for (;;) {
-        m_dtp1->setDate(QDate::currentDate());
+        m_dtp1->setDate(platform::os::Clock::today());
         m_escolha->setExclusive(false);
         for (QAbstractButton* button : m_escolha->buttons())
             button->setChecked(m_escolha->id(button) == preselected);

@@ -1,5 +1,6 @@
 #include "orders/items/ItemCommit.h"
 
+#include "platform/os/Clock.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
@@ -197,7 +198,7 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
             if (pedido.isOpen() && !pedido.isEmpty()) {
                 if (pedido.state() == platform::db::DataSetState::Browse)
                     pedido.edit();
-                outcome.stamp = QDateTime::currentDateTime();
+                outcome.stamp = platform::os::Clock::now();
                 outcome.stamp.setTime(QTime(outcome.stamp.time().hour(), outcome.stamp.time().minute(),
                                             outcome.stamp.time().second()));
                 pedido.fieldByName(QStringLiteral("DTULTATU")).setDateTime(outcome.stamp);

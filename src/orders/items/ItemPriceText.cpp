@@ -11,7 +11,7 @@ using platform::os::Money;
 
 QString priceNumberText(Money value)
 {
-    return platform::os::Formats::formatFloat(u"0.00", value);
+    return platform::os::Formats::twoDecimals(value);
 }
 
 std::optional<Money> readPriceNumberText(QStringView text)

@@ -1,6 +1,7 @@
 #include "orders/kitsui/TFrmListKits.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QHash>
 #include <QHBoxLayout>
@@ -49,6 +50,9 @@ QTableWidget* grid(const QString& name, const QList<GridColumn>& columns, QWidge
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     t->setFont(font);
+    QFont titles(QStringLiteral("Tahoma"));
+    titles.setPixelSize(13);
+    t->horizontalHeader()->setFont(titles);
     QPalette palette = t->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xE1)); // clInfoBk
     t->setPalette(palette);
@@ -124,8 +128,9 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
     m_kits = grid(QStringLiteral("DbgLstKits"), m_kitColumns, this);
     m_kits->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     m_kits->installEventFilter(this);
-    m_kits->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #808080; color: white; font-size: 13px }"));
+    // The titles' colours by style sheet, their type as the header's own font, which the
+    // header measures the titles with.
+    m_kits->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: #808080; color: white }"));
     page->addWidget(m_kits, 1);
 
     auto* products = new QWidget(this);
@@ -198,6 +203,15 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
         m_kits->setItemDelegateForColumn(column, new QuantityEditor(
                                                      [this](bool editing) { m_btnConfCompra->setEnabled(!editing); }, this));
 
+    // Values such as a kit's total in the grids' large type need more than the designed widths;
+    // the description gives way (the products' descriptions whole in their hints).
+    for (QTableWidget* grid : {m_kits, m_products}) {
+        int description = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == u"DESCRICAO")
+                description = c;
+        platform::ui::keepColumnsFitted(grid, description, 150);
+    }
     fillKits();
     if (!m_rules.kits().isEmpty()) {
         setWindowTitle(QStringLiteral("Pedido: ") + m_rules.kits().first().ID_PEDIDO);
@@ -277,6 +291,9 @@ void TFrmListKits::showKit(int row)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             // Free products in blue.
             item->setForeground(p.BONIFICADO == 1 ? QBrush(Qt::blue) : QBrush(Qt::black));
+            // The description gives way to the values at narrow widths: its hint shows it whole.
+            if (field == u"DESCRICAO")
+                item->setToolTip(item->text());
             if (field == u"BONIFICADO")
                 item->setTextAlignment(Qt::AlignCenter);
             else if (isNumeric(field))

@@ -203,7 +203,8 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     return {};
 }
 
-bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths)
+bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+                                         const std::function<void()>& readListAgain)
 {
     if (rows.isEmpty()) {
         showOnTop(QStringLiteral("Não existem pedidos para exclusão!"), QStringLiteral("Exclusão!"), Icon::Error);
@@ -218,8 +219,8 @@ bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
         showOnTop(QStringLiteral("Escolha ao menos um pedido para exclusão!"), QStringLiteral("Erro de exclusão!"), Icon::Error);
         return false;
     }
-    const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a sele{2}{1}o de ({0}) pedido(s) para exclus{1}o?"),
-                                                        {QString::number(keys.size()), QStringLiteral("ã"), QStringLiteral("ç")});
+    const QString question = core::TStr::formatTemplate(QStringLiteral("Confirmar a seleção de ({0}) pedido(s) para exclusão?"),
+                                                        {QString::number(keys.size())});
     if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
         return true;
     // The pending order file may hold orders that are about to disappear.
@@ -228,6 +229,8 @@ bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exch
         QFile::remove(pending);
     if (Status deleted = deleteOrders(keys); !deleted)
         throw std::runtime_error(deleted.error().toStdString());
+    if (readListAgain)
+        readListAgain();
     if (keys.size() > 1)
         showOnTop(core::TStr::formatTemplate(QStringLiteral("Foram excluidos ({0}) pedidos!"), {QString::number(keys.size())}),
              QStringLiteral("Informação"), Icon::Information);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "orders/transmission/OrderTransmission.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Money.h"
 #include "platform/os/Result.h"
 
@@ -61,7 +64,7 @@ public:
     // (10 when it is below 1; an order without a creation date is never purged) are deleted.
     // Returns how many were purged. A conversion that fails throws before the marks and the
     // purge, leaving everything as it was.
-    int FormShow(const QDateTime& now = QDateTime::currentDateTime());
+    int FormShow(const QDateTime& now = platform::os::Clock::now());
 
     // With `CPT` not "NULL": the items still holding plain prices get them enciphered (the
     // canonical number text) and 0 in PRECO and DESCONTO, and TMP_PEDIDO_ITEM is brought up to
@@ -78,8 +81,11 @@ public:
     // `cxbExcluirPedidoClick` in its interactive form: asks, deletes the marked rows (and the
     // pending order file), reports. True when the list is to be read again from its first row
     // (orders deleted, or the question declined, which drops the marks); false when nothing was
-    // asked (an empty list, nothing marked) and the list stays on its row.
-    bool cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths);
+    // asked (an empty list, nothing marked) and the list stays on its row. `readListAgain` runs
+    // once the orders are gone and before the count is told, so that the message never stands
+    // over a list that still shows them.
+    bool cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+                               const std::function<void()>& readListAgain = {});
 
 private:
     platform::db::Connection& m_db;

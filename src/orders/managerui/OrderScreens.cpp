@@ -9,7 +9,8 @@ namespace orders {
 OrderScreens::OrderScreens(OrderManagerContext context, QWidget* mainWindow, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_mainWindow(mainWindow)
 {
-    m_context.openOrderForm = [this](int order) { OpenOrderForm(order); };
+    // "Editar Pedido": the order opens over the order manager, and closing it goes back there.
+    m_context.openOrderForm = [this](int order) { OpenOrderForm(order, m_orderManager); };
 }
 
 OrderScreens::~OrderScreens()
@@ -17,10 +18,10 @@ OrderScreens::~OrderScreens()
     delete m_orderManager.data();
 }
 
-void OrderScreens::OpenOrderForm(int order)
+void OrderScreens::OpenOrderForm(int order, QWidget* cameFrom)
 {
     const bool exported = TFrmPedidos::ShowOrder(m_context.db, m_context.sessao, m_context.directives, order,
-                                                 m_mainWindow, m_context.priceCipher);
+                                                 m_mainWindow, m_context.priceCipher, cameFrom);
     // An order manager left open behind the order window lists the order as it now stands: one
     // the user just keyed must not look missing there.
     if (m_orderManager)

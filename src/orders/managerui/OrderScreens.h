@@ -22,8 +22,9 @@ public:
     OrderScreens(OrderManagerContext context, QWidget* mainWindow, QObject* parent = nullptr);
     ~OrderScreens() override;
 
-    // The order entry window for `order` (-1: a new one); returns when it has closed.
-    void OpenOrderForm(int order);
+    // The order entry window for `order` (-1: a new one); returns when it has closed, with the
+    // user back on `cameFrom` when given (the order manager), else on the main window.
+    void OpenOrderForm(int order, QWidget* cameFrom = nullptr);
     // Creates the order manager when there is none, and brings it up.
     void ShowOrderManager();
 

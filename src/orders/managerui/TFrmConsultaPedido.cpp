@@ -12,6 +12,7 @@
 #include "orders/shortage/ShortageOrder.h"
 #include "platform/html/LocalHtmlView.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -141,6 +142,9 @@ void TFrmConsultaPedido::buildWindow()
     // The order key whole, whatever the font: never narrower than its eight digits.
     m_grid->horizontalHeader()->resizeSection(1, std::max(50, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12));
     m_grid->horizontalHeader()->resizeSection(2, 220);
+    // Every column as wide as its title and values (the branch's name whole); the customer's
+    // name takes what is left.
+    platform::ui::keepColumnsFitted(m_grid, 2, 120);
     createReturnViewer(page);
     m_jvOutlookSplitter1->handle(1)->installEventFilter(this);
     closeReturnViewer();
@@ -291,7 +295,7 @@ void TFrmConsultaPedido::Button1Click()
     QVector<TransmitRow> rows;
     for (const OrderListRow& row : m_model->listOrder())
         rows.push_back(row.order);
-    m_transmission.Button1Click(rows);
+    m_transmission.transmitMarked(rows);
 }
 
 void TFrmConsultaPedido::Button2Click()
@@ -322,11 +326,15 @@ void TFrmConsultaPedido::cxbExcluirPedidoClick()
 {
     // A failure reopens the list as well: some orders may be gone.
     bool reopen = true;
-    platform::ui::guarded([this, &reopen] { reopen = m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths); });
-    if (!reopen)
-        return;
-    m_grid->setCurrentIndex({});
-    Fecha();
+    bool readAgain = false;
+    const auto readFromTheFirstRow = [this, &readAgain] {
+        m_grid->setCurrentIndex({});
+        Fecha();
+        readAgain = true;
+    };
+    platform::ui::guarded([&] { reopen = m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths, readFromTheFirstRow); });
+    if (reopen && !readAgain)
+        readFromTheFirstRow();
 }
 
 void TFrmConsultaPedido::cxButton3Click()

@@ -23,11 +23,6 @@ Money netUnitPrice(Money price, Money discountPercent)
         .truncatedToCents();
 }
 
-QString twoDecimals(Money value)
-{
-    return platform::os::Formats::formatFloat(u"0.00", value);
-}
-
 } // namespace orders::pricing
 
 namespace orders::pricing {

@@ -30,10 +30,6 @@ Money unitValue(Money price, Money discountPercent);
 // price x (1 - D/100) truncated toward zero to whole cents: the net unit price of the totals.
 Money netUnitPrice(Money price, Money discountPercent);
 
-// Two decimals with the decimal comma, as the strip and the enciphered discount write a
-// percentage or a value ("5,00", "12,35").
-QString twoDecimals(Money value);
-
 } // namespace orders::pricing
 
 namespace orders::pricing {

@@ -2,6 +2,7 @@
 
 #include "orders/pricing/LocalST.h"
 #include "orders/pricing/PriceMath.h"
+#include "platform/os/Formats.h"
 
 namespace orders::pricing {
 
@@ -79,17 +80,17 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         TierStrip::Column column;
         column.slot = n;
         column.quantity = row.qtde[i];
-        column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << twoDecimals(row.desc[i]);
+        column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << platform::os::Formats::twoDecimals(row.desc[i]);
         // The tier's price as an item bought at that tier counts it (its net price and the ST
         // it gets there, each cut to cents), so that the strip and the item agree to the cent.
         const Money tierPrice = netUnitPrice(row.PRECO, row.desc[i]);
         const Money withST = priceWithST ? itemSTAtTier(row, n, d, branchUsesST).truncatedToCents() : Money();
         if (stRow) {
-            column.cells << (branchUsesST ? twoDecimals(row.VLST[i].truncatedToCents()) : QString());
+            column.cells << (branchUsesST ? platform::os::Formats::twoDecimals(row.VLST[i].truncatedToCents()) : QString());
             if (priceRow)
-                column.cells << twoDecimals(tierPrice + withST).rightJustified(6);
+                column.cells << platform::os::Formats::twoDecimals(tierPrice + withST).rightJustified(6);
         } else if (priceRow) {
-            column.cells << twoDecimals(tierPrice + withST).rightJustified(6);
+            column.cells << platform::os::Formats::twoDecimals(tierPrice + withST).rightJustified(6);
         }
         strip.columns.push_back(std::move(column));
     }

@@ -3,6 +3,7 @@
 #include "core/routines/TStr.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "orders/pricing/PriceMath.h"
+#include "platform/os/Formats.h"
 #include "orders/pricing/ProgressiveTiers.h"
 #include "orders/products/QueryProducts.h"
 #include "platform/db/Statement.h"
@@ -186,7 +187,7 @@ bool TierLoader::loadItem(TierItem& item, const TierRequest& request, const Prod
                 continue;
             loaded.DESCONTO = tier.discount;
             if (d.CPT != QLatin1String("NULL") && m_encipher)
-                loaded.CDESCONTO = m_encipher(twoDecimals(tier.discount).trimmed());
+                loaded.CDESCONTO = m_encipher(platform::os::Formats::twoDecimals(tier.discount).trimmed());
             if (isSOrO(d.ST_PROGR))
                 loaded.ST = tierST(loaded.PRECOPADR, tier.discount, product, tier.st);
         }

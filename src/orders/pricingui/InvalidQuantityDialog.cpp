@@ -3,6 +3,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +31,7 @@ QFont boldFont(int points)
 InvalidQuantityDialog::InvalidQuantityDialog(const InvalidQuantity& refusal, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(InvalidQuantity::caption());
-    setFixedSize(Width, Height);
+    setFixedWidth(Width);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -54,13 +56,17 @@ InvalidQuantityDialog::InvalidQuantityDialog(const InvalidQuantity& refusal, QWi
     auto* centre = new QVBoxLayout;
     centre->setSpacing(0);
     middle->addLayout(centre, 1);
+    // The designed shares of 210 pixels (9 % the product, 83 % the message) are the least each
+    // gets: a long description wraps onto a second line and the type's own height is kept, so
+    // that no line is cut and the message never runs under the button.
     m_product = new QLabel(refusal.productLine(), this);
     m_product->setFont(boldFont(12));
-    m_product->setFixedHeight(int(Height * 0.09));
+    m_product->setWordWrap(true);
+    m_product->setMinimumHeight(int(Height * 0.09));
     m_message = new QLabel(platform::ui::Dialogs::displayText(refusal.message()), this);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_message->setWordWrap(true);
-    m_message->setFixedHeight(int(Height * 0.83));
+    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_typed = new QLabel(refusal.typedLine(), this);
     m_typed->setFont(boldFont(10));
     centre->addWidget(m_product);
@@ -78,6 +84,8 @@ InvalidQuantityDialog::InvalidQuantityDialog(const InvalidQuantity& refusal, QWi
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     outer->addWidget(bottom);
+    // 210 pixels high, or as high as the lines need at this width.
+    setFixedHeight(std::max(Height, outer->totalHeightForWidth(Width)));
 }
 
 void InvalidQuantityDialog::present(const InvalidQuantity& refusal, QWidget* mainWindow)

@@ -51,6 +51,10 @@ GridKeyResult productGridKey(int key, const QString& text, const ProductRow* row
         return {quantity ? GridKeyAction::CheckQuantityAndClose : GridKeyAction::MoveToQuantity, {}, {}};
     if (quantity && !text.isEmpty() && !digit && key != Qt::Key_Backspace)
         return {GridKeyAction::Drop, {}, {}};
+    // Only the quantity takes typing: a digit typed on another column of the row is its first
+    // digit, not a key lost.
+    if (!quantity && digit)
+        return {GridKeyAction::TypeIntoQuantity, {}, {}};
     return {};
 }
 

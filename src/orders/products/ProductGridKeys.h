@@ -15,6 +15,7 @@ enum class GridKeyAction {
     Pass,                 // the key goes on to the grid or its editor
     Drop,                 // the key is dropped (with `message` when not empty)
     MoveToQuantity,       // Enter/Esc outside the quantity column: to the row's QTDE cell
+    TypeIntoQuantity,     // a digit outside the quantity column: to the row's QTDE cell, typed there
     CheckQuantityAndClose, // Enter/Esc in the quantity column: the quantity rules, then close the panel
     WideSearch,           // F4: the description search again, matching anywhere
     ReferenceSearch,      // F6: the reference products of the current row

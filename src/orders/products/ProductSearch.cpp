@@ -126,9 +126,19 @@ void ProductSearch::stockFilterClick()
 void ProductSearch::wideSearch()
 {
     m_wideSearchPending = true;
-    if (m_kind == SearchKind::Description && runQuery(SearchKind::Description, m_view->searchText()))
+    if (m_kind == SearchKind::Description && runQuery(SearchKind::Description, m_view->searchText())) {
         m_store.sortBy(QStringLiteral("DESCRICAO"), true);
+        enterNewList();
+    }
     m_wideSearchPending = false;
+}
+
+void ProductSearch::enterNewList()
+{
+    // The grid on the new list's first row, with that product's detail, so that the arrows go on
+    // from there.
+    m_store.enterFirstRow();
+    m_view->focusProductGrid();
 }
 
 void ProductSearch::referenceSearch()
@@ -136,9 +146,12 @@ void ProductSearch::referenceSearch()
     const ProductRow* row = m_store.currentRow();
     const QString kept = m_view->searchText();
     m_view->setSearchText(row ? row->REFERENCIA : QString());
-    if (runQuery(SearchKind::Reference, m_view->searchText()))
+    const bool found = runQuery(SearchKind::Reference, m_view->searchText());
+    if (found)
         m_store.sortBy(QStringLiteral("DESCRICAO"), true);
     m_view->setSearchText(kept);
+    if (found)
+        enterNewList();
 }
 
 bool ProductSearch::kindOffered(int kind)

@@ -97,6 +97,8 @@ private:
     // QueryProducts with the header; a failure reaches the user with its own text.
     bool runQuery(int kind, const QString& text);
     void afterQuery();
+    // F4 and F6 replaced the list: its first row entered and the grid focused on it.
+    void enterNewList();
 
     ProductSearchView* m_view = nullptr;
     platform::db::Connection& m_db;

@@ -72,6 +72,9 @@ ProductFilterPanel::ProductFilterPanel(const core::TDiretivas& directives, QWidg
         font.setPointSize(6);
         radio->setFont(font);
         radio->setFocusPolicy(def.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        // The panel marks the selected radio itself. Left to Qt, radios that exclude each other
+        // keep Tab for the checked one only, and Tab could not reach the others in their order.
+        radio->setAutoExclusive(false);
         radio->setVisible(filterRadioShown(def, directives));
         if (light)
             radio->setStyleSheet(QStringLiteral("color: white"));
@@ -108,8 +111,7 @@ void ProductFilterPanel::selectRadio(int kind, const QColor& linkColour)
         r->setFont(font);
         const QColor colour = selected ? (dark ? QColor(Qt::darkBlue) : linkColour) : (dark ? Qt::black : Qt::white);
         r->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
-        if (selected)
-            r->setChecked(true);
+        r->setChecked(selected);
     }
     m_selected = kind;
     // The bold caption is wider: the radios move along.

@@ -48,6 +48,8 @@ public:
     ProductFilterPanel(const core::TDiretivas& directives, QWidget* parent = nullptr, bool withKitsButton = true);
 
     QRadioButton* radio(int kind) const;
+    // The radios in their order (the tab order the window gives them).
+    const QList<QRadioButton*>& radios() const { return m_radios; }
     QToolButton* kitsButton() const { return m_kits; }
     int selectedKind() const { return m_selected; }
     // Marks the pressed radio as the selected one (bold, highlighted caption).

@@ -252,6 +252,11 @@ bool ProductSearchWidgets::gridKey(int key, const QString& text)
         if (current.isValid() && grid->isVisible() && grid->isEnabled())
             grid->setCurrentIndex(m_model.index(current.row(), m_model.columnOf(QStringLiteral("QTDE"))));
         return true;
+    case GridKeyAction::TypeIntoQuantity:
+        // The grid opens the quantity cell's editor with the key, as on the quantity column.
+        if (current.isValid())
+            grid->setCurrentIndex(m_model.index(current.row(), m_model.columnOf(QStringLiteral("QTDE"))));
+        return false;
     case GridKeyAction::CheckQuantityAndClose:
         quantityEntered();
         return true;

@@ -46,6 +46,8 @@ public:
     std::function<bool()> checkQuantityRules;
 
     ProductGridModel& model() { return m_model; }
+    // The quantity column's editor: its `typing` (each key released) and its closing.
+    QuantityDelegate& quantityDelegate() { return m_delegate; }
     ProductSearch& search() { return m_search; }
 
     // Closing the panel: shrinks it, hides it, disables the stock filter and focuses the box.

@@ -119,7 +119,7 @@ OrderTransmission::OrderTransmission(platform::db::Connection& db, platform::db:
 {
 }
 
-void OrderTransmission::Button1Click(const QVector<TransmitRow>& list)
+void OrderTransmission::transmitMarked(const QVector<TransmitRow>& list)
 {
     if (list.isEmpty()) {
         showOnTop(QStringLiteral("Não existem pedidos para transmissão!"), QStringLiteral("Exportação!"), Icon::Error);
@@ -141,8 +141,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
     for (const TransmitRow& row : list)
         counted += row.isToSend() ? 1 : 0;
     if (counted >= 2) {
-        const QString question = fmt(QStringLiteral("Confirmar a sele{1}{0}o de ({2}) pedidos para transmiss{0}o?"),
-                                     {QStringLiteral("ã"), QStringLiteral("ç"), QString::number(counted)});
+        const QString question = fmt(QStringLiteral("Confirmar a seleção de ({0}) pedidos para transmissão?"), {QString::number(counted)});
         if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) != Answer::Yes) {
             exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
             if (const QString pending = m_paths.pendingOrderFile(); !pending.isEmpty())
@@ -198,9 +197,8 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         (void)core::MakeWorkingFolders();
         exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
         if (m_paths.PROGRAMA != 1) {
-            showOnTop(fmt(QStringLiteral("Para transmitir, {3} necess{0}rio ir em configura{2}{4}es e configurar para programa padr{1}o!"),
-                     {QStringLiteral("á"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("é"), QStringLiteral("õ")}),
-                 QStringLiteral("Informação!"), Icon::Information);
+            showOnTop(QStringLiteral("Para transmitir, é necessário ir em configurações e configurar para programa padrão!"),
+                      QStringLiteral("Informação!"), Icon::Information);
             m_config.orderManagerExchange = false;
             return false;
         }
@@ -214,8 +212,8 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         if (platform::os::Status saved = platform::os::ReplacingFile::writeWhole(target, document); !saved)
             throw std::runtime_error(saved.error().toStdString());
     }
-    const QString question = fmt(QStringLiteral("Pedido{0} pronto{0} para transmiss{2}o!{1}Deseja conectar?"),
-                                 {counted >= 2 ? QStringLiteral("s") : QString(), QStringLiteral("\r"), QStringLiteral("ã")});
+    const QString question = counted >= 2 ? QStringLiteral("Pedidos prontos para transmissão!\rDeseja conectar?")
+                                              : QStringLiteral("Pedido pronto para transmissão!\rDeseja conectar?");
     if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) == Answer::Yes) {
         platform::os::pause(100);
         m_config.orderManagerExchange = true;

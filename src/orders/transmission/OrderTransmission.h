@@ -43,7 +43,7 @@ struct TransmissionHooks
 // value, or that of one of its product lines.
 bool CheckExportMinimum(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& orderKey);
 
-// `Button1Click` of the order manager: the marked orders, each tested against its minimum when
+// The order manager's transmit button (`Button1Click`): the marked orders, each tested against its minimum when
 // the window's `BLK_PED_INF_MIN` is "S", written as one order JSON file into the order folder of
 // the standard order program, and the exchange offered. The order program in use is switched
 // to the standard one only while the file is written and restored on every way out.
@@ -54,7 +54,7 @@ public:
                       const core::TDiretivas& directives, exchange::TConfigCon& config, exchange::PathConfig& paths,
                       TransmissionHooks hooks);
 
-    void Button1Click(const QVector<TransmitRow>& list);
+    void transmitMarked(const QVector<TransmitRow>& list);
 
 private:
     void transmit(const QVector<TransmitRow>& list);

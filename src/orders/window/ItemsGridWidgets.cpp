@@ -192,7 +192,8 @@ ItemsGridWidgets::ItemsGridWidgets(items::ItemList& list, QTableView* grid, QLis
     titles.setPixelSize(13);
     m_grid->horizontalHeader()->setFont(titles);
     m_grid->horizontalHeader()->setFixedHeight(20);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The quantity, last, keeps its narrow width; the description takes what the others leave.
+    m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->verticalHeader()->setDefaultSectionSize(16);
     // Each column at least as wide as its title in the title font (the designed widths were
     // measured for a narrower type and cut "%Desconto" and "Vr.liq.+ST"); a tax column by the
@@ -208,7 +209,11 @@ ItemsGridWidgets::ItemsGridWidgets(items::ItemList& list, QTableView* grid, QLis
         const int needed = std::max(titleMetrics.horizontalAdvance(title) + 12, money ? moneyWidth : 0);
         if (designed || needed > m_grid->horizontalHeader()->defaultSectionSize())
             m_grid->setColumnWidth(c, std::max(designed, needed));
+        if (field == u"QTDE")
+            m_grid->setColumnWidth(c, std::max(40, needed));
     }
+    if (const int description = m_model->columnOf(QStringLiteral("DESCRICAO")); description >= 0)
+        m_grid->horizontalHeader()->setSectionResizeMode(description, QHeaderView::Stretch);
     m_grid->setEnabled(true);
     m_grid->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &ItemsGridWidgets::focusChanged);

@@ -1,6 +1,7 @@
 #include "orders/window/OrderDialogs.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/WindowFit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -172,6 +173,8 @@ TFrmPesquisa::TFrmPesquisa(CustomerSearch& search, QWidget* parent) : QDialog(pa
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(1, 291);
     m_grid->setColumnWidth(2, 123);
+    // Codes and tax numbers whole; the name takes the rest of the field's width.
+    platform::ui::keepColumnsFitted(m_grid, 1, 120);
     layout->addWidget(m_grid, 1);
     for (QRadioButton* radio : {m_rbtTp1, m_rbtTp2})
         connect(radio, &QRadioButton::clicked, this, [this] {

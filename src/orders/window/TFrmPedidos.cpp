@@ -27,9 +27,11 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/ReturnFromDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -93,6 +95,7 @@ TFrmPedidos::TFrmPedidos(platform::db::Connection& db, platform::db::Transaction
     // One dispatcher for every focus move: the exit logic of a header lookup runs only when the
     // focus moves to another control of this window.
     connect(qApp, &QApplication::focusChanged, this, &TFrmPedidos::focusChanged);
+    new platform::ui::ReturnFromDialog(this, [this] { FormActivate(); });
 }
 
 TFrmPedidos::~TFrmPedidos()
@@ -111,11 +114,13 @@ TFrmPedidos* TFrmPedidos::instance()
 
 bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
                             const core::TDiretivas& directives, int number, QWidget* mainWindow,
-                            const core::PriceCipher* cipher)
+                            const core::PriceCipher* cipher, QWidget* cameFrom)
 {
     if (currentInstance)
         return false;
-    TFrmPedidos window(db, sessao, directives, mainWindow);
+    // Over the window it was opened from, which the window manager then gives the activation
+    // back to when it closes.
+    TFrmPedidos window(db, sessao, directives, cameFrom ? cameFrom : mainWindow);
     window.setPriceCipher(cipher);
     if (mainWindow)
         window.setWindowIcon(mainWindow->windowIcon());
@@ -129,6 +134,10 @@ bool TFrmPedidos::ShowOrder(platform::db::Connection& db, platform::db::Transact
     }
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
+    if (cameFrom && cameFrom->isVisible()) {
+        cameFrom->raise();
+        cameFrom->activateWindow();
+    }
     return window.session().ExportRequested;
 }
 
@@ -159,12 +168,43 @@ void TFrmPedidos::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     focusRow(HeaderRow::Customer);
+    // The pointer to the window's top left corner, away from the controls' hints.
+    QCursor::setPos(15, 30);
     QTimer::singleShot(0, this, [this] { showDocumentsAlert(); });
+}
+
+void TFrmPedidos::FormActivate()
+{
+    // The documents alert belongs to the window's opening, which leaves the focus where the show
+    // steps put it.
+    if (m_closed || m_activating || m_opening)
+        return;
+    m_activating = true;
+    runGuarded([this] {
+        // A header lookup other than the customer's that had the focus is left as moving the focus
+        // away leaves it (a term chosen there is priced for), before the focus goes elsewhere.
+        for (HeaderRow row : window_parts::AllRows)
+            if (HeaderLookup* l = lookup(row); l && row != HeaderRow::Customer && focusWidget()
+                                               && (focusWidget() == l || l->isAncestorOf(focusWidget())))
+                lookupExit(row);
+        focusRow(HeaderRow::Customer);
+        if (!m_session->hasItems())
+            m_btnConsulta->setFocus(Qt::OtherFocusReason);
+        else if (m_edConsulta->isVisibleTo(this) && m_edConsulta->isEnabled())
+            m_edConsulta->setFocus(Qt::OtherFocusReason);
+    });
+    m_activating = false;
 }
 
 void TFrmPedidos::showDocumentsAlert()
 {
     // Any failure of the alert leaves the order as it is.
+    m_opening = true;
+    struct Opened
+    {
+        bool& opening;
+        ~Opened() { opening = false; }
+    } opened{m_opening};
     try {
         const auto rows = m_session->documentsAlertRows();
         if (rows.isEmpty())
@@ -239,9 +279,8 @@ void TFrmPedidos::exportClicked()
     if (!m_session->hasItems()) {
         m_session->HeaderCheckOn = true;
         platform::ui::Dialogs::current().show(platform::ui::Message{
-            core::TStr::formatTemplate(
-                QStringLiteral("Opera{2}{1}o cancelada.{0}O pedido nº: {4}, n{1}o possui {3}tem selecionado."),
-                {QStringLiteral("\r"), QStringLiteral("ã"), QStringLiteral("ç"), QStringLiteral("í"), m_session->orderKey()}),
+            core::TStr::formatTemplate(QStringLiteral("Operação cancelada.\rO pedido nº: {0}, não possui item selecionado."),
+                                       {m_session->orderKey()}),
             QStringLiteral("Informação!"), platform::ui::Icon::Warning, platform::ui::Buttons::Ok,
             platform::ui::Answer::None, true});
         return;
@@ -327,6 +366,11 @@ bool TFrmPedidos::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panInfoProd && event->type() == QEvent::Resize) {
         fitDetailPanels();
+        return false;
+    }
+    // Two terms: the second takes the right half of the term row, the first the rest.
+    if (event->type() == QEvent::Resize && lookup(HeaderRow::Term2) && watched == lookup(HeaderRow::Term2)->parentWidget()) {
+        lookup(HeaderRow::Term2)->setFixedWidth(static_cast<QWidget*>(watched)->width() / 2);
         return false;
     }
     // The mouse over the search box or a grid switches the window's own hint off.

@@ -83,10 +83,12 @@ public:
 
     // Opens order `number` (-1: a new one) modally, as the main window's "Criar Pedido" and the
     // order manager's edit do. The window is gone when it returns; true when "Exportar" closed
-    // it (the order manager opens then).
+    // it (the order manager opens then). `cameFrom`: the window the order was opened from when it is
+    // not the main window (the order manager's "Editar Pedido"); the user is back there when the
+    // order window closes.
     static bool ShowOrder(platform::db::Connection& db, platform::db::Transaction& sessao,
                           const core::TDiretivas& directives, int number, QWidget* mainWindow = nullptr,
-                          const core::PriceCipher* cipher = nullptr);
+                          const core::PriceCipher* cipher = nullptr, QWidget* cameFrom = nullptr);
     // The price cipher the items' prices are enciphered with (none: plain prices only).
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
     // `EdConsultaEnter`: the quantities typed in the product list become the order's items.
@@ -101,6 +103,10 @@ public:
 
     // Runs the show steps for `number`; false when the window must close again.
     bool openOrder(int number);
+    // `FormActivate`: the user is back on the window, a dialog over it having closed. The focus
+    // goes to "Consulta" on an order without items, to the search box on one with items (the
+    // customer lookup first, without its exit), so that what the user types next lands there.
+    void FormActivate();
     OrderSession& session() { return *m_session; }
     // The product search (search box, filter radios, product panel and grid).
     ProductSearch& productSearch() { return *m_productSearch; }
@@ -202,8 +208,11 @@ private:
     void buildProductDetail();
     void productSelectionMoved();
     void productQuantityTyped(int row);
+    // A key released in the quantity cell of `row`: the row priced and its tier shown for `text`.
+    void productQuantityTyping(int row, const QString& text);
     void showProductDetail(const pricing::ProductDetail& detail);
-    void paintTierStrip();
+    // `typed`: the quantity being typed, whose tier is highlighted (else the row's own).
+    void paintTierStrip(std::optional<int> typed = std::nullopt);
     // The widths of the detail panels under the product grid, and the height the strip needs.
     void fitDetailPanels();
     void showLineTotalsGrid(const pricing::LineTotalsGrid& grid);
@@ -223,6 +232,8 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     bool m_inExit = false;
+    bool m_activating = false; // the activation moves the focus: no lookup's exit or entry runs
+    bool m_opening = false;    // the documents alert of the window's opening is up
     int m_exitCount = 0;
     QPointer<QWidget> m_lastFocus;
     QString m_ownHint; // the window's own hint, shown while the window's hints are on

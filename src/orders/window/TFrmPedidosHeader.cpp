@@ -76,7 +76,7 @@ void TFrmPedidos::focusRow(HeaderRow row)
 
 void TFrmPedidos::focusChanged(QWidget* old, QWidget* now)
 {
-    if (m_closed || !isVisible())
+    if (m_closed || !isVisible() || m_activating)
         return;
     // A message box, a drop-down list or another application taking the focus is no move inside
     // the window: the lookup keeps its state until the focus really goes elsewhere here.

@@ -134,6 +134,7 @@ void TFrmPedidos::buildWindow()
     if (m_session->twoTermMode()) {
         QWidget* termRow = m_lookups[indexOf(HeaderRow::Term)]->parentWidget();
         buildHeaderRow(HeaderRow::Term2, QString(), termRow);
+        termRow->installEventFilter(this);
     }
     m_htmlWebLogo = new QTextBrowser(cabecalho);
     m_htmlWebLogo->setObjectName(QStringLiteral("htmlWebLogo"));
@@ -163,6 +164,7 @@ void TFrmPedidos::buildWindow()
     m_btnKits = new QPushButton(QStringLiteral("Kits"), kinds);
     m_btnKits->setObjectName(QStringLiteral("btnKits"));
     m_btnKits->setVisible(isSorO(m_session->directives().USA_KIT));
+    m_btnKits->setFocusPolicy(Qt::NoFocus); // no tab stop, as the search kinds' link
     kinds->layout()->addWidget(m_btnKits);
     m_btnExportar = new QPushButton(QStringLiteral("Exportar"), filtros);
     m_btnExportar->setObjectName(QStringLiteral("cxButton9"));

@@ -17,6 +17,7 @@
 #include "orders/products/ProductSearch.h"
 #include "orders/products/SearchKinds.h"
 #include "orders/productsui/ProductSearchWidgets.h"
+#include "orders/productsui/QuantityDelegate.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/ui/Dialogs.h"
@@ -137,6 +138,20 @@ void TFrmPedidos::wirePricing()
             });
     connect(&m_productWidgets->model(), &ProductGridModel::quantityChanged, this,
             [this](int row) { productQuantityTyped(row); });
+    // While a quantity is typed, each key released prices the row for it; the cell closed, the
+    // row is priced for what it holds (the typed text, or the quantity it had when Esc dropped it).
+    QuantityDelegate& quantity = m_productWidgets->quantityDelegate();
+    connect(&quantity, &QuantityDelegate::typing, this,
+            [this](int row, const QString& text) { productQuantityTyping(row, text); });
+    connect(&quantity, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        const int row = editor ? editor->property("row").toInt() : -1;
+        ProductRowStore& rows = m_productSearch->store();
+        if (row < 0 || row >= rows.count())
+            return;
+        pricing::priceForQuantity(rows.row(row), m_session->directives(), m_session->BranchUsesST);
+        rows.rowChanged(row);
+        paintTierStrip();
+    });
     m_productWidgets->checkQuantityRules = [this] { return m_selected->checkCurrentQuantity(true); };
     // Units of sale: a product carries its quantity in one of its unit rows only.
     if (d.TIPO_UNID_PROD == u"M")
@@ -320,7 +335,7 @@ void TFrmPedidos::showProductDetail(const pricing::ProductDetail& detail)
     paintTierStrip();
 }
 
-void TFrmPedidos::paintTierStrip()
+void TFrmPedidos::paintTierStrip(std::optional<int> typed)
 {
     const pricing::TierStrip* strip = m_detail ? &m_detail->strip : nullptr;
     if (!strip || !strip->visible()) {
@@ -328,7 +343,7 @@ void TFrmPedidos::paintTierStrip()
         return;
     }
     const ProductRow* row = m_productSearch->store().currentRow();
-    const int quantity = row ? row->QTDE : 0;
+    const int quantity = typed ? *typed : row ? row->QTDE : 0;
     m_strip->setColumnCount(int(strip->columns.size()) + 1);
     // The strip's narrow type at the size the window's type was scaled to for the screen (never
     // below 8 points), and every cell read whole: the labels' column at least 65 pixels, a tier's
@@ -412,6 +427,21 @@ void TFrmPedidos::productQuantityTyped(int row)
     m_typedPending = true;
     m_selected->quantityChanged();
     paintTierStrip();
+}
+
+void TFrmPedidos::productQuantityTyping(int row, const QString& text)
+{
+    ProductRowStore& store = m_productSearch->store();
+    // Only a product with tiers shown changes with the quantity typed.
+    if (row < 0 || row >= store.count() || row != store.current() || !m_stripPanel->isVisible())
+        return;
+    ProductRow& product = store.row(row);
+    pricing::applyTypedQuantity(product, text, m_session->directives(), m_session->BranchUsesST);
+    pricing::calculateProductRow(product, m_session->directives(), m_session->BranchUsesST);
+    store.rowChanged(row);
+    bool number = false;
+    const int quantity = text.trimmed().toInt(&number);
+    paintTierStrip(number ? quantity : 0);
 }
 
 // --- quantity rules ----------------------------------------------------------------------------------------

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -82,6 +83,17 @@ void TFrmPedidos::wireProductSearch()
     if (auto* kinds = findChild<QWidget*>(QStringLiteral("panTiposBusca"))) {
         m_filterRadios = new ProductFilterPanel(d, kinds, false);
         static_cast<QHBoxLayout*>(kinds->layout())->insertWidget(0, m_filterRadios);
+        // Tab goes from the stock filter through the radios that are tab stops, in their
+        // order, and on to "Exportar" and "Sair" (the radios are made after the buttons).
+        QWidget* previous = m_btnFiltro;
+        for (QRadioButton* radio : m_filterRadios->radios()) {
+            if (!(radio->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(previous, radio);
+            previous = radio;
+        }
+        QWidget::setTabOrder(previous, m_btnExportar);
+        QWidget::setTabOrder(m_btnExportar, m_btnSair);
     }
 
     // The grid shows the product list; the titles the set-up and the screen texts gave stay.

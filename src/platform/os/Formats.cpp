@@ -278,6 +278,11 @@ QString Formats::money(Money value)
     return formatFloat(u"###,##0.00", value);
 }
 
+QString Formats::twoDecimals(Money value)
+{
+    return formatFloat(u"0.00", value);
+}
+
 QString Formats::dateTime(const QDateTime& value)
 {
     return formatDateTime(u"dd/mm/yyyy hh:nn:ss", value);

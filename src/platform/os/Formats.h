@@ -37,6 +37,9 @@ public:
 
     // "###,##0.00": 1234.5 -> "1.234,50".
     static QString money(Money value);
+    // "0.00", the system's two-decimal number text: 1234.5 -> "1234,50". Prices and discounts are
+    // enciphered, written into order files and shown in the tiers in this one form.
+    static QString twoDecimals(Money value);
 
     // "DD/MM/YYYY HH:MM:SS" and "DD/MM/YYYY".
     static QString dateTime(const QDateTime& value);

@@ -149,6 +149,13 @@ QVariant evaluate(platform::html::BrowserView& view, const QString& script)
     return value;
 }
 
+// Until the view has completed the load of `url` itself: a load of another address, or a success
+// left from an earlier load, does not count.
+bool completes(platform::html::BrowserView& view, const QUrl& url)
+{
+    return waitFor([&] { return view.completedUrl() == url && view.lastLoadSucceeded(); });
+}
+
 // The probe's findings once it is done (an empty object when it never finished).
 QJsonObject probeResult(platform::html::BrowserView& view)
 {
@@ -203,9 +210,10 @@ TEST_F(MainWindowReportsTest, TheReceivedLocalPagesAreShownAtTheFirstShow)
     m_folder.write(QStringLiteral("IMG/PROMO/indice.htm"), fixture(QStringLiteral("pages/promo.htm")));
     m_folder.write(QStringLiteral("IMG/logo.svg"), fixture(QStringLiteral("pages/logo.svg")));
     m_reports->atFirstShow();
-    ASSERT_TRUE(waitFor([&] { return web()->lastLoadSucceeded() && logo()->lastLoadSucceeded(); }));
-    EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))));
-    EXPECT_EQ(logo()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/LOGO/indice.htm"))));
+    EXPECT_TRUE(completes(*web(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm")))))
+        << ::testing::PrintToString(web()->completedUrl());
+    ASSERT_TRUE(completes(*logo(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/LOGO/indice.htm")))))
+        << ::testing::PrintToString(logo()->completedUrl());
     EXPECT_EQ(m_reports->pages().settings().lastLogoAddress, logo()->completedUrl());
     EXPECT_EQ(web()->title(), QStringLiteral("Ofertas da semana"));
     // Styled (as at the next start), the logo page shows its image as the background its style
@@ -229,9 +237,10 @@ TEST_F(MainWindowReportsTest, RemotePagesCarryTheUserCodeAndFailedOnesGiveWayToT
                    QStringLiteral(R"({"CAD":[{"CPRMPE":"%1","HTMLP":"p.htm","HTMLL":"l.htm"}]})").arg(http.url(QStringLiteral("/")).toString()).toUtf8());
     m_reports->atFirstShow();
     const QUrl empty = QUrl::fromLocalFile(m_folder.file(QStringLiteral("TEMPLATES/indice_empty.htm")));
-    ASSERT_TRUE(waitFor([&] { return web()->lastLoadSucceeded() && logo()->completedUrl() == empty && logo()->lastLoadSucceeded(); }));
     // The page says "ERRO" and stays; the logo page is missing on the server (404).
-    EXPECT_EQ(web()->completedUrl().path(), QStringLiteral("/promo/p.htm"));
+    EXPECT_TRUE(waitFor([&] { return web()->completedUrl().path() == QStringLiteral("/promo/p.htm") && web()->lastLoadSucceeded(); }))
+        << ::testing::PrintToString(web()->completedUrl());
+    ASSERT_TRUE(completes(*logo(), empty)) << ::testing::PrintToString(logo()->completedUrl());
     EXPECT_TRUE(http.requests().contains(QStringLiteral("/promo/p.htm?usuario=10%2001")));
     EXPECT_TRUE(http.requests().contains(QStringLiteral("/logo/l.htm?usuario=10%2001")));
 
@@ -294,7 +303,10 @@ TEST_F(MainWindowReportsTest, AReceivedPageReadsOnlyItsOwnFolderAndReachesNoNetw
     EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("script")].toBool());
     EXPECT_TRUE(result[QStringLiteral("own")][QStringLiteral("style")].toBool());
     EXPECT_EQ(result[QStringLiteral("own")][QStringLiteral("image")].toInt(), 4);
-    EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))));
+    // The script's title comes before the page's load has completed (its refused frames are
+    // given a second): the load's own end is waited for.
+    EXPECT_TRUE(completes(*web(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm")))))
+        << ::testing::PrintToString(web()->completedUrl());
 
     // What the page asked for without waiting for an answer is refused too.
     const auto refused = [&](const QString& url) { return web()->refused().contains(QUrl(url)); };
@@ -431,8 +443,8 @@ TEST_F(MainWindowReportsTest, TheCustomersReportShowsInTheWebViewAndStopsThePage
     m_form->tmrGetImagens()->start();
     m_reports->Clientes1Click();
     EXPECT_FALSE(m_form->tmrGetImagens()->isActive());
-    ASSERT_TRUE(waitFor([&] { return web()->lastLoadSucceeded(); }));
-    EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("RELATORIOS/RelCli.htm"))));
+    ASSERT_TRUE(completes(*web(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("RELATORIOS/RelCli.htm")))))
+        << ::testing::PrintToString(web()->completedUrl());
     EXPECT_EQ(web()->title(), QStringLiteral("Tessora - Relatório de clientes"));
     // Its columns wider than the view are reached with the scroll bar.
     EXPECT_TRUE(web()->page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));

@@ -51,9 +51,9 @@ QString storeWaitingOrder(ExchangeStation& station, const QString& order = QStri
     insert.param(QStringLiteral("CLIENTE")).setInteger(customer.toLongLong());
     insert.execute();
     d.Sessao().commitRetaining();
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
-    if (!station.paths.orderFiles().isEmpty())
-        writeFile(station.paths.orderFiles(), orderJson(customer, product, order));
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    if (!station.wiring->paths().orderFiles().isEmpty())
+        writeFile(station.wiring->paths().orderFiles(), orderJson(customer, product, order));
     return customer;
 }
 
@@ -74,12 +74,12 @@ TEST(ExchangeCycle, FirstLoadThenAnOrderGoesOutOnceAndItsReturnComesBack)
 
     // An order of the standard program waits in its folder; the server will answer with its return.
     const QString customer = storeWaitingOrder(station);
-    ASSERT_FALSE(station.paths.orderFiles().isEmpty());
+    ASSERT_FALSE(station.wiring->paths().orderFiles().isEmpty());
     station.serveReturnFile("RETORNO.HTM", "<html><body>Pedido 00000001 faturado</body></html>");
     station.serveReturnFile("RETORNOS.ini", ("00000001|S@C:\\NF\\nf0001.pdf*" + customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
 
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->workflow().RunConnectWorkflow(-1);
     EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
 
     // The order reached the server once, in the converted order file.
@@ -111,7 +111,7 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     // The server reads the package's name line and closes.
     ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("upload-close-after-name")}));
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->workflow().RunConnectWorkflow(-1);
     SCOPED_TRACE(station.server->log().toStdString());
     ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
     const QByteArray package = station.folder.read("enviar/PEDIDO.ZIP");
@@ -120,7 +120,7 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     // The next exchange asks for a load: the waiting package goes with it, as it was.
     ASSERT_TRUE(station.restartServer());
     station.requests.push_back({true, exchange::SolicitarCarga, {}});
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->workflow().RunConnectWorkflow(-1);
     EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
     EXPECT_EQ(readFile(station.serverDir.filePath("root/inbox/PEDIDO.ZIP")), package);
     const QByteArray sent = readFile(station.unpackReceivedOrders() + "/tessped.ped");
@@ -145,7 +145,7 @@ TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
         ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("upload-close-after-name")}));
         station.requests.push_back({true, exchange::EnviarPedidos, {}});
         station.dialogs.clear();
-        station.workflow->RunConnectWorkflow(-1);
+        station.wiring->workflow().RunConnectWorkflow(-1);
         ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
         EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
 
@@ -153,7 +153,7 @@ TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
         storeWaitingOrder(station, QStringLiteral("00000002"));
         station.requests.push_back({true, exchange::EnviarPedidos, {}});
         station.dialogs.clear();
-        station.workflow->RunConnectWorkflow(-1);
+        station.wiring->workflow().RunConnectWorkflow(-1);
         SCOPED_TRACE(station.server->log().toStdString());
         EXPECT_TRUE(station.folder.exists("enviar/tessped.ped"));
         EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
@@ -165,7 +165,7 @@ TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
         }
         station.requests.push_back({true, next, {}});
         station.dialogs.clear();
-        station.workflow->RunConnectWorkflow(-1);
+        station.wiring->workflow().RunConnectWorkflow(-1);
         EXPECT_FALSE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
         EXPECT_FALSE(station.folder.exists("enviar/tessped.ped"));
         EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
@@ -200,8 +200,8 @@ TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffer
         d.Sessao().commitRetaining();
     };
     const auto sessions = [&station] { return station.server->log().count(QStringLiteral("session begins")); };
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.paths);
-    const QString orderFile = station.paths.orderFiles();
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    const QString orderFile = station.wiring->paths().orderFiles();
     ASSERT_FALSE(orderFile.isEmpty());
     const QString orderFolder = station.scalar("SELECT DIRPEDIDO FROM PROGRAMAS WHERE CODIGO = 1");
 
@@ -222,7 +222,7 @@ TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffer
         const int before = sessions();
         station.dialogs.clear();
         station.requests.push_back({true, exchange::EnviarPedidos, {}});
-        station.workflow->RunConnectWorkflow(-1);
+        station.wiring->workflow().RunConnectWorkflow(-1);
         // The failure is told, and nothing more is asked or sent.
         ASSERT_EQ(station.dialogs.texts().size(), 1) << station.dialogs.texts().join('\n').toStdString();
         EXPECT_TRUE(station.dialogs.texts()[0].startsWith(QString::fromUtf8(c.message))) << station.dialogs.texts()[0].toStdString();
@@ -237,7 +237,7 @@ TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffer
     station.dialogs.clear();
     station.dialogs.answer(platform::ui::Answer::Yes);
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->workflow().RunConnectWorkflow(-1);
     ASSERT_FALSE(station.dialogs.texts().isEmpty());
     EXPECT_EQ(station.dialogs.texts()[0], QStringLiteral("Não foi gerado nenhum arquivo de pedido para envio.\rDeseja receber carga?"));
     EXPECT_EQ(sessions(), before + 1);

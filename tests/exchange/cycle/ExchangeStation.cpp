@@ -51,19 +51,12 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
     if (!restartServer())
         return false;
 
-    // The program's pieces, put together as its main window puts them.
-    core::Database& d = creation.database();
-    exchange::LoadRoutineHooks loadHooks;
-    loadHooks.askUserCode = [] { return QStringLiteral("12"); };
-    loadRoutine = std::make_unique<exchange::LoadRoutine>(
-        exchange::LoadRoutineContext{d.db(), d.Sessao(), config, firstRunCheck, creation.directives(), &*creation.priceCipher()},
-        loadHooks);
-    context = std::make_unique<exchange::ExchangeContext>(exchange::ExchangeContext{
-        d.db(), d.Sessao(), config, firstRunCheck, creation.directives(), &*creation.priceCipher(), creation.convertDll(), paths,
-        consumed, loadHooks.askUserCode});
-    afterHooks.runLoadRoutine = [this] { return loadRoutine->run(); };
-    afterHooks.showReturnPage = [this](const QString& page) { shownPage = page; };
-    connectHooks.askRequest = [this](int) {
+    // The program's own wiring; only what a person answers, and the main window, stand in.
+    programDialogs = std::make_unique<app::ProgramDialogs>(creation, nullptr);
+    app::WindowSide side;
+    programDialogs->fill(side);
+    side.askUserCode = [] { return QStringLiteral("12"); };
+    side.askRequest = [this](int) {
         if (requests.empty()) {
             ADD_FAILURE() << "the request dialog opened once more than expected";
             return exchange::RequestChoice{};
@@ -72,21 +65,19 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
         requests.pop_front();
         return next;
     };
-    connectHooks.orderManagerOpen = [this] { return orderManagerOpen && orderManagerOpen(); };
-    connectHooks.closeOrderManager = [this] {
-        if (closeOrderManager)
-            closeOrderManager();
+    side.showReturnPage = [this](const QString& page) { shownPage = page; };
+    side.setButtonsEnabled = [this](bool enabled) {
+        if (buttonsEnabled)
+            buttonsEnabled(enabled);
     };
-    connectHooks.afterClient = [this] { exchange::jvExecVandrelTerminate(*context, afterHooks); };
-    workflow = std::make_unique<exchange::ConnectWorkflow>(*context, connectHooks);
-    loadRoutine->setRequestFirstLoad([this] { workflow->RunConnectWorkflow(-1); });
+    wiring = std::make_unique<app::TessoraWiring>(creation, std::move(side));
     return true;
 }
 
 bool ExchangeStation::firstLoad()
 {
     requests.push_back({true, exchange::SolicitarCarga, {}});
-    const bool loaded = loadRoutine->run().ok();
+    const bool loaded = wiring->loadRoutine().run().ok();
     EXPECT_TRUE(loaded) << server->log().toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(server->log().contains("C: 12|RECEBERFULL")) << server->log().toStdString();

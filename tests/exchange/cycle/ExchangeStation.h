@@ -1,12 +1,8 @@
 #pragma once
 
 #include "../../commclient/StandinProcess.h"
+#include "app/tessora/TessoraWiring.h"
 #include "core/startsteps/MainWindowCreation.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
-#include "exchange/connect/AfterExchange.h"
-#include "exchange/connect/ConnectWorkflow.h"
-#include "exchange/loadroutine/LoadRoutine.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -20,8 +16,9 @@
 #include <string>
 
 // An installation made of the shipped deploy/ files, the real start-up, the real vandrel and the
-// conversion library, and the stand-in server holding a demo load for it, with the exchange's
-// pieces put together as the main window puts them (the request dialog answers from `requests`).
+// conversion library, and the stand-in server holding a demo load for it, with the program's own
+// wiring (`app::TessoraWiring`) and its own dialogs; only the request dialog answers from
+// `requests`, the access dialog with the user code 12, and the main window is a recorder.
 class ExchangeStation
 {
 public:
@@ -51,20 +48,12 @@ public:
     std::unique_ptr<testing_support::StandinProcess> server;
     std::map<QString, qint64> loadedRows; // rows per table of the served load
 
-    exchange::TConfigCon config;
-    bool firstRunCheck = false;
-    exchange::PathConfig paths;
-    QStringList consumed;
     std::deque<exchange::RequestChoice> requests;
     QString shownPage;
-    // The order manager as the exchange sees it (none by default).
-    std::function<bool()> orderManagerOpen;
-    std::function<void()> closeOrderManager;
-    std::unique_ptr<exchange::LoadRoutine> loadRoutine;
-    std::unique_ptr<exchange::ExchangeContext> context;
-    exchange::AfterExchangeHooks afterHooks;
-    exchange::ConnectHooks connectHooks;
-    std::unique_ptr<exchange::ConnectWorkflow> workflow;
+    // What the main window's buttons are told (enabled or not); nothing by default.
+    std::function<void(bool enabled)> buttonsEnabled;
+    std::unique_ptr<app::ProgramDialogs> programDialogs;
+    std::unique_ptr<app::TessoraWiring> wiring;
 
 private:
     bool setUp(const std::map<std::string, std::string>& directives);

@@ -32,17 +32,8 @@ TEST(ExchangeWait, WhileVandrelRunsTheOrderManagerNeitherTransmitsNorCloses)
     }
     d.Sessao().commitRetaining();
 
-    int transmissions = 0;
-    orders::OrderScreens screens({d.db(), d.Sessao(), station.creation.directives(), station.config, station.paths, {},
-                                  [&](int previous) {
-                                      ++transmissions;
-                                      station.workflow->RunConnectWorkflow(previous);
-                                  },
-                                  [&station] { station.workflow->setPreselectedItem(exchange::EnviarPedidos); },
-                                  &*station.creation.priceCipher(), {}},
-                                 nullptr);
-    station.orderManagerOpen = [&screens] { return screens.orderManagerOpen(); };
-    station.closeOrderManager = [&screens] { screens.closeOrderManager(); };
+    // The order manager as the main window opens it.
+    orders::OrderScreens& screens = station.wiring->orderScreens();
     screens.ShowOrderManager();
     orders::TFrmConsultaPedido* manager = screens.orderManager();
     ASSERT_TRUE(manager);
@@ -54,7 +45,7 @@ TEST(ExchangeWait, WhileVandrelRunsTheOrderManagerNeitherTransmitsNorCloses)
     bool acted = false, openDuring = false;
     int sessionsDuring = 0;
     QStringList dialogsDuring;
-    station.connectHooks.setButtonsEnabled = [&](bool enabled) {
+    station.buttonsEnabled = [&](bool enabled) {
         if (enabled || acted)
             return;
         QTimer::singleShot(0, [&] {
@@ -70,15 +61,13 @@ TEST(ExchangeWait, WhileVandrelRunsTheOrderManagerNeitherTransmitsNorCloses)
             sessionsDuring = int(station.server->log().count(QStringLiteral("session begins")));
         });
     };
-    station.workflow = std::make_unique<exchange::ConnectWorkflow>(*station.context, station.connectHooks);
     const int sessionsBefore = int(station.server->log().count(QStringLiteral("session begins")));
     station.requests.push_back({true, exchange::SolicitarCarga, {}});
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->btnConectarClick();
 
     ASSERT_TRUE(acted) << "vandrel was not waited for";
     EXPECT_TRUE(openDuring);
     EXPECT_TRUE(dialogsDuring.isEmpty()) << dialogsDuring.join('\n').toStdString();
-    EXPECT_EQ(transmissions, 0);
     EXPECT_LE(sessionsDuring, sessionsBefore + 1);
     EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.JSON"));
     EXPECT_TRUE(station.requests.empty());

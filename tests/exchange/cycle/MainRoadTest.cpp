@@ -111,17 +111,8 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     ASSERT_TRUE(station.ready());
     ASSERT_TRUE(station.firstLoad());
     SCOPED_TRACE(station.server->log().toStdString());
-    core::Database& d = station.creation.database();
-    exchange::ConnectWorkflow& workflow = *station.workflow;
-
-    // The order screens as the main window makes them.
-    orders::OrderScreens screens({d.db(), d.Sessao(), station.creation.directives(), station.config, station.paths, {},
-                                  [&workflow](int previous) { workflow.RunConnectWorkflow(previous); },
-                                  [&workflow] { workflow.setPreselectedItem(exchange::EnviarPedidos); },
-                                  &*station.creation.priceCipher(), {}},
-                                 nullptr);
-    station.orderManagerOpen = [&screens] { return screens.orderManagerOpen(); };
-    station.closeOrderManager = [&screens] { screens.closeOrderManager(); };
+    // The order screens as the main window opens them.
+    orders::OrderScreens& screens = station.wiring->orderScreens();
 
     // "Criar Pedido": the window is modal; the user types while it runs.
     TypedOrder typed;
@@ -134,7 +125,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
         if (w->isVisible())
             w->reject();
     });
-    screens.OpenOrderForm(-1);
+    station.wiring->btnCriarPedidosClick();
     ASSERT_TRUE(typedThrough) << station.dialogs.texts().join('\n').toStdString();
     ASSERT_FALSE(typed.key.isEmpty());
     EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
@@ -157,7 +148,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
                                            + "3" + typed.product.rightJustified(11, ' ') + QString(13, ' ')
                                            + QStringLiteral("2").rightJustified(10, ' ') + "\r\n").toLatin1());
     const int program = GetParam();
-    exchange::ConfigRow(d.db(), d.Sessao()).setPrograma(program);
+    station.wiring->configRow().setPrograma(program);
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
     station.dialogs.answer(platform::ui::Answer::Yes); // "Pedido pronto para transmissão! Deseja conectar?"
     QTest::mouseClick(manager->button(QStringLiteral("btnTransmitPed")), Qt::LeftButton);
@@ -166,7 +157,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     // reported; the return is applied all the same.
     EXPECT_EQ(station.dialogs.texts().size(), program == 1 ? 1 : 2) << station.dialogs.texts().join('\n').toStdString();
     // The user's own program is set back.
-    EXPECT_EQ(exchange::ConfigRow(d.db(), d.Sessao()).programa(), program);
+    EXPECT_EQ(station.wiring->configRow().programa(), program);
     EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
     EXPECT_TRUE(station.requests.empty());
     // The exchange closed the manager.
@@ -199,7 +190,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     // which ends the send.
     station.requests.push_back({true, exchange::EnviarPedidos, {}});
     station.dialogs.answer(platform::ui::Answer::No);
-    station.workflow->RunConnectWorkflow(-1);
+    station.wiring->workflow().RunConnectWorkflow(-1);
     EXPECT_EQ(station.dialogs.unusedAnswers(), 0);
     EXPECT_TRUE(station.dialogs.texts().last().startsWith(program == 1 ? QStringLiteral("Não foi gerado nenhum arquivo de pedido")
                                                                        : QStringLiteral("O diretório C:\\LUNDAK\\EXPORTA\\ de pedidos não existe.")))
@@ -226,14 +217,9 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     settle();
     ASSERT_FALSE(screens.orderManagerOpen());
 
-    // "Relatórios": the shortage import, with its options dialog and result window as the main
-    // window makes them, on the return the exchange left.
+    // "Relatórios": the shortage import, with the program's options dialog and result window, on
+    // the return the exchange left.
     ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_BREVANTO_LIBRARY), station.folder.file("Brevanto.so")));
-    exchange::Tfrmresultimport result;
-    exchange::TFrmImportaFaltas options([&d] { return exchange::ShortageImport::branchItems(d.db(), d.Sessao()); });
-    exchange::ShortageImport shortages(d.db(), d.Sessao(), station.creation.directives(), &*station.creation.priceCipher(),
-                                       {[&options] { return options.ask(); },
-                                        [&result](const QVector<exchange::ImportedOrder>& orders) { result.showModal(orders); }});
     // The user takes the options as they come and closes the list of imported orders.
     QStringList windowsSeen;
     QTimer user;
@@ -248,12 +234,12 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     user.start(10);
     station.dialogs.clear();
     station.dialogs.answer(platform::ui::Answer::Yes); // "Deseja incluir pedidos importados para gerenciador de pedidos?"
-    shortages.ImportShortageOrders(platform::os::Paths::resolve(u"retornos\\retorno.xml"), QString());
+    station.wiring->btnRelatoriosClick();
     user.stop();
     EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Impotados"}));
     EXPECT_EQ(station.dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});
-    ASSERT_EQ(shortages.infoped().size(), 1);
-    const exchange::ImportedOrder shortage = shortages.infoped()[0];
+    ASSERT_EQ(station.wiring->shortageImport().infoped().size(), 1);
+    const exchange::ImportedOrder shortage = station.wiring->shortageImport().infoped()[0];
     EXPECT_EQ(shortage.pedidoorig, typed.key);
     EXPECT_EQ(station.scalar("SELECT CLIENTE || '|' || FATURAMENT || '|' || PRAZO FROM PEDIDO WHERE ID = '" + shortage.pedido + "'"),
               station.scalar("SELECT CLIENTE || '|' || FATURAMENT || '|' || PRAZO FROM PEDIDO WHERE ID = '" + typed.key + "'"));

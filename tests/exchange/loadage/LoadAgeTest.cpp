@@ -46,7 +46,7 @@ TEST(LoadAge, AStaleLoadIsForcedOrOfferedByTheDirective)
 
     EXPECT_TRUE(exchange::CheckStaleLoad(QStringLiteral("N"), later));
     EXPECT_EQ(dialogs.texts().value(0),
-              QStringLiteral("Carga desatualizada à mais de ( 24 ) horas.\rData da carga: 15/03/2023 12:00:00.\r\r"
+              QStringLiteral("Carga desatualizada há mais de ( 24 ) horas.\rData da carga: 15/03/2023 12:00:00.\r\r"
                              "Atualize a carga para criar um pedido!"));
 
     dialogs.answer(platform::ui::Answer::No);
@@ -57,4 +57,17 @@ TEST(LoadAge, AStaleLoadIsForcedOrOfferedByTheDirective)
 
     EXPECT_FALSE(exchange::CheckStaleLoad(QStringLiteral("N"), Noon16March));
     EXPECT_EQ(dialogs.texts().size(), 3);
+}
+
+// The order buttons ask without a time of their own: the program's clock decides.
+TEST(LoadAge, TheCheckReadsTheProgramsClock)
+{
+    TempProgramFolder folder;
+    folder.write("receber/tudo/paramusu.ini", "NX45000.5\r\nHR24\r\n");
+    platform::ui::ScriptedDialogs dialogs;
+    platform::os::Clock::Fixed clock(Noon16March);
+    EXPECT_FALSE(exchange::CheckStaleLoad(QStringLiteral("N")));
+    clock.advance(1000);
+    EXPECT_TRUE(exchange::CheckStaleLoad(QStringLiteral("N")));
+    EXPECT_EQ(dialogs.texts().size(), 1);
 }

@@ -17,6 +17,19 @@
 
 #include <gtest/gtest.h>
 
+// A window manager's title bar over the dialog has room for its whole caption beside the bar's
+// buttons (its three short options alone made it narrower than that).
+TEST(Tfrmesolhaconexao, IsWideEnoughForItsWholeCaption)
+{
+    exchange::Tfrmesolhaconexao dialog;
+    dialog.show();
+    QApplication::processEvents();
+    QFont caption = QApplication::font();
+    caption.setBold(true);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tipo de requisição"));
+    EXPECT_GE(dialog.width(), QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
 // OK with no item chosen says so and brings the dialog back; what is chosen then comes out, a
 // return request with its date. Cancel gives nothing.
 TEST(Tfrmesolhaconexao, AsksAgainUntilAnItemIsChosenOrTheUserCancels)

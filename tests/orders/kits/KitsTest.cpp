@@ -23,6 +23,8 @@
 
 #include "orders/items/TextPrices.h"
 
+#include "support/TextsWhole.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -589,6 +591,38 @@ TEST_F(KitsTest, EscAsksBeforeTheKitPurchaseIsDropped)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(s->orderKey())), "0");
+}
+
+// Opened from an order window at 1366 x 768, the dialog shows every title and value of both
+// grids whole, the totals of a large purchase too, and its last columns in view.
+TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
+{
+    auto s = open();
+    KitPurchase kits(*s, nullptr);
+    ASSERT_TRUE(kits.loadKits());
+    QWidget orderWindow;
+    orderWindow.resize(1366, 768);
+    orders::kits::TFrmListKits* shown = nullptr;
+    orders::kits::ShowKitList(&orderWindow, kits, [&shown](orders::kits::TFrmListKits& dialog) -> int {
+        dialog.show();
+        dialog.typeQuantity(0, 250);
+        QApplication::processEvents();
+        shown = &dialog;
+        // Only a description gives way (its hint shows it whole).
+        for (const QTableWidget* grid : {dialog.DbgLstKits(), dialog.dbgPrdKit()}) {
+            QStringList cut;
+            for (const QString& text : testing_support::cutGridTexts(grid))
+                if (!text.contains(QStringLiteral("under \"Descrição\"")))
+                    cut << text;
+            EXPECT_TRUE(cut.isEmpty()) << grid->objectName().toStdString() << ": " << cut.join(u'\n').toStdString();
+        }
+        const QTableWidgetItem* description = dialog.dbgPrdKit()->item(0, 1);
+        EXPECT_TRUE(description && description->toolTip() == description->text());
+        if (const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT"); !target.isEmpty())
+            dialog.grab().save(target);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(KitsTest, Screenshot)

@@ -8,6 +8,7 @@
 #include "orders/window/TFrmPedidos.h"
 #include "platform/html/LocalHtmlView.h"
 #include "support/OrderWindowKeys.h"
+#include "support/TextsWhole.h"
 
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
@@ -454,6 +455,108 @@ TEST_F(OrderManagerWindowTest, AnOrderKeyedWhileTheManagerIsOpenIsListedWhenItsW
         EXPECT_GT(manager->model()->rows()[keyed].PRECO_TOTAL, platform::os::Money()) << way.caption;
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// "Editar Pedido" opens the order over the order manager: closing the order window brings the
+// user back to the manager, not to the main window behind both.
+TEST_F(OrderManagerWindowTest, ClosingAnOrderOpenedFromTheManagerGoesBackToTheManager)
+{
+    m_directives.CPT = "NULL";
+    order("00000001");
+    QWidget mainWindow;
+    mainWindow.resize(1366, 768);
+    mainWindow.show();
+    QApplication::setActiveWindow(&mainWindow);
+    orders::OrderScreens screens(context(), &mainWindow);
+    screens.ShowOrderManager();
+    QPointer<orders::TFrmConsultaPedido> manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    settle();
+    ASSERT_EQ(manager->model()->rowCount(), 1);
+    manager->grid()->setCurrentIndex(manager->model()->index(0, 1));
+    QWidget* orderParent = nullptr;
+    QTimer::singleShot(0, [&orderParent] {
+        if (orders::TFrmPedidos* w = orders::TFrmPedidos::instance()) {
+            orderParent = w->parentWidget();
+            w->findChild<QPushButton*>("cxButton1")->click();
+        }
+    });
+    QTest::mouseClick(manager->button("btnEditaPed"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(orderParent, manager.data());
+    EXPECT_EQ(QApplication::activeWindow(), manager.data());
+    // A new order from the main window goes back there.
+    QTimer::singleShot(0, [] {
+        if (orders::TFrmPedidos* w = orders::TFrmPedidos::instance())
+            w->findChild<QPushButton*>("cxButton1")->click();
+    });
+    QApplication::setActiveWindow(&mainWindow);
+    screens.OpenOrderForm(-1);
+    settle();
+    EXPECT_NE(QApplication::activeWindow(), manager.data());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// "Foram excluidos (N) pedidos!" is told over the list read again: the deleted orders are
+// neither listed nor ticked any more when the user reads it.
+TEST_F(OrderManagerWindowTest, TheDeletedCountIsToldOverTheListReadAgain)
+{
+    order("00000001");
+    order("00000002");
+    order("00000003");
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    orders::OrderListModel* model = window->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    for (const char* id : {"00000001", "00000003"})
+        ASSERT_TRUE(model->setData(model->index(rowOf(*window, id), 0), Qt::Checked, Qt::CheckStateRole));
+
+    // Answers the question and notes what the list shows when each message is up.
+    struct Watching : platform::ui::Dialogs
+    {
+        orders::TFrmConsultaPedido* window = nullptr;
+        QStringList seen;
+        platform::ui::Answer show(const platform::ui::Message& message) override
+        {
+            QStringList listed;
+            for (const orders::OrderListRow& row : window->model()->rows())
+                listed << row.order.ID + (row.marked() ? QStringLiteral("+") : QString());
+            seen << message.text + QStringLiteral(" | ") + listed.join(u' ');
+            return platform::ui::Answer::Yes;
+        }
+        platform::ui::Answer show(const platform::ui::ButtonDialog&) override { return platform::ui::Answer::Ok; }
+    } watching;
+    watching.window = window.get();
+    const platform::ui::DialogsScope scope(watching);
+    window->cxbExcluirPedidoClick();
+    ASSERT_EQ(watching.seen.size(), 2);
+    EXPECT_EQ(watching.seen[0].toStdString(), "Confirmar a seleção de (2) pedido(s) para exclusão? | 00000003+ 00000002 00000001+");
+    EXPECT_EQ(watching.seen[1].toStdString(), "Foram excluidos (2) pedidos! | 00000002");
+    EXPECT_EQ(demo.rows("SELECT ID FROM PEDIDO"), QStringList{"00000002"});
+}
+
+// At 1366 x 768 the order list shows every title and value whole (the branch's name among
+// them); only a customer's name longer than its column gives way, its column taking the rest.
+TEST_F(OrderManagerWindowTest, AtTheScreensSizeTheListShowsItsTextsWhole)
+{
+    order("00000001");
+    order("00000002", QStringLiteral("123456.7800"));
+    std::unique_ptr<orders::TFrmConsultaPedido> window(new orders::TFrmConsultaPedido(context()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1366, 768);
+    window->show();
+    settle();
+    QStringList cut;
+    for (const QString& text : testing_support::cutGridTexts(window->grid()))
+        if (!text.contains(QStringLiteral("under \"Cliente\"")))
+            cut << text;
+    QStringList widths;
+    for (int c = 0; c < window->model()->columnCount(); ++c)
+        widths << QString::number(window->grid()->columnWidth(c));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString() << " widths " << widths.join(u' ').toStdString()
+                               << " of " << window->grid()->viewport()->width();
+    EXPECT_GE(window->grid()->columnWidth(2), 120);
 }
 
 TEST_F(OrderManagerWindowTest, Screenshot)

@@ -3,6 +3,7 @@
 #include "orders/pricing/PriceMath.h"
 #include "orders/pricing/ProgressiveTiers.h"
 #include "orders/pricing/QuantityRules.h"
+#include "platform/os/Formats.h"
 #include "orders/pricing/SelectedProduct.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -251,7 +252,7 @@ TEST(TierStrip, aTiersPriceIsTheItemsPriceAtThatTierToTheCent)
             ProductRow typed = row;
             applyTypedQuantity(typed, QString::number(column.quantity), d, true);
             const Money item = d.PRECO_ESCALA_ST == QLatin1String("S") ? *typed.VRLIQ : *typed.VRUNIT;
-            EXPECT_EQ(column.cells.last().trimmed(), twoDecimals(item)) << column.quantity;
+            EXPECT_EQ(column.cells.last().trimmed(), platform::os::Formats::twoDecimals(item)) << column.quantity;
         }
     }
     d.PRECO_ESCALA_ST = "S";

@@ -103,6 +103,8 @@ TEST(ProductGridKeys, keysByRowAndColumn)
         {Qt::Key_7, "7", &stocked, "QTDE", GridKeyAction::Pass, ""},
         {Qt::Key_Backspace, "\b", &stocked, "QTDE", GridKeyAction::Pass, ""},
         {Qt::Key_A, "a", &stocked, "CODIGO", GridKeyAction::Pass, ""},
+        {Qt::Key_4, "4", &stocked, "CODIGO", GridKeyAction::TypeIntoQuantity, ""},
+        {Qt::Key_4, "4", &empty, "CODIGO", GridKeyAction::Drop, "Info. estoque"},
         {Qt::Key_F4, "", &stocked, "CODIGO", GridKeyAction::WideSearch, ""},
         {Qt::Key_F6, "", &empty, "QTDE", GridKeyAction::ReferenceSearch, ""},
     };

@@ -64,7 +64,7 @@ TEST_F(OrderTransmissionTest, MarkedOrdersWithItemsGoIntoTheStandardProgramsFile
     orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths,
                                            {{}, [&workflowFor](int previous) { workflowFor = previous; }});
 
-    transmission.Button1Click(list());
+    transmission.transmitMarked(list());
 
     ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Confirmar a seleção de (2) pedidos para transmissão?"));
@@ -89,7 +89,7 @@ TEST_F(OrderTransmissionTest, TheFirstTransmissionOnAFolderWithoutItsSendFolderM
     dialogs.answer({Answer::Yes, Answer::No});
     orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
 
-    transmission.Button1Click(list());
+    transmission.transmitMarked(list());
 
     ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Pedidos prontos para transmissão!\rDeseja conectar?"));
@@ -105,7 +105,7 @@ TEST_F(OrderTransmissionTest, WithoutTheStandardProgramNothingIsWrittenAndThePro
     dialogs.answer(Answer::Yes);
     orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
 
-    transmission.Button1Click(list());
+    transmission.transmitMarked(list());
 
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(dialogs.texts()[1],
@@ -118,9 +118,9 @@ TEST_F(OrderTransmissionTest, NothingMarkedWithItemsSaysSo)
 {
     platform::ui::ScriptedDialogs dialogs;
     orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
-    transmission.Button1Click({list()[1]});
+    transmission.transmitMarked({list()[1]});
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Pedido(s) deve(m) ser selecionado(s) para transmissão!")});
-    transmission.Button1Click({});
+    transmission.transmitMarked({});
     EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("Não existem pedidos para transmissão!"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(OrderTransmissionTest, AnOrderBelowItsMinimumIsHeldBackWithTheMinimumInTh
     platform::ui::ScriptedDialogs dialogs;
     orders::OrderTransmission transmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {});
 
-    transmission.Button1Click({list()[0]});
+    transmission.transmitMarked({list()[0]});
 
     EXPECT_EQ(dialogs.texts(), QStringList{"Pedido nº 00000001 não poderá ser exportado,\rporque não atingiu o valor mínimo de "
                                            "R$20.000,00"});
@@ -188,7 +188,7 @@ TEST(OrderTransmissionChild, TransmitsUntilKilled)
     StoppingDialogs dialogs(qEnvironmentVariable(ChildStopVariable));
     orders::OrderTransmission transmission(database.db(), database.Sessao(), directives.value(), directives.value(), config,
                                            paths, {});
-    transmission.Button1Click({{"00000001", "1", "N", "5", "1", "1", "28", "", "obs", QDateTime(QDate(2026, 12, 16), QTime(10, 0))},
+    transmission.transmitMarked({{"00000001", "1", "N", "5", "1", "1", "28", "", "obs", QDateTime(QDate(2026, 12, 16), QTime(10, 0))},
                                {"00000002", "1", "N", "6", "1", "1", "28", "", "", QDateTime(QDate(2026, 12, 16), QTime(11, 0))}});
     FAIL() << "the transmission ended before it was killed";
 }
@@ -207,7 +207,7 @@ TEST_F(OrderTransmissionTest, AKilledTransmissionLeavesNoFileOrTheWholeFile)
         platform::ui::ScriptedDialogs dialogs;
         dialogs.answer({Answer::Yes, Answer::No});
         orders::OrderTransmission(m_demo.db(), m_demo.sessao(), m_directives, m_directives, m_config, m_paths, {})
-            .Button1Click(list());
+            .transmitMarked(list());
         whole = m_demo.folder().read("enviar/PEDIDO.JSON");
         ASSERT_EQ(whole.count("NRPEDCLI"), 2) << whole.toStdString();
         ASSERT_TRUE(QFile::remove(m_demo.folder().file("enviar/PEDIDO.JSON")));

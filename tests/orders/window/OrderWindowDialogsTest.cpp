@@ -7,6 +7,8 @@
 
 #include <QRadioButton>
 
+#include "support/TextsWhole.h"
+
 #include <functional>
 #include <memory>
 
@@ -94,6 +96,33 @@ TEST_F(TFrmPedidosTest, CtrlFInTheCustomerFieldSearchesUnderItAndChoosesTheCusto
     EXPECT_EQ(asked, QStringList{"Nenhum cliente foi filtrado!\rDeseja fechar a tela de pesquisa?"});
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(w->session().rowValue(HeaderRow::Customer), std::optional<int>(code.toInt())) << name.toStdString();
+}
+
+// At 1366 x 768 the customer search under the customer field shows the codes and the tax
+// numbers whole (CPF and CNPJ with their punctuation); the name takes the width left.
+TEST_F(TFrmPedidosTest, AtTheScreensSizeTheCustomerSearchShowsCodesAndTaxNumbersWhole)
+{
+    f.exec("UPDATE CLIENTE SET CPF_CNPJ = '12.345.678/0001-90' WHERE COD_CLI = (SELECT MIN(COD_CLI) FROM CLIENTE)");
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    w->resize(1366, 768);
+    settle();
+    orders::HeaderLookup* customer = w->lookup(HeaderRow::Customer);
+    QStringList cut{QStringLiteral("not shown")};
+    whenShown<orders::TFrmPesquisa>([&cut](orders::TFrmPesquisa& search) {
+        QApplication::processEvents();
+        cut.clear();
+        for (const QString& text : testing_support::cutGridTexts(search.dbgListaPesq()))
+            if (!text.contains(QStringLiteral("under \"Razão\"")))
+                cut << text;
+        if (const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT"); !target.isEmpty())
+            search.grab().save(target);
+        search.reject();
+    });
+    customer->setFocus();
+    QTest::keyClick(customer, Qt::Key_F, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST_F(TFrmPedidosTest, TheSupplierFilterSearchesTheSuppliersAndLooksForTheChosenOnesProducts)

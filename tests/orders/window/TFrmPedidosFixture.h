@@ -134,6 +134,19 @@ protected:
         QTest::keyClick(grid, Qt::Key_Return);
         settle();
     }
+    // The window on a product with tiers loaded per product (TIPO_PROGR "F"): 10 units 40 %,
+    // 30 units 50 %, under every condition of the demo load (whichever the keyboard picks).
+    std::unique_ptr<TFrmPedidos> windowOnTieredProduct(int product)
+    {
+        core::TDiretivas d = plainDirectives();
+        d.TIPO_PROGR = QStringLiteral("F");
+        d.ST_PROGR = QStringLiteral("N");
+        f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(product));
+        for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
+            f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2) "
+                                  "VALUES (%1, %2, 10, 30, 40, 50)").arg(condition).arg(product));
+        return windowOnProduct(product, d);
+    }
     const orders::ProductRow& currentRow(TFrmPedidos& w) { return *w.productSearch().store().currentRow(); }
     // A product of the demo load that takes any quantity (no pack multiple, no maximum, stock).
     int plainProduct()

@@ -14,10 +14,13 @@
 #include "orders/window/ItemsGridWidgets.h"
 #include "orders/window/TFrmPedidos.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/qt/EnterPressesButton.h"
+#include "platform/ui/qt/QtDialogs.h"
 #include "support/OrderWindowKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,12 @@ protected:
         settle();
     }
     QString texts() const { return dialogs.texts().join(u'\n'); }
+    // The grid's current cell: its column's field and its row.
+    static std::pair<QString, int> currentCell(TFrmPedidos& w)
+    {
+        const QModelIndex current = w.dbGridProdutos()->currentIndex();
+        return {current.isValid() ? w.productWidgets().model().fieldAt(current.column()) : QString(), current.row()};
+    }
 
     DemoOrderFolder f;
     platform::ui::ScriptedDialogs dialogs;
@@ -400,4 +410,185 @@ TEST_F(OrderWindowKeysTest, At1366x768TheGridAndTheSearchKindsShowTheirTextsWhol
             continue;
         EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
     }
+}
+
+// Closing a dialog over the window (a message, the help, the remarks) brings the user back where
+// the next keys belong: "Consulta" on an order without items, the search box once it has items.
+// A header lookup that had the focus is left as a move of the focus leaves it.
+TEST_F(OrderWindowKeysTest, AfterADialogTheFocusGoesWhereTheNextKeysBelong)
+{
+    platform::ui::QtDialogs shown;
+    platform::ui::DialogsScope real(shown);
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    testing_support::fillHeaderFromTheKeyboard(*w);
+    // Every dialog that opens is closed again at once, as its user would close it.
+    QTimer closer;
+    closer.setInterval(5);
+    QStringList closed;
+    QObject::connect(&closer, &QTimer::timeout, [&closed] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            closed << dialog->windowTitle();
+            dialog->done(QDialog::Rejected);
+        }
+    });
+    closer.start();
+    auto focusName = [&w] { return w->focusWidget() ? w->focusWidget()->objectName() : QString(); };
+
+    auto* exportar = w->findChild<QPushButton*>(QStringLiteral("cxButton9"));
+    exportar->setFocus();
+    exportar->click(); // no items: "Operação cancelada."
+    settle();
+    EXPECT_EQ(closed, QStringList{"Informação!"});
+    EXPECT_EQ(focusName(), QStringLiteral("btnConsulta"));
+
+    // The term lookup had the focus: it is left (its exit runs) before the focus moves.
+    w->lookup(HeaderRow::Term)->setFocus();
+    settle();
+    const int exits = w->exitCount();
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    settle();
+    EXPECT_EQ(closed.size(), 2);
+    EXPECT_EQ(w->exitCount(), exits + 1);
+    EXPECT_EQ(focusName(), QStringLiteral("btnConsulta"));
+
+    // With an item, the search box takes the focus and what is typed next goes there.
+    f.exec(QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO, ST) VALUES ('%1', 1, 1, 1, 0, 0)")
+               .arg(w->session().orderKey()));
+    w->EdConsultaEnter();
+    w->findChild<QPushButton*>(QStringLiteral("cxButton1"))->setFocus();
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    settle();
+    EXPECT_EQ(closed.size(), 3);
+    ASSERT_EQ(focusName(), QStringLiteral("EdConsulta"));
+    w->EdConsulta()->clear();
+    QTest::keyClicks(w->focusWidget(), "dip");
+    EXPECT_EQ(w->EdConsulta()->text().toUpper(), QStringLiteral("DIP"));
+}
+
+// Tab runs from the stock filter through the search kinds that are tab stops, in their order, on
+// to "Exportar" and "Sair"; "Progressivo" and the Kits link are no tab stops.
+TEST_F(OrderWindowKeysTest, TabReachesTheSearchKindsInTheirOrder)
+{
+    core::TDiretivas d = plainDirectives();
+    d.FILTRO_FORN = "E";
+    d.FILTRO_PROMO = "E";
+    d.FILTRO_PRINC = "E";
+    d.FILTRO_PRD_COND = "N";
+    d.FILTRO_REF = "E";
+    d.USA_KIT = "S";
+    auto w = openWindow(d);
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w.get());
+    w->EdConsulta()->setFocus();
+    settle();
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // The stock filter is off until a search finds products.
+    EXPECT_EQ(order, (QStringList{"_chk1", "_chk2", "_chk3", "_chk4", "_chk6", "cxButton9", "cxButton1", order.last()}));
+    EXPECT_NE(order.last(), QStringLiteral("_chk7"));
+}
+
+// With the rule every program installs, Enter presses the focused button of the window:
+// "Consulta" searches, "Sair" leaves.
+TEST_F(OrderWindowKeysTest, EnterPressesTheFocusedButton)
+{
+    const platform::ui::EnterPressesButton enterKey;
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w.get());
+    auto* consulta = w->findChild<QPushButton*>(QStringLiteral("btnConsulta"));
+    consulta->setFocus();
+    QTest::keyClick(consulta, Qt::Key_Return);
+    settle();
+    // Without a customer the search says what is missing.
+    ASSERT_EQ(dialogs.texts().size(), 1) << texts().toStdString();
+    auto* sair = w->findChild<QPushButton*>(QStringLiteral("cxButton1"));
+    sair->setFocus();
+    QTest::keyClick(sair, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(w->isVisible());
+}
+
+// F6 and "Produto referência" leave the grid on the new list's first row, with that product's
+// detail, and the arrows go on from there; so does F4.
+TEST_F(OrderWindowKeysTest, AReplacedListIsEnteredOnItsFirstRow)
+{
+    // The "DIP" products share one reference.
+    f.exec("UPDATE PRODUTO SET REFERENCIA = 'REF-DIP' WHERE DESCRICAO STARTING WITH 'DIP'");
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    searchDip(*w);
+    orders::ProductSearch& search = w->productSearch();
+    ASSERT_GT(search.store().count(), 0) << texts().toStdString();
+    auto* referenceLabel = w->findChild<QLabel*>(QStringLiteral("lblReferencia"));
+    ASSERT_TRUE(referenceLabel);
+    const std::function<void()> ways[] = {
+        [&] { QTest::keyClick(w->dbGridProdutos(), Qt::Key_F6); },
+        [&] { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnProdRef")), Qt::LeftButton); },
+        [&] { QTest::keyClick(w->dbGridProdutos(), Qt::Key_F4); },
+    };
+    for (const auto& way : ways) {
+        // From another row of the list, in the quantity column.
+        w->dbGridProdutos()->setFocus();
+        auto& model = w->productWidgets().model();
+        w->dbGridProdutos()->setCurrentIndex(model.index(search.store().count() - 1, model.columnOf(QStringLiteral("QTDE"))));
+        settle();
+        way();
+        settle();
+        ASSERT_GT(search.store().count(), 1) << texts().toStdString();
+        EXPECT_TRUE(w->dbGridProdutos()->hasFocus());
+        EXPECT_EQ(currentCell(*w).second, 0);
+        EXPECT_EQ(search.store().current(), 0);
+        EXPECT_EQ(referenceLabel->text(), search.store().row(0).REFERENCIA);
+        QTest::keyClick(w->dbGridProdutos(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(currentCell(*w).second, 1);
+        EXPECT_EQ(search.store().current(), 1);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
+}
+
+// A digit typed on the code or the description column is the quantity's first digit: the grid
+// goes to the row's quantity cell with it; a letter there stays ignored.
+TEST_F(OrderWindowKeysTest, ADigitOnAnotherColumnIsTheQuantitysFirstDigit)
+{
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    auto w = openWindow();
+    ASSERT_TRUE(w);
+    searchDip(*w);
+    ASSERT_GT(w->productSearch().store().count(), 1) << texts().toStdString();
+    auto& model = w->productWidgets().model();
+    QTableView* grid = w->dbGridProdutos();
+    for (const char* column : {"CODIGO", "DESCRICAO_COMPLETA"}) {
+        SCOPED_TRACE(column);
+        const int row = QString::fromLatin1(column) == u"CODIGO" ? 0 : 1;
+        grid->setCurrentIndex(model.index(row, model.columnOf(QLatin1String(column))));
+        settle();
+        QTest::keyClick(grid, Qt::Key_A);
+        QTest::keyClick(grid, Qt::Key_1);
+        settle();
+        EXPECT_EQ(currentCell(*w), std::make_pair(QStringLiteral("QTDE"), row));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_2);
+        EXPECT_EQ(editor->text(), QStringLiteral("12"));
+        // Esc drops it: the row keeps its quantity.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(w->productSearch().store().row(row).QTDE, 0);
+        grid->setFocus();
+    }
+    // Entered, it is the row's quantity.
+    grid->setCurrentIndex(model.index(0, model.columnOf(QStringLiteral("CODIGO"))));
+    QTest::keyClick(grid, Qt::Key_3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(w->productSearch().store().row(0).QTDE, 3);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
 }

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QToolTip>
@@ -467,4 +468,35 @@ TEST_F(OrderWindowLayoutTest, HintsTakeTheirLooks)
     QHelpEvent again(QEvent::ToolTip, title->rect().center(), title->mapToGlobal(title->rect().center()));
     QApplication::sendEvent(title, &again);
     EXPECT_FALSE(again.isAccepted()) << "nothing answers the hint";
+}
+
+// On every resize: the items grid's last column (the quantity) stays narrow and the description
+// takes the width the others leave; with two terms the second takes the right half of the term
+// row. Once shown, the pointer waits at the screen's top left corner.
+TEST_F(OrderWindowLayoutTest, TheItemsGridsQuantityStaysNarrowAndTheSecondTermTakesHalfItsRow)
+{
+    core::TDiretivas d = plainDirectives();
+    d.SEPARA_LINHA = "S";
+    d.PRAZO_LINHA = "S";
+    auto w = openWindow(d);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(QCursor::pos(), QPoint(15, 30));
+    orders::HeaderLookup* second = w->lookup(HeaderRow::Term2);
+    ASSERT_TRUE(second) << "two-term mode needs two product lines in the demo load";
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        w->showNormal();
+        w->resize(size);
+        settle();
+        EXPECT_NEAR(second->width(), second->parentWidget()->width() / 2, 1);
+        EXPECT_TRUE(wholeInView(second));
+        QTableView* grid = w->dbGridItens();
+        const auto& model = w->itemsGrid().model();
+        const int quantity = model.columnOf(QStringLiteral("QTDE"));
+        const int description = model.columnOf(QStringLiteral("DESCRICAO"));
+        const QFontMetrics titles(grid->horizontalHeader()->font());
+        EXPECT_LE(grid->columnWidth(quantity), std::max(40, titles.horizontalAdvance(QStringLiteral("Qtde.")) + 12));
+        EXPECT_GE(grid->columnWidth(description), 210);
+        EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+    }
 }

@@ -95,15 +95,7 @@ TEST_F(OrderWindowPricingTest, TiersOfTheSelectedProductPriceTheTypedQuantity)
 {
     const int product = plainProduct();
     ASSERT_GT(product, 0);
-    core::TDiretivas d = plainDirectives();
-    d.TIPO_PROGR = QStringLiteral("F");
-    d.ST_PROGR = QStringLiteral("N");
-    f.exec(QStringLiteral("DELETE FROM TMP_PROGRESSIVO WHERE COD_PROD = %1").arg(product));
-    // Every condition of the demo load: whichever the keyboard picks.
-    for (const QString& condition : f.rows("SELECT COD_COND FROM FATURAMENTO"))
-        f.exec(QStringLiteral("INSERT INTO TMP_PROGRESSIVO (COD_FAT, COD_PROD, QTDE1, QTDE2, DESC1, DESC2) "
-                              "VALUES (%1, %2, 10, 30, 40, 50)").arg(condition).arg(product));
-    auto w = windowOnProduct(product, d);
+    auto w = windowOnTieredProduct(product);
     ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
     const orders::ProductRow before = currentRow(*w);
     ASSERT_LT(before.DESCONTO, platform::os::Money::fromInteger(40)) << "the demo's own discount is below the tiers";
@@ -121,6 +113,59 @@ TEST_F(OrderWindowPricingTest, TiersOfTheSelectedProductPriceTheTypedQuantity)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT DESCONTO FROM PEDIDO_ITEM WHERE CD_PROD = %1").arg(product)),
               QStringLiteral("40"))
         << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+}
+
+// As each key of a quantity is released the row takes the tier it reaches and the strip marks
+// it, before the cell is left; Esc takes the row back to its own quantity.
+TEST_F(OrderWindowPricingTest, EachKeyOfAQuantityRepricesTheRowAndMarksItsTier)
+{
+    const int product = plainProduct();
+    ASSERT_GT(product, 0);
+    auto w = windowOnTieredProduct(product);
+    ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
+    const platform::os::Money standard = currentRow(*w).DESCONTO;
+    auto* strip = w->findChild<QTableWidget*>("RxDrwGrd1");
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->columnCount(), 3);
+    auto marked = [strip] {
+        QList<int> columns;
+        for (int c = 1; c < strip->columnCount(); ++c)
+            if (strip->item(1, c)->background().color() == QColor(Qt::yellow))
+                columns << c;
+        return columns;
+    };
+    QTableView* grid = w->dbGridProdutos();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_1);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+    struct Step
+    {
+        Qt::Key key;
+        const char* text;
+        int discount;
+        QList<int> marked;
+    };
+    const Step steps[] = {{Qt::Key_2, "12", 40, {1}},         {Qt::Key_Backspace, "1", -1, {}},
+                          {Qt::Key_5, "15", 40, {1}},         {Qt::Key_Backspace, "1", -1, {}},
+                          {Qt::Key_Backspace, "", -1, {}},    {Qt::Key_3, "3", -1, {}},
+                          {Qt::Key_5, "35", 50, {2}}};
+    for (const Step& step : steps) {
+        QTest::keyClick(editor, step.key);
+        SCOPED_TRACE(step.text);
+        ASSERT_EQ(editor->text(), QLatin1String(step.text));
+        EXPECT_EQ(currentRow(*w).DESCONTO,
+                  step.discount < 0 ? standard : platform::os::Money::fromInteger(step.discount));
+        EXPECT_EQ(marked(), step.marked);
+        // Nothing is the row's quantity yet.
+        EXPECT_EQ(currentRow(*w).QTDE, 0);
+    }
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(currentRow(*w).QTDE, 0);
+    EXPECT_EQ(currentRow(*w).DESCONTO, standard);
+    EXPECT_TRUE(marked().isEmpty());
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 

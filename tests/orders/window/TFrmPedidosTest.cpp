@@ -64,6 +64,13 @@ TEST_F(TFrmPedidosTest, AMessageBoxOrAPopupListRunsNoExitLogic)
     QTimer::singleShot(10, &box, &QMessageBox::accept);
     box.exec();
     settle();
+    // Back from the box the window's activation puts the focus on "Consulta" (the order has no
+    // items), by way of the customer lookup whose exit it detaches.
+    EXPECT_EQ(w->focusWidget(), w->findChild<QPushButton*>(QStringLiteral("btnConsulta")));
+    EXPECT_EQ(w->exitCount(), 0);
+    QApplication::setActiveWindow(w.get());
+    customer->setFocus();
+    settle();
     // The customer list drops down and closes.
     customer->showPopup();
     settle();
@@ -150,7 +157,7 @@ TEST_F(TFrmPedidosTest, ExportWithoutItemsKeepsTheWindowOpen)
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts().first(),
-              QStringLiteral("Operação cancelada.\rO pedido nº: 00000001, não possui ítem selecionado."));
+              QStringLiteral("Operação cancelada.\rO pedido nº: 00000001, não possui item selecionado."));
     // Leaving it removes the empty order.
     QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
     EXPECT_TRUE(f.rows("SELECT ID FROM PEDIDO").isEmpty());
@@ -283,7 +290,7 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     ASSERT_EQ(rows.size(), 1);
     rows[0].ENVIADO = "1";
     dialogs.answer(platform::ui::Answer::No);
-    orders::OrderTransmission(f.db(), f.sessao(), directives, directives, config, paths, {}).Button1Click(rows);
+    orders::OrderTransmission(f.db(), f.sessao(), directives, directives, config, paths, {}).transmitMarked(rows);
     const QByteArray json = f.folder().read("enviar/PEDIDO.JSON");
     EXPECT_EQ(json.count("NRPEDCLI"), 1) << json.toStdString();
     EXPECT_TRUE(json.contains("\"NRPEDCLI\":\"" + key.toLatin1() + "\"\r\n")) << json.toStdString();

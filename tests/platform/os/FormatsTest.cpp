@@ -104,6 +104,10 @@ TEST(FormatNumbers, IntegersAndTheMoneyShortcut)
               QStringLiteral("-9223372036854775808"));
     EXPECT_EQ(Formats::money(money("1234.5")), QStringLiteral("1.234,50"));
     EXPECT_EQ(Formats::money(money("-0.29")), QStringLiteral("-0,29"));
+    // The one two-decimal text of prices and discounts: no thousands separator, half away from zero.
+    EXPECT_EQ(Formats::twoDecimals(money("1234.5")), QStringLiteral("1234,50"));
+    EXPECT_EQ(Formats::twoDecimals(money("0.005")), QStringLiteral("0,01"));
+    EXPECT_EQ(Formats::twoDecimals(money("-0.004")), QStringLiteral("0,00"));
 }
 
 TEST(FormatDates, FixedAndPatternForms)
