@@ -93,7 +93,9 @@ protected:
         write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n\r\n");
     }
 
-    // Runs vandrel; when it does not end by itself, stop() says when to end it.
+    // Runs vandrel; when it does not end by itself, stop() says when to end it. The bounds are
+    // only for a run that never gets there: each wait ends on its event (the program's end, or
+    // what stop() looks for), so a machine under load makes the run slower, never failed.
     int runVandrel(const std::function<bool()>& stop = {})
     {
         QProcess process;
@@ -105,20 +107,23 @@ protected:
                                                         QString(), QStringLiteral("-cg"), QStringLiteral("S")});
         int code = -1;
         if (stop) {
-            QDeadlineTimer deadline(20000);
+            QDeadlineTimer deadline(180000);
             while (!stop() && !deadline.hasExpired() && !process.waitForFinished(20)) {
             }
             if (process.state() != QProcess::NotRunning) {
                 process.terminate();
-                process.waitForFinished(5000);
+                if (!process.waitForFinished(60000)) {
+                    process.kill();
+                    process.waitForFinished(60000);
+                }
             } else {
                 code = process.exitCode();
             }
-        } else if (process.waitForFinished(30000)) {
+        } else if (process.waitForFinished(180000)) {
             code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         } else {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(60000);
         }
         m_output = QString::fromUtf8(process.readAllStandardError());
         return code;
