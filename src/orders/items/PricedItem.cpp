@@ -2,6 +2,7 @@
 
 #include "core/cipher/PriceCipher.h"
 #include "core/directives/TDiretivas.h"
+#include "orders/items/ItemWrite.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 
@@ -49,10 +50,13 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
     };
     const bool enciphered = directives.CPT != u"NULL";
     Statement insert(db, sessao,
-                     QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, CODIGOT, PRECO, DESCONTO, CPRECO, "
-                                    "CDESCONTO, PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ST) VALUES (:ID_PEDIDO, :CD_PROD, "
-                                    ":QTDE, :CODIGOT, :PRECO, :DESCONTO, :CPRECO, :CDESCONTO, :PZ, :CD_FORN, -1, 0, :UNIDADE, "
-                                    ":ST)"));
+                     itemInsertStatement(enciphered, {{QStringLiteral("CODIGOT"), QStringLiteral(":CODIGOT")},
+                                                      {QStringLiteral("PZ"), QStringLiteral(":PZ")},
+                                                      {QStringLiteral("CD_FORN"), QStringLiteral(":CD_FORN")},
+                                                      {QStringLiteral("CD_KIT"), QStringLiteral("-1")},
+                                                      {QStringLiteral("BONIFICADO"), QStringLiteral("0")},
+                                                      {QStringLiteral("UNIDADE"), QStringLiteral(":UNIDADE")},
+                                                      {QStringLiteral("ST"), QStringLiteral(":ST")}}));
     insert.param(QStringLiteral("ID_PEDIDO")).setString(key);
     insert.param(QStringLiteral("CD_PROD")).setInteger(product);
     insert.param(QStringLiteral("QTDE")).setInteger(quantity);
@@ -63,15 +67,11 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
     // The unit is part of the item's key and never empty, plain prices or not.
     insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
     if (enciphered) {
-        insert.param(QStringLiteral("PRECO")).setMoney(Money());
-        insert.param(QStringLiteral("DESCONTO")).setMoney(Money());
         insert.param(QStringLiteral("CPRECO")).setString(encipher(platform::os::Formats::twoDecimals(priced.price)));
         insert.param(QStringLiteral("CDESCONTO")).setString(encipher(platform::os::Formats::twoDecimals(priced.discount)));
     } else {
         insert.param(QStringLiteral("PRECO")).setMoney(priced.price);
         insert.param(QStringLiteral("DESCONTO")).setMoney(priced.discount);
-        insert.param(QStringLiteral("CPRECO")).setNull();
-        insert.param(QStringLiteral("CDESCONTO")).setNull();
     }
     insert.execute();
     if (enciphered) {
