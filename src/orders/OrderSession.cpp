@@ -73,27 +73,6 @@ OrderStatements orderStatements(const core::TDiretivas& dir)
             "SELECT ID,CLIENTE,FATURAMENT,CODDESTINO,DESTINO,FATURADO,ENVIADO,ARQUIVO,SETOR,DTCRIACAO,DTULTATU,MARCADO,"
             "PEDORIGINA,OBSNFE,OBSENT,PRAZO,PRAZO2 FROM PEDIDO WHERE (ID=:ID)");
     }
-    const QString tax = isSorO(dir.USA_ST) ? QStringLiteral(":ST") : QStringLiteral("0");
-    const QString unit = dir.TIPO_UNID_PROD == u"M" ? QStringLiteral(":UNIDADE") : QStringLiteral("'UN'");
-    const QString tail = tax + u',' + unit + QStringLiteral(",:ID_COND_ORIG") + u')';
-    const QString updateTail = tax + QStringLiteral(",UNIDADE=") + unit + QStringLiteral(",ID_COND_ORIG=:ID_COND_ORIG")
-                             + QStringLiteral(" WHERE (ID_PEDIDO=:OLD_ID_PEDIDO)") + QStringLiteral("AND (CD_PROD=:OLD_CD_PROD)")
-                             + QStringLiteral("AND (CD_KIT=-1)")
-                             // In unit mode one product may be bought in two units: each is its own item.
-                             + (dir.TIPO_UNID_PROD == u"M" ? QStringLiteral("AND (UNIDADE=:OLD_UNIDADE)") : QString());
-    if (dir.CPT != u"NULL") {
-        s.itemInsert = QStringLiteral("INSERT INTO PEDIDO_ITEM(ID_PEDIDO,CD_PROD,PZ,QTDE,PRECO,CPRECO,DESCONTO,CDESCONTO,"
-                                      "CD_FORN,CD_KIT,BONIFICADO,ST,UNIDADE,ID_COND_ORIG)VALUES(:ID_PEDIDO,:CD_PROD,:PZ,"
-                                      ":QTDE,0,:CPRECO,0,:CDESCONTO,:CD_FORN,-1,0,") + tail;
-        s.itemModify = QStringLiteral("UPDATE PEDIDO_ITEM SET QTDE=:QTDE,PRECO=0,CPRECO=:CPRECO,DESCONTO=0,"
-                                      "CDESCONTO=:CDESCONTO,DTULTATU=CURRENT_TIMESTAMP,ST=") + updateTail;
-    } else {
-        s.itemInsert = QStringLiteral("INSERT INTO PEDIDO_ITEM(ID_PEDIDO,CD_PROD,PZ,QTDE,PRECO,DESCONTO,CD_FORN,CD_KIT,"
-                                      "BONIFICADO,ST,UNIDADE,ID_COND_ORIG)VALUES(:ID_PEDIDO,:CD_PROD,:PZ,:QTDE,:PRECO,"
-                                      ":DESCONTO,:CD_FORN,-1,0,") + tail;
-        s.itemModify = QStringLiteral("UPDATE PEDIDO_ITEM SET QTDE=:QTDE,PRECO=:PRECO,DESCONTO=:DESCONTO,"
-                                      "DTULTATU=CURRENT_TIMESTAMP,ST=") + updateTail;
-    }
     s.itemSelect = QStringLiteral("SELECT * FROM SP_SEL_ITENS_PEDIDO(:P_PEDIDO,:P_PROMO,:T_ITENS)ORDER BY DT DESC");
     return s;
 }

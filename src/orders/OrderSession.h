@@ -23,11 +23,12 @@ namespace orders {
 // The rows of the order header, filled top-down.
 enum class HeaderRow { Customer, Branch, Condition, Term, Term2 };
 
-// The statements of the order row and of the items list, chosen once by the directives.
+// The statements of the order row and of the items list, chosen once by the directives (the
+// items' writes come from `orders/items/ItemWrite`).
 struct OrderStatements
 {
     QString pedidoInsert, pedidoModify, pedidoRefresh;
-    QString itemInsert, itemModify, itemSelect;
+    QString itemSelect;
 };
 OrderStatements orderStatements(const core::TDiretivas& directives);
 

@@ -49,14 +49,6 @@ const QList<OutsideLibrary> OutsideLibraries{
     {QStringLiteral("zlib.h"), {QStringLiteral("shared"), QStringLiteral("platform/zip")}},
 };
 
-// Upward includes known and not yet mended, each by its file and the header it includes: the one
-// place where the map's arrows are knowingly broken, so that no other slips in unseen.
-const QList<std::pair<QString, QString>> KnownUpwardIncludes{
-    // The shortage order of the order manager prices its items with the exchange's PriceItem;
-    // the pricing of a shortage item belongs below both (orders), where the import could use it.
-    {QStringLiteral("src/orders/shortage/ShortageOrder.cpp"), QStringLiteral("exchange/connect/ShortageItems.h")},
-};
-
 bool under(const QString& folder, const QString& prefix)
 {
     return folder == prefix || folder.startsWith(prefix + u'/');
@@ -291,10 +283,8 @@ QList<Violation> checkLayers(const QString& root, const LayerCheckOptions& optio
                 report(p, inc.line, QStringLiteral("Qt's window modules only in the windows"), QStringLiteral("<%1> (%2)").arg(inc.text, module));
         for (const auto& [inc, target] : p.ours) {
             const Source& to = files.at(target).source;
-            if (const QString rule = layerRule(from, to); !rule.isEmpty()) {
-                if (!KnownUpwardIncludes.contains({from.path, inc.text}))
-                    report(p, inc.line, rule, inc.text);
-            }
+            if (const QString rule = layerRule(from, to); !rule.isEmpty())
+                report(p, inc.line, rule, inc.text);
             else if (!mayUseWidgets(from) && isWindow(to))
                 report(p, inc.line, QStringLiteral("the work below the windows includes no window"), inc.text);
             else if (!mayUseWidgets(from) && underAny(to.folder, PlatformWidgetFolders)) {

@@ -6,9 +6,8 @@
 #include "core/directives/TDiretivas.h"
 #include "core/routines/Routines.h"
 #include "core/schema/ProcedureCatalogue.h"
-#include "exchange/connect/ConvertedOrders.h"
-#include "exchange/connect/ShortageItems.h"
 #include "exchange/shortageimport/BrevantoDll.h"
+#include "orders/shortage/ShortageItems.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
@@ -104,7 +103,7 @@ void ShortageImport::store(const BrevantoOrder& received)
     const QString billedNumber = QString::fromUtf8(order.pedidoorig).trimmed();
     // The billed order, found by its number in the other order program or, without one, by its
     // key: its condition and term where the return leaves them out, and its one shortage order.
-    const std::optional<BilledOrder> billed = billedOrderByNumber(m_db, m_sessao, order.cliente, billedNumber);
+    const std::optional<orders::BilledOrder> billed = orders::billedOrderByNumber(m_db, m_sessao, order.cliente, billedNumber);
     if (order.faturamento < 0 || order.prazo < 0) {
         if (!billed) {
             m_leftOut << QStringLiteral("Pedido faturado %1 do cliente %2 não encontrado: suas faltas ficaram de fora.")
@@ -118,8 +117,8 @@ void ShortageImport::store(const BrevantoOrder& received)
             order.prazo = int(billed->header.term);
     }
     if (billed) {
-        if (const QString made = existingShortageOrder(m_db, m_sessao, billed->ID); !made.isEmpty()) {
-            m_leftOut << shortageOrderExistsMessage(billedNumber, made) + QStringLiteral(" Suas faltas ficaram de fora.");
+        if (const QString made = orders::existingShortageOrder(m_db, m_sessao, billed->ID); !made.isEmpty()) {
+            m_leftOut << orders::shortageOrderExistsMessage(billedNumber, made) + QStringLiteral(" Suas faltas ficaram de fora.");
             return;
         }
     }
@@ -144,12 +143,12 @@ void ShortageImport::store(const BrevantoOrder& received)
         throw;
     }
     if (billed)
-        recordShortageOrder(m_db, m_sessao, key, billed->ID);
+        orders::recordShortageOrder(m_db, m_sessao, key, billed->ID);
 
-    QVector<ShortageLine> lines;
+    QVector<orders::ShortageLine> lines;
     for (int i = 0; i <= order.itensHigh; ++i)
         lines.push_back({order.itens[i].produto, order.itens[i].quantidade});
-    const int stored = storeShortageItems(m_db, m_sessao, m_directives, m_cipher, key,
+    const int stored = orders::storeShortageItems(m_db, m_sessao, m_directives, m_cipher, key,
                                           {order.cliente, order.filial, order.faturamento, order.prazo}, lines, m_leftOut);
     m_infoped.push_back({key, order.faturamento, order.cliente, stored, QString::fromUtf8(order.pedidoorig)});
 }

@@ -53,7 +53,7 @@ struct ShortageImportHooks
 };
 
 // The shortage import: the library `Brevanto` turns the shortages of a billing return into new
-// orders, stored by the one rule of shortage orders (`exchange/connect/ShortageItems`): priced at
+// orders, stored by the one rule of shortage orders (`orders/shortage/ShortageItems`): priced at
 // the billed order's condition and term, and none for a billed order that has one. The counter and the orders
 // are stored in one step: a failure anywhere is reported and leaves the database as it was. A new
 // order's number already taken repairs the counter and numbers the orders again, once.

@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/ItemWrite.h"
 #include "orders/items/TextPrices.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/products/ProductRowStore.h"
@@ -126,8 +127,8 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
             }
         }
 
-        Statement insert(s.db(), sessao, s.statements().itemInsert);
-        Statement update(s.db(), sessao, s.statements().itemModify);
+        Statement insert(s.db(), sessao, orderWindowItemInsert(s.directives()));
+        Statement update(s.db(), sessao, orderWindowItemUpdate(s.directives()));
         const bool writesST = param(update, "ST") != nullptr;
         // Enciphered prices are stored as two-decimal texts: a value is the same when its text is.
         const auto same = [enciphered](Money a, Money b) {

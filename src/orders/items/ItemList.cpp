@@ -5,6 +5,7 @@
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/ItemWrite.h"
 #include "orders/items/TextPrices.h"
 #include "orders/items/TextPrices.h"
 #include "orders/pricing/LocalST.h"
@@ -461,7 +462,7 @@ void ItemList::writeItem(const ItemRow& item)
         // A refused write undoes itself only: other work of the session that waits for its
         // commit (a new term's promotional prices) stays, and goes with the next commit.
         platform::db::SavepointGuard write(sessao);
-        Statement update(m_session.db(), sessao, m_session.statements().itemModify);
+        Statement update(m_session.db(), sessao, orderWindowItemUpdate(d));
         update.param(QStringLiteral("QTDE")).setInteger(item.QTDE);
         if (d.CPT != u"NULL") {
             // The price is not read again: its enciphered text goes back exactly as stored.

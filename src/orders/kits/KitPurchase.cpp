@@ -4,6 +4,7 @@
 #include "core/schema/ProcedureCatalogue.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
+#include "orders/items/ItemWrite.h"
 #include "orders/items/TextPrices.h"
 #include "orders/pricing/ExactDecimal.h"
 #include "platform/db/Statement.h"
@@ -370,21 +371,17 @@ platform::os::Status KitPurchase::save()
         Statement itemExists(db, sessao,
                              QStringLiteral("SELECT 1 FROM PEDIDO_ITEM WHERE (ID_PEDIDO=:P_ID)AND (CD_PROD=:P_PROD)AND "
                                             "(CD_KIT=:P_KIT)AND (BONIFICADO=:P_BONIF)"));
-        Statement insertItem(
-            db, sessao,
-            plain ? QStringLiteral("INSERT INTO PEDIDO_ITEM(ID_PEDIDO, CD_PROD, PZ, QTDE, PRECO, DESCONTO, CD_FORN, CD_KIT, "
-                                   "BONIFICADO, ST, UNIDADE)VALUES(:P_ID, :P_PROD, :P_PZ, :P_QTDE, :P_PRECO, :P_DESC, "
-                                   ":P_FABR, :P_KIT, :P_BONIF, :P_ST, :P_UNID_PROM)")
-                  : QStringLiteral("INSERT INTO PEDIDO_ITEM(ID_PEDIDO, CD_PROD, PZ, QTDE, PRECO, CPRECO, DESCONTO,CDESCONTO, "
-                                   "CD_FORN, CD_KIT, BONIFICADO, ST, UNIDADE)VALUES(:P_ID, :P_PROD, :P_PZ, :P_QTDE, 0, "
-                                   ":P_PRECO, 0,:P_DESC, :P_FABR, :P_KIT, :P_BONIF, :P_ST, :P_UNID_PROM)"));
-        Statement updateItem(
-            db, sessao,
-            plain ? QStringLiteral("UPDATE PEDIDO_ITEM SET QTDE = :P_QTDE, PRECO = :P_PRECO, DESCONTO = :P_DESC WHERE "
-                                   "(ID_PEDIDO = :P_ID)AND (CD_PROD = :P_PROD)AND (CD_KIT = :P_KIT)AND (BONIFICADO = :P_BONIF)")
-                  : QStringLiteral("UPDATE PEDIDO_ITEM SET QTDE = :P_QTDE, PRECO = 0, DESCONTO = 0, CPRECO = :P_PRECO, "
-                                   "CDESCONTO = :P_DESC WHERE (ID_PEDIDO = :P_ID)AND (CD_PROD = :P_PROD)AND "
-                                   "(CD_KIT = :P_KIT)AND (BONIFICADO = :P_BONIF)"));
+        Statement insertItem(db, sessao,
+                             items::itemInsertStatement(!plain, {{QStringLiteral("PZ"), QStringLiteral(":PZ")},
+                                                                 {QStringLiteral("CD_FORN"), QStringLiteral(":CD_FORN")},
+                                                                 {QStringLiteral("CD_KIT"), QStringLiteral(":CD_KIT")},
+                                                                 {QStringLiteral("BONIFICADO"), QStringLiteral(":BONIFICADO")},
+                                                                 {QStringLiteral("ST"), QStringLiteral(":ST")},
+                                                                 {QStringLiteral("UNIDADE"), QStringLiteral(":UNIDADE")}}));
+        Statement updateItem(db, sessao,
+                             items::itemUpdateStatement(!plain, {},
+                                                        QStringLiteral("(ID_PEDIDO = :ID_PEDIDO) AND (CD_PROD = :CD_PROD) AND "
+                                                                       "(CD_KIT = :CD_KIT) AND (BONIFICADO = :BONIFICADO)")));
         Statement deleteItems(db, sessao, QStringLiteral("DELETE FROM PEDIDO_ITEM WHERE (ID_PEDIDO=:P_ID)AND (CD_KIT=:P_KIT)"));
         int written = 0;
         for (const Kit& kit : m_kits) {
@@ -407,24 +404,24 @@ platform::os::Status KitPurchase::save()
                 Statement& write = exists ? updateItem : insertItem;
                 write.params().clear();
                 if (!exists) {
-                    write.param(QStringLiteral("P_PZ")).setInteger(h.term);
-                    write.param(QStringLiteral("P_FABR")).setInteger(p.CD_FORN);
-                    write.param(QStringLiteral("P_ST")).setMoney(withST ? p.ST : Money());
-                    write.param(QStringLiteral("P_UNID_PROM")).setString(p.UNID_PROM.isEmpty() ? QStringLiteral("UN")
-                                                                                              : p.UNID_PROM);
+                    write.param(QStringLiteral("PZ")).setInteger(h.term);
+                    write.param(QStringLiteral("CD_FORN")).setInteger(p.CD_FORN);
+                    write.param(QStringLiteral("ST")).setMoney(withST ? p.ST : Money());
+                    write.param(QStringLiteral("UNIDADE")).setString(p.UNID_PROM.isEmpty() ? QStringLiteral("UN")
+                                                                                          : p.UNID_PROM);
                 }
-                write.param(QStringLiteral("P_QTDE")).setInteger(p.QTDE_PROM * kit.QTDE);
+                write.param(QStringLiteral("QTDE")).setInteger(p.QTDE_PROM * kit.QTDE);
                 if (plain) {
-                    write.param(QStringLiteral("P_PRECO")).setMoney(p.PRECO);
-                    write.param(QStringLiteral("P_DESC")).setMoney(p.PERC_DESC);
+                    write.param(QStringLiteral("PRECO")).setMoney(p.PRECO);
+                    write.param(QStringLiteral("DESCONTO")).setMoney(p.PERC_DESC);
                 } else {
-                    write.param(QStringLiteral("P_PRECO")).setString(encipher(p.PRECO));
-                    write.param(QStringLiteral("P_DESC")).setString(encipher(p.PERC_DESC));
+                    write.param(QStringLiteral("CPRECO")).setString(encipher(p.PRECO));
+                    write.param(QStringLiteral("CDESCONTO")).setString(encipher(p.PERC_DESC));
                 }
-                write.param(QStringLiteral("P_ID")).setString(h.orderKey);
-                write.param(QStringLiteral("P_PROD")).setInteger(p.CD_PROD);
-                write.param(QStringLiteral("P_KIT")).setInteger(kit.CD_KIT);
-                write.param(QStringLiteral("P_BONIF")).setInteger(p.BONIFICADO);
+                write.param(QStringLiteral("ID_PEDIDO")).setString(h.orderKey);
+                write.param(QStringLiteral("CD_PROD")).setInteger(p.CD_PROD);
+                write.param(QStringLiteral("CD_KIT")).setInteger(kit.CD_KIT);
+                write.param(QStringLiteral("BONIFICADO")).setInteger(p.BONIFICADO);
                 if (m_beforeItemWrite)
                     m_beforeItemWrite(written);
                 write.execute();

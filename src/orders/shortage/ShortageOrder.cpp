@@ -2,7 +2,7 @@
 
 #include "core/database/Database.h"
 #include "core/schema/ProcedureCatalogue.h"
-#include "exchange/connect/ShortageItems.h"
+#include "orders/shortage/ShortageItems.h"
 #include "orders/manager/ReturnFiles.h"
 #include "orders/shortage/ShortageList.h"
 #include "platform/db/Statement.h"
@@ -74,11 +74,11 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
     core::StartTransactionIfNeeded(m_sessao);
     // One shortage order per billed order, whichever way it was made.
     const QString id = row.order.ID.trimmed();
-    if (const QString made = exchange::existingShortageOrder(m_db, m_sessao, id); !made.isEmpty()) {
-        inform(QStringLiteral("Impossível gerar pedido!\r\r") + exchange::shortageOrderExistsMessage(key, made));
+    if (const QString made = existingShortageOrder(m_db, m_sessao, id); !made.isEmpty()) {
+        inform(QStringLiteral("Impossível gerar pedido!\r\r") + shortageOrderExistsMessage(key, made));
         return false;
     }
-    const std::optional<exchange::BilledOrder> billed = exchange::billedOrderByKey(m_db, m_sessao, id);
+    const std::optional<BilledOrder> billed = billedOrderByKey(m_db, m_sessao, id);
     Statement empty(m_db, m_sessao, QStringLiteral("DELETE FROM ITEMFALTA"));
     empty.execute();
     m_sessao.commitRetaining();
@@ -100,16 +100,16 @@ bool ShortageOrder::cxButton3Click(const OrderListRow& row)
         Statement build(m_db, m_sessao, core::procedureContract(core::Procedure::SP_GERA_PED_FALTAS).execute());
         build.param(QStringLiteral("P_PEDIDO")).setString(id);
         build.execute();
-        made = exchange::existingShortageOrder(m_db, m_sessao, id);
+        made = existingShortageOrder(m_db, m_sessao, id);
         if (!made.isEmpty() && !billed)
             throw std::runtime_error(QStringLiteral("O pedido %1 não tem condição de pagamento ou prazo: suas faltas não "
                                                     "podem ser precificadas.").arg(key).toStdString());
         if (!made.isEmpty()) {
             // The missing items at the billed order's condition and term, as the shortage import prices them.
-            QVector<exchange::ShortageLine> lines;
+            QVector<ShortageLine> lines;
             for (const ShortageItem& item : lookup.items)
                 lines.push_back({item.product, item.quantity});
-            (void)exchange::storeShortageItems(m_db, m_sessao, m_directives, m_cipher, made, billed->header, lines, leftOut);
+            (void)storeShortageItems(m_db, m_sessao, m_directives, m_cipher, made, billed->header, lines, leftOut);
         }
         m_sessao.releaseSavepoint(Savepoint);
     } catch (...) {

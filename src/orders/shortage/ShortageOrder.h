@@ -17,7 +17,7 @@ namespace orders {
 // The order manager's shortage order: the missing items of a billed order, read from the
 // shortage list that came with its return, become a new order (`SP_GERA_PED_FALTAS` makes it from
 // the scratch table `ITEMFALTA`), priced and refused as the shortage import's orders are (the one
-// rule of `exchange/connect/ShortageItems`).
+// rule of `orders/shortage/ShortageItems`).
 class ShortageOrder
 {
 public:

@@ -3,8 +3,8 @@
 #include "../DemoOrderFolder.h"
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
-#include "exchange/connect/ConvertedOrders.h"
 #include "exchange/shortageimport/ShortageImport.h"
+#include "orders/items/PricedItem.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "platform/db/DbError.h"
@@ -111,7 +111,7 @@ TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderPricedAtTheBilledOrdersC
     // zero quantities left out.
     QStringList expected;
     for (const auto& [product, quantity] : {std::pair{m_a, 4}, std::pair{m_b, 2}, std::pair{m_kit, 4}}) {
-        const exchange::ItemPrice price = exchange::PriceItem(m_demo.db(), m_demo.sessao(), product.toLongLong(), {m_customer, 1, 3, 28});
+        const orders::items::ItemPrice price = orders::items::PriceItem(m_demo.db(), m_demo.sessao(), product.toLongLong(), {m_customer, 1, 3, 28});
         expected << QStringLiteral("%1|-1|0|%2|%3|%4|UN").arg(product).arg(quantity).arg(price.price.toPlainString(), price.discount.toPlainString());
     }
     EXPECT_EQ(m_demo.rows("SELECT CD_PROD, CD_KIT, BONIFICADO, QTDE, CAST(PRECO AS VARCHAR(20)), CAST(DESCONTO AS VARCHAR(20)), "
@@ -259,7 +259,7 @@ TEST(ShortageOrders, BothWaysMakeOneOrderAtOnePrice)
         ADD_FAILURE() << "the billed order is not listed";
         return false;
     };
-    const QString priced = exchange::PriceItem(demo.db(), demo.sessao(), product.toLongLong(), {10001, 2, 1, 3}).price.toPlainString();
+    const QString priced = orders::items::PriceItem(demo.db(), demo.sessao(), product.toLongLong(), {10001, 2, 1, 3}).price.toPlainString();
     ASSERT_NE(priced, QStringLiteral("99.9900"));
     const auto madeFor = [&](const char* order) {
         return demo.rows(QStringLiteral("SELECT I.QTDE, CAST(I.PRECO AS VARCHAR(20)), P.FATURAMENT, P.PRAZO FROM PEDIDO_ITEM I "

@@ -1,10 +1,10 @@
-#include "exchange/connect/ShortageItems.h"
+#include "orders/shortage/ShortageItems.h"
 
 #include "platform/db/Statement.h"
 
 #include <QMap>
 
-namespace exchange {
+namespace orders {
 
 using platform::db::Statement;
 
@@ -76,7 +76,7 @@ QString shortageOrderExistsMessage(const QString& billedNumber, const QString& s
 
 int storeShortageItems(platform::db::Connection& db, platform::db::Transaction& sessao,
                        const core::TDiretivas& directives, const core::PriceCipher* cipher, const QString& key,
-                       const PricingHeader& header, const QVector<ShortageLine>& lines, QStringList& leftOut)
+                       const items::PricingHeader& header, const QVector<ShortageLine>& lines, QStringList& leftOut)
 {
     // One item per product, in the order the products first come.
     QVector<qint64> order;
@@ -102,10 +102,10 @@ int storeShortageItems(platform::db::Connection& db, platform::db::Transaction& 
                            .arg(quantities.value(product));
             continue;
         }
-        (void)InsertPricedItem(db, sessao, directives, cipher, key, product, quantities.value(product), QString(), header);
+        (void)items::InsertPricedItem(db, sessao, directives, cipher, key, product, quantities.value(product), QString(), header);
         ++stored;
     }
     return stored;
 }
 
-} // namespace exchange
+} // namespace orders

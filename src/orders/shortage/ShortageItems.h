@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/connect/ConvertedOrders.h"
+#include "orders/items/PricedItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace exchange {
+namespace orders {
 
 // The one rule of a shortage order, whether the order manager's "Ped. de Faltas" or the shortage
 // import makes it: a billed order gets one shortage order, and its missing items are priced by
@@ -19,7 +19,7 @@ namespace exchange {
 struct BilledOrder
 {
     QString ID;
-    PricingHeader header; // customer, branch (CODDESTINO), condition (FATURAMENT), term (PRAZO)
+    items::PricingHeader header; // customer, branch (CODDESTINO), condition (FATURAMENT), term (PRAZO)
 };
 
 // The stored order of key `id`; nothing when there is none.
@@ -49,6 +49,6 @@ struct ShortageLine
 // (it has no price), left out with a line in `leftOut`. Returns the number of items stored.
 int storeShortageItems(platform::db::Connection& db, platform::db::Transaction& sessao,
                        const core::TDiretivas& directives, const core::PriceCipher* cipher, const QString& key,
-                       const PricingHeader& header, const QVector<ShortageLine>& lines, QStringList& leftOut);
+                       const items::PricingHeader& header, const QVector<ShortageLine>& lines, QStringList& leftOut);
 
-} // namespace exchange
+} // namespace orders
