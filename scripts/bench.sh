@@ -30,6 +30,8 @@ run load/bench_load --scale "$scale"
 run json/bench_json_rows --scale "$scale"
 run sheet/bench_sheet
 run products/bench_products --scale "$scale"
+run productsui/bench_product_window --scale "$scale"
+run productsui/bench_sheet_window --scale "$scale"
 run items/bench_items --scale "$scale"
 run manager/bench_manager --scale "$scale"
 run pricing/bench_pricing

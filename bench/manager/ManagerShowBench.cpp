@@ -7,9 +7,11 @@
 // order list. 200 showings run in one session that lives as long as the program; the counters
 // give the mean of the first and of the last 50.
 //
-// BM_ShowingFloor is the bare reference: the same item write, then the statements a showing
-// cannot do without (the plain-price scan, the check that the working copy matches the items,
-// the unmark update) run directly, a commit, and the list's procedure read to its end.
+// The floor is the bare reference: the same item write, then the statements a showing cannot do
+// without (the plain-price scan, the check that the working copy matches the items, the unmark
+// update) run directly, a commit, and the list's procedure read to its end. BM_ManagerShowing
+// runs ours and the floor in turn in one session on one database, so that a machine whose speed
+// drifts weighs on both alike.
 // BM_ShowingWithFullRebuild is how a showing used to work (the whole working copy rebuilt and
 // deciphered under a commit retaining, then the list), kept to show what the current showing
 // saves.
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -132,35 +135,55 @@ struct Day
     }
 };
 
-// Runs a showing (`steps`, then `list`) Showings times after a write each, timing only the
-// showing; the list's own share is counted apart.
-template<typename Steps, typename List>
-void runDay(benchmark::State& state, Day& day, Steps steps, List list)
+// A showing: `steps`, then `list`; the means of its first and last Window showings, the list's
+// own share counted apart.
+struct Showing
+{
+    std::function<void()> steps;
+    std::function<void()> list;
+    double first = 0, last = 0, listFirst = 0, listLast = 0;
+
+    void run(int n)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        steps();
+        const qint64 listed = timer.nsecsElapsed();
+        list();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double listMs = ms - double(listed) / 1e6;
+        if (n < Window) {
+            first += ms / Window;
+            listFirst += listMs / Window;
+        }
+        if (n >= Showings - Window) {
+            last += ms / Window;
+            listLast += listMs / Window;
+        }
+    }
+    void report(benchmark::State& state, const std::string& prefix) const
+    {
+        state.counters[prefix + "first50_ms"] = first;
+        state.counters[prefix + "last50_ms"] = last;
+        state.counters[prefix + "list_first50_ms"] = listFirst;
+        state.counters[prefix + "list_last50_ms"] = listLast;
+    }
+};
+
+// Runs each showing Showings times, in turn (the order swapped every round, so that neither
+// always follows the other), one order's item written before each; only the showings are timed.
+void runDay(benchmark::State& state, Day& day, std::vector<std::pair<std::string, Showing*>> showings)
 {
     for (auto _ : state) {
-        double first = 0, last = 0, firstList = 0, lastList = 0;
-        for (int n = 0; n < Showings; ++n) {
-            day.workOnAnOrder();
-            QElapsedTimer timer;
-            timer.start();
-            steps();
-            const qint64 listed = timer.nsecsElapsed();
-            list();
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            const double listMs = ms - double(listed) / 1e6;
-            if (n < Window) {
-                first += ms;
-                firstList += listMs;
+        for (auto& s : showings)
+            *s.second = Showing{s.second->steps, s.second->list};
+        for (int n = 0; n < Showings; ++n)
+            for (std::size_t i = 0; i < showings.size(); ++i) {
+                day.workOnAnOrder();
+                showings[n % 2 ? showings.size() - 1 - i : i].second->run(n);
             }
-            if (n >= Showings - Window) {
-                last += ms;
-                lastList += listMs;
-            }
-        }
-        state.counters["first50_ms"] = first / Window;
-        state.counters["last50_ms"] = last / Window;
-        state.counters["list_first50_ms"] = firstList / Window;
-        state.counters["list_last50_ms"] = lastList / Window;
+        for (auto& s : showings)
+            s.second->report(state, s.first);
     }
     state.SetItemsProcessed(state.iterations() * Showings);
 }
@@ -172,20 +195,16 @@ void listAll(orders::OrderManager& manager, int orders)
         throw std::runtime_error("the order list lacks orders");
 }
 
+// Ours and the floor in one session on one database, showing in turn.
 void BM_ManagerShowing(benchmark::State& state)
-{
-    Day day;
-    orders::OrderManager manager(day.folder.db(), day.folder.sessao(), day.directives);
-    manager.setPriceCipher(&day.folder.priceCipher());
-    runDay(state, day, [&] { benchmark::DoNotOptimize(manager.FormShow()); }, [&] { listAll(manager, day.orders); });
-}
-
-void BM_ShowingFloor(benchmark::State& state)
 {
     Day day;
     auto& db = day.folder.db();
     auto& sessao = day.folder.sessao();
-    runDay(state, day, [&] {
+    orders::OrderManager manager(db, sessao, day.directives);
+    manager.setPriceCipher(&day.folder.priceCipher());
+    Showing ours{[&] { benchmark::DoNotOptimize(manager.FormShow()); }, [&] { listAll(manager, day.orders); }};
+    Showing floor{[&] {
         Statement plain(db, sessao,
                         QStringLiteral("SELECT I.ID_PEDIDO FROM PEDIDO_ITEM I WHERE (I.CPRECO IS NULL)AND (I.CDESCONTO IS NULL)"));
         for (plain.execute(); !plain.eof(); plain.next()) {
@@ -203,7 +222,8 @@ void BM_ShowingFloor(benchmark::State& state)
             ++rows;
         if (rows != day.orders)
             throw std::runtime_error("the order list lacks orders");
-    });
+    }};
+    runDay(state, day, {{"", &ours}, {"floor_", &floor}});
 }
 
 void BM_ShowingWithFullRebuild(benchmark::State& state)
@@ -212,7 +232,7 @@ void BM_ShowingWithFullRebuild(benchmark::State& state)
     auto& db = day.folder.db();
     auto& sessao = day.folder.sessao();
     orders::OrderManager manager(db, sessao, day.directives);
-    runDay(state, day, [&] {
+    Showing old{[&] {
         platform::db::SavepointGuard step(sessao);
         orders::items::refillWorkingCopy(db, sessao, &day.folder.priceCipher(), QStringLiteral("00000000"), true);
         step.release();
@@ -221,14 +241,14 @@ void BM_ShowingWithFullRebuild(benchmark::State& state)
                          QStringLiteral("UPDATE PEDIDO SET ENVIADO = 'N' WHERE ENVIADO = '1' AND TRIM(COALESCE(FATURADO, '')) = 'S'"));
         unmark.execute();
         sessao.commitRetaining();
-    }, [&] { listAll(manager, day.orders); });
+    }, [&] { listAll(manager, day.orders); }};
+    runDay(state, day, {{"", &old}});
 }
 
-BENCHMARK(BM_ShowingFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ManagerShowing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShowingWithFullRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints the showing's means against the floor's.
+// Prints the showing's means against the floor's, both from the one interleaved run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -236,33 +256,28 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.counters.count("first50_ms"))
-                m_means[run.run_name.function_name] = {run.counters.at("first50_ms"), run.counters.at("last50_ms"),
-                                                       run.counters.at("list_first50_ms"), run.counters.at("list_last50_ms")};
+                m_counters[run.run_name.function_name] = run.counters;
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatio() const
     {
-        const auto ours = m_means.find("BM_ManagerShowing");
-        const auto floor = m_means.find("BM_ShowingFloor");
-        if (ours == m_means.end() || floor == m_means.end())
+        const auto ours = m_counters.find("BM_ManagerShowing");
+        if (ours == m_counters.end() || !ours->second.count("floor_first50_ms"))
             return;
-        const Means& o = ours->second;
-        const Means& f = floor->second;
-        std::printf("%d orders x %d items, %d showings: showing %.1f / %.1f ms (first / last %d; the list %.1f / %.1f), "
-                    "floor %.1f / %.1f ms (the list %.1f / %.1f), ratio %.2fx / %.2fx\n",
-                    orderCount(), ItemsPerOrder, Showings, o.first, o.last, Window, o.listFirst, o.listLast, f.first, f.last,
-                    f.listFirst, f.listLast, o.first / f.first, o.last / f.last);
-        if (const auto old = m_means.find("BM_ShowingWithFullRebuild"); old != m_means.end())
-            std::printf("the old rebuild at each showing: %.1f / %.1f ms\n", old->second.first, old->second.last);
+        const auto c = [&](const char* name) { return double(ours->second.at(name)); };
+        std::printf("%d orders x %d items, %d showings each, ours and the floor in turn: showing %.1f / %.1f ms (first / "
+                    "last %d; the list %.1f / %.1f), floor %.1f / %.1f ms (the list %.1f / %.1f), ratio %.2fx / %.2fx\n",
+                    orderCount(), ItemsPerOrder, Showings, c("first50_ms"), c("last50_ms"), Window, c("list_first50_ms"),
+                    c("list_last50_ms"), c("floor_first50_ms"), c("floor_last50_ms"), c("floor_list_first50_ms"),
+                    c("floor_list_last50_ms"), c("first50_ms") / c("floor_first50_ms"), c("last50_ms") / c("floor_last50_ms"));
+        if (const auto old = m_counters.find("BM_ShowingWithFullRebuild"); old != m_counters.end())
+            std::printf("the old rebuild at each showing: %.1f / %.1f ms\n", double(old->second.at("first50_ms")),
+                        double(old->second.at("last50_ms")));
     }
 
 private:
-    struct Means
-    {
-        double first, last, listFirst, listLast;
-    };
-    std::map<std::string, Means> m_means;
+    std::map<std::string, benchmark::UserCounters> m_counters;
 };
 
 } // namespace

@@ -41,7 +41,6 @@ PackageFolderSink::PackageFolderSink(QString destFolder, int pauseMilliseconds)
 }
 
 namespace {
-constexpr std::size_t groupFiles = 1000;
 constexpr qint64 groupBytes = 32 * 1024 * 1024;
 } // namespace
 
@@ -64,7 +63,7 @@ void PackageFolderSink::placeHeld(const std::function<void(const QString& target
     m_completedBytes = 0;
     if (held.empty())
         return;
-    if (const platform::os::Status synced = ReplacingFile::syncFileSystemOf(m_destFolder); !synced)
+    if (const platform::os::Status synced = bringToDisk(); !synced)
         throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(m_destFolder, synced.error()));
     for (Completed& done : held) {
         if (beforeEach)
@@ -105,7 +104,7 @@ void PackageFolderSink::endEntry()
     // Known from now on, so that a later entry under another letter case replaces it.
     const qsizetype slash = m_currentTarget.lastIndexOf(QLatin1Char('/'));
     listing(m_currentTarget.left(slash)).add(m_currentTarget.mid(slash + 1));
-    if (!m_hold && (m_completed.size() >= groupFiles || m_completedBytes >= groupBytes))
+    if (!m_hold && m_completedBytes >= groupBytes)
         moveCompletedIntoPlace();
 }
 
@@ -123,7 +122,7 @@ void PackageFolderSink::moveCompletedIntoPlace()
     std::vector<Completed> group;
     group.swap(m_completed);
     m_completedBytes = 0;
-    if (const platform::os::Status synced = ReplacingFile::syncFileSystemOf(m_destFolder); !synced)
+    if (const platform::os::Status synced = bringToDisk(); !synced)
         throw FilePackageError(QStringLiteral("Não foi possível gravar em disco os arquivos de %1: %2").arg(m_destFolder, synced.error()));
     for (Completed& done : group) {
         throwUnlessWritten(done.file->moveIntoPlace(), done.target);
@@ -173,6 +172,11 @@ void PackageFolderSink::outputCreated(const QString&)
 
 void PackageFolderSink::outputDone(const QString&)
 {
+}
+
+platform::os::Status PackageFolderSink::bringToDisk()
+{
+    return ReplacingFile::syncFileSystemOf(m_destFolder);
 }
 
 std::optional<QString> PackageFolderSink::outputPath(const QStringList& parts)

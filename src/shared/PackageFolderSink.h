@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/Result.h"
 #include "shared/FilePackageReader.h"
 
 #include <QHash>
@@ -33,8 +34,9 @@ namespace shared {
 //
 // Completed entries go into place in groups: their files are brought to disk together (one
 // sync of the file system instead of one per file) and then renamed, each in one step, over
-// their output files. A group goes when it reaches 1,000 files or 32 MB, and at the end of the
-// package, also one that stopped on an error.
+// their output files. A group goes when its files reach 32 MB, and at the end of the package,
+// also one that stopped on an error: a package of many small files costs one sync however many
+// entries it has, and the room taken twice (old file and new one side by side) stays bounded.
 class PackageFolderSink : public FilePackageSink
 {
 public:
@@ -62,6 +64,8 @@ protected:
     virtual void creatingOutput(const QString& target);
     virtual void outputCreated(const QString& target);
     virtual void outputDone(const QString& target);
+    // Brings the completed files of a group to disk before they are renamed into place.
+    virtual platform::os::Status bringToDisk();
     // The output file being written, from its creation until it goes into place.
     platform::os::ReplacingFile& currentOutput() { return *m_current; }
 

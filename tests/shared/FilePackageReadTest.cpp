@@ -283,3 +283,56 @@ TEST_F(Unpacking, TheNextUnpackRemovesWhatAKilledOneLeft)
     shared::UnpackFilePackage(path("in"), "p._zip", path("out"));
     EXPECT_EQ(outFiles(), QStringList({".keep", "a.txt", "b.txt", "c.txt"}));
 }
+
+namespace {
+// Unpacks like UnpackFilePackage and counts the times it brings its files to disk.
+class CountingSink : public shared::PackageFolderSink
+{
+public:
+    using PackageFolderSink::PackageFolderSink;
+    int syncs = 0;
+
+protected:
+    platform::os::Status bringToDisk() override
+    {
+        ++syncs;
+        return PackageFolderSink::bringToDisk();
+    }
+};
+} // namespace
+
+// Many small entries go to disk together, one sync for the package, and each is in place with its
+// own bytes afterwards; large entries still go in groups, so the room a package takes twice
+// (replaced files beside their new copies) stays bounded.
+TEST_F(Unpacking, ManySmallEntriesAreBroughtToDiskOnceAndLargeOnesInGroups)
+{
+    struct Case
+    {
+        int entries;
+        qsizetype bytesEach;
+        int syncs;
+    };
+    const Case cases[] = {{2500, 40, 1}, {5, 12 * 1024 * 1024, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        QTemporaryDir out;
+        std::vector<QByteArray> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(entry(QByteArray("f") + QByteArray::number(i) + ".txt",
+                                    c.bytesEach < 100 ? QByteArray("entry ") + QByteArray::number(i) : QByteArray(c.bytesEach, 'x')));
+        writeFile(path("in/p._zip"), package(entries));
+        QFile file(path("in/p._zip"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        {
+            CountingSink sink(out.path(), 0);
+            shared::readFilePackage(file, sink);
+            EXPECT_EQ(sink.syncs, c.syncs);
+        }
+        const QStringList names = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(names.size(), c.entries);
+        if (c.bytesEach < 100) {
+            for (int i : {0, 1234, c.entries - 1})
+                EXPECT_EQ(readFile(out.filePath(QStringLiteral("f%1.txt").arg(i))), QByteArray("entry ") + QByteArray::number(i));
+        }
+    }
+}

@@ -277,8 +277,8 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
     platform::ui::WaitPanel& wait = platform::ui::WaitPanel::current();
     const auto takeRows = [&] {
         for (int r = 2; r <= sheet.lastRow(); ++r) {
-            wait.setText(QStringLiteral("PROCESSANDO: %1 de %2").arg(r - 1).arg(outcome.found));
-            wait.setProgress(r - 1, outcome.found);
+            wait.setProgressStep(QStringLiteral("PROCESSANDO: %1 de %2").arg(r - 1).arg(outcome.found), r - 1,
+                                 outcome.found);
             const QString barcode = sheet.text(r, columns.barcode).trimmed();
             currentBarcode = barcode;
             const QString quantityText = sheet.text(r, columns.quantity);

@@ -56,6 +56,7 @@ QList<ProductGridColumn> defaultProductGridColumns(const core::TDiretivas& d)
 ProductGridModel::ProductGridModel(ProductRowStore& store, const core::TDiretivas& directives, QObject* parent)
     : QAbstractTableModel(parent), m_store(store), m_directives(directives), m_columns(defaultProductGridColumns(directives))
 {
+    describeColumns();
     m_store.onReset = [this] {
         beginResetModel();
         endResetModel();
@@ -79,7 +80,33 @@ void ProductGridModel::setColumns(QList<ProductGridColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
+    describeColumns();
     endResetModel();
+}
+
+void ProductGridModel::describeColumns()
+{
+    static const std::pair<const char*, Tag> tags[] = {
+        {"CODIGO", Tag::Code},           {"DESCRICAO", Tag::Description},
+        {"DESCRICAO_COMPLETA", Tag::DescriptionFull}, {"CDLINHA", Tag::Line},
+        {"FABRICANTE", Tag::Maker},      {"PRECO_FABRICA", Tag::FactoryPrice},
+        {"PER_DESC_PRECO_FABRICA", Tag::FactoryDiscount}, {"ESTOQUET", Tag::StockText},
+        {"ESTOQUE", Tag::Stock},         {"MELHOR_PRECO", Tag::ScalePrice},
+        {"QTDE", Tag::Quantity},
+    };
+    m_info.clear();
+    for (const ProductGridColumn& c : m_columns) {
+        ColumnInfo info;
+        info.field = findProductField(c.field);
+        for (const auto& [name, tag] : tags)
+            if (same(c.field, name))
+                info.tag = tag;
+        const bool left = !info.field || info.field->kind == ProductFieldKind::Text || info.tag == Tag::Line
+                       || info.tag == Tag::Stock;
+        info.alignment = QVariant::fromValue(
+            Qt::Alignment((left && info.tag != Tag::Code ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+        m_info.push_back(info);
+    }
 }
 
 int ProductGridModel::columnOf(const QString& field) const
@@ -126,11 +153,11 @@ int ProductGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant ProductGridModel::display(const ProductRow& row, const QString& field) const
+QVariant ProductGridModel::display(const ProductRow& row, const ColumnInfo& column) const
 {
-    if (same(field, "CDLINHA"))
+    if (column.tag == Tag::Line)
         return lineName ? lineName(row.CDLINHA) : QString();
-    const ProductField* f = findProductField(field);
+    const ProductField* f = column.field;
     if (!f)
         return {};
     const QVariant v = f->get(row);
@@ -149,7 +176,7 @@ QVariant ProductGridModel::display(const ProductRow& row, const QString& field) 
     return {};
 }
 
-QVariant ProductGridModel::foreground(const ProductRow& row, const QString& field) const
+QVariant ProductGridModel::foreground(const ProductRow& row, Tag tag) const
 {
     const core::TDiretivas& d = m_directives;
     QColor colour = Qt::black;
@@ -166,26 +193,26 @@ QVariant ProductGridModel::foreground(const ProductRow& row, const QString& fiel
             colour = other ? QColor(0x80, 0, 0) : QColor(Qt::red);
         else if (other)
             colour = QColor(0, 106, 106);
-        else if (row.PROMO == 1 && (same(field, "CODIGO") || same(field, "DESCRICAO") || same(field, "DESCRICAO_COMPLETA")))
+        else if (row.PROMO == 1 && (tag == Tag::Code || tag == Tag::Description || tag == Tag::DescriptionFull))
             colour = Qt::blue;
         else
             colour = Qt::black;
-        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (same(field, "PRECO_FABRICA") || same(field, "PER_DESC_PRECO_FABRICA")))
+        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (tag == Tag::FactoryPrice || tag == Tag::FactoryDiscount))
             colour = Qt::red;
         return colour;
     }
     if (m_focused) {
         if (row.ACHOU != -1 && row.PROMO == 1)
             colour = Qt::blue;
-        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (same(field, "PRECO_FABRICA") || same(field, "PER_DESC_PRECO_FABRICA")))
+        if (d.DIF_PRECO_FABRICA == QLatin1String("S") && (tag == Tag::FactoryPrice || tag == Tag::FactoryDiscount))
             colour = Qt::red;
-        if (d.DESTACA_ESTOQUE_ZERO == QLatin1String("S") && row.ESTOQUE == 0 && same(field, "ESTOQUET"))
+        if (d.DESTACA_ESTOQUE_ZERO == QLatin1String("S") && row.ESTOQUE == 0 && tag == Tag::StockText)
             colour = Qt::red;
     }
     return colour;
 }
 
-QVariant ProductGridModel::background(const ProductRow& row, const QString& field) const
+QVariant ProductGridModel::background(const ProductRow& row, Tag tag) const
 {
     const core::TDiretivas& d = m_directives;
     QVariant colour = row.QTDE > 0 ? QVariant(BtnFace) : QVariant();
@@ -197,7 +224,7 @@ QVariant ProductGridModel::background(const ProductRow& row, const QString& fiel
     const bool otherDiscount = row.TIPODESC == QLatin1String("NAO") || row.DESC_OUTRA_COND == QLatin1String("S");
     if (row.ACHOU != -1 && (row.PROMO == 1 || otherDiscount) && featured && d.CARREGA_PROD_PROMO == QLatin1String("A"))
         colour = m_linkColour;
-    if (d.EXIBE_PRECO_ESCALA != QLatin1String("N") && row.MELHOR_PRECO && same(field, "MELHOR_PRECO"))
+    if (d.EXIBE_PRECO_ESCALA != QLatin1String("N") && row.MELHOR_PRECO && tag == Tag::ScalePrice)
         colour = m_linkColour;
     return colour;
 }
@@ -206,37 +233,49 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_store.count() || index.column() >= m_columns.size())
         return {};
+    return roleData(m_store.row(index.row()), m_info[std::size_t(index.column())], role);
+}
+
+void ProductGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
+{
+    if (!index.isValid() || index.row() >= m_store.count() || index.column() >= m_columns.size()) {
+        for (QModelRoleData& d : roleDataSpan)
+            d.clearData();
+        return;
+    }
     const ProductRow& row = m_store.row(index.row());
-    const QString& field = m_columns[index.column()].field;
+    const ColumnInfo& column = m_info[std::size_t(index.column())];
+    for (QModelRoleData& d : roleDataSpan)
+        d.setData(roleData(row, column, d.role()));
+}
+
+QVariant ProductGridModel::roleData(const ProductRow& row, const ColumnInfo& column, int role) const
+{
     switch (role) {
     case Qt::DisplayRole:
-        return display(row, field);
+        return display(row, column);
     case Qt::EditRole:
-        return same(field, "QTDE") ? QVariant(row.QTDE) : display(row, field);
-    case Qt::TextAlignmentRole: {
-        const ProductField* f = findProductField(field);
-        const bool left = !f || f->kind == ProductFieldKind::Text || same(field, "CDLINHA") || same(field, "ESTOQUE");
-        return QVariant::fromValue(Qt::Alignment((left && !same(field, "CODIGO") ? Qt::AlignLeft : Qt::AlignRight) |
-                                                 Qt::AlignVCenter));
-    }
+        return column.tag == Tag::Quantity ? QVariant(row.QTDE) : display(row, column);
+    case Qt::TextAlignmentRole:
+        return column.alignment;
     case Qt::ForegroundRole:
-        return foreground(row, field);
+        return foreground(row, column.tag);
     case Qt::BackgroundRole:
-        return background(row, field);
+        return background(row, column.tag);
     case Qt::FontRole:
         if (m_focused && unitMode() && row.ACHOU == -1 && row.PRINCIPAL == QLatin1String("N")) {
             QFont font;
             font.setBold(true);
             return font;
         }
-        if (m_focused && (same(field, "CDLINHA") || same(field, "FABRICANTE"))) {
+        if (m_focused && (column.tag == Tag::Line || column.tag == Tag::Maker)) {
             QFont font;
             font.setPointSize(8);
             return font;
         }
         return {};
     case Qt::ToolTipRole:
-        return same(field, "DESCRICAO_COMPLETA") ? QVariant(row.DESCRICAO_COMPLETA) : QVariant();
+        return column.tag == Tag::DescriptionFull ? QVariant(row.DESCRICAO_COMPLETA) : QVariant();
     default:
         return {};
     }
@@ -266,7 +305,7 @@ QVariant ProductGridModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags ProductGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!index.isValid() || !same(fieldAt(index.column()), "QTDE"))
+    if (!index.isValid() || index.column() >= int(m_info.size()) || m_info[std::size_t(index.column())].tag != Tag::Quantity)
         return f;
     const ProductRow& row = m_store.row(index.row());
     // In unit mode another unit row of the same product carries the quantity.

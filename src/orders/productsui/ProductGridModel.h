@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <functional>
+#include <vector>
 
 namespace orders {
 
@@ -56,6 +57,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -76,14 +78,28 @@ signals:
     void quantityChanged(int row);
 
 private:
-    QVariant display(const ProductRow& row, const QString& field) const;
-    QVariant foreground(const ProductRow& row, const QString& field) const;
-    QVariant background(const ProductRow& row, const QString& field) const;
+    // What painting needs to know of a column, worked out once when the columns are set: a
+    // grid asks every visible cell for several roles at each paint and each layout, so nothing
+    // in data() looks a field up by its name.
+    enum class Tag { Other, Code, Description, DescriptionFull, Line, Maker, FactoryPrice, FactoryDiscount, StockText, Stock,
+                     ScalePrice, Quantity };
+    struct ColumnInfo
+    {
+        const ProductField* field = nullptr;
+        Tag tag = Tag::Other;
+        QVariant alignment;
+    };
+    void describeColumns();
+    QVariant roleData(const ProductRow& row, const ColumnInfo& column, int role) const;
+    QVariant display(const ProductRow& row, const ColumnInfo& column) const;
+    QVariant foreground(const ProductRow& row, Tag tag) const;
+    QVariant background(const ProductRow& row, Tag tag) const;
     bool unitMode() const;
 
     ProductRowStore& m_store;
     const core::TDiretivas& m_directives;
     QList<ProductGridColumn> m_columns;
+    std::vector<ColumnInfo> m_info;
     QColor m_linkColour = QColor(0xFF, 0xFF, 0x99);
     bool m_branchUsesST = false;
     bool m_focused = false;

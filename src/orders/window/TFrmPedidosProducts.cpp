@@ -121,6 +121,10 @@ void TFrmPedidos::wireProductSearch()
     // width (its whole text is its hint).
     QHeaderView* header = m_gridProdutos->horizontalHeader();
     header->setMinimumSectionSize(20);
+    // Fitted to the rows in sight: a long list is laid out again as each group of its rows
+    // arrives, and measuring a thousand rows' texts in every column each time (the default) made
+    // the grid cost nearly as much as the query.
+    header->setResizeContentsPrecision(0);
     for (int c = 0; c < columns.size(); ++c) {
         m_gridProdutos->setColumnWidth(c, columns[c].width);
         m_gridProdutos->setColumnHidden(c, !columns[c].visible);

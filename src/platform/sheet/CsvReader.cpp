@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform::sheet::detail {
 
 namespace {
@@ -55,6 +57,14 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
         return;
     const QString text = decode(bytes);
     const QChar separator = separatorOf(text);
+    {
+        // Room for the cells up front (at most the limit): growing the table cell by cell
+        // moves every cell read so far again and again.
+        qsizetype fields = 1;
+        for (const QChar c : text)
+            fields += c == separator || c == u'\n';
+        out.sheet.reserve(std::min<qsizetype>(fields, std::max(limits.maxCells, 0)));
+    }
 
     int row = 1;
     int column = 1;

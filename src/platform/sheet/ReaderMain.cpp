@@ -59,8 +59,11 @@ int main(int argc, char** argv)
     limits.maxColumns = int(v[3]);
     limits.maxCells = int(v[4]);
     try {
-        const ReadOutcome outcome = readFirstSheetHere(QFile::decodeName(argv[1]), limits);
-        return writeAll(detail::encodeOutcome(outcome)) ? 0 : 1;
+        // Left to the end of the process: freeing a large sheet cell by cell costs as much as
+        // reading it, and the process ends right after the answer.
+        const auto* outcome = new ReadOutcome(readFirstSheetHere(QFile::decodeName(argv[1]), limits));
+        const bool written = writeAll(detail::encodeOutcome(*outcome));
+        std::_Exit(written ? 0 : 1);
     } catch (const std::bad_alloc&) {
         return detail::readerOutOfMemory;
     }

@@ -45,6 +45,8 @@ public:
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
     void setText(int row, int column, const QString& text);
+    // Room for `cells` cells, for a reader that knows how many come.
+    void reserve(qsizetype cells) { m_cells.reserve(cells); }
     // For the reader program's answer: the last used cell as the reader left it, which a cell
     // emptied after it was filled keeps beyond the cells that hold a text.
     void setExtent(int lastRow, int lastColumn);

@@ -69,8 +69,12 @@ public:
             return false;
         text.resize(qsizetype(units));
         const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_at);
-        for (qsizetype i = 0; i < qsizetype(units); ++i)
-            text[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(text.data(), p, 2 * size_t(units));
+        } else {
+            for (qsizetype i = 0; i < qsizetype(units); ++i)
+                text[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        }
         m_at += 2 * qsizetype(units);
         return true;
     }
@@ -160,6 +164,7 @@ bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& 
     if (!in.take(cellCount) || cellCount > quint64(in.left() / 12) || cellCount > quint32(std::max(limits.maxCells, 0)))
         return false;
     Sheet sheet;
+    sheet.reserve(qsizetype(cellCount));
     for (quint32 i = 0; i < cellCount; ++i) {
         quint32 row = 0, column = 0, text = 0;
         if (!in.take(row) || !in.take(column) || !in.take(text))

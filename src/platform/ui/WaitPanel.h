@@ -21,6 +21,15 @@ public:
     // A progress bar at the bottom of the text line, at `position` of 0..maximum; it goes away
     // when the panel is hidden. Panels without one ignore it.
     virtual void setProgress(int position, int maximum) { (void)position; (void)maximum; }
+    // One step of a run of many (a row of an import): its text line and the bar's position
+    // together. A panel may leave the painting of a step for later when it painted a moment ago
+    // (a few times a second is all the eye follows, and painting every row of a long run costs
+    // more than the rows); the last step of the run is always painted before the call returns.
+    virtual void setProgressStep(const QString& text, int position, int maximum)
+    {
+        setText(text);
+        setProgress(position, maximum);
+    }
     virtual void hide() = 0;
 
     // The installed panel; without one, a panel that shows nothing.

@@ -2,6 +2,7 @@
 #include "platform/ui/qt/QtUserInterface.h"
 #include "platform/ui/qt/TFRMALERTA.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QRegion>
@@ -111,4 +112,63 @@ TEST(WaitPanel, OnlyTheFramedPartOfTheWindowIsSeen)
     EXPECT_EQ(window.size(), QSize(454, 240));
     EXPECT_EQ(window.mask(), QRegion(bevel->geometry()));
     WaitPanel::current().hide();
+}
+
+// The steps of a long run (a row of an import each) are painted a few times a second, whatever the
+// number of steps: each paint shows the step of its moment, and the last step is always painted.
+// The clock is turned by hand, one tick per step.
+TEST(WaitPanel, TheStepsOfALongRunArePaintedAFewTimesASecond)
+{
+    struct Case
+    {
+        int steps;
+        qint64 msPerStep;
+        int paintsAtMost;
+        int paintsAtLeast;
+    };
+    const Case cases[] = {
+        {2000, 1, 2000 / int(TFRMALERTA::PaintInterval) + 2, 2000 / int(TFRMALERTA::PaintInterval)}, // 10 steps a paint
+        {20, 500, 20, 20},                                                                                // each one slow
+    };
+    QtUserInterface ui;
+    TFRMALERTA& window = TFRMALERTA::instance();
+    auto* panel2 = window.findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_TRUE(panel2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.msPerStep);
+        qint64 now = 0;
+        window.setClock([&now] { return now; });
+        WaitPanel::current().show(QStringLiteral("IMPORTANDO DE \"pedido.csv\""), QString());
+        QStringList painted;
+        struct Seen : QObject
+        {
+            QLabel* label;
+            QStringList& texts;
+            Seen(QLabel* l, QStringList& t) : label(l), texts(t) {}
+            // One entry per step painted (a step's text may take several paint events).
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label->text()))
+                    texts << label->text();
+                return false;
+            }
+        } seen(panel2, painted);
+        panel2->installEventFilter(&seen);
+        for (int step = 1; step <= c.steps; ++step) {
+            now += c.msPerStep;
+            WaitPanel::current().setProgressStep(QStringLiteral("PROCESSANDO: %1 de %2").arg(step).arg(c.steps), step, c.steps);
+        }
+        panel2->removeEventFilter(&seen);
+        EXPECT_LE(painted.size(), c.paintsAtMost);
+        EXPECT_GE(painted.size(), c.paintsAtLeast);
+        ASSERT_FALSE(painted.isEmpty());
+        EXPECT_EQ(painted.last(), QStringLiteral("PROCESSANDO: %1 de %1").arg(c.steps));
+        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->value(), c.steps);
+        WaitPanel::current().hide();
+    }
+    QElapsedTimer since;
+    since.start();
+    window.setClock([since] { return since.elapsed(); });
 }

@@ -19,6 +19,11 @@ void WindowWaitPanel::setProgress(int position, int maximum)
     TFRMALERTA::instance().setProgress(position, maximum);
 }
 
+void WindowWaitPanel::setProgressStep(const QString& text, int position, int maximum)
+{
+    TFRMALERTA::instance().setProgressStep(text, position, maximum);
+}
+
 void WindowWaitPanel::hide()
 {
     TFRMALERTA::instance().dropProgress();

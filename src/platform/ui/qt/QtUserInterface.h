@@ -13,6 +13,7 @@ public:
     void show(const QString& title, const QString& text) override;
     void setText(const QString& text) override;
     void setProgress(int position, int maximum) override;
+    void setProgressStep(const QString& text, int position, int maximum) override;
     void hide() override;
 };
 

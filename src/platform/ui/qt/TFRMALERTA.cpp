@@ -1,6 +1,7 @@
 #include "platform/ui/qt/TFRMALERTA.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -54,6 +55,12 @@ TFRMALERTA::TFRMALERTA()
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    setClock([] {
+        static QElapsedTimer since;
+        if (!since.isValid())
+            since.start();
+        return since.elapsed();
+    });
 }
 
 void TFRMALERTA::showStep(const QString& title, const QString& text)
@@ -73,6 +80,29 @@ void TFRMALERTA::setText(const QString& text)
 
 void TFRMALERTA::setProgress(int position, int maximum)
 {
+    setBar(position, maximum);
+    paintNow();
+}
+
+void TFRMALERTA::setProgressStep(const QString& text, int position, int maximum)
+{
+    // The bar is moved only when it is painted: a bar repaints itself (and the text line under
+    // it) at once whenever its value gains a pixel.
+    m_panel2->setText(text);
+    if (position >= maximum || m_clock() - m_paintedAt >= PaintInterval) {
+        setBar(position, maximum);
+        paintNow();
+    }
+}
+
+void TFRMALERTA::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+    m_paintedAt = m_clock();
+}
+
+void TFRMALERTA::setBar(int position, int maximum)
+{
     if (!m_progress) {
         m_progress = new QProgressBar(m_panel2);
         m_progress->setObjectName(QStringLiteral("ProgressBar"));
@@ -84,7 +114,6 @@ void TFRMALERTA::setProgress(int position, int maximum)
     }
     m_progress->setRange(0, maximum);
     m_progress->setValue(position);
-    paintNow();
 }
 
 void TFRMALERTA::dropProgress()
@@ -105,6 +134,7 @@ QString TFRMALERTA::text() const
 
 void TFRMALERTA::paintNow()
 {
+    m_paintedAt = m_clock();
     if (!isVisible())
         return;
     repaint();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -24,7 +26,13 @@ public:
     void setText(const QString& text);
     // A green bar at the bottom of the text line, created on first use; dropProgress frees it.
     void setProgress(int position, int maximum);
+    // A step of a long run: both the text line and the bar, painted at once only when the last
+    // paint is PaintInterval old or the bar is full; otherwise the next paint shows it.
+    void setProgressStep(const QString& text, int position, int maximum);
     void dropProgress();
+    static constexpr qint64 PaintInterval = 200;   // milliseconds
+    // The clock the steps' painting goes by, in milliseconds (tests turn it by hand).
+    void setClock(std::function<qint64()> clock);
 
     QString title() const;
     QString text() const;
@@ -32,11 +40,14 @@ public:
 private:
     TFRMALERTA();
     void paintNow();
+    void setBar(int position, int maximum);
 
     QFrame* m_bevel1;
     QLabel* m_panel1;
     QLabel* m_panel2;
     QProgressBar* m_progress = nullptr;
+    std::function<qint64()> m_clock;
+    qint64 m_paintedAt = 0;
 };
 
 } // namespace platform::ui
