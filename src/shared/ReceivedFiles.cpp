@@ -58,7 +58,7 @@ ProgramFolderFile kindOfName(QStringView name)
         return ProgramFolderFile::Mapping;
     if (isOneOf(name, {u"DB"}) || endsWith(name, u".gdb") || endsWith(name, u".fdb"))
         return ProgramFolderFile::Database;
-    if (isOneOf(name, {u"APPLICATION.LOC"}) || endsWith(name, u".lock"))
+    if (isOneOf(name, {u"APPLICATION.LOC", ProgramFiles::EngineLockFolder}) || endsWith(name, u".lock"))
         return ProgramFolderFile::Lock;
     return ProgramFolderFile::Plain;
 }

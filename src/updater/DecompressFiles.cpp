@@ -4,6 +4,7 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/StepHold.h"
 #include "platform/os/QuotedPart.h"
 #include "platform/os/ReplacingFile.h"
 #include "shared/FilePackageError.h"
@@ -150,7 +151,10 @@ void DecompressFiles(const QString& package, const QString& destination, UpdateL
         return;
     // The package is whole: its files go into place, each old one kept first.
     try {
-        sink.placeHeld([kept](const QString& target) {
+        const QDir programFolder(platform::os::ProgramFolder::path());
+        sink.placeHeld([kept, &programFolder](const QString& target) {
+            // Tests end the updater between two files going into place.
+            platform::os::StepHold::at(QStringLiteral("update: placing ") + programFolder.relativeFilePath(target));
             if (const platform::os::Status keptFile = kept->keep(target); !keptFile)
                 throw shared::FilePackageError(keptFile.error());
         });

@@ -1,8 +1,10 @@
 #include "updater/KeptFiles.h"
 
+#include "platform/os/FileSync.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "shared/FinishedVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,11 +29,6 @@ QString listFile()
     return KeptFiles::folder() + QStringLiteral("/lista.txt");
 }
 
-QString wholeMark()
-{
-    return KeptFiles::folder() + QStringLiteral("/inteira");
-}
-
 bool existsAsEntry(const QString& path)
 {
     struct stat info {};
@@ -51,7 +48,7 @@ Status appendLine(const QString& line)
 
 QString KeptFiles::folder()
 {
-    return programFolder() + QStringLiteral("/_versao_anterior");
+    return shared::FinishedVersion::keptFolder();
 }
 
 Status KeptFiles::keep(const QString& target)
@@ -102,13 +99,25 @@ Status KeptFiles::restore()
     return restored;
 }
 
-void KeptFiles::markWhole()
+Status KeptFiles::markWhole()
 {
-    if (m_entries.empty())
-        return;
-    QFile mark(wholeMark());
-    if (mark.open(QIODevice::WriteOnly))
-        ::fsync(mark.handle());
+    const QString mark = shared::FinishedVersion::wholeMark();
+    const auto failed = [&mark](const QString& why) {
+        return Status::failure(QStringLiteral("Não foi possível marcar a versão nova como completa (%1): %2").arg(mark, why));
+    };
+    if (!QDir().mkpath(folder()))
+        return failed(QStringLiteral("a pasta não pôde ser criada"));
+    QFile file(mark);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    file.close();
+    // On disk before anything of the package goes: after a power loss the mark is what keeps
+    // the version that has no package left to install it again.
+    if (Status synced = platform::os::syncFile(mark); !synced)
+        return failed(synced.error());
+    if (Status synced = platform::os::syncFolder(folder()); !synced)
+        return failed(synced.error());
+    return {};
 }
 
 void KeptFiles::discard()
@@ -121,10 +130,8 @@ bool KeptFiles::settleLeftovers()
 {
     if (!QFileInfo(folder()).isDir())
         return false;
-    if (QFileInfo::exists(wholeMark())) {
-        QDir(folder()).removeRecursively();
+    if (shared::FinishedVersion::removeLeftovers())
         return false;
-    }
     std::vector<Entry> entries;
     QFile list(listFile());
     const QStringList lines = list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)

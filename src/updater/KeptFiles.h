@@ -16,7 +16,8 @@ namespace updater {
 // The kept files lie in the folder `_versao_anterior` of the program folder with their list
 // (`lista.txt`, one line per replaced file, written before it is replaced: the kept copy's
 // number, or "-" for a file the version adds, a "|" and the path relative to the program
-// folder). A run that ends before it settled them (a kill) leaves the folder to the next start.
+// folder). A run that ends before it settled them (a kill) leaves the folder to the next start;
+// a folder marked whole (shared::FinishedVersion) is cleared by whichever program starts first.
 class KeptFiles
 {
 public:
@@ -29,13 +30,16 @@ public:
     // Puts every kept file back and removes the files the version added, last first; then the
     // folder goes. Fails when one could not be put back (the folder then stays).
     platform::os::Status restore();
-    // The version is whole: should the run end before discard(), the next start keeps it.
-    void markWhole();
+    // The version is whole, marked on disk (also when no file was kept): should the run end
+    // before discard(), the next start keeps it and Tessora's next start clears what was kept.
+    // Fails when the mark cannot be written.
+    platform::os::Status markWhole();
     // The new version stays: the kept files go.
     void discard();
 
     // At start, what an earlier run left: a version it had marked whole stays and its kept
-    // files go; one it was still putting in place is undone. True when old files were put back.
+    // files and the backup go; one it was still putting in place is undone. True when old files
+    // were put back.
     static bool settleLeftovers();
 
 private:

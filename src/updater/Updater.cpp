@@ -5,6 +5,7 @@
 #include "platform/os/Pause.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/StepHold.h"
 #include "shared/LoadMark.h"
 #include "shared/LoadPackage.h"
 #include "shared/ProcessTerminator.h"
@@ -41,6 +42,13 @@ void letMessagesRun()
     QCoreApplication::processEvents();
 }
 
+// A step of the update is over: held there when a test names it (platform::os::StepHold), to
+// end the updater at that very point.
+void stepDone(const QString& step)
+{
+    platform::os::StepHold::at(QStringLiteral("update: ") + step);
+}
+
 } // namespace
 
 Updater::Updater(QString ownProgram, QString tessoraProgram, UpdateLog& log, Starter starter)
@@ -69,9 +77,11 @@ void Updater::run()
     }
     // The log is a courtesy: a log that cannot be written must not stop the updater ending in order.
     (void)m_log.save(Paths::resolve(u"log_Sorvanel.log"));
+    stepDone(QStringLiteral("log saved"));
     // A backup that could not be put back over a new program file is the only old one left.
     if (!m_restoreFailed)
         ProgramFileBackup::finish();
+    stepDone(QStringLiteral("backup settled"));
     // Old files that could not all be put back stay for the next start, which tries again.
     if (!m_keptRestoreFailed)
         m_kept.discard();
@@ -146,8 +156,10 @@ void Updater::update()
     letMessagesRun();
     pause(500);
     m_log.add(QStringLiteral("Verificando se houve atualização..."));
-    if (m_updated)
+    if (m_updated) {
         restartTessora();
+        stepDone(QStringLiteral("tessora restarted"));
+    }
 }
 
 // A received connection file makes the waiting load worthless: it and the received data files go.
@@ -202,27 +214,36 @@ void Updater::unpackVersion(const QString& package, const QString& workingCopy, 
     if (const platform::os::Status copied = platform::os::copyFileReplacing(package, workingCopy); !copied)
         throw UpdateError(copied.error());
     m_workingCopy = workingCopy;
+    stepDone(QStringLiteral("working copy made"));
     m_log.add(copiedLine);
     m_log.add(QStringLiteral("Chamando a procedure \"DecompressFiles\"..."));
     m_log.add(QStringLiteral("Parametros passados para a procedure: \"%1\"; \"%2\"").arg(workingCopy, programFolder()));
     if (const platform::os::Status backedUp = ProgramFileBackup::make(); !backedUp)
         throw UpdateError(backedUp.error());
+    stepDone(QStringLiteral("program file kept"));
     DecompressFiles(workingCopy, programFolder(), m_log, &m_programFileReplaced, &m_kept);
+    stepDone(QStringLiteral("version in place"));
 }
 
-// The version counts as installed once its working copy and then the package are gone.
+// The version counts as installed once it is marked whole, and only then do its working copy and
+// the package go: a run ended at any point leaves either a package to install again or a whole
+// version to keep, never a finished version without its mark, which the next run would undo.
 void Updater::finishVersion(const QString& package, const QString& workingCopy)
 {
+    if (const platform::os::Status marked = m_kept.markWhole(); !marked)
+        throw UpdateError(marked.error());
+    stepDone(QStringLiteral("version whole"));
     if (!QFile::remove(workingCopy))
         return;
     m_workingCopy.clear();
     m_log.add(QStringLiteral("Deletou o arquivo \"versaoatu1._zip\"."));
     m_log.add(QStringLiteral("Preparando para deletar o arquivo de origem \"versaoatu._zip\"..."));
+    stepDone(QStringLiteral("working copy deleted"));
     QFile::remove(package);
     m_openPackages.removeLast();
     m_log.add(QStringLiteral("Arquivo \"versaoatu._zip\" deletado."));
+    stepDone(QStringLiteral("package deleted"));
     m_updated = true;
-    m_kept.markWhole();
 }
 
 void Updater::installVersionFromTudo()

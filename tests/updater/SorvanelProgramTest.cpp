@@ -10,6 +10,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,14 +78,52 @@ protected:
         ASSERT_FALSE(programs().newVersion.isEmpty()) << "the version marker of " TESSORA_PROGRAM " was not found once";
         ASSERT_TRUE(m_dir.isValid() && m_runtime.isValid());
         // A blank in the path: Tessora's path must reach Sorvanel as one argument.
-        QDir().mkpath(m_dir.filePath(QStringLiteral("pasta do programa")));
-        m_folder = QFileInfo(m_dir.filePath(QStringLiteral("pasta do programa"))).canonicalFilePath();
+        makeProgramFolder(QStringLiteral("pasta do programa"));
+    }
+
+    // A program folder with the built programs and the shipped files, which the test then uses.
+    void makeProgramFolder(const QString& name)
+    {
+        QDir().mkpath(m_dir.filePath(name));
+        m_folder = QFileInfo(m_dir.filePath(name)).canonicalFilePath();
         for (const char* folder : {"receber/pedido", "receber/tudo"})
             QDir().mkpath(file(QLatin1String(folder)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
         ASSERT_TRUE(QFile::copy(QStringLiteral(SORVANEL_PROGRAM), file(QStringLiteral("sorvanel"))));
         for (const char* shipped : {"db.XML", "settings.conf"})
             testing_support::shipDeployFile(m_folder, QLatin1String(shipped));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        return env;
+    }
+
+    // Runs Sorvanel as Tessora hands over to it, held at the step `step` of its update, and kills
+    // it there. False when it never got there.
+    bool killSorvanelAt(const QString& step)
+    {
+        QProcess sorvanel;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), step);
+        sorvanel.setProcessEnvironment(env);
+        sorvanel.setProcessChannelMode(QProcess::MergedChannels);
+        sorvanel.setWorkingDirectory(m_dir.path());
+        sorvanel.start(file(QStringLiteral("sorvanel")), {file(QStringLiteral("tessora"))});
+        QByteArray said;
+        QDeadlineTimer deadline(60000);
+        while (!said.contains("held at " + step.toUtf8()) && sorvanel.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            sorvanel.waitForReadyRead(100);
+            said += sorvanel.readAll();
+        }
+        const bool held = said.contains("held at " + step.toUtf8());
+        sorvanel.kill();
+        sorvanel.waitForFinished();
+        return held;
     }
 
     void TearDown() override
@@ -102,11 +141,7 @@ protected:
     void startTessoraAndHandOver()
     {
         QProcess tessora;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-        tessora.setProcessEnvironment(env);
+        tessora.setProcessEnvironment(environment());
         tessora.setProcessChannelMode(QProcess::ForwardedChannels);
         tessora.setWorkingDirectory(m_dir.path());
         tessora.start(file(QStringLiteral("tessora")), {});
@@ -121,9 +156,10 @@ protected:
         })) << "Sorvanel did not end";
     }
 
-    // The version of the Tessora that Sorvanel started; then it is ended, with `untilUp` once its
-    // main window's creation ran to the end (which takes seconds: the database is created).
-    QString versionOfRestartedTessora(bool untilUp = false)
+    // The version of the Tessora that Sorvanel started; then it is ended: killed, or with `untilUp`
+    // by the session's end once its main window's creation ran to the end (which takes seconds:
+    // the database is created), or with `inOrder` by the session's end at once.
+    QString versionOfRestartedTessora(bool untilUp = false, bool inOrder = false)
     {
         std::vector<qint64> running;
         if (!pollFor([&] { return !(running = shared::ProcessesByPath(file(QStringLiteral("tessora")))).empty(); }, 30000))
@@ -134,7 +170,7 @@ protected:
         if (untilUp) {
             EXPECT_TRUE(pollFor([this] { return QFile::exists(file(QStringLiteral("TEMPLATES/indice_empty.htm"))); }));
         }
-        ::kill(pid_t(running.front()), untilUp ? SIGTERM : SIGKILL);
+        ::kill(pid_t(running.front()), untilUp || inOrder ? SIGTERM : SIGKILL);
         EXPECT_TRUE(pollFor([this] { return shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty(); }));
         return version;
     }
@@ -214,6 +250,48 @@ TEST_F(SorvanelProgramTest, ALoadPackageOnlyIsUnpackedAndTheSameTessoraStartsAga
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("_tessora"))));
     EXPECT_TRUE(log().contains(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Tessora inicializado.\r\n")));
+}
+
+// Sorvanel killed at each step of a version update (the files going in one by one, the version
+// marked whole, the working copy and the package deleted, Tessora restarted, the log written, the
+// backup settled), and a load package arriving after it: whatever the step, the new version ends
+// up whole and nothing of the update is left over. Once the new Tessora runs, what was kept of the
+// old version is gone at once, also when the updater did not live to remove it.
+TEST_F(SorvanelProgramTest, AKillAtAnyStepOfAVersionUpdateLeavesTheNewVersionWholeAndNothingOver)
+{
+    const char* steps[] = {"working copy made", "program file kept", "placing tessora", "placing NOVO.txt",
+                           "version in place", "version whole", "working copy deleted", "package deleted",
+                           "tessora restarted", "log saved", "backup settled"};
+    const QStringList leftovers{QStringLiteral("_tessora"), QStringLiteral("_versao_anterior"),
+                                QStringLiteral("receber/pedido/versaoatu._zip"), QStringLiteral("receber/pedido/versaoatu1._zip"),
+                                QStringLiteral("receber/pedido/versaoatu._zip.bad"), QStringLiteral("receber/pedido/cargaJSON._zip")};
+    int run = 0;
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        makeProgramFolder(QStringLiteral("pasta %1").arg(++run));
+        writeFile(file(QStringLiteral("LEIAME.txt")), "old notes");
+        writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")),
+                  versionPackage({entry("LEIAME.txt", "new notes"), entry("NOVO.txt", "added")}));
+        ASSERT_TRUE(killSorvanelAt(QStringLiteral("update: ") + QLatin1String(step)));
+
+        // From the restart on, the new Tessora runs: it clears what was kept as it starts.
+        if (!shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty()) {
+            EXPECT_TRUE(pollFor([this] {
+                return !QFile::exists(file(QStringLiteral("_tessora"))) && !QFile::exists(file(QStringLiteral("_versao_anterior")));
+            })) << "the old version's files stay beside the running new one";
+            EXPECT_EQ(versionOfRestartedTessora(false, true), programs().newVersion);
+        }
+
+        writeFile(file(QStringLiteral("receber/pedido/cargaJSON._zip")), package({entry("PRODUTO.json", "[]")}));
+        startTessoraAndHandOver();
+        EXPECT_EQ(versionOfRestartedTessora(), programs().newVersion);
+        EXPECT_EQ(platform::os::ProgramVersion::ofFile(file(QStringLiteral("tessora"))), programs().newVersion);
+        EXPECT_EQ(readFile(file(QStringLiteral("LEIAME.txt"))), "new notes");
+        EXPECT_EQ(readFile(file(QStringLiteral("NOVO.txt"))), "added");
+        EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/tudo/PRODUTO.json"))));
+        for (const QString& gone : leftovers)
+            EXPECT_FALSE(QFile::exists(file(gone))) << gone.toStdString();
+    }
 }
 
 // The real hand-over with a load package cut short: its complete first entry is not placed

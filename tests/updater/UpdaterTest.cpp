@@ -437,6 +437,8 @@ struct PartWayRow
     const char* packageFolder;
     std::function<QByteArray()> package;
     int failingStarts;
+    // The mark that the version is whole cannot be written (its name is taken by a folder).
+    bool markBlocked = false;
 };
 
 void PrintTo(const PartWayRow& row, std::ostream* out)
@@ -461,7 +463,10 @@ TEST_P(UpdaterPartWayTest, LeavesTheWholeOldVersion)
     m_folder.write(QStringLiteral("LEIAME.txt"), "old notes");
     m_folder.write(QStringLiteral("lib/plugin.so"), "old plugin");
     m_folder.write(QLatin1String(GetParam().packageFolder) + QStringLiteral("/versaoatu._zip"), GetParam().package());
-    runUpdater(GetParam().failingStarts);
+    runUpdater(GetParam().failingStarts, {}, [this](const QString& status) {
+        if (GetParam().markBlocked && status == QStringLiteral("Atualização concluída..."))
+            QDir().mkpath(m_folder.file(QStringLiteral("_versao_anterior/inteira")));
+    });
     SCOPED_TRACE(m_log.join(QLatin1Char('\n')).toStdString());
 
     ASSERT_FALSE(m_starts.empty());
@@ -487,7 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0},
         // Put in place whole, but the new program does not start.
-        PartWayRow{"NewProgramDoesNotStart", "receber/pedido", [] { return newVersionEntries({}); }, 1}),
+        PartWayRow{"NewProgramDoesNotStart", "receber/pedido", [] { return newVersionEntries({}); }, 1},
+        // Put in place whole, but it cannot be marked so: a later run would take it for a
+        // version half in place.
+        PartWayRow{"WholeMarkNotWritten", "receber/tudo", [] { return newVersionEntries({}); }, 0, true}),
     [](const ::testing::TestParamInfo<PartWayRow>& row) { return std::string(row.param.name); });
 
 // Copies every file below `from` into `to`, which is emptied first: a program folder as it was at

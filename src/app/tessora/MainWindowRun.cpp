@@ -89,7 +89,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
         wiring.atActivation();
     });
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
-    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&wiring] { (void)wiring.loadRoutine().run(); });
+    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&wiring] {
+        core::beginStartStep("load routine");
+        (void)wiring.loadRoutine().run();
+    });
     form.wire(form.btnCriarPedidos(), [&wiring] { wiring.btnCriarPedidosClick(); });
     form.wire(form.btnGerenciaPedidos(), [&wiring] { wiring.btnGerenciaPedidosClick(); });
     form.wire(form.btnConectar(), [&wiring] { wiring.btnConectarClick(); });
@@ -134,7 +137,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     // The page views may take the activation from the window as it comes up.
     if (!form.isActiveWindow())
         updateCaption();
-    QTimer::singleShot(0, &form, [&reports] { reports->atFirstShow(); });
+    QTimer::singleShot(0, &form, [&reports] {
+        core::beginStartStep("pages");
+        reports->atFirstShow();
+    });
     const int code = QApplication::exec();
     return code;
 }

@@ -1,4 +1,4 @@
-// Tessora's program entry: one copy per program file, a received updater put in place, the
+// Tessora's program entry: one copy per program folder, a received updater put in place, the
 // hand-over to the updater when a package waits, then the splash, the main window and the loop.
 
 #include "app/tessora/MainWindowRun.h"
@@ -14,6 +14,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/Process.h"
+#include "platform/os/ProgramFiles.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/StepHold.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
+#include "shared/FinishedVersion.h"
 #include "shared/ProcessTerminator.h"
 
 #include <QApplication>
@@ -105,6 +107,10 @@ int main(int argc, char** argv)
             return 0;
         platform::ui::warning(core::UpdaterHandOver::failureMessage(started.error()));
     }
+
+    // This is the new version once an update put it in place whole: what the updater kept of the
+    // old one goes, also when the updater was ended before it could remove it.
+    shared::FinishedVersion::removeLeftovers();
 
     auto splash = std::make_unique<core::Tfrmsplash>(platform::os::Paths::resolve(u"logo.jpg"),
                                                  core::MainCaption::dottedVersion());

@@ -1,5 +1,7 @@
 #include "core/startup/SingleInstance.h"
 
+#include "platform/os/ProgramFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,8 @@ QString defaultRuntimeFolder(QString& error)
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programPath, const QString& runtimeFolder, QObject* parent)
-    : QObject(parent), m_folder(runtimeFolder), m_key(keyFor(programPath))
+    : QObject(parent), m_programFolder(QFileInfo(programPath).absolutePath()), m_folder(runtimeFolder),
+      m_key(keyFor(programPath))
 {
 }
 
@@ -57,23 +60,20 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::useOwnEngineLockFolder() const
 {
-    // The embedded database engine keeps its lock files in a folder shared by every program
-    // that uses it, which the first user to run it owns, and two copies of the engine working at
-    // once in one lock folder end each other's connections. Each program folder (one copy each)
-    // gets a lock folder of its own in this user's runtime folder.
-    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(m_folder).filePath(m_key + QStringLiteral("-firebird"))));
+    // The embedded database engine keeps its lock files in a folder that every process opening
+    // one database must share, and two copies of the engine working at once in one lock folder
+    // end each other's connections: each program folder has its own, inside it, whoever starts
+    // the program from whichever session.
+    const QString engineLocks = QDir(m_programFolder).filePath(platform::os::ProgramFiles::EngineLockFolder.toString());
+    if (!QDir().mkpath(engineLocks))
+        qWarning("Tessora: the database engine's lock folder %s cannot be made", qPrintable(engineLocks));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(engineLocks));
 }
 
 QString SingleInstance::keyFor(const QString& programPath)
 {
     const QByteArray digest = QCryptographicHash::hash(programPath.toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("tessora-") + QString::fromLatin1(digest.toHex().left(32));
-}
-
-QString SingleInstance::lockFilePath() const
-{
-    return QDir(m_folder).filePath(m_key + QStringLiteral(".lock"));
 }
 
 QString SingleInstance::serverPath() const
@@ -83,17 +83,14 @@ QString SingleInstance::serverPath() const
 
 SingleInstance::Outcome SingleInstance::acquire()
 {
-    if (m_folder.isEmpty()) {
-        m_folder = defaultRuntimeFolder(m_error);
-        if (m_folder.isEmpty())
-            return Outcome::Failed;
-    }
-    // Close-on-exec: a program this copy starts (the communication client, the updater) must not
-    // inherit the lock and keep it after this copy has ended.
-    const QByteArray path = QFile::encodeName(lockFilePath());
-    m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The folder itself, not a file in it: nothing received into the folder can replace it, and
+    // any path to it (a link, another spelling) reaches the same lock. Close-on-exec: a program
+    // this copy starts (the communication client, the updater) must not inherit the lock and keep
+    // it after this copy has ended.
+    const QByteArray folder = QFile::encodeName(m_programFolder);
+    m_lockFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_lockFd < 0) {
-        m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("%1: %2").arg(m_programFolder, QString::fromLocal8Bit(std::strerror(errno)));
         return Outcome::Failed;
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -101,21 +98,34 @@ SingleInstance::Outcome SingleInstance::acquire()
         ::close(m_lockFd);
         m_lockFd = -1;
         if (err != EWOULDBLOCK) {
-            m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(err)));
+            m_error = QStringLiteral("%1: %2").arg(m_programFolder, QString::fromLocal8Bit(std::strerror(err)));
             return Outcome::Failed;
         }
-        // The first copy may sit between taking the lock and listening; either way this copy
-        // ends, as the first one is there.
-        notifyFirstCopy();
+        // Nothing of the running copy is touched: it is only asked to come to the front, where
+        // this copy can reach it.
+        QString unused;
+        if (m_folder.isEmpty())
+            m_folder = defaultRuntimeFolder(unused);
+        if (!m_folder.isEmpty())
+            notifyFirstCopy();
         return Outcome::AnotherRunning;
     }
-    listen();
+    // Without a runtime folder the copy runs all the same; only a later copy cannot bring it to
+    // the front.
+    if (m_folder.isEmpty())
+        m_folder = defaultRuntimeFolder(m_error);
+    if (m_folder.isEmpty())
+        qWarning("Tessora: no single-instance socket: %s", qPrintable(m_error));
+    else
+        listen();
     return Outcome::First;
 }
 
 bool SingleInstance::notifyFirstCopy()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // The first copy listens right after it took the lock; a socket that stays out of reach
+    // belongs to a copy of another session.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(serverPath());
         if (socket.waitForConnected(500)) {

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -239,6 +242,15 @@ BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent), m_guard(std:
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     setPage(page);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Where the engine draws with OpenGL (the program shares its contexts with it), it draws the
+    // page into a texture-based child of its own, made with the first page. A window decides
+    // whether it composes such children when its native window is made; one that learns it later
+    // is given a new native window, and what the window manager sent to the first one meanwhile
+    // (a close, an activation) is lost. A texture-based child made with the view, never shown,
+    // lets the window be made right the first time. Off screen (no display: tests, tools) no
+    // window manager talks to the window, and such a child cannot be composed there.
+    if (QOpenGLContext::globalShareContext() && QGuiApplication::platformName() != u"offscreen")
+        (new QOpenGLWidget(this))->hide();
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
             return;

@@ -16,6 +16,10 @@ inline constexpr QStringView Sorvanel = u"sorvanel";
 inline constexpr QStringView SheetReader = u"tessora-sheetreader";
 // The copy of Tessora's program file the updater keeps to fall back on.
 inline constexpr QStringView TessoraBackup = u"_tessora";
+// The old version's files the updater keeps while a new version goes into place.
+inline constexpr QStringView KeptVersionFolder = u"_versao_anterior";
+// The database engine's lock files, one folder per program folder.
+inline constexpr QStringView EngineLockFolder = u".firebird";
 // Our conversion libraries, loaded by their full path from the program folder.
 inline constexpr QStringView ConvertLibrary = u"Convert.so";
 inline constexpr QStringView BrevantoLibrary = u"Brevanto.so";

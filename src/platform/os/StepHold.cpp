@@ -2,9 +2,10 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform::os {
 
@@ -22,6 +23,30 @@ const QString& heldStep()
     return value;
 }
 
+// Waits up to `milliseconds` for a line on standard input; true once one came. At its end (or
+// when it cannot be read) standard input releases nothing any more.
+bool lineArrived(int milliseconds, bool& inputOpen)
+{
+    if (!inputOpen) {
+        ::poll(nullptr, 0, milliseconds);
+        return false;
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, milliseconds) <= 0)
+        return false;
+    char buffer[64];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        inputOpen = false;
+        return false;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] == '\n')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void StepHold::setRelease(std::function<bool()> released)
@@ -31,13 +56,14 @@ void StepHold::setRelease(std::function<bool()> released)
 
 void StepHold::at(QStringView step)
 {
-    if (heldStep().isEmpty() || step != heldStep() || !release())
+    if (heldStep().isEmpty() || step != heldStep())
         return;
     std::fprintf(stderr, "held at %s\n", step.toUtf8().constData());
     std::fflush(stderr);
-    // The release comes from another thread (a signal taken, the test's own step).
-    while (!release()())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The release comes from another thread (a signal taken) or from the test's own line.
+    bool inputOpen = true;
+    while (!(release() && release()()) && !lineArrived(2, inputOpen)) {
+    }
 }
 
 } // namespace platform::os

@@ -7,11 +7,12 @@
 namespace platform::os {
 
 // Tests only: holds a program at one named step of its work, so that a test acts at that very
-// moment (a session signal during the schema upgrade, say) without counting on timing. The
-// environment variable TESSORA_HOLD_AT_STEP names the step; when the program reaches it, it
-// writes "held at <step>" on standard error and waits until the release installed with
-// setRelease() holds. Without the variable, at another step or with no release installed, the
-// program goes on at once.
+// moment (a session signal during the schema upgrade, a key pressed while the start still runs,
+// a kill between two steps of an update) without counting on timing. The environment variable
+// TESSORA_HOLD_AT_STEP names the step; when the program reaches it, it writes "held at <step>"
+// on standard error and waits until the release installed with setRelease() holds or a line
+// arrives on its standard input (the test lets it go on). Without the variable, or at another
+// step, the program goes on at once.
 class StepHold
 {
 public:

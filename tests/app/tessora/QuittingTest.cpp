@@ -198,6 +198,60 @@ protected:
         ASSERT_TRUE(activate(MainWindow));
     }
 
+    // Starts the program held at the step `step` of its start (it says "held at <step>"); a line
+    // on its standard input lets it go on (release()).
+    void startHeldAt(const QString& step)
+    {
+        if (m_tessora && m_tessora->state() != QProcess::NotRunning)
+            FAIL() << "the previous run still goes on";
+        m_tessora = std::make_unique<QProcess>();
+        QProcessEnvironment env = m_desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), step);
+        m_tessora->setProcessEnvironment(env);
+        m_tessora->setProcessChannelMode(QProcess::MergedChannels);
+        m_tessora->setWorkingDirectory(m_folder.path());
+        m_tessora->start(m_folder.file(QStringLiteral("tessora")), {});
+        ASSERT_TRUE(m_tessora->waitForStarted());
+        QByteArray said;
+        const QByteArray held = "held at " + step.toUtf8();
+        QDeadlineTimer deadline(120000);
+        while (!said.contains(held) && m_tessora->state() == QProcess::Running && !deadline.hasExpired()) {
+            m_tessora->waitForReadyRead(100);
+            said += m_tessora->readAll();
+        }
+        ASSERT_TRUE(said.contains(held)) << said.toStdString();
+    }
+
+    void release() { m_tessora->write("\n"); }
+
+    // The program's window on the screen is made the active one by the window manager, as a
+    // click on it does; the program, held, does nothing meanwhile.
+    bool activateTheOneWindow()
+    {
+        // Its windows and the page views' own ones inside it; the program's window is the one
+        // named "Tessora" (the main window keeps that name until it first becomes active).
+        QString found;
+        const auto search = [&] {
+            const QByteArray ids = m_desktop.tool(
+                QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(m_tessora->processId())});
+            for (const QString& id : QString::fromUtf8(ids).split(u'\n', Qt::SkipEmptyParts)) {
+                if (m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).startsWith("Tessora")) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!pollFor(search, 30000))
+            return false;
+        m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), found});
+        return QString::fromUtf8(m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})).trimmed() == found;
+    }
+
     // The names of the program's windows on the screen.
     QStringList windows() const
     {
@@ -478,6 +532,38 @@ TEST_F(QuittingTest, ThePrintPreviewTakesAltF4AndTheSessionsEndEndsTheProgramUnd
     start();
     endTheSession();
     expectEndedInOrder("the next start");
+}
+
+// Closing while the start still runs, once the main window shows (the splash before it is a
+// splash window, which window managers do not close). The program is held at one step of what
+// remains of its start (the window just shown, its first pages, the first load routine), the user
+// closes it (Alt+F4, "Sair") or the session ends, and the program goes on: it ends in order,
+// whatever the step.
+TEST_F(QuittingTest, ClosingAtAnyStepOfTheStartEndsTheProgramInOrder)
+{
+    enum class Way { AltF4, Sair, SessionsEnd };
+    const Way ways[] = {Way::AltF4, Way::Sair, Way::SessionsEnd};
+    for (const char* step : {"main window", "pages", "load routine"}) {
+        for (const Way way : ways) {
+            const char* how = way == Way::AltF4 ? "Alt+F4" : way == Way::Sair ? "Sair" : "the session's end";
+            SCOPED_TRACE(std::string(how) + " at " + step);
+            startHeldAt(QLatin1String(step));
+            if (way == Way::SessionsEnd) {
+                endTheSession();
+            } else {
+                ASSERT_TRUE(activateTheOneWindow());
+                m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("key"), way == Way::AltF4 ? QStringLiteral("alt+F4") : QStringLiteral("alt+s")});
+                release();
+            }
+            expectEndedInOrder(how);
+            EXPECT_FALSE(m_tessora->readAll().contains("tessora.dialogs"));
+            if (m_tessora->state() != QProcess::NotRunning) {
+                m_tessora->kill();
+                m_tessora->waitForFinished();
+                QFile::remove(m_folder.file(QStringLiteral("APPLICATION.LOC")));
+            }
+        }
+    }
 }
 
 } // namespace

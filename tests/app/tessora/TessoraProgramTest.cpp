@@ -6,6 +6,7 @@
 #include "support/Waiting.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <csignal>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -56,13 +58,17 @@ protected:
     // Started with pauses off. A watched program's output (with the steps of its start) is kept
     // for output() and waitForOutput() instead of going to the test's own; one held at a step
     // waits there, having said "held at <step>", until a session signal comes.
-    QProcess* start(bool watched = false, const QString& holdAtStep = {})
+    // `runtime` stands for the session: the test's own runtime folder by default, none when empty.
+    QProcess* start(bool watched = false, const QString& holdAtStep = {}, const std::optional<QString>& runtime = std::nullopt)
     {
         auto* process = new QProcess;
         m_processes.push_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        if (runtime && runtime->isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.value_or(m_runtime.path()));
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
         if (watched)
             env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessora.start.info=true;tessora.dialogs.shown.info=true"));
@@ -172,6 +178,32 @@ TEST_F(TessoraProgramTest, FirstStartOnAnEmptyFolderAndASecondStartThatEndsAtOnc
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
 
+    EXPECT_EQ(endInOrder(first), 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+}
+
+// One copy per program folder, whatever the session: a start from another session's runtime
+// folder, or from none (`su`, a service), ends at once, and the running copy and its marker are
+// left as they were.
+TEST_F(TessoraProgramTest, ASecondStartFromAnotherSessionEndsAtOnceAndLeavesTheRunningCopyAlone)
+{
+    QProcess* first = start();
+    ASSERT_TRUE(waitUntilUp());
+    const QDateTime markerWritten = QFileInfo(file(QStringLiteral("APPLICATION.LOC"))).lastModified();
+
+    QTemporaryDir otherSession;
+    ASSERT_TRUE(otherSession.isValid());
+    for (const QString& runtime : {otherSession.path(), QString()}) {
+        SCOPED_TRACE(runtime.isEmpty() ? "no runtime folder" : "another runtime folder");
+        QProcess* second = start(true, {}, runtime);
+        ASSERT_TRUE(second->waitForFinished(30000)) << output(second).toStdString();
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0) << output(second).toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        EXPECT_EQ(QFileInfo(file(QStringLiteral("APPLICATION.LOC"))).lastModified(), markerWritten);
+    }
+
+    // The first copy goes on and ends in order.
     EXPECT_EQ(endInOrder(first), 0);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
 }
