@@ -35,8 +35,10 @@ StandinProcess::StandinProcess(const QString& root, const standin::Credential& s
     m_process.start(QStringLiteral(STANDIN_PROGRAM),
                     QStringList{QStringLiteral("--root"), root, QStringLiteral("--cert"), root + QStringLiteral("/../server.pem"),
                                 QStringLiteral("--key"), root + QStringLiteral("/../server.key"), QStringLiteral("--idle"),
-                                QStringLiteral("30")} + extraArguments);
-    QDeadlineTimer deadline(10000);
+                                QStringLiteral("600")} + extraArguments);
+    // The server is ended with the test; its idle end only keeps a server left behind from
+    // living on, and must not end it while a program on a busy machine is still starting.
+    QDeadlineTimer deadline(120000);
     while (m_port == 0 && !deadline.hasExpired() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
         while (m_process.canReadLine()) {
             const QByteArray line = m_process.readLine().trimmed();
@@ -62,7 +64,8 @@ QString StandinProcess::log() const
 
 bool StandinProcess::waitForLog(const QString& text, int count) const
 {
-    QDeadlineTimer deadline(20000);
+    // Only a line that never comes waits this long.
+    QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired()) {
         if (log().count(text) >= count)
             return true;

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -93,9 +94,13 @@ protected:
         write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n\r\n");
     }
 
-    // Runs vandrel; when it does not end by itself, stop() says when to end it.
+    // Runs vandrel; when it does not end by itself, stop() says when to end it (m_output holds
+    // what the program wrote so far). The bounds are only for a run that never gets there: each
+    // wait ends on its event (the program's end, or what stop() looks for), so a machine under
+    // load makes the run slower, never failed.
     int runVandrel(const std::function<bool()>& stop = {})
     {
+        m_output.clear();
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -105,22 +110,25 @@ protected:
                                                         QString(), QStringLiteral("-cg"), QStringLiteral("S")});
         int code = -1;
         if (stop) {
-            QDeadlineTimer deadline(20000);
-            while (!stop() && !deadline.hasExpired() && !process.waitForFinished(20)) {
-            }
+            QDeadlineTimer deadline(180000);
+            while (!stop() && !deadline.hasExpired() && !process.waitForFinished(20))
+                m_output += QString::fromUtf8(process.readAllStandardError());
             if (process.state() != QProcess::NotRunning) {
                 process.terminate();
-                process.waitForFinished(5000);
+                if (!process.waitForFinished(60000)) {
+                    process.kill();
+                    process.waitForFinished(60000);
+                }
             } else {
                 code = process.exitCode();
             }
-        } else if (process.waitForFinished(30000)) {
+        } else if (process.waitForFinished(180000)) {
             code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         } else {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(60000);
         }
-        m_output = QString::fromUtf8(process.readAllStandardError());
+        m_output += QString::fromUtf8(process.readAllStandardError());
         return code;
     }
 
@@ -344,9 +352,15 @@ TEST_F(VandrelScenario, ASilentServerIsToldInTheMemo)
 {
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--fault"), QStringLiteral("silent")});
     configure(server, "readTimeoutMs=300\n");
-    runVandrel([&] { return server.log().contains(QLatin1String("session ends")); });
+    // The client drops the connection as its read fails and writes the memo line after that: the
+    // run ends once the line is there, whatever the server logged first.
+    runVandrel([&] {
+        return server.log().contains(QLatin1String("session ends"))
+            && m_output.contains(QRegularExpression(QStringLiteral("->O servidor não respondeu após a conexão \\(.*\\)\n")));
+    });
     expectOutcome(Expect::NoSession, server);
-    EXPECT_TRUE(m_output.contains(QStringLiteral("->O servidor não respondeu após a conexão (tempo de espera esgotado)"))) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->O servidor não respondeu após a conexão (tempo de espera esgotado)")))
+        << m_output.toStdString() << server.log().toStdString();
 }
 
 // The user code is line 2 of tessora.ini, where a received paramconex2.ini puts a new one; the

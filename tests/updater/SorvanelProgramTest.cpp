@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
 
 namespace {
 
@@ -266,8 +267,12 @@ TEST_F(SorvanelProgramTest, AKillAtAnyStepOfAVersionUpdateLeavesTheNewVersionWho
                                 QStringLiteral("receber/pedido/versaoatu._zip"), QStringLiteral("receber/pedido/versaoatu1._zip"),
                                 QStringLiteral("receber/pedido/versaoatu._zip.bad"), QStringLiteral("receber/pedido/cargaJSON._zip")};
     int run = 0;
+    bool restarted = false;
     for (const char* step : steps) {
         SCOPED_TRACE(step);
+        // From this step on Sorvanel has started the new Tessora before it was killed; on a busy
+        // machine that process may not be seen at once, so it is waited for, never looked up once.
+        restarted = restarted || std::string_view(step) == "tessora restarted";
         makeProgramFolder(QStringLiteral("pasta %1").arg(++run));
         writeFile(file(QStringLiteral("LEIAME.txt")), "old notes");
         writeFile(file(QStringLiteral("receber/pedido/versaoatu._zip")),
@@ -275,7 +280,7 @@ TEST_F(SorvanelProgramTest, AKillAtAnyStepOfAVersionUpdateLeavesTheNewVersionWho
         ASSERT_TRUE(killSorvanelAt(QStringLiteral("update: ") + QLatin1String(step)));
 
         // From the restart on, the new Tessora runs: it clears what was kept as it starts.
-        if (!shared::ProcessesByPath(file(QStringLiteral("tessora"))).empty()) {
+        if (restarted) {
             EXPECT_TRUE(pollFor([this] {
                 return !QFile::exists(file(QStringLiteral("_tessora"))) && !QFile::exists(file(QStringLiteral("_versao_anterior")));
             })) << "the old version's files stay beside the running new one";
