@@ -6,6 +6,7 @@
 #include "exchange/config/ConfigRow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "platform/db/Statement.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Settings.h"
@@ -41,6 +42,12 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
     DemoLoadWriter writer(*mapping, DemoLoadSize::scaled(scale));
     writer.setCipher(&cipher, DemoLoadWriter::defaultEncipheredTables());
     if (const Status written = writer.write(platform::os::Paths::resolve(u"receber\\tudo")); !written)
+        return written;
+    // The load counts as produced now and current for a day, as the server dates the loads it
+    // sends; after that the order buttons report it stale.
+    if (const Status written = writeLoadAgeFile(platform::os::Paths::resolve(u"receber\\tudo\\paramusu.ini"),
+                                                platform::os::Clock::now(), DemoLoadValidityHours);
+        !written)
         return written;
 
     Status outcome;

@@ -2,6 +2,8 @@
 
 #include "tools/demoload/DemoLoadGenerator.h"
 
+#include "platform/os/LineFile.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -156,6 +158,16 @@ Status DemoLoadWriter::write(const QString& folder)
         m_rowCounts[table.table] = writer.rows();
     }
     return {};
+}
+
+Status writeLoadAgeFile(const QString& path, const QDateTime& loadTime, int validityHours)
+{
+    // Whole seconds, so that the check reads back the very time written (ten decimals of a day
+    // are far below a millisecond).
+    const QDateTime at = loadTime.addMSecs(-(loadTime.time().msec()));
+    const double days = double(QDate(1899, 12, 30).daysTo(at.date())) + at.time().msecsSinceStartOfDay() / 86400000.0;
+    return platform::os::LineFile::write(
+        path, {QStringLiteral("NX") + QString::number(days, 'f', 10), QStringLiteral("HR") + QString::number(validityHours)});
 }
 
 } // namespace tools

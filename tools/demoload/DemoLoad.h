@@ -3,6 +3,7 @@
 #include "exchange/load/LoadMapping.h"
 #include "platform/os/Result.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -63,5 +64,11 @@ private:
     std::map<std::string, std::string> m_directives;
     std::map<QString, std::int64_t> m_rowCounts;
 };
+
+// The server's user parameters of a demo load produced at `loadTime` and current for
+// `validityHours`: only the two lines the load-age check reads ("NX", the time as a day count from
+// 30 December 1899 with the time as its fraction; "HR", the hours). The file's other lines set the
+// installation's display settings and are left out, so the demo keeps the program's own.
+platform::os::Status writeLoadAgeFile(const QString& path, const QDateTime& loadTime, int validityHours);
 
 } // namespace tools

@@ -226,11 +226,14 @@ Status Generator::producePARAM_PE(const QString&, const Emit& sink)
     Row row;
     row.clear();
     QStringList cpt = m_enciphered;
+    // A newly picked term brings its promotional prices (the demo has one promoted term), and a
+    // stale load is reported with the choice to go on with it, so that a demo whose day has passed
+    // still opens orders.
     row.text("USUARIO", "1001").text("NOME_USUARIO", "JOSÉ D'ÁVILA - REPRESENTANTE \"CENTRO-OESTE\"")
         .text("NM_DISTRIB", "DISTRIBUIDORA SÃO LUCAS");
     static const std::vector<std::pair<const char*, const char*>> directives = {
         {"ALERTA_ALVARA", "S"}, {"ACESSAOUTRODESCPADRAO", "N"}, {"EXIBE_VALIDADE_PRODUTO", "S"}, {"PERMITE_ITEM_KIT_AVULSO", "N"},
-        {"RECALCULA_PRECO_PRAZO", "N"}, {"BLK_PED_INF_MIN", "S"}, {"CARGA_ANTIGA", "N"}, {"TIPO_ARREDONDAMENTO", "R"},
+        {"RECALCULA_PRECO_PRAZO", "S"}, {"BLK_PED_INF_MIN", "S"}, {"CARGA_ANTIGA", "S"}, {"TIPO_ARREDONDAMENTO", "R"},
         {"REPRESENTATIVIDADE", "N"}, {"DESTACA_ESTOQUE_ZERO", "S"}, {"GRAVA_INFO_DESC", "N"}, {"EXIBE_PRECO_ESCALA", "S"},
         {"FILTRO_FORN", "E"}, {"FILTRO_REF", "E"}, {"FONTE_CLARA_RODAPE", "N"}, {"COR_TELA_PRINCIPAL", "$C0DCC0"},
         {"COR_TELA_DIGITACAO", "$C0DCC0"}, {"CARREGA_PROD_PROMO", "M"}, {"DESTACA_PROD_PROMO", "P"}, {"REGRA_MINIMO_MAIOR", "N"},

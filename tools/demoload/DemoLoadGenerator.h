@@ -232,6 +232,8 @@ private:
     std::int64_t productPriceCents(int p) const { return 150 + std::int64_t(m_dice.pick(25000, SPrice, p)); }
     bool productInCondition(int c, int p) const { return c == 1 || m_dice.chance(45, SCondition, c, p); }
     int customerCity(int c) const { return m_dice.pick(int(DemoNames::cities().size()), SCity, c); }
+    // The term with promotional prices: "30 DIAS", which every condition offers.
+    static int promotedTerm() { return 2; }
     bool conditionIsPromotion(int c) const { return c > m_size.conditions - 2 && m_size.conditions > 3; }
     std::string productCode(int p) const { return std::to_string(1000 + p); }
     int productNumber(int p) const { return 1000 + p; }

@@ -240,18 +240,17 @@ Status Generator::produceTMP_EXCECOES_PROD_FIL(const QString&, const Emit& sink)
 
 Status Generator::produceTMP_PRODUTO_PRECO_PRAZO(const QString&, const Emit& sink)
 {
-    const auto& d = m_dice;
     const auto& S = m_size;
     Row row;
     const bool enc = isEnciphered("PRODUTO_PRECO_PRAZO");
-    for (int p = 1; p <= S.products; ++p)
-        for (int t = 1; t <= S.terms; ++t)
-            if (d.chance(50, STerm, p, t)) {
-                row.clear();
-                row.num("CD_PROD", productNumber(p)).num("ID_PRAZO", t);
-                CHECK(price(row, enc, "PRECO", "CPRECO", productPriceCents(p) * (1000 + 8 * t) / 1000));
-                EMIT();
-            }
+    // Below every condition's and exception's price of the product, so that picking the term
+    // visibly lowers an item.
+    for (int p = 1; p <= S.products; ++p) {
+        row.clear();
+        row.num("CD_PROD", productNumber(p)).num("ID_PRAZO", promotedTerm());
+        CHECK(price(row, enc, "PRECO", "CPRECO", productPriceCents(p) * 88 / 100));
+        EMIT();
+    }
     return {};
 }
 

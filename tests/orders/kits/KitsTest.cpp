@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 
 using orders::OrderSession;
@@ -768,6 +770,35 @@ TEST_F(KitsButtonTest, TheTermPickedInTheLookupRepricesTheItemsWhenTheDirectiveS
         }
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     }
+}
+
+// The demo load promotes one term, which its directives apply when it is picked: an item typed on
+// another term drops to the promotional price, below the price it was typed at.
+TEST_F(KitsButtonTest, TheDemoLoadsPromotedTermLowersTheItemsWhenPicked)
+{
+    ASSERT_EQ(f.rows("SELECT DISTINCT ID_PRAZO FROM TMP_PRODUTO_PRECO_PRAZO"), QStringList{QString::number(m_otherTerm)});
+    const int product = looseProducts(1).value(0);
+    const QStringList prices = f.rows(QStringLiteral("SELECT PRECO_PRAZO, PRECO_TABELA FROM SP_GET_PRECO_PRAZO_PROMO(%1, %2, %3, %4, %5)")
+                                          .arg(product).arg(m_otherTerm).arg(m_condition).arg(m_branch).arg(m_customer))
+                                   .value(0)
+                                   .split(u'|');
+    ASSERT_EQ(prices.size(), 2);
+    const auto number = [](QString text) { return text.replace(u',', u'.').toDouble(); };
+    ASSERT_GT(number(prices[0]), 0.0);
+    EXPECT_LT(number(prices[0]), number(prices[1]));
+
+    auto w = openWindow(true, f.directives().RECALCULA_PRECO_PRAZO);
+    ASSERT_TRUE(w);
+    OrderSession& s = w->session();
+    ASSERT_TRUE(ItemCommit(s, &*m_cipher).commit({line(product, 2, prices[1].toUtf8().replace(',', '.').constData())}).ok());
+    s.items().reopen(s.orderKey());
+    const QString price = QStringLiteral("SELECT PRECO FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T')").arg(s.orderKey());
+    ASSERT_EQ(f.scalar(price), prices[1]);
+    emit w->lookup(orders::HeaderRow::Term)->chosen(m_otherTerm);
+    QApplication::processEvents();
+    f.sessao().commitRetaining();
+    EXPECT_EQ(number(f.scalar(price)), std::round(number(prices[0]) * 100) / 100);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
 }
 
 } // namespace

@@ -351,6 +351,8 @@ TEST_F(OrderDataTest, AnOrderedQuantityKeepsItsTierInTheListAndThroughANewTerm)
         f.exec("DELETE FROM PEDIDO_ITEM");
         core::TDiretivas d = plainDirectives();
         d.TIPO_PROGR = QLatin1String(mode);
+        // The term's own price, without the demo's term promotion laid over it.
+        d.RECALCULA_PRECO_PRAZO = QStringLiteral("N");
         auto w = openWindow(d);
         ASSERT_TRUE(w);
         orders::OrderSession& s = w->session();

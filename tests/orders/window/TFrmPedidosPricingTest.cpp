@@ -297,7 +297,10 @@ TEST_F(OrderWindowPricingTest, ClearingAQuantityRemovesTheItemAndTheFooterFollow
 TEST_F(OrderWindowPricingTest, ANewTermRepricesTheItemsAndLeavesKitItemsAlone)
 {
     const int product = plainProduct();
-    auto w = windowOnProduct(product, plainDirectives());
+    core::TDiretivas d = plainDirectives();
+    // The term's own price, without the demo's term promotion laid over it.
+    d.RECALCULA_PRECO_PRAZO = QStringLiteral("N");
+    auto w = windowOnProduct(product, d);
     ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
     typeQuantity(*w, QStringLiteral("3"));
     orders::OrderSession& s = w->session();

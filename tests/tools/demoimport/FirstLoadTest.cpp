@@ -5,8 +5,12 @@
 #include "core/database/DatabaseSettings.h"
 #include "core/database/NewDatabase.h"
 #include "core/startsteps/MainWindowCreation.h"
+#include "exchange/config/ConfigRow.h"
+#include "exchange/loadage/LoadAge.h"
 #include "platform/db/Statement.h"
+#include "platform/os/Clock.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/WaitPanel.h"
 #include "support/Assertions.h"
 #include "support/KilledChild.h"
@@ -197,4 +201,39 @@ TEST_F(FirstLoad, ADatabaseIsKeptOnceClosedInOrderOrLoaded)
     EXPECT_FALSE(core::NewDatabase::isNew(databaseFile(folder)));
     EXPECT_EQ(storedRows(), sentRows());
     EXPECT_EQ(forcedWrites(databaseFile(folder)), 1);
+}
+
+// The demo's load is dated at its import and current for a day; after that the order buttons
+// report it, and the demo's directives let the user go on with it. The dating touches nothing
+// else: the installation's display settings stay the program's own.
+TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
+{
+    TempProgramFolder folder;
+    shipAll(folder);
+    const QDateTime importedAt(QDate(2027, 3, 15), QTime(12, 0, 7, 450));
+    platform::os::Clock::Fixed clock(importedAt);
+    ASSERT_OK(tools::importDemoLoad(folder.path(), Scale));
+
+    const exchange::LoadAge fresh = exchange::EvaluateLoadAge(importedAt);
+    EXPECT_FALSE(fresh.stale);
+    EXPECT_EQ(fresh.validity, "24");
+    EXPECT_EQ(fresh.loadDate, "15/03/2027 12:00:07");
+    const QDateTime dayLater = QDateTime(QDate(2027, 3, 16), QTime(12, 0, 7));
+    EXPECT_FALSE(exchange::EvaluateLoadAge(dayLater).stale);
+    EXPECT_TRUE(exchange::EvaluateLoadAge(dayLater.addMSecs(1)).stale);
+
+    core::MainWindowCreation creation;
+    ASSERT_TRUE(creation.run());
+    core::Database& d = creation.database();
+    platform::ui::ScriptedDialogs dialogs;
+    dialogs.answer(platform::ui::Answer::No);
+    EXPECT_FALSE(exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA, dayLater.addSecs(60)));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Carga desatualizada há mais de ( 24 ) horas.\rData da carga: 15/03/2027 "
+                                           "12:00:07.\r\rDeseja Atualizar?"});
+
+    // After an exchange the received parameters are applied to the configuration row.
+    const QString settings = QStringLiteral("SELECT ESTOQUE_FL, MOSTRADESC, ID_PRODCOND, ID_CLICOND FROM CONFIG");
+    const QStringList before = testing_support::queryRows(d.db(), d.Sessao(), settings);
+    exchange::ConfigRow(d.db(), d.Sessao()).ApplyUserParamsFile(folder.file(QStringLiteral("receber/tudo/paramusu.ini")));
+    EXPECT_EQ(testing_support::queryRows(d.db(), d.Sessao(), settings), before);
 }
