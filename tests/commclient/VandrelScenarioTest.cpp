@@ -5,6 +5,7 @@
 
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
+#include "support/Desktop.h"
 #include "support/Assertions.h"
 
 #include <gtest/gtest.h>
@@ -485,35 +486,25 @@ TEST_F(VandrelScenario, TheCaptionIsTheWindowsOwn)
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
                           {QStringLiteral("--fault"), QStringLiteral("bad-greeting")});
     configure(server);
+    const testing_support::Desktop desktop;
+    ASSERT_TRUE(desktop.up()) << desktop.failure().toStdString();
     QTemporaryDir runtime;
-    QProcess xvfb;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = desktop.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-    env.insert(QStringLiteral("VANDREL"), prog(QStringLiteral("vandrel")));
-    xvfb.setProcessEnvironment(env);
-    // Tests side by side ask for displays from different numbers up (xvfb-run -a takes the
-    // first number without a lock; two asking for the same one at once would race).
-    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"),
-                                          QString::number(2000 + QCoreApplication::applicationPid() % 4000), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(R"SH(
-"$VANDREL" -c 12 & pid=$!
-end=$(( $(date +%s) + 150 ))
-while [ "$(date +%s)" -lt "$end" ]; do
-  caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
-  [ -n "$caption" ] && break
-  sleep 0.1
-done
-printf '%s' "$caption"
-kill -TERM $pid
-wait $pid
-)SH")});
-    ASSERT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-    // The script gives the window 150 s (a time, not a count of checks: on a busy machine the
-    // check itself is slow).
-    ASSERT_TRUE(xvfb.waitForFinished(240000));
-    EXPECT_EQ(QString::fromUtf8(xvfb.readAllStandardOutput()), QStringLiteral("\"Tessora - Conexão\""))
-        << xvfb.readAllStandardError().toStdString();
+    QProcess vandrel;
+    vandrel.setProcessEnvironment(env);
+    vandrel.setProcessChannelMode(QProcess::ForwardedChannels);
+    vandrel.start(prog(QStringLiteral("vandrel")), {QStringLiteral("-c"), QStringLiteral("12")});
+    ASSERT_TRUE(vandrel.waitForStarted());
+    const QString caption = testing_support::waitForCaption(desktop, QStringLiteral(R"("Tessora - [^"]*")"));
+    vandrel.terminate();
+    if (!vandrel.waitForFinished(60000)) {
+        vandrel.kill();
+        vandrel.waitForFinished();
+    }
+    EXPECT_EQ(caption, QStringLiteral("\"Tessora - Conexão\""));
 }
 
 struct TlsCase

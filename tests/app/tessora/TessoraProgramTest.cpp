@@ -1,6 +1,7 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
 #include "platform/os/QuotedPart.h"
+#include "support/Desktop.h"
 #include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -111,38 +112,29 @@ protected:
     // its own and ended by a session signal once the caption is there.
     QString captionOnADisplay()
     {
-        QProcess xvfb;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const testing_support::Desktop desktop;
+        EXPECT_TRUE(desktop.up()) << desktop.failure().toStdString();
+        QProcessEnvironment env = desktop.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-        env.insert(QStringLiteral("TESSORA"), file(QStringLiteral("tessora")));
-        xvfb.setProcessEnvironment(env);
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.setWorkingDirectory(m_dir.path());
-        // Tests side by side ask for displays from different numbers up (xvfb-run -a takes the
-        // first number without a lock; two asking for the same one at once would race).
-        xvfb.start(QStringLiteral("xvfb-run"),
-                   {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(2000 + QCoreApplication::applicationPid() % 4000),
-                    QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral(R"SH(
-"$TESSORA" & pid=$!
-end=$(( $(date +%s) + 150 ))
-while [ "$(date +%s)" -lt "$end" ]; do
-  caption=$(xwininfo -root -tree | grep -o '"Tessora - [^"]*"' | head -n 1)
-  [ -n "$caption" ] && break
-  sleep 0.1
-done
-printf '%s' "$caption"
-kill -TERM $pid
-wait $pid
-)SH")});
-        EXPECT_TRUE(xvfb.waitForStarted()) << "xvfb-run (packages xvfb and x11-utils) is needed";
-        // The script gives the program 150 s to show its window (on a busy machine the check
-        // itself is slow, so the bound is a time, not a count of checks).
-        EXPECT_TRUE(xvfb.waitForFinished(240000)) << xvfb.readAllStandardError().toStdString();
-        EXPECT_EQ(xvfb.exitCode(), 0) << xvfb.readAllStandardError().toStdString();
-        return QString::fromUtf8(xvfb.readAllStandardOutput());
+        QProcess tessora;
+        tessora.setProcessEnvironment(env);
+        tessora.setProcessChannelMode(QProcess::ForwardedChannels);
+        tessora.setWorkingDirectory(m_dir.path());
+        tessora.start(file(QStringLiteral("tessora")), {});
+        EXPECT_TRUE(tessora.waitForStarted());
+        const QString caption = testing_support::waitForCaption(desktop, QStringLiteral(R"("Tessora - [^"]*")"));
+        // The session's end closes it in order.
+        tessora.terminate();
+        if (!tessora.waitForFinished(120000)) {
+            ADD_FAILURE() << "the program did not end on the session's end";
+            tessora.kill();
+            tessora.waitForFinished();
+        }
+        EXPECT_EQ(tessora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tessora.exitCode(), 0);
+        return caption;
     }
 
     static int endInOrder(QProcess* process)
