@@ -32,6 +32,26 @@ struct Exchange
     exchange::ExchangeContext context;
 };
 
+// A load request from the connect button, recording what the workflow does with the main
+// window's buttons and whether the processing after Vandrel ran.
+struct LoadRequest
+{
+    explicit LoadRequest(Exchange& exchange)
+    {
+        hooks.askRequest = [](int) { return exchange::RequestChoice{true, exchange::SolicitarCarga, {}}; };
+        hooks.setButtonsEnabled = [this](bool enabled) { buttons << enabled; };
+        hooks.afterClient = [this] { processed = true; };
+        workflow = std::make_unique<exchange::ConnectWorkflow>(exchange.context, hooks);
+    }
+    LoadRequest(const LoadRequest&) = delete;
+    LoadRequest& operator=(const LoadRequest&) = delete;
+
+    QList<bool> buttons;
+    bool processed = false;
+    exchange::ConnectHooks hooks;
+    std::unique_ptr<exchange::ConnectWorkflow> workflow;
+};
+
 } // namespace
 
 TEST(WorkflowFailures, WithoutVandrelTheButtonsComeBackWithAMessage)
@@ -40,18 +60,12 @@ TEST(WorkflowFailures, WithoutVandrelTheButtonsComeBackWithAMessage)
     Exchange exchange(demo);
     exchange.firstRunCheck = true; // a new installation: the code is asked on the way
     platform::ui::ScriptedDialogs dialogs;
-    QList<bool> buttons;
-    bool processed = false;
-    exchange::ConnectHooks hooks;
-    hooks.askRequest = [](int) { return exchange::RequestChoice{true, exchange::SolicitarCarga, {}}; };
-    hooks.setButtonsEnabled = [&buttons](bool enabled) { buttons << enabled; };
-    hooks.afterClient = [&processed] { processed = true; };
-    exchange::ConnectWorkflow workflow(exchange.context, hooks);
+    LoadRequest request(exchange);
 
-    workflow.RunConnectWorkflow(-1);
+    request.workflow->RunConnectWorkflow(-1);
 
-    EXPECT_EQ(buttons, (QList<bool>{false, true}));
-    EXPECT_FALSE(processed);
+    EXPECT_EQ(request.buttons, (QList<bool>{false, true}));
+    EXPECT_FALSE(request.processed);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Não foi possível executar o Vandrel."))) << dialogs.texts()[0].toStdString();
     // The request went out as a load request all the same.
@@ -84,18 +98,12 @@ TEST(WorkflowFailures, AVandrelEndedHalfWaySaysWhatBecameOfTheOrders)
             demo.folder().write("enviar/PEDIDO.ZIP", "orders of an exchange whose upload was not answered");
         demo.folder().write("vandrel", QByteArray("#!/bin/sh\n") + c.script + "kill -9 $$\n");
         QFile::setPermissions(demo.folder().file("vandrel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QList<bool> buttons;
-        bool processed = false;
-        exchange::ConnectHooks hooks;
-        hooks.askRequest = [](int) { return exchange::RequestChoice{true, exchange::SolicitarCarga, {}}; };
-        hooks.setButtonsEnabled = [&buttons](bool enabled) { buttons << enabled; };
-        hooks.afterClient = [&processed] { processed = true; };
-        exchange::ConnectWorkflow workflow(exchange.context, hooks);
+        LoadRequest request(exchange);
 
-        workflow.RunConnectWorkflow(-1);
+        request.workflow->RunConnectWorkflow(-1);
 
-        EXPECT_EQ(buttons, (QList<bool>{false, true}));
-        EXPECT_FALSE(processed);
+        EXPECT_EQ(request.buttons, (QList<bool>{false, true}));
+        EXPECT_FALSE(request.processed);
         ASSERT_EQ(dialogs.texts().size(), 1);
         const QString text = dialogs.texts()[0];
         EXPECT_TRUE(text.startsWith(QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\r")))
