@@ -8,6 +8,7 @@
 //
 //   bench_product_window [--scale F] [--rounds N]   (scale 1 = the full demo load, 20,000 products)
 #include "BenchOptions.h"
+#include "OrderWindowShown.h"
 #include "DemoOrderFolder.h"
 #include "ProductFloor.h"
 
@@ -83,12 +84,7 @@ int main(int argc, char** argv)
     platform::ui::ScriptedDialogs dialogs;
     const core::TDiretivas directives = folder.directives();
     orders::TFrmPedidos window(folder.db(), folder.sessao(), directives);
-    if (!window.openOrder(-1))
-        bench::fail(QStringLiteral("the order window did not open"));
-    window.resize(1366, 768);
-    window.show();
-    settle();
-    testing_support::fillHeaderFromTheKeyboard(window);
+    bench::showNewOrder(window);
     auto* radios = window.findChild<orders::ProductFilterPanel*>();
     QRadioButton* condition = radios ? radios->radio(orders::SearchKind::ConditionProducts) : nullptr;
     if (!condition || !condition->isVisible())

@@ -6,6 +6,7 @@
 //
 //   bench_sheet_window [--scale F] [--rows N] [--rounds R]   (scale 1 = the full demo load)
 #include "BenchOptions.h"
+#include "OrderWindowShown.h"
 #include "DemoOrderFolder.h"
 #include "SheetFiles.h"
 
@@ -59,12 +60,7 @@ int main(int argc, char** argv)
 
     orders::TFrmPedidos window(folder.db(), folder.sessao(), folder.directives());
     window.setPriceCipher(&folder.priceCipher());
-    if (!window.openOrder(-1))
-        bench::fail(QStringLiteral("the order window did not open"));
-    window.resize(1366, 768);
-    window.show();
-    QApplication::processEvents();
-    testing_support::fillHeaderFromTheKeyboard(window);
+    bench::showNewOrder(window);
     window.sheetImportOutside().resultDialog = [](const QString&, const QString&, bool, bool) { return -1; };
     // Products of the order's condition, each once: every row becomes an item.
     const QStringList barcodes = folder.rows(
