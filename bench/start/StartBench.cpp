@@ -58,6 +58,8 @@ double startOnce(const Side& side, const QString& folder)
     QProcess process;
     process.setProcessEnvironment(side.environment);
     process.setWorkingDirectory(folder);
+    // The marker comes on standard error: the wait is for that channel.
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer timer;
     timer.start();
     process.start(side.program, side.arguments);
