@@ -7,6 +7,7 @@
 #include "core/pages/PageFallback.h"
 #include "core/pages/PromoImages.h"
 #include "platform/html/BrowserView.h"
+#include "platform/html/PageViewWindow.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/ui/Dialogs.h"
@@ -21,26 +22,45 @@ MainPages::MainPages(TForm1& form, std::function<QString()> mainColour, std::fun
       m_promoArchiveUnpacked(promoArchiveUnpacked ? promoArchiveUnpacked : &m_ownFlag)
 {
     m_settings.promoBase = BannerSettings::localBase();
-    m_web = new platform::html::BrowserView(&form);
+    platform::html::prepareForLaterPageViews(form);
+    // The spare button stays disabled: the timer and the other steps run its action directly.
+    connect(form.btnVago(), &QAbstractButton::clicked, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
+    connect(&form, &TForm1::pagesRefreshDue, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
+}
+
+void MainPages::makeViews()
+{
+    if (m_web)
+        return;
+    m_web = new platform::html::BrowserView(&m_form);
     m_web->setObjectName(QStringLiteral("HTMLViewerWeb"));
     // The customers report is wider than the view at 1366 pixels: its columns are reached by
     // scrolling (the promotional pages hide their own overflow).
     m_web->setScrollBarsShown(true);
-    m_logo = new platform::html::BrowserView(&form);
+    m_logo = new platform::html::BrowserView(&m_form);
     m_logo->setObjectName(QStringLiteral("HTMLViewerLogo"));
     // Local pages read their own folder and the program's style sheets (the logo page's sheet,
     // the customers report's).
     for (platform::html::BrowserView* view : {m_web, m_logo})
         view->setAlsoReadable({platform::os::Paths::resolve(u"TEMPLATES/CSS")});
-    form.setPageViews(m_web, m_logo);
+    m_form.setPageViews(m_web, m_logo);
     connect(m_web, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) { fallBack(m_web, url, ok); });
     connect(m_logo, &platform::html::BrowserView::loadCompleted, this, [this](const QUrl& url, bool ok) {
         fallBack(m_logo, url, ok);
         m_settings.lastLogoAddress = url;
     });
-    // The spare button stays disabled: the timer and the other steps run its action directly.
-    connect(form.btnVago(), &QAbstractButton::clicked, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
-    connect(&form, &TForm1::pagesRefreshDue, this, [this] { platform::ui::guarded([this] { btnVagoClick(); }); });
+}
+
+platform::html::BrowserView* MainPages::HTMLViewerWeb()
+{
+    makeViews();
+    return m_web;
+}
+
+platform::html::BrowserView* MainPages::HTMLViewerLogo()
+{
+    makeViews();
+    return m_logo;
 }
 
 void MainPages::readSettings()
@@ -81,6 +101,7 @@ void MainPages::atFirstShow()
 void MainPages::btnVagoClick()
 {
     platform::os::pause(500);
+    makeViews();
     m_form.bringWebViewToFront();
     // The user code of the moment (the first load routine may have brought it since).
     if (!m_settings.userCodeFromFile && m_userCode)

@@ -16,7 +16,9 @@ class TForm1;
 
 // The main window's two web views: the promotional page (HTMLViewerWeb, behind the report
 // viewer) and the logo page (HTMLViewerLogo, beside the buttons), loaded at the first show and
-// every 10 minutes, with the empty page in place of a page that failed to load.
+// every 10 minutes, with the empty page in place of a page that failed to load. The views, and
+// with them the web engine (its processes, its first page), are made when a page is first asked
+// for: the main window comes up without waiting for them.
 class MainPages : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,9 @@ public:
     // promotional archive (kept here when null).
     MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr);
 
-    platform::html::BrowserView* HTMLViewerWeb() const { return m_web; }
-    platform::html::BrowserView* HTMLViewerLogo() const { return m_logo; }
+    // The views, made on the first call.
+    platform::html::BrowserView* HTMLViewerWeb();
+    platform::html::BrowserView* HTMLViewerLogo();
     BannerSettings& settings() { return m_settings; }
 
     // At the main window's creation: the page settings, then the local pages' style.
@@ -42,6 +45,7 @@ public:
     void applyStyle();
 
 private:
+    void makeViews();
     void readSettings();
     void fallBack(platform::html::BrowserView* view, const QUrl& url, bool ok);
 
@@ -51,8 +55,8 @@ private:
     bool m_ownFlag = false;
     bool* m_promoArchiveUnpacked;
     BannerSettings m_settings;
-    platform::html::BrowserView* m_web;
-    platform::html::BrowserView* m_logo;
+    platform::html::BrowserView* m_web = nullptr;
+    platform::html::BrowserView* m_logo = nullptr;
 };
 
 } // namespace core

@@ -82,12 +82,13 @@ void MainWindowReports::btnTitulosClick()
 
 void MainWindowReports::Clientes1Click()
 {
+    platform::html::BrowserView* view = m_pages->HTMLViewerWeb();
     m_form.bringWebViewToFront();
     const auto path = CustomersReport::write(m_context.db, m_context.sessao, m_context.directives().EXIBE_LIMITE, m_context.now().date());
     if (!path)
         throw std::runtime_error(path.error().toStdString());
     m_form.setPagesTimerRunning(false);
-    m_pages->HTMLViewerWeb()->navigate(QUrl::fromLocalFile(path.value()));
+    view->navigate(QUrl::fromLocalFile(path.value()));
 }
 
 void MainWindowReports::Imprimir1Click()
