@@ -283,6 +283,43 @@ TEST_F(TessoraProgramTest, ASessionSignalAtAnyMomentOfTheStartEndsTheProgramInOr
     EXPECT_TRUE(captionOnADisplay().contains(QStringLiteral("DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO")));
 }
 
+// The names of a process's children, as the system lists them.
+QStringList childNames(qint64 parent)
+{
+    QStringList names;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && rest.size() > 1 && rest[1].toLongLong() == parent)
+            names.append(QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1)));
+    }
+    return names;
+}
+
+// The main window comes up without waiting for the web engine: its processes start with the
+// first pages, once the window is there.
+TEST_F(TessoraProgramTest, TheMainWindowShowsBeforeTheWebEngineStarts)
+{
+    const auto engineRuns = [](QProcess* process) {
+        return childNames(process->processId()).contains(QStringLiteral("QtWebEngineProc"));
+    };
+    QProcess* atWindow = start(true, QStringLiteral("main window"));
+    ASSERT_TRUE(waitForOutput(atWindow, "held at main window")) << output(atWindow).toStdString();
+    EXPECT_FALSE(engineRuns(atWindow)) << childNames(atWindow->processId()).join(u' ').toStdString();
+    ASSERT_EQ(endInOrder(atWindow), 0);
+
+    // Past the first pages, the engine runs.
+    QProcess* afterPages = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(afterPages, "held at load routine")) << output(afterPages).toStdString();
+    EXPECT_TRUE(pollFor([&] { return engineRuns(afterPages); }, 30000)) << childNames(afterPages->processId()).join(u' ').toStdString();
+    ASSERT_EQ(endInOrder(afterPages), 0);
+}
+
 TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
 {
     // The updater arrives with the load and is put in place before it is started.
