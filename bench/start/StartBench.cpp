@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     const double scale = bench::option(args, QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
     const int rounds = std::max(1, bench::option(args, QStringLiteral("--rounds"), QStringLiteral("9")).toInt());
 
-    // The program folder: the program file, the conversion library, the shipped files and the
-    // demo load's database.
+    // The program folder: the program file, the conversion and page libraries, the shipped files
+    // and the demo load's database.
     QTemporaryDir folder;
     QTemporaryDir runtime;
     if (!folder.isValid() || !runtime.isValid())
@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     if (!QFile::copy(demoOrderDatabase(scale), database) ||
         !QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner) ||
         !QFile::copy(QStringLiteral(TESSORA_PROGRAM), folder.filePath(QStringLiteral("tessora"))) ||
-        !QFile::copy(QStringLiteral(CONVERT_LIBRARY), folder.filePath(QStringLiteral("Convert.so"))))
+        !QFile::copy(QStringLiteral(CONVERT_LIBRARY), folder.filePath(QStringLiteral("Convert.so"))) ||
+        !QFile::copy(QStringLiteral(PAGES_LIBRARY), folder.filePath(QStringLiteral("TessoraPages.so"))))
         bench::fail(QStringLiteral("cannot fill the program folder"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

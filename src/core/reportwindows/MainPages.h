@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace platform::html {
-class BrowserView;
+class PageView;
 }
 
 namespace core {
@@ -25,12 +27,16 @@ class MainPages : public QObject
 public:
     // mainColour gives the directive COR_TELA_PRINCIPAL, userCode the installation's user code
     // (unless the page settings name one), promoArchiveUnpacked the run's flag of the unpacked
-    // promotional archive (kept here when null).
-    MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr);
+    // promotional archive (kept here when null). makeView makes a web view (by default from the
+    // web views' library in the program folder).
+    using MakeView = std::function<platform::html::PageView*(QWidget* parent)>;
+    MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr,
+              MakeView makeView = {});
 
-    // The views, made on the first call.
-    platform::html::BrowserView* HTMLViewerWeb();
-    platform::html::BrowserView* HTMLViewerLogo();
+    // The views, made on the first call; null when they cannot be made (the web views' library
+    // missing), which has been logged.
+    platform::html::PageView* HTMLViewerWeb();
+    platform::html::PageView* HTMLViewerLogo();
     BannerSettings& settings() { return m_settings; }
 
     // At the main window's creation: the page settings, then the local pages' style.
@@ -47,7 +53,7 @@ public:
 private:
     void makeViews();
     void readSettings();
-    void fallBack(platform::html::BrowserView* view, const QUrl& url, bool ok);
+    void fallBack(platform::html::PageView* view, const QUrl& url, bool ok);
 
     TForm1& m_form;
     std::function<QString()> m_mainColour;
@@ -55,8 +61,10 @@ private:
     bool m_ownFlag = false;
     bool* m_promoArchiveUnpacked;
     BannerSettings m_settings;
-    platform::html::BrowserView* m_web = nullptr;
-    platform::html::BrowserView* m_logo = nullptr;
+    MakeView m_makeView;
+    bool m_viewsTried = false;
+    platform::html::PageView* m_web = nullptr;
+    platform::html::PageView* m_logo = nullptr;
 };
 
 } // namespace core

@@ -39,6 +39,7 @@ protected:
         m_folder = m_dir.filePath(QStringLiteral("pasta do programa"));
         QDir().mkpath(m_folder);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PAGES_LIBRARY), file(QStringLiteral("TessoraPages.so"))));
         for (const char* shipped : {"db.XML", "settings.conf"})
             testing_support::shipDeployFile(m_folder, QLatin1String(shipped));
     }
