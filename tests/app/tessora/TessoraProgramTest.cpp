@@ -321,6 +321,19 @@ TEST_F(TessoraProgramTest, TheMainWindowShowsBeforeTheWebEngineStarts)
     ASSERT_EQ(endInOrder(afterPages), 0);
 }
 
+// Without the web views' library the program still comes up and works, without its pages; the
+// reason is logged, and nothing waits for a click.
+TEST_F(TessoraProgramTest, WithoutTheWebViewsLibraryTheProgramComesUpWithoutItsPages)
+{
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("TessoraPages.so"))));
+    QProcess* tessora = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(tessora, "held at load routine")) << output(tessora).toStdString();
+    EXPECT_TRUE(output(tessora).contains("the page views cannot be made")) << output(tessora).toStdString();
+    EXPECT_FALSE(childNames(tessora->processId()).contains(QStringLiteral("QtWebEngineProc")));
+    ASSERT_EQ(endInOrder(tessora), 0);
+    EXPECT_FALSE(output(tessora).contains("tessora.dialogs")) << output(tessora).toStdString();
+}
+
 TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
 {
     // The updater arrives with the load and is put in place before it is started.
