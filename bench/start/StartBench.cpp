@@ -10,7 +10,9 @@
 // other order than the round before, so that a busy machine weighs on both alike; the medians
 // are compared.
 //
-//   bench_start [--scale F] [--rounds N]
+//   bench_start [--scale F] [--rounds N] [--program FILE]
+//   (--program: another build's program file to time in place of this build's, with the web
+//    views' library beside it when it has one)
 
 #include "BenchOptions.h"
 #include "DemoOrderFolder.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -99,6 +102,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const double scale = bench::option(args, QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
     const int rounds = std::max(1, bench::option(args, QStringLiteral("--rounds"), QStringLiteral("9")).toInt());
+    const QString program = bench::option(args, QStringLiteral("--program"), QStringLiteral(TESSORA_PROGRAM));
+    const QString pages = program == QStringLiteral(TESSORA_PROGRAM)
+                              ? QStringLiteral(PAGES_LIBRARY)
+                              : QFileInfo(program).dir().filePath(QStringLiteral("TessoraPages.so"));
 
     // The program folder: the program file, the conversion and page libraries, the shipped files
     // and the demo load's database.
@@ -115,9 +122,9 @@ int main(int argc, char** argv)
     const QString database = folder.filePath(QStringLiteral("DB/SB1.gdb"));
     if (!QFile::copy(demoOrderDatabase(scale), database) ||
         !QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner) ||
-        !QFile::copy(QStringLiteral(TESSORA_PROGRAM), folder.filePath(QStringLiteral("tessora"))) ||
+        !QFile::copy(program, folder.filePath(QStringLiteral("tessora"))) ||
         !QFile::copy(QStringLiteral(CONVERT_LIBRARY), folder.filePath(QStringLiteral("Convert.so"))) ||
-        !QFile::copy(QStringLiteral(PAGES_LIBRARY), folder.filePath(QStringLiteral("TessoraPages.so"))))
+        (QFile::exists(pages) && !QFile::copy(pages, folder.filePath(QStringLiteral("TessoraPages.so")))))
         bench::fail(QStringLiteral("cannot fill the program folder"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
