@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double scale = bench::option(app.arguments(), QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
     const int wanted = bench::option(app.arguments(), QStringLiteral("--rows"), QStringLiteral("2000")).toInt();
-    const int rounds = bench::option(app.arguments(), QStringLiteral("--rounds"), QStringLiteral("3")).toInt();
+    const int rounds = bench::option(app.arguments(), QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
     orders::OrderSession::setDocumentsAlertEnabled(false);
     DemoOrderFolder folder(scale);
     platform::ui::ScriptedDialogs dialogs;
