@@ -32,13 +32,16 @@ enum class CrujOutcome {
 CrujOutcome generateCrujProcedure(platform::db::Connection& db, platform::db::Transaction& transaction,
                                   const QString& table, const QString& restriction, CrujMode mode);
 
-// generateCrujProcedure for many tables in a row: the catalogue is read through statements
-// prepared once, and a table's description once for both of its procedures. For a pass in which
-// no table changes (a table changed meanwhile needs a generator of its own).
+// generateCrujProcedure for many tables in a row: what the checks ask of the catalogue is read
+// for all tables and generated procedures at once, on first use, and kept (a procedure it
+// generates is read again when asked for). For a pass in which no table changes: a table changed
+// meanwhile needs a generator of its own.
 class CrujGenerator
 {
 public:
     CrujGenerator(platform::db::Connection& db, platform::db::Transaction& transaction);
+    // For the one table only: reads the catalogue of that table and its procedures alone.
+    CrujGenerator(platform::db::Connection& db, platform::db::Transaction& transaction, const QString& table);
     ~CrujGenerator();
     CrujGenerator(const CrujGenerator&) = delete;
     CrujGenerator& operator=(const CrujGenerator&) = delete;

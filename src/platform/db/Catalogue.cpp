@@ -79,10 +79,9 @@ std::optional<StoredProcedure> storedProcedure(Connection& connection, Transacti
                            procedure.fieldByName(QStringLiteral("TIPO")).asInteger() == 1};
 }
 
-QString procedureParametersQuery()
-{
-    return QStringLiteral(
-        "SELECT TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
+namespace {
+const QString ParametersSelect = QStringLiteral(
+        "SELECT TRIM(PP.RDB$PROCEDURE_NAME) AS PROCEDIMENTO, TRIM(PP.RDB$PARAMETER_NAME) AS NOME, PP.RDB$PARAMETER_TYPE AS SAIDA, "
         "TRIM(PP.RDB$FIELD_SOURCE) AS DOMINIO, TRIM(PP.RDB$RELATION_NAME) AS TABELA, "
         "TRIM(PP.RDB$FIELD_NAME) AS CAMPO, COALESCE(PP.RDB$PARAMETER_MECHANISM, 0) AS MECANISMO, "
         "COALESCE(PP.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) AS COLACAO, COALESCE(PP.RDB$NULL_FLAG, 0) AS NAO_NULO, "
@@ -93,9 +92,21 @@ QString procedureParametersQuery()
         "TRIM(CS.RDB$CHARACTER_SET_NAME) AS CONJUNTO "
         "FROM RDB$PROCEDURE_PARAMETERS PP "
         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE "
-        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        "WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
-        "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
+        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID ");
+} // namespace
+
+QString procedureParametersQuery()
+{
+    return ParametersSelect
+           + QStringLiteral("WHERE PP.RDB$PROCEDURE_NAME = :NOME AND PP.RDB$PACKAGE_NAME IS NULL "
+                            "ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
+}
+
+QString proceduresParametersQuery()
+{
+    return ParametersSelect
+           + QStringLiteral("WHERE PP.RDB$PROCEDURE_NAME STARTING WITH :PREFIXO AND PP.RDB$PACKAGE_NAME IS NULL "
+                            "ORDER BY PP.RDB$PROCEDURE_NAME, PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER");
 }
 
 bool declaredWithPlainType(const Statement& row)
@@ -105,18 +116,6 @@ bool declaredWithPlainType(const Statement& row)
            && row.fieldByName(QStringLiteral("TABELA")).isNull()
            && row.fieldByName(QStringLiteral("MECANISMO")).asInteger() == 0
            && row.fieldByName(QStringLiteral("COLACAO")).asInteger() == 0;
-}
-
-PrimaryKeys::PrimaryKeys(Connection& connection, Transaction& transaction)
-    : m_query(std::make_unique<Statement>(connection, transaction, PrimaryKeyQuery))
-{
-}
-
-PrimaryKeys::~PrimaryKeys() = default;
-
-QStringList PrimaryKeys::of(const QString& table)
-{
-    return names(*m_query, table);
 }
 
 } // namespace platform::db

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace platform::db {
@@ -59,28 +58,16 @@ struct StoredProcedure
 std::optional<StoredProcedure> storedProcedure(Connection& connection, Transaction& transaction, const QString& name);
 
 // The parameters of a stored procedure (bound as :NOME), inputs then outputs in declaration
-// order. Each row: NOME, SAIDA (1 for an output), DOMINIO (the field source), TABELA and CAMPO (a
+// order. Each row: PROCEDIMENTO (the procedure's name), NOME, SAIDA (1 for an output), DOMINIO (the field source), TABELA and CAMPO (a
 // TYPE OF COLUMN), MECANISMO (1 for TYPE OF), COLACAO, NAO_NULO, PADRAO (the default as written),
 // CONJUNTO (the character set's name) and the type columns `catalogueFieldType` reads.
 QString procedureParametersQuery();
+// The same rows for every procedure outside packages whose name starts with :PREFIXO, procedure
+// by procedure, so that many procedures are read in one pass.
+QString proceduresParametersQuery();
 
 // A row of that query declares its parameter with a plain type: no domain of its own, no TYPE OF
 // and no collation (the engine records a parameter's COLLATE on its implicit domain).
 bool declaredWithPlainType(const Statement& row);
-
-// primaryKeyColumns for many tables in a row, on one statement prepared once.
-class PrimaryKeys
-{
-public:
-    PrimaryKeys(Connection& connection, Transaction& transaction);
-    ~PrimaryKeys();
-    PrimaryKeys(const PrimaryKeys&) = delete;
-    PrimaryKeys& operator=(const PrimaryKeys&) = delete;
-
-    QStringList of(const QString& table);
-
-private:
-    std::unique_ptr<Statement> m_query;
-};
 
 } // namespace platform::db
