@@ -10,11 +10,12 @@
 // block, which skips the select's copy of every column). The database is made as the program
 // makes it (the shipped db.XML) and filled by the data import.
 //
-//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT] [--probe-ms MS] [--plan] [--print-floor]
+//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT] [--probe-ms MS] [--plan]
+//                  [--print-floor]
 //   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
 //   name in the table; --sql times bare selects instead, in turns when there are several, for
-//   MS milliseconds (5000), each against the first round by round, or their plans with --plan; --print-floor prints each
-//   kind's floor select instead of timing it)
+//   MS milliseconds (5000), each against the first round by round, or prints their plans with
+//   --plan; --print-floor prints each kind's floor select instead of timing it)
 #include "BenchOptions.h"
 #include "ProductFloor.h"
 #include "core/directives/ReadDirectives.h"
@@ -41,9 +42,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
-#include <ctime>
 #include <vector>
 
 namespace {
