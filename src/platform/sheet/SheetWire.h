@@ -8,14 +8,17 @@ namespace platform::sheet::detail {
 
 // The reader program's answer on its standard output, all numbers 32-bit little-endian, each
 // text its count of UTF-16 code units and the units (little-endian):
-//   "TSHT" 1, the error, the message,
-//   the count of distinct texts and the texts (a text shared by many cells travels once),
-//   the count of cells and per cell its row, its column and the number of its text,
+//   "TSHT" 3, the error, the message,
+//   every cell's text in one block (a text shared by many cells travels once),
+//   the count of cells and per cell, in row order, its row, its column, and where its text
+//   starts in the block and its length (both in code units),
 //   the last used row and column (a cell the reader emptied again still counts there),
 //   "DONE".
+// Both sides copy the block and the cells in one go: no text of its own per cell.
 QByteArray encodeOutcome(const ReadOutcome& outcome);
-// Takes an answer apart, trusting nothing of it: counts, rows, columns and text numbers are
-// checked against the answer's size and the limits. False for an answer that does not hold up.
+// Takes an answer apart, trusting nothing of it: counts, rows, columns and the cells' order are
+// checked against the answer's size and the limits, every text against the block. False for an
+// answer that does not hold up.
 bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out);
 
 // The reader program's exit code when its memory ran out.
