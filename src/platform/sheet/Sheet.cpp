@@ -87,17 +87,17 @@ void Sheet::put(int row, int column, const QString* shared, QStringView text)
     m_lastColumn = std::max(m_lastColumn, column);
 }
 
-void Sheet::setText(int row, int column, const QString& text)
-{
-    // Only a heap text that another string holds as well is taken as shared: its data cannot
-    // change while the sheet keeps it, which neither a text of its own nor raw data promises.
-    const bool shared = text.data_ptr().isMutable() && text.data_ptr().isShared();
-    put(row, column, shared ? &text : nullptr, text);
-}
-
 void Sheet::setText(int row, int column, QStringView text)
 {
     put(row, column, nullptr, text);
+}
+
+void Sheet::setSharedText(int row, int column, const QString& text)
+{
+    // Only a heap text that another string holds as well is kept by its data: that data cannot
+    // change while the sheet holds it too, which neither a text of its own nor raw data promises.
+    const bool shared = text.data_ptr().isMutable() && text.data_ptr().isShared();
+    put(row, column, shared ? &text : nullptr, text);
 }
 
 void Sheet::reserve(qsizetype cells, qsizetype units)
@@ -207,7 +207,7 @@ bool roomFor(ReadOutcome& out, const Limits& limits, int row, int column)
 
 } // namespace
 
-bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text)
+bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, QStringView text)
 {
     if (text.isEmpty())
         return true;
@@ -217,13 +217,13 @@ bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const 
     return true;
 }
 
-bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, QStringView text)
+bool addSharedCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text)
 {
     if (text.isEmpty())
         return true;
     if (!roomFor(out, limits, row, column))
         return false;
-    out.sheet.setText(row, column, text);
+    out.sheet.setSharedText(row, column, text);
     return true;
 }
 

@@ -65,10 +65,10 @@ public:
     }
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
-    // A text that other strings share (a workbook's shared strings) is kept once for all the
-    // cells that show it.
-    void setText(int row, int column, const QString& text);
     void setText(int row, int column, QStringView text);
+    // The same for a text that many cells may show (a workbook's shared strings): while the
+    // reader holds it, it is kept once for all of them.
+    void setSharedText(int row, int column, const QString& text);
     // Room for `cells` cells and `units` UTF-16 code units of text, for a reader that knows how
     // many come.
     void reserve(qsizetype cells, qsizetype units = 0);

@@ -563,7 +563,7 @@ TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderAndSharedTextsOnce)
     const QString shared = QString(100000, u'x');  // a workbook's shared string shown by many cells
     const QStringList strings = {shared};
     for (int row = 200; row >= 1; --row)  // last row first: the worksheet may list them so
-        sheet.setText(row, 2, strings[0]);
+        sheet.setSharedText(row, 2, strings[0]);
     sheet.setText(3, 1, QStringLiteral("3"));
     sheet.setText(3, 1, QStringLiteral("trocado"));  // filled again
     sheet.setText(150, 2, QString());                // emptied
