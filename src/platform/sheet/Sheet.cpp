@@ -59,6 +59,7 @@ void Sheet::put(int row, int column, const QString* shared, QStringView text)
     if (m_unordered || (!m_cells.empty() && key(r, c) <= key(m_cells.back())))
         cell = const_cast<Cell*>(find(r, c));
     if (cell) {
+        m_rewritten = true;
         if (text.isEmpty()) {
             m_count -= cell->length != 0;
             cell->length = 0;

@@ -100,6 +100,7 @@ private:
     std::vector<Cell> m_cells;        // in row order, each place once, unless m_index is in use
     QHash<quint64, quint32> m_index;  // place -> cell, once a reader filled cells out of order
     bool m_unordered = false;
+    bool m_rewritten = false;  // a cell's text replaced or emptied: its old text stays in the block
     // The shared texts already in the block, by their data (each kept alive by m_sharedTexts).
     struct Span
     {

@@ -1,5 +1,6 @@
 #include "platform/sheet/SheetWire.h"
 
+#include <QHash>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -97,10 +98,12 @@ QByteArray encodeOutcome(const ReadOutcome& outcome)
 {
     const Sheet& sheet = outcome.sheet;
     // The cells go in row order, each place once and only those that hold a text: as the
-    // sheet holds them unless a reader filled them out of order or emptied some again.
+    // sheet holds them unless a reader filled them out of order or rewrote some.
     std::vector<Sheet::Cell> sorted;
     const std::vector<Sheet::Cell>* cells = &sheet.m_cells;
-    if (sheet.m_unordered || qsizetype(sheet.m_cells.size()) != sheet.m_count) {
+    const QString* chars = &sheet.m_chars;
+    QString compacted;
+    if (sheet.m_unordered || sheet.m_rewritten) {
         sorted.reserve(size_t(sheet.m_count));
         for (const Sheet::Cell& cell : sheet.m_cells)
             if (cell.length != 0)
@@ -109,14 +112,28 @@ QByteArray encodeOutcome(const ReadOutcome& outcome)
                   [](const Sheet::Cell& a, const Sheet::Cell& b) { return Sheet::key(a) < Sheet::key(b); });
         cells = &sorted;
     }
+    if (sheet.m_rewritten) {
+        // Only the texts the cells show travel, a text shared by several cells still once.
+        QHash<quint64, quint32> moved;
+        for (Sheet::Cell& cell : sorted) {
+            const quint64 span = (quint64(cell.offset) << 32) | cell.length;
+            auto it = moved.constFind(span);
+            if (it == moved.constEnd()) {
+                it = moved.insert(span, quint32(compacted.size()));
+                compacted.append(sheet.textOf(cell));
+            }
+            cell.offset = *it;
+        }
+        chars = &compacted;
+    }
 
     QByteArray out;
-    out.reserve(64 + 2 * outcome.message.size() + 2 * sheet.m_chars.size() + 16 * qsizetype(cells->size()));
+    out.reserve(64 + 2 * outcome.message.size() + 2 * chars->size() + 16 * qsizetype(cells->size()));
     out.append(magic, 4);
     put32(out, version);
     put32(out, quint32(outcome.error));
     putText(out, outcome.message);
-    putText(out, sheet.m_chars);
+    putText(out, *chars);
     put32(out, quint32(cells->size()));
     const qsizetype at = out.size();
     out.resize(at + 16 * qsizetype(cells->size()));

@@ -555,7 +555,7 @@ TEST(SheetWireTest, AnswersThatDoNotHoldUpAreRefusedWhole)
     }
 }
 
-TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderAndSharedTextsOnce)
+TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderWithOnlyTheTextsTheyShow)
 {
     using namespace platform::sheet;
     ReadOutcome filled;
@@ -566,20 +566,22 @@ TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderAndSharedTextsOnce)
         sheet.setSharedText(row, 2, strings[0]);
     sheet.setText(3, 1, QStringLiteral("3"));
     sheet.setText(3, 1, QStringLiteral("trocado"));  // filled again
+    sheet.setText(5, 1, QString(50000, u'y'));
+    sheet.setText(5, 1, QStringLiteral("z"));        // a long text replaced by a short one
     sheet.setText(150, 2, QString());                // emptied
     sheet.setText(150, 2, QString());
     sheet.setText(4, 3, QStringLiteral("c"));
     sheet.setText(4, 3, QString());                  // emptied: its column stays the last used
-    EXPECT_EQ(sheet.cellCount(), 200);
+    EXPECT_EQ(sheet.cellCount(), 201);
     EXPECT_EQ(sheet.text(3, 1), u"trocado");
     EXPECT_EQ(sheet.text(150, 2), u"");
     EXPECT_EQ(sheet.text(7, 2), shared);
 
     const QByteArray answer = detail::encodeOutcome(filled);
-    EXPECT_LT(answer.size(), 2 * shared.size() + 16 * 200 + 1000);  // the shared text once
+    EXPECT_LT(answer.size(), 2 * shared.size() + 16 * 201 + 1000);  // the shared text once, no replaced one
     ReadOutcome back;
     ASSERT_TRUE(detail::decodeOutcome(answer, Limits{}, back));
-    EXPECT_EQ(back.sheet.cellCount(), 200);
+    EXPECT_EQ(back.sheet.cellCount(), 201);
     EXPECT_EQ(back.sheet.lastRow(), 200);
     EXPECT_EQ(back.sheet.lastColumn(), 3);
     QList<std::pair<int, int>> places;
@@ -588,8 +590,9 @@ TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderAndSharedTextsOnce)
         EXPECT_EQ(text, sheet.view(row, column));
     });
     EXPECT_TRUE(std::is_sorted(places.cbegin(), places.cend()));
-    EXPECT_EQ(places.size(), 200);
+    EXPECT_EQ(places.size(), 201);
     EXPECT_EQ(back.sheet.text(3, 1), u"trocado");
+    EXPECT_EQ(back.sheet.text(5, 1), u"z");
     EXPECT_EQ(back.sheet.text(150, 2), u"");
     EXPECT_EQ(back.sheet.text(200, 2), shared);
 }
