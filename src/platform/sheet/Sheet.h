@@ -30,7 +30,7 @@ struct Limits
 
 struct ReadOutcome;
 namespace detail {
-QByteArray encodeOutcome(const ReadOutcome& outcome);
+class Answer;
 bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out);
 } // namespace detail
 
@@ -77,7 +77,7 @@ public:
     void setExtent(int lastRow, int lastColumn);
 
 private:
-    friend QByteArray detail::encodeOutcome(const ReadOutcome& outcome);
+    friend class detail::Answer;
     friend bool detail::decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out);
 
     // A cell's place and its text in the block; a length of 0 is a cell emptied again.

@@ -94,60 +94,82 @@ private:
 
 } // namespace
 
-QByteArray encodeOutcome(const ReadOutcome& outcome)
+Answer::Answer(const ReadOutcome& outcome)
 {
     const Sheet& sheet = outcome.sheet;
     // The cells go in row order, each place once and only those that hold a text: as the
     // sheet holds them unless a reader filled them out of order or rewrote some.
-    std::vector<Sheet::Cell> sorted;
     const std::vector<Sheet::Cell>* cells = &sheet.m_cells;
     const QString* chars = &sheet.m_chars;
-    QString compacted;
     if (sheet.m_unordered || sheet.m_rewritten) {
-        sorted.reserve(size_t(sheet.m_count));
+        m_sorted.reserve(size_t(sheet.m_count));
         for (const Sheet::Cell& cell : sheet.m_cells)
             if (cell.length != 0)
-                sorted.push_back(cell);
-        std::sort(sorted.begin(), sorted.end(),
+                m_sorted.push_back(cell);
+        std::sort(m_sorted.begin(), m_sorted.end(),
                   [](const Sheet::Cell& a, const Sheet::Cell& b) { return Sheet::key(a) < Sheet::key(b); });
-        cells = &sorted;
+        cells = &m_sorted;
     }
     if (sheet.m_rewritten) {
         // Only the texts the cells show travel, a text shared by several cells still once.
         QHash<quint64, quint32> moved;
-        for (Sheet::Cell& cell : sorted) {
+        for (Sheet::Cell& cell : m_sorted) {
             const quint64 span = (quint64(cell.offset) << 32) | cell.length;
             auto it = moved.constFind(span);
             if (it == moved.constEnd()) {
-                it = moved.insert(span, quint32(compacted.size()));
-                compacted.append(sheet.textOf(cell));
+                it = moved.insert(span, quint32(m_compacted.size()));
+                m_compacted.append(sheet.textOf(cell));
             }
             cell.offset = *it;
         }
-        chars = &compacted;
+        chars = &m_compacted;
     }
 
-    QByteArray out;
-    out.reserve(64 + 2 * outcome.message.size() + 2 * chars->size() + 16 * qsizetype(cells->size()));
-    out.append(magic, 4);
-    put32(out, version);
-    put32(out, quint32(outcome.error));
-    putText(out, outcome.message);
-    putText(out, *chars);
-    put32(out, quint32(cells->size()));
-    const qsizetype at = out.size();
-    out.resize(at + 16 * qsizetype(cells->size()));
-    char* p = out.data() + at;
+    m_head.append(magic, 4);
+    put32(m_head, version);
+    put32(m_head, quint32(outcome.error));
+    putText(m_head, outcome.message);
+    put32(m_head, quint32(chars->size()));
+    put32(m_middle, quint32(cells->size()));
+    put32(m_tail, quint32(sheet.lastRow()));
+    put32(m_tail, quint32(sheet.lastColumn()));
+    m_tail.append(done, 4);
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian && sizeof(Sheet::Cell) == 16) {
-        if (!cells->empty())
-            std::memcpy(p, cells->data(), 16 * cells->size());
+        m_block = {reinterpret_cast<const char*>(chars->utf16()), 2 * size_t(chars->size())};
+        m_cells = {reinterpret_cast<const char*>(cells->data()), 16 * cells->size()};
     } else {
+        m_ownBlock.resize(2 * chars->size());
+        char* b = m_ownBlock.data();
+        for (const QChar c : *chars) {
+            *b++ = char(c.unicode() & 0xFF);
+            *b++ = char(c.unicode() >> 8);
+        }
+        m_ownCells.resize(16 * qsizetype(cells->size()));
+        char* p = m_ownCells.data();
         for (const Sheet::Cell& cell : *cells)
             p = write32(write32(write32(write32(p, cell.row), cell.column), cell.offset), cell.length);
+        m_block = {m_ownBlock.constData(), size_t(m_ownBlock.size())};
+        m_cells = {m_ownCells.constData(), size_t(m_ownCells.size())};
     }
-    put32(out, quint32(sheet.lastRow()));
-    put32(out, quint32(sheet.lastColumn()));
-    out.append(done, 4);
+}
+
+std::array<Answer::Part, 5> Answer::parts() const
+{
+    return {Part{m_head.constData(), size_t(m_head.size())}, m_block, Part{m_middle.constData(), 4}, m_cells,
+            Part{m_tail.constData(), size_t(m_tail.size())}};
+}
+
+QByteArray encodeOutcome(const ReadOutcome& outcome)
+{
+    const Answer answer(outcome);
+    QByteArray out;
+    const auto parts = answer.parts();
+    qsizetype size = 0;
+    for (const Answer::Part& part : parts)
+        size += qsizetype(part.size);
+    out.reserve(size);
+    for (const Answer::Part& part : parts)
+        out.append(part.data, qsizetype(part.size));
     return out;
 }
 

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace platform::sheet::detail {
 
 // The reader program's answer on its standard output, all numbers 32-bit little-endian, each
@@ -16,6 +20,32 @@ namespace platform::sheet::detail {
 //   "DONE".
 // Both sides copy the block and the cells in one go: no text of its own per cell.
 QByteArray encodeOutcome(const ReadOutcome& outcome);
+
+// The same answer as the parts it goes out in, one after another: the block of texts and the
+// cells straight from the sheet's memory (on little-endian hosts), so that a large sheet is not
+// copied once more only to be sent. Valid while the outcome lives unchanged.
+class Answer
+{
+public:
+    explicit Answer(const ReadOutcome& outcome);
+    struct Part
+    {
+        const char* data;
+        size_t size;
+    };
+    std::array<Part, 5> parts() const;
+
+private:
+    QByteArray m_head;    // up to the length of the block
+    Part m_block{};
+    QByteArray m_middle;  // the count of cells
+    Part m_cells{};
+    QByteArray m_tail;    // the last used cell, the end
+    std::vector<Sheet::Cell> m_sorted;
+    QString m_compacted;
+    QByteArray m_ownBlock;
+    QByteArray m_ownCells;
+};
 // Takes an answer apart, trusting nothing of it: counts, rows, columns and the cells' order are
 // checked against the answer's size and the limits, every text against the block. False for an
 // answer that does not hold up.
