@@ -1,5 +1,7 @@
 #include "SchemaTestSupport.h"
 
+#include "core/schema/CrujGenerator.h"
+
 #include "platform/os/Money.h"
 #include "support/Assertions.h"
 
@@ -7,6 +9,7 @@
 
 #include <QFile>
 
+using core::CrujMode;
 using platform::db::Statement;
 using platform::os::Money;
 using schema_test::UpgradeFixture;
@@ -207,4 +210,51 @@ TEST(CrujGenerator, aTableWhoseColumnsChangedGetsItsProceduresAgainAndNoOtherTab
         EXPECT_EQ(f.scalar(QString::fromUtf8(c.call)), "1");
         EXPECT_EQ(f.scalar(QString::fromLatin1(c.row)), QString::fromUtf8(c.stored));
     }
+}
+
+// The catalogue is read for many tables at once: each table must still be described and checked
+// by its own rows, also next to a table whose name starts with its own, and a single table's
+// generation must decide as the whole pass decides.
+TEST(CrujGenerator, tablesWhoseNamesStartAlikeAreEachCheckedAgainstTheirOwnColumns)
+{
+    const QByteArray schema = R"(<tessora><banco><sql name="SB1"/></banco><tabelas>
+        <A name="A"><sql>CREATE TABLE A (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(4))</sql></A>
+        <AB name="AB"><sql>CREATE TABLE AB (K INTEGER NOT NULL, W VARCHAR(9), X INTEGER, PRIMARY KEY (W, K))</sql></AB>
+      </tabelas></tessora>)";
+    UpgradeFixture f;
+    ASSERT_OK(f.upgrade(schema));
+    EXPECT_EQ(f.scalar("SELECT RET_CRUJ FROM CRUJ_A(1, 1, 'abcd')"), "1");
+    EXPECT_EQ(f.scalar("SELECT RET_CRUJ FROM CRUJ2_AB(1, 1, 'abcdefghi', 5)"), "1");
+    const auto a = core::readCrujTable(f.db(), f.sessao(), QStringLiteral("A"));
+    const auto ab = core::readCrujTable(f.db(), f.sessao(), QStringLiteral("AB"));
+    ASSERT_TRUE(a && ab);
+    EXPECT_EQ(a->keys, QStringList{QStringLiteral("K")});
+    EXPECT_EQ(a->columns.size(), 2);
+    EXPECT_EQ(ab->keys, (QStringList{QStringLiteral("W"), QStringLiteral("K")}));
+    EXPECT_EQ(ab->columns.size(), 3);
+    EXPECT_FALSE(core::readCrujTable(f.db(), f.sessao(), QStringLiteral("ABC")));
+
+    const QString before = generatedParameters(f);
+    for (CrujMode mode : {CrujMode::Upsert, CrujMode::Insert})
+        for (const char* table : {"A", "AB"})
+            EXPECT_EQ(core::generateCrujProcedure(f.db(), f.sessao(), QLatin1String(table), {}, mode), core::CrujOutcome::Unchanged)
+                << table;
+    EXPECT_EQ(generatedParameters(f), before);
+
+    // A column added to AB changes AB's procedures only, in the pass and table by table.
+    f.exec("ALTER TABLE AB ADD Y INTEGER");
+    EXPECT_EQ(core::generateCrujProcedure(f.db(), f.sessao(), QStringLiteral("AB"), {}, CrujMode::Upsert), core::CrujOutcome::Generated);
+    EXPECT_EQ(core::generateCrujProcedure(f.db(), f.sessao(), QStringLiteral("AB"), {}, CrujMode::Upsert), core::CrujOutcome::Unchanged);
+    EXPECT_EQ(core::generateCrujProcedure(f.db(), f.sessao(), QStringLiteral("A"), {}, CrujMode::Upsert), core::CrujOutcome::Unchanged);
+    ASSERT_OK(f.upgrade(schema));
+    const QString after = generatedParameters(f);
+    const auto of = [](const QString& parameters, const char* procedure) {
+        return parameters.split(u'\n').filter(QLatin1String(procedure) + u'.').join(u'\n');
+    };
+    for (const char* procedure : {"CRUJ_A", "CRUJ2_A"})
+        EXPECT_EQ(of(after, procedure), of(before, procedure)) << procedure;
+    for (const char* procedure : {"CRUJ_AB", "CRUJ2_AB"})
+        EXPECT_NE(of(after, procedure), of(before, procedure)) << procedure;
+    EXPECT_EQ(f.scalar("SELECT RET_CRUJ FROM CRUJ2_AB(1, 2, 'b', 5, 6)"), "1");
+    EXPECT_EQ(f.scalar("SELECT RET_CRUJ FROM CRUJ_AB(1, 2, 'b', 7, 8)"), "2");
 }
