@@ -61,6 +61,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using bench::fail;
@@ -76,6 +78,14 @@ long residentHighWaterKb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+// CPU time of the whole process (the embedded engine's threads included), in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void resetHighWater()
@@ -368,7 +378,7 @@ int main(int argc, char** argv)
     // Alternating rounds, each side into a new installation every time; the best of each counts.
     constexpr int rounds = 3;
     std::int64_t ourRows = 0, bareRows = 0, decipheredRows = 0, largestTable = 0;
-    double ourSeconds = 1e30, bareSeconds = 1e30;
+    double ourSeconds = 1e30, bareSeconds = 1e30, ourCpu = 1e30, bareCpu = 1e30;
     long peakGrowthKb = 0;
     QStringList cpt;
     std::map<QString, qint64> ourContents;
@@ -390,8 +400,10 @@ int main(int argc, char** argv)
             const long before = residentHighWaterKb();
             QElapsedTimer timer;
             timer.start();
+            const double cpu = processCpuSeconds();
             const Status done = routine.run();
             ourSeconds = std::min(ourSeconds, timer.nsecsElapsed() / 1e9);
+            ourCpu = std::min(ourCpu, processCpuSeconds() - cpu);
             peakGrowthKb = std::max(peakGrowthKb, residentHighWaterKb() - before);
             if (!done)
                 fail(done.error());
@@ -420,8 +432,10 @@ int main(int argc, char** argv)
                     bare.push_back(readBareTable(d.db(), d.Sessao(), t, load + "/" + t.file + ".json", cpt));
             QElapsedTimer timer;
             timer.start();
+            const double cpu = processCpuSeconds();
             bareRows = bareLoad(d, bare, installation.cipher());
             bareSeconds = std::min(bareSeconds, timer.nsecsElapsed() / 1e9);
+            bareCpu = std::min(bareCpu, processCpuSeconds() - cpu);
             const auto bareContents = installation.contents(*mapping, cpt);
             for (const auto& [name, value] : ourContents)
                 if (bareContents.at(name) != value)
@@ -440,7 +454,7 @@ int main(int argc, char** argv)
     std::printf("bare OO API insert (floor) : %9.0f rows/s (%.2f s, %.2f us a row)\n", bareRows / bareSeconds, bareSeconds,
                 1e6 * bareSeconds / bareRows);
     std::printf("(reading the files alone: %.2f s)\n", parseSeconds);
-    std::printf("ours/floor: %.3f\n", ourSeconds / bareSeconds);
+    std::printf("ours/floor: %.3f real time (CPU %.3f: %.2f against %.2f s)\n", ourSeconds / bareSeconds, ourCpu / bareCpu, ourCpu, bareCpu);
     std::printf("(best of %d alternating rounds each; both sides hold the same rows and deciphered sums)\n", rounds);
     std::printf("peak resident memory growth during the load: %.1f MB (files: %.1f MB)\n", peakGrowthKb / 1024.0, bytes / 1e6);
     if (ourRows != bareRows)
