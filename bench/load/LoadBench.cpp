@@ -376,7 +376,8 @@ int main(int argc, char** argv)
     }
 
     // Alternating rounds, each side into a new installation every time; the best of each counts.
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
+    std::vector<double> roundRatios; // ours / floor of each round, the two run one after the other
     std::int64_t ourRows = 0, bareRows = 0, decipheredRows = 0, largestTable = 0;
     double ourSeconds = 1e30, bareSeconds = 1e30, ourCpu = 1e30, bareCpu = 1e30;
     long peakGrowthKb = 0;
@@ -384,6 +385,7 @@ int main(int argc, char** argv)
     std::map<QString, qint64> ourContents;
     std::vector<BareTable> bare;
     for (int round = 0; round < rounds; ++round) {
+        double ourRound = 0;
         {
             const QString folder = temp.path() + QStringLiteral("/ours%1").arg(round);
             Installation installation(folder);
@@ -402,7 +404,8 @@ int main(int argc, char** argv)
             timer.start();
             const double cpu = processCpuSeconds();
             const Status done = routine.run();
-            ourSeconds = std::min(ourSeconds, timer.nsecsElapsed() / 1e9);
+            ourRound = timer.nsecsElapsed() / 1e9;
+            ourSeconds = std::min(ourSeconds, ourRound);
             ourCpu = std::min(ourCpu, processCpuSeconds() - cpu);
             peakGrowthKb = std::max(peakGrowthKb, residentHighWaterKb() - before);
             if (!done)
@@ -435,6 +438,7 @@ int main(int argc, char** argv)
             const double cpu = processCpuSeconds();
             bareRows = bareLoad(d, bare, installation.cipher());
             bareSeconds = std::min(bareSeconds, timer.nsecsElapsed() / 1e9);
+            roundRatios.push_back(ourRound / (timer.nsecsElapsed() / 1e9));
             bareCpu = std::min(bareCpu, processCpuSeconds() - cpu);
             const auto bareContents = installation.contents(*mapping, cpt);
             for (const auto& [name, value] : ourContents)
@@ -456,6 +460,11 @@ int main(int argc, char** argv)
     std::printf("(reading the files alone: %.2f s)\n", parseSeconds);
     std::printf("ours/floor: %.3f real time (CPU %.3f: %.2f against %.2f s)\n", ourSeconds / bareSeconds, ourCpu / bareCpu, ourCpu, bareCpu);
     std::printf("(best of %d alternating rounds each; both sides hold the same rows and deciphered sums)\n", rounds);
+    std::printf("ours/floor of each round:");
+    for (const double ratio : roundRatios)
+        std::printf(" %.3f", ratio);
+    std::sort(roundRatios.begin(), roundRatios.end());
+    std::printf(" (median %.3f)\n", roundRatios[roundRatios.size() / 2]);
     std::printf("peak resident memory growth during the load: %.1f MB (files: %.1f MB)\n", peakGrowthKb / 1024.0, bytes / 1e6);
     if (ourRows != bareRows)
         fail("the two sides inserted different row counts");
