@@ -62,6 +62,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +399,8 @@ int main(int argc, char** argv)
             exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, installation.creation().directives(),
                                            &installation.cipher()},
                                           hooks);
+            // What the previous side and the copy left to write goes to disk before, not during.
+            ::sync();
             resetHighWater();
             const long before = residentHighWaterKb();
             QElapsedTimer timer;
@@ -433,6 +436,7 @@ int main(int argc, char** argv)
             if (bare.empty())
                 for (const auto& t : mapping->tables)
                     bare.push_back(readBareTable(d.db(), d.Sessao(), t, load + "/" + t.file + ".json", cpt));
+            ::sync();
             QElapsedTimer timer;
             timer.start();
             const double cpu = processCpuSeconds();
