@@ -34,6 +34,7 @@ run productsui/bench_product_window --scale "$scale"
 run productsui/bench_sheet_window --scale "$scale"
 run items/bench_items --scale "$scale"
 run manager/bench_manager --scale "$scale"
+run start/bench_start --scale "$scale"
 run pricing/bench_pricing
 run commclient/bench_download
 echo

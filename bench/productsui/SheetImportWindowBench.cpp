@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double scale = bench::option(app.arguments(), QStringLiteral("--scale"), QStringLiteral("1")).toDouble();
     const int wanted = bench::option(app.arguments(), QStringLiteral("--rows"), QStringLiteral("2000")).toInt();
-    const int rounds = bench::option(app.arguments(), QStringLiteral("--rounds"), QStringLiteral("3")).toInt();
+    const int rounds = bench::option(app.arguments(), QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
     orders::OrderSession::setDocumentsAlertEnabled(false);
     DemoOrderFolder folder(scale);
     platform::ui::ScriptedDialogs dialogs;
@@ -122,6 +122,9 @@ int main(int argc, char** argv)
                 rounds, scale);
     std::printf("window: %.1f ms (median), %d items; without the window: %.1f ms, %d items; ratio %.2fx (aim <= 1.2)\n",
                 median(oursMs), oursItems, median(floorMs), floorItems, median(oursMs) / median(floorMs));
+    // Every round, in the order run: the spread tells a busy machine from a steady difference.
+    for (std::size_t r = 0; r < oursMs.size(); ++r)
+        std::printf("round %zu: window %.1f ms, without %.1f ms\n", r + 1, oursMs[r], floorMs[r]);
     if (oursItems != floorItems || oursItems == 0)
         bench::fail(QStringLiteral("the two imports wrote other items: ") + dialogs.texts().join(u'\n').left(2000));
     return 0;

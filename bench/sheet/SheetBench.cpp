@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int rowCount = 100000;
 constexpr int rounds = 3;
+constexpr int turns = 3;
 
 long residentHighWaterKb()
 {
@@ -133,6 +135,24 @@ bool readCsvBare(const QString& path)
     return texts.size() >= 2 * rowCount;
 }
 
+// Ours and the bare reading in turn, `turns` times each, so that a busy spell of the machine
+// falls on both alike; the best of all their rounds.
+std::pair<Measure, Measure> inTurn(const std::function<bool()>& ours, const std::function<bool()>& bare)
+{
+    std::pair<Measure, Measure> best;
+    best.first.ms = best.second.ms = 1e18;
+    best.first.ok = best.second.ok = true;
+    for (int i = 0; i < turns; ++i) {
+        for (auto [work, into] : {std::pair{&ours, &best.first}, std::pair{&bare, &best.second}}) {
+            const Measure m = measure(*work);
+            into->ms = std::min(into->ms, m.ms);
+            into->peakMb = std::max(into->peakMb, m.peakMb);
+            into->ok = into->ok && m.ok;
+        }
+    }
+    return best;
+}
+
 void row(const char* label, const Measure& ours, const Measure* bare)
 {
     std::printf("%-34s %9.1f ms  peak %6.1f MB%s", label, ours.ms, ours.peakMb, ours.ok ? "" : "  (refused)");
@@ -159,11 +179,11 @@ int main(int argc, char** argv)
     sheetfiles::writeCsv(empty, {});
 
     std::printf("Reading a sheet of %d rows: the reader program against the same cells read bare\n", rowCount);
-    const Measure xlsxOurs = measure([&] { return readThroughReader(xlsx, rowCount); });
-    const Measure xlsxBare = measure([&] { return readXlsxBare(xlsx); });
+    const auto [xlsxOurs, xlsxBare] = inTurn([&] { return readThroughReader(xlsx, rowCount); },
+                                             [&] { return readXlsxBare(xlsx); });
     row(".xlsx, 100,000 rows", xlsxOurs, &xlsxBare);
-    const Measure csvOurs = measure([&] { return readThroughReader(csv, rowCount); });
-    const Measure csvBare = measure([&] { return readCsvBare(csv); });
+    const auto [csvOurs, csvBare] = inTurn([&] { return readThroughReader(csv, rowCount); },
+                                           [&] { return readCsvBare(csv); });
     row(".csv, 100,000 rows", csvOurs, &csvBare);
     row("empty .csv (the reader's own cost)", measure([&] { return readThroughReader(empty, 0); }), nullptr);
 

@@ -83,9 +83,9 @@ QString templateDatabase(double scale)
 
 } // namespace
 
-QString demoOrderDatabase()
+QString demoOrderDatabase(double scale)
 {
-    return templateDatabase(DemoOrderFolder::TestScale);
+    return templateDatabase(scale);
 }
 
 DemoOrderFolder::DemoOrderFolder(double scale)

@@ -55,8 +55,8 @@ private:
 };
 
 // The demo database DemoOrderFolder copies, for a program folder a test fills itself (the real
-// program started on it, for one).
-QString demoOrderDatabase();
+// program started on it, for one); a benchmark asks for the load's size it runs on.
+QString demoOrderDatabase(double scale = DemoOrderFolder::TestScale);
 
 // The header the order tests use: customer 10001 through branch 2, condition 1 and term 3, each
 // confirmed by its exit as the window confirms it.

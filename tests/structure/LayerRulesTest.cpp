@@ -149,6 +149,10 @@ TEST(LayerRules, TheProgramsWithoutWindowsLinkNoneOfQtsWindowLibraries)
 {
     const QStringList tessora = needed(QStringLiteral(TESSORA_PROGRAM));
     ASSERT_TRUE(tessora.contains(QStringLiteral("libQt6Widgets.so.6"))) << tessora.join(u' ').toStdString();
+    // The web engine comes with the first page, from the library of the web views: the start does
+    // not wait for its libraries.
+    for (const QString& library : tessora)
+        EXPECT_FALSE(library.startsWith(QStringLiteral("libQt6WebEngine"))) << "tessora needs " << library.toStdString();
     for (const char* program : {TESSORA_DEMOIMPORT, TESSORA_DEMOLOAD, TESSORA_SHEETREADER, TESSORA_CONVERT_LIBRARY, TESSORA_BREVANTO_LIBRARY}) {
         const QStringList libraries = needed(QString::fromUtf8(program));
         ASSERT_FALSE(libraries.isEmpty()) << program;

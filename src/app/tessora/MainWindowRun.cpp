@@ -28,6 +28,49 @@
 
 namespace app {
 
+namespace {
+
+// Runs an action once the window has painted itself for the first time and the loop is idle
+// again: what comes after the window (the pages and their web engine) does not hold it back.
+// A window that is never painted (covered as it came up) has it run all the same a moment later.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> action) : QObject(&window), m_action(std::move(action))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(UnpaintedMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int UnpaintedMs = 2000;
+
+    void run()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_action();
+    }
+
+    std::function<void()> m_action;
+    bool m_queued = false;
+    bool m_done = false;
+};
+
+} // namespace
+
 int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termination,
                   std::unique_ptr<core::Tfrmsplash> splash)
 {
@@ -124,6 +167,11 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
         form.move(screen->availableGeometry().topLeft());
         form.resize(screen->availableGeometry().size());
     }
+    // The pages once the window is up (FormShow's page load, after the window's own paint).
+    new AfterFirstPaint(form, [&reports] {
+        core::beginStartStep("pages");
+        reports->atFirstShow();
+    });
     form.showMaximized();
     // The window takes the focus as it comes up, also where no window manager hands it over.
     form.activateWindow();
@@ -137,10 +185,6 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     // The page views may take the activation from the window as it comes up.
     if (!form.isActiveWindow())
         updateCaption();
-    QTimer::singleShot(0, &form, [&reports] {
-        core::beginStartStep("pages");
-        reports->atFirstShow();
-    });
     const int code = QApplication::exec();
     return code;
 }

@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace platform::html {
-class BrowserView;
+class PageView;
 }
 
 namespace core {
@@ -16,18 +18,25 @@ class TForm1;
 
 // The main window's two web views: the promotional page (HTMLViewerWeb, behind the report
 // viewer) and the logo page (HTMLViewerLogo, beside the buttons), loaded at the first show and
-// every 10 minutes, with the empty page in place of a page that failed to load.
+// every 10 minutes, with the empty page in place of a page that failed to load. The views, and
+// with them the web engine (its processes, its first page), are made when a page is first asked
+// for: the main window comes up without waiting for them.
 class MainPages : public QObject
 {
     Q_OBJECT
 public:
     // mainColour gives the directive COR_TELA_PRINCIPAL, userCode the installation's user code
     // (unless the page settings name one), promoArchiveUnpacked the run's flag of the unpacked
-    // promotional archive (kept here when null).
-    MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr);
+    // promotional archive (kept here when null). makeView makes a web view (by default from the
+    // web views' library in the program folder).
+    using MakeView = std::function<platform::html::PageView*(QWidget* parent)>;
+    MainPages(TForm1& form, std::function<QString()> mainColour, std::function<QString()> userCode, bool* promoArchiveUnpacked = nullptr,
+              MakeView makeView = {});
 
-    platform::html::BrowserView* HTMLViewerWeb() const { return m_web; }
-    platform::html::BrowserView* HTMLViewerLogo() const { return m_logo; }
+    // The views, made on the first call; null when they cannot be made (the web views' library
+    // missing), which has been logged.
+    platform::html::PageView* HTMLViewerWeb();
+    platform::html::PageView* HTMLViewerLogo();
     BannerSettings& settings() { return m_settings; }
 
     // At the main window's creation: the page settings, then the local pages' style.
@@ -42,8 +51,9 @@ public:
     void applyStyle();
 
 private:
+    void makeViews();
     void readSettings();
-    void fallBack(platform::html::BrowserView* view, const QUrl& url, bool ok);
+    void fallBack(platform::html::PageView* view, const QUrl& url, bool ok);
 
     TForm1& m_form;
     std::function<QString()> m_mainColour;
@@ -51,8 +61,10 @@ private:
     bool m_ownFlag = false;
     bool* m_promoArchiveUnpacked;
     BannerSettings m_settings;
-    platform::html::BrowserView* m_web;
-    platform::html::BrowserView* m_logo;
+    MakeView m_makeView;
+    bool m_viewsTried = false;
+    platform::html::PageView* m_web = nullptr;
+    platform::html::PageView* m_logo = nullptr;
 };
 
 } // namespace core

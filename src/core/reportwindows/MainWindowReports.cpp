@@ -9,7 +9,7 @@
 #include "core/reportwindows/TfrmClientes.h"
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
-#include "platform/html/BrowserView.h"
+#include "platform/html/PageView.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Dialogs.h"
 
@@ -28,7 +28,7 @@ MainWindowReports::MainWindowReports(TForm1& form, Context context) : m_form(for
     if (const auto written = TitleTemplates::WriteTitleTemplates(); !written)
         platform::ui::error(written.error());
     m_pages = new MainPages(form, [this] { return m_context.directives().COR_TELA_PRINCIPAL; }, m_context.userCode,
-                            m_context.promoArchiveUnpacked);
+                            m_context.promoArchiveUnpacked, m_context.makePageView);
     m_pages->atCreation();
     form.wire(form.btnTitulos(), [this] { btnTitulosClick(); });
     if (QAction* item = form.menuItem(QStringLiteral("Clientes1"))) {
@@ -82,12 +82,16 @@ void MainWindowReports::btnTitulosClick()
 
 void MainWindowReports::Clientes1Click()
 {
+    platform::html::PageView* view = m_pages->HTMLViewerWeb();
+    if (!view)
+        throw std::runtime_error("Não foi possível carregar a biblioteca das páginas (" +
+                                 platform::html::PageViewLibrary.toString().toStdString() + ").");
     m_form.bringWebViewToFront();
     const auto path = CustomersReport::write(m_context.db, m_context.sessao, m_context.directives().EXIBE_LIMITE, m_context.now().date());
     if (!path)
         throw std::runtime_error(path.error().toStdString());
     m_form.setPagesTimerRunning(false);
-    m_pages->HTMLViewerWeb()->navigate(QUrl::fromLocalFile(path.value()));
+    view->navigate(QUrl::fromLocalFile(path.value()));
 }
 
 void MainWindowReports::Imprimir1Click()

@@ -12,6 +12,12 @@ class Connection;
 class Transaction;
 }
 
+class QWidget;
+
+namespace platform::html {
+class PageView;
+}
+
 namespace core {
 
 class MainPages;
@@ -35,6 +41,8 @@ public:
         std::function<QDateTime()> now = [] { return platform::os::Clock::now(); };
         // The run's flag of the unpacked promotional archive; the pages keep their own when null.
         bool* promoArchiveUnpacked = nullptr;
+        // Makes a web view; by default from the web views' library in the program folder.
+        std::function<platform::html::PageView*(QWidget* parent)> makePageView = {};
     };
 
     // Writes the title templates, reads the page settings and styles the local pages (the

@@ -21,10 +21,12 @@
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace orders::items {
 
+using platform::db::Field;
 using platform::db::Statement;
 using platform::os::Formats;
 
@@ -120,45 +122,53 @@ void ItemList::load(const QString& key)
     list.param(QStringLiteral("P_PEDIDO")).setString(key);
     list.param(QStringLiteral("P_PROMO")).setInteger(m_session.ItemsPromoArg);
     list.param(QStringLiteral("T_ITENS")).setString(m_session.ItemsKindArg);
-    auto integer = [&](const char* name) {
-        const auto& f = list.fieldByName(QLatin1String(name));
-        return f.isNull() ? 0 : int(f.asInteger());
+    const auto integer = [](const Field* f) { return f->isNull() ? 0 : int(f->asInteger()); };
+    const auto text = [](const Field* f) { return f->isNull() ? QString() : f->asString(); };
+    const auto money = [](const Field* f) { return f->isNull() ? Money() : f->asMoney(); };
+    // The fields are found by name once, at the first row, not for every value of every row:
+    // the lookups showed in the reopening of a long order.
+    struct Fields
+    {
+        const Field *ID_PEDIDO, *CD_PROD, *DESCRICAO, *CD_FORN, *FORNECEDOR, *UNIDADE, *PRECO, *DESCONTO, *ST,
+            *BONIFICADO, *CD_KIT, *KIT, *QTDE, *PZ, *CHAVE, *ID_COND_ORIG, *CPRECO, *CDESCONTO, *CDLINHA, *MULTIPLO,
+            *QTDE_MIN_PROD, *QTDE_MAX_PROD;
     };
-    auto text = [&](const char* name) {
-        const auto& f = list.fieldByName(QLatin1String(name));
-        return f.isNull() ? QString() : f.asString();
-    };
-    auto money = [&](const char* name) {
-        const auto& f = list.fieldByName(QLatin1String(name));
-        return f.isNull() ? Money() : f.asMoney();
-    };
+    std::optional<Fields> f;
     for (list.execute(); !list.eof(); list.next()) {
+        if (!f) {
+            const auto field = [&list](const char* name) { return &list.fieldByName(QLatin1String(name)); };
+            f = Fields{field("ID_PEDIDO"), field("CD_PROD"), field("DESCRICAO"), field("CD_FORN"), field("FORNECEDOR"),
+                       field("UNIDADE"), field("PRECO"), field("DESCONTO"), field("ST"), field("BONIFICADO"),
+                       field("CD_KIT"), field("KIT"), field("QTDE"), field("PZ"), field("CHAVE"), field("ID_COND_ORIG"),
+                       field("CPRECO"), field("CDESCONTO"), field("CDLINHA"), field("MULTIPLO"), field("QTDE_MIN_PROD"),
+                       field("QTDE_MAX_PROD")};
+        }
         ItemRow r;
-        r.ID_PEDIDO = text("ID_PEDIDO");
-        r.CD_PROD = integer("CD_PROD");
-        r.DESCRICAO = text("DESCRICAO");
-        r.CD_FORN = integer("CD_FORN");
-        r.FORNECEDOR = text("FORNECEDOR");
-        r.UNIDADE = text("UNIDADE").trimmed();
+        r.ID_PEDIDO = text(f->ID_PEDIDO);
+        r.CD_PROD = integer(f->CD_PROD);
+        r.DESCRICAO = text(f->DESCRICAO);
+        r.CD_FORN = integer(f->CD_FORN);
+        r.FORNECEDOR = text(f->FORNECEDOR);
+        r.UNIDADE = text(f->UNIDADE).trimmed();
         if (r.UNIDADE.isEmpty())
             r.UNIDADE = QStringLiteral("UN");
-        r.PRECO = money("PRECO");
-        r.DESCONTO = money("DESCONTO");
-        r.ST = money("ST");
-        r.BONIFICADO = integer("BONIFICADO");
-        r.CD_KIT = list.fieldByName(QStringLiteral("CD_KIT")).isNull() ? -1 : integer("CD_KIT");
-        r.KIT = text("KIT");
-        r.QTDE = integer("QTDE");
-        r.PZ = integer("PZ");
-        r.CHAVE = text("CHAVE");
-        if (!list.fieldByName(QStringLiteral("ID_COND_ORIG")).isNull())
-            r.ID_COND_ORIG = integer("ID_COND_ORIG");
-        r.CPRECO = text("CPRECO");
-        r.CDESCONTO = text("CDESCONTO");
-        r.CDLINHA = integer("CDLINHA");
-        r.MULTIPLO = integer("MULTIPLO");
-        r.QTDE_MIN_PROD = integer("QTDE_MIN_PROD");
-        r.QTDE_MAX_PROD = integer("QTDE_MAX_PROD");
+        r.PRECO = money(f->PRECO);
+        r.DESCONTO = money(f->DESCONTO);
+        r.ST = money(f->ST);
+        r.BONIFICADO = integer(f->BONIFICADO);
+        r.CD_KIT = f->CD_KIT->isNull() ? -1 : integer(f->CD_KIT);
+        r.KIT = text(f->KIT);
+        r.QTDE = integer(f->QTDE);
+        r.PZ = integer(f->PZ);
+        r.CHAVE = text(f->CHAVE);
+        if (!f->ID_COND_ORIG->isNull())
+            r.ID_COND_ORIG = integer(f->ID_COND_ORIG);
+        r.CPRECO = text(f->CPRECO);
+        r.CDESCONTO = text(f->CDESCONTO);
+        r.CDLINHA = integer(f->CDLINHA);
+        r.MULTIPLO = integer(f->MULTIPLO);
+        r.QTDE_MIN_PROD = integer(f->QTDE_MIN_PROD);
+        r.QTDE_MAX_PROD = integer(f->QTDE_MAX_PROD);
         m_rows.append(r);
     }
 }

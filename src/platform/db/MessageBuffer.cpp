@@ -228,7 +228,12 @@ Value MessageBuffer::read(std::size_t i, const BlobContext& blobs) const
         return decodeTime(load<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
         const auto ts = load<ISC_TIMESTAMP>(p);
-        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        if (!m_lastDateTime.isValid() || ts.timestamp_date != m_lastStamp.timestamp_date
+            || ts.timestamp_time != m_lastStamp.timestamp_time) {
+            m_lastDateTime = QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+            m_lastStamp = ts;
+        }
+        return m_lastDateTime;
     }
     case SQL_BOOLEAN:
         return load<FB_BOOLEAN>(p) != 0;

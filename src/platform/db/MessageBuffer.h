@@ -56,6 +56,10 @@ private:
     std::vector<unsigned> m_offsets;
     std::vector<unsigned> m_nullOffsets;
     std::vector<std::max_align_t> m_buffer;
+    // The last timestamp read and its date-time: making a local date-time asks the time zone
+    // each time, and the rows of a list often share one stamp (the items of one import).
+    mutable ISC_TIMESTAMP m_lastStamp{};
+    mutable QDateTime m_lastDateTime;
 };
 
 } // namespace platform::db::fb

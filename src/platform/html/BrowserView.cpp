@@ -277,6 +277,11 @@ void BrowserView::setAlsoReadable(const QStringList& folders)
     m_guard->policy.setAlsoReadable(folders);
 }
 
+void BrowserView::setLoadCompleted(std::function<void(const QUrl& url, bool ok)> completed)
+{
+    connect(this, &BrowserView::loadCompleted, this, std::move(completed));
+}
+
 const QList<QUrl>& BrowserView::refused() const
 {
     return m_guard->refused;

@@ -63,13 +63,15 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
         qsizetype fields = 1;
         for (const QChar c : text)
             fields += c == separator || c == u'\n';
-        out.sheet.reserve(std::min<qsizetype>(fields, std::max(limits.maxCells, 0)));
+        out.sheet.reserve(std::min<qsizetype>(fields, std::max(limits.maxCells, 0)), text.size());
     }
 
     int row = 1;
     int column = 1;
     // A field is taken from the text in runs of characters that follow each other: a run grows
-    // as characters join it and goes into the field at once, not one character at a time.
+    // as characters join it and goes into the field at once, not one character at a time. A
+    // field of one run (all but those with doubled quotes) goes to the sheet straight from the
+    // text, without a string of its own.
     QString field;
     qsizetype runStart = 0, runEnd = 0;
     const QStringView all(text);
@@ -89,9 +91,14 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
     bool quoted = false;
     bool wasQuoted = false;
     auto endField = [&]() {
-        flush();
-        const bool ok = addCell(out, limits, row, column, wasQuoted ? field : field.trimmed());
+        QStringView value = all.mid(runStart, runEnd - runStart);
+        if (!field.isEmpty()) {
+            flush();
+            value = field;
+        }
+        const bool ok = addCell(out, limits, row, column, wasQuoted ? value : value.trimmed());
         field.clear();
+        runStart = runEnd = 0;
         blank = true;
         wasQuoted = false;
         ++column;
@@ -131,8 +138,7 @@ void readCsv(const QString& path, const Limits& limits, ReadOutcome& out)
             blank = blank && c.isSpace();
         }
     }
-    flush();
-    if (!field.isEmpty() || wasQuoted)
+    if (runEnd > runStart || !field.isEmpty() || wasQuoted)
         endField();
 }
 

@@ -9,9 +9,12 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -27,16 +30,32 @@ bool number(const char* text, qint64& value)
     return true;
 }
 
-bool writeAll(const QByteArray& bytes)
+// The answer's parts in as many writes as the pipe takes, straight from where they lie.
+bool writeAll(const platform::sheet::detail::Answer& answer)
 {
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
+    const auto parts = answer.parts();
+    std::array<iovec, parts.size()> left{};
+    for (size_t i = 0; i < parts.size(); ++i)
+        left[i] = iovec{const_cast<char*>(parts[i].data), parts[i].size};
+    size_t first = 0;
+    while (first < left.size()) {
+        if (left[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const ssize_t n = ::writev(STDOUT_FILENO, &left[first], int(left.size() - first));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        at += n;
+        for (size_t written = size_t(n); written > 0;) {
+            const size_t step = std::min(written, left[first].iov_len);
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+            left[first].iov_len -= step;
+            written -= step;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
     }
     return true;
 }
@@ -62,7 +81,7 @@ int main(int argc, char** argv)
         // Left to the end of the process: freeing a large sheet cell by cell costs as much as
         // reading it, and the process ends right after the answer.
         const auto* outcome = new ReadOutcome(readFirstSheetHere(QFile::decodeName(argv[1]), limits));
-        const bool written = writeAll(detail::encodeOutcome(*outcome));
+        const bool written = writeAll(detail::Answer(*outcome));
         std::_Exit(written ? 0 : 1);
     } catch (const std::bad_alloc&) {
         return detail::readerOutOfMemory;

@@ -329,7 +329,8 @@ ReadOutcome readFirstSheet(const QString& path, const Limits& limits)
     }
     QByteArray answer;
     // No sheet within the limits takes more to tell than this: every text comes from the file's
-    // bytes (a number's text from at least a few of them) and a cell's place takes 12 bytes.
+    // bytes (a number's text from at least a few of them) and a cell's place and span take 16
+    // bytes.
     const qint64 answerLimit = std::min(std::max<qint64>(limits.maxReaderMemoryBytes, 1 << 20),
                                         8 * (limits.maxFileBytes + 2 * limits.maxEntryBytes) + 16 * qint64(limits.maxCells) + 4096);
     const ReaderChild::End end = child.read(answer, deadline, answerLimit);

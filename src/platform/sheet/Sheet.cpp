@@ -7,25 +7,105 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace platform::sheet {
 
-QString Sheet::text(int row, int column) const
+const Sheet::Cell* Sheet::find(quint32 row, quint32 column) const
 {
-    return m_cells.value(key(row, column));
+    if (m_unordered) {
+        const auto it = m_index.constFind(key(row, column));
+        return it == m_index.constEnd() ? nullptr : &m_cells[*it];
+    }
+    const quint64 wanted = key(row, column);
+    const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), wanted,
+                                     [](const Cell& cell, quint64 k) { return key(cell) < k; });
+    return it != m_cells.end() && key(*it) == wanted ? &*it : nullptr;
 }
 
-void Sheet::setText(int row, int column, const QString& text)
+QStringView Sheet::view(int row, int column) const
+{
+    if (row < 1 || column < 1)
+        return {};
+    const Cell* cell = find(quint32(row), quint32(column));
+    return cell ? textOf(*cell) : QStringView();
+}
+
+quint32 Sheet::place(const QString* shared, QStringView text)
+{
+    if (shared) {
+        const auto it = m_sharedAt.constFind(shared->constData());
+        if (it != m_sharedAt.constEnd() && it->length == quint32(text.size()))
+            return it->offset;
+    }
+    // Offsets are 32-bit: a sheet with more text than that is beyond any memory the reading has.
+    if (quint64(m_chars.size()) + quint64(text.size()) > 0xFFFFFFFFull)
+        throw std::bad_alloc();
+    const auto offset = quint32(m_chars.size());
+    m_chars.append(text);
+    if (shared) {
+        m_sharedAt.insert(shared->constData(), Span{offset, quint32(text.size())});
+        m_sharedTexts.append(*shared);
+    }
+    return offset;
+}
+
+void Sheet::put(int row, int column, const QString* shared, QStringView text)
 {
     if (row < 1 || column < 1)
         return;
-    if (text.isEmpty()) {
-        m_cells.remove(key(row, column));
-        return;
+    const auto r = quint32(row), c = quint32(column);
+    Cell* cell = nullptr;
+    if (m_unordered || (!m_cells.empty() && key(r, c) <= key(m_cells.back())))
+        cell = const_cast<Cell*>(find(r, c));
+    if (cell) {
+        m_rewritten = true;
+        if (text.isEmpty()) {
+            m_count -= cell->length != 0;
+            cell->length = 0;
+            return;
+        }
+        m_count += cell->length == 0;
+        cell->offset = place(shared, text);
+        cell->length = quint32(text.size());
+    } else {
+        if (text.isEmpty())
+            return;
+        if (!m_unordered && !m_cells.empty() && key(r, c) < key(m_cells.back())) {
+            // A cell before the last one: from here on the places are found through an index.
+            m_index.reserve(qsizetype(m_cells.size()) * 2);
+            for (qsizetype i = 0; i < qsizetype(m_cells.size()); ++i)
+                m_index.insert(key(m_cells[size_t(i)]), quint32(i));
+            m_unordered = true;
+        }
+        const quint32 offset = place(shared, text);
+        if (m_unordered)
+            m_index.insert(key(r, c), quint32(m_cells.size()));
+        m_cells.push_back(Cell{r, c, offset, quint32(text.size())});
+        ++m_count;
     }
-    m_cells.insert(key(row, column), text);
     m_lastRow = std::max(m_lastRow, row);
     m_lastColumn = std::max(m_lastColumn, column);
+}
+
+void Sheet::setText(int row, int column, QStringView text)
+{
+    put(row, column, nullptr, text);
+}
+
+void Sheet::setSharedText(int row, int column, const QString& text)
+{
+    // Only a heap text that another string holds as well is kept by its data: that data cannot
+    // change while the sheet holds it too, which neither a text of its own nor raw data promises.
+    const bool shared = text.data_ptr().isMutable() && text.data_ptr().isShared();
+    put(row, column, shared ? &text : nullptr, text);
+}
+
+void Sheet::reserve(qsizetype cells, qsizetype units)
+{
+    m_cells.reserve(size_t(std::max<qsizetype>(cells, 0)));
+    if (units > 0)
+        m_chars.reserve(units);
 }
 
 void Sheet::setExtent(int lastRow, int lastColumn)
@@ -106,10 +186,10 @@ QString megabytes(qint64 bytes)
     return QString::number(bytes / (1024 * 1024));
 }
 
-bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text)
+namespace {
+
+bool roomFor(ReadOutcome& out, const Limits& limits, int row, int column)
 {
-    if (text.isEmpty())
-        return true;
     if (row > limits.maxRows) {
         fail(out, ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 linhas.").arg(limits.maxRows));
         return false;
@@ -123,7 +203,28 @@ bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const 
              QStringLiteral("A planilha passa do limite de %1 células preenchidas.").arg(limits.maxCells));
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    if (!roomFor(out, limits, row, column))
+        return false;
     out.sheet.setText(row, column, text);
+    return true;
+}
+
+bool addSharedCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    if (!roomFor(out, limits, row, column))
+        return false;
+    out.sheet.setSharedText(row, column, text);
     return true;
 }
 

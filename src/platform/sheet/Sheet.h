@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace platform::sheet {
 
@@ -23,8 +28,20 @@ struct Limits
     int maxReaderMilliseconds = 30000;
 };
 
+struct ReadOutcome;
+namespace detail {
+class Answer;
+bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out);
+} // namespace detail
+
 // The first worksheet of a workbook as the user sees it: every cell as its displayed text.
 // Rows and columns count from 1, as in the spreadsheet.
+//
+// A sheet of a hundred thousand rows is read, sent over a pipe and looked up as a whole, so its
+// cells are held compactly: every text one after another in one block, and per cell its place and
+// where its text lies in the block, in row order. A reader that fills cells out of that order
+// (an .xls file's formats and formulas, a worksheet that lists its cells in any order) gets an
+// index of the places as well, and the cells are put in order when the sheet is sent.
 class Sheet
 {
 public:
@@ -33,28 +50,66 @@ public:
     int lastRow() const { return m_lastRow; }
     int lastColumn() const { return m_lastColumn; }
     // The cell's text; empty for a cell that holds nothing.
-    QString text(int row, int column) const;
-    int cellCount() const { return int(m_cells.size()); }
-    // Every cell that holds a text, in no particular order.
+    QString text(int row, int column) const { return view(row, column).toString(); }
+    // The same without a copy; valid until the sheet changes.
+    QStringView view(int row, int column) const;
+    int cellCount() const { return m_count; }
+    // Every cell that holds a text, as f(row, column, QStringView text); in row order unless a
+    // reader filled the cells out of order.
     template <typename F>
     void forEachCell(F&& f) const
     {
-        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-            f(int(it.key() >> 32), int(it.key() & 0xFFFFFFFFu), it.value());
+        for (const Cell& cell : m_cells)
+            if (cell.length != 0)
+                f(int(cell.row), int(cell.column), textOf(cell));
     }
 
     // For the readers: an empty text empties the cell (the last used cell stays where it was).
-    void setText(int row, int column, const QString& text);
-    // Room for `cells` cells, for a reader that knows how many come.
-    void reserve(qsizetype cells) { m_cells.reserve(cells); }
+    void setText(int row, int column, QStringView text);
+    // The same for a text that many cells may show (a workbook's shared strings): while the
+    // reader holds it, it is kept once for all of them.
+    void setSharedText(int row, int column, const QString& text);
+    // Room for `cells` cells and `units` UTF-16 code units of text, for a reader that knows how
+    // many come.
+    void reserve(qsizetype cells, qsizetype units = 0);
     // For the reader program's answer: the last used cell as the reader left it, which a cell
     // emptied after it was filled keeps beyond the cells that hold a text.
     void setExtent(int lastRow, int lastColumn);
 
 private:
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    friend class detail::Answer;
+    friend bool detail::decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& out);
 
-    QHash<quint64, QString> m_cells;
+    // A cell's place and its text in the block; a length of 0 is a cell emptied again.
+    struct Cell
+    {
+        quint32 row;
+        quint32 column;
+        quint32 offset;
+        quint32 length;
+    };
+    static quint64 key(quint32 row, quint32 column) { return (quint64(row) << 32) | column; }
+    static quint64 key(const Cell& cell) { return key(cell.row, cell.column); }
+    QStringView textOf(const Cell& cell) const { return QStringView(m_chars).mid(cell.offset, cell.length); }
+    const Cell* find(quint32 row, quint32 column) const;
+    // Where `text` lies in the block, copied there unless it is a shared text already in it.
+    quint32 place(const QString* shared, QStringView text);
+    void put(int row, int column, const QString* shared, QStringView text);
+
+    QString m_chars;
+    std::vector<Cell> m_cells;        // in row order, each place once, unless m_index is in use
+    QHash<quint64, quint32> m_index;  // place -> cell, once a reader filled cells out of order
+    bool m_unordered = false;
+    bool m_rewritten = false;  // a cell's text replaced or emptied: its old text stays in the block
+    // The shared texts already in the block, by their data (each kept alive by m_sharedTexts).
+    struct Span
+    {
+        quint32 offset;
+        quint32 length;
+    };
+    QHash<const QChar*, Span> m_sharedAt;
+    QList<QString> m_sharedTexts;
+    int m_count = 0;
     int m_lastRow = 0;
     int m_lastColumn = 0;
 };

@@ -27,7 +27,9 @@ void applyXlsNumberFormats(const QByteArray& book, const Limits& limits, ReadOut
 
 // Puts a cell into the sheet, checking the limits first; false (and the error set) when the
 // cell would take the sheet beyond them.
-bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text);
+bool addCell(ReadOutcome& out, const Limits& limits, int row, int column, QStringView text);
+// The same for a text many cells may show (Sheet::setSharedText).
+bool addSharedCell(ReadOutcome& out, const Limits& limits, int row, int column, const QString& text);
 
 // The whole file, read as it comes (never room reserved for the limit up front); false (and the
 // error set) when it cannot be read or is larger than the limit allows.

@@ -1,10 +1,11 @@
 #include "platform/sheet/SheetWire.h"
 
 #include <QHash>
-#include <QList>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform::sheet::detail {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr char magic[4] = {'T', 'S', 'H', 'T'};
 constexpr char done[4] = {'D', 'O', 'N', 'E'};
-constexpr quint32 version = 2;
+constexpr quint32 version = 3;
 
 void put32(QByteArray& out, quint32 v)
 {
@@ -93,53 +94,82 @@ private:
 
 } // namespace
 
+Answer::Answer(const ReadOutcome& outcome)
+{
+    const Sheet& sheet = outcome.sheet;
+    // The cells go in row order, each place once and only those that hold a text: as the
+    // sheet holds them unless a reader filled them out of order or rewrote some.
+    const std::vector<Sheet::Cell>* cells = &sheet.m_cells;
+    const QString* chars = &sheet.m_chars;
+    if (sheet.m_unordered || sheet.m_rewritten) {
+        m_sorted.reserve(size_t(sheet.m_count));
+        for (const Sheet::Cell& cell : sheet.m_cells)
+            if (cell.length != 0)
+                m_sorted.push_back(cell);
+        std::sort(m_sorted.begin(), m_sorted.end(),
+                  [](const Sheet::Cell& a, const Sheet::Cell& b) { return Sheet::key(a) < Sheet::key(b); });
+        cells = &m_sorted;
+    }
+    if (sheet.m_rewritten) {
+        // Only the texts the cells show travel, a text shared by several cells still once.
+        QHash<quint64, quint32> moved;
+        for (Sheet::Cell& cell : m_sorted) {
+            const quint64 span = (quint64(cell.offset) << 32) | cell.length;
+            auto it = moved.constFind(span);
+            if (it == moved.constEnd()) {
+                it = moved.insert(span, quint32(m_compacted.size()));
+                m_compacted.append(sheet.textOf(cell));
+            }
+            cell.offset = *it;
+        }
+        chars = &m_compacted;
+    }
+
+    m_head.append(magic, 4);
+    put32(m_head, version);
+    put32(m_head, quint32(outcome.error));
+    putText(m_head, outcome.message);
+    put32(m_head, quint32(chars->size()));
+    put32(m_middle, quint32(cells->size()));
+    put32(m_tail, quint32(sheet.lastRow()));
+    put32(m_tail, quint32(sheet.lastColumn()));
+    m_tail.append(done, 4);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian && sizeof(Sheet::Cell) == 16) {
+        m_block = {reinterpret_cast<const char*>(chars->utf16()), 2 * size_t(chars->size())};
+        m_cells = {reinterpret_cast<const char*>(cells->data()), 16 * cells->size()};
+    } else {
+        m_ownBlock.resize(2 * chars->size());
+        char* b = m_ownBlock.data();
+        for (const QChar c : *chars) {
+            *b++ = char(c.unicode() & 0xFF);
+            *b++ = char(c.unicode() >> 8);
+        }
+        m_ownCells.resize(16 * qsizetype(cells->size()));
+        char* p = m_ownCells.data();
+        for (const Sheet::Cell& cell : *cells)
+            p = write32(write32(write32(write32(p, cell.row), cell.column), cell.offset), cell.length);
+        m_block = {m_ownBlock.constData(), size_t(m_ownBlock.size())};
+        m_cells = {m_ownCells.constData(), size_t(m_ownCells.size())};
+    }
+}
+
+std::array<Answer::Part, 5> Answer::parts() const
+{
+    return {Part{m_head.constData(), size_t(m_head.size())}, m_block, Part{m_middle.constData(), 4}, m_cells,
+            Part{m_tail.constData(), size_t(m_tail.size())}};
+}
+
 QByteArray encodeOutcome(const ReadOutcome& outcome)
 {
-    // The texts and the cells are written side by side, then put together. A text that no
-    // other cell shares (its data held once) goes as it is; cells that share one text (the
-    // shared strings of a workbook) share its data as well, and the text goes once.
-    QByteArray texts;
-    QByteArray cells(qsizetype(outcome.sheet.cellCount()) * 12, Qt::Uninitialized);
-    char* cell = cells.data();
-    struct Known
-    {
-        quint32 number;
-        qsizetype size;
-    };
-    QHash<const QChar*, Known> shared;
-    quint32 textCount = 0;
-    texts.reserve(qsizetype(outcome.sheet.cellCount()) * 32);
-    outcome.sheet.forEachCell([&](int row, int column, const QString& text) {
-        quint32 number = textCount;
-        if (text.isDetached()) {
-            putText(texts, text);
-            ++textCount;
-        } else {
-            const auto it = shared.constFind(text.constData());
-            if (it != shared.constEnd() && it->size == text.size()) {
-                number = it->number;
-            } else {
-                shared.insert(text.constData(), Known{number, text.size()});
-                putText(texts, text);
-                ++textCount;
-            }
-        }
-        cell = write32(write32(write32(cell, quint32(row)), quint32(column)), number);
-    });
-
+    const Answer answer(outcome);
     QByteArray out;
-    out.reserve(64 + outcome.message.size() * 3 + texts.size() + cells.size());
-    out.append(magic, 4);
-    put32(out, version);
-    put32(out, quint32(outcome.error));
-    putText(out, outcome.message);
-    put32(out, textCount);
-    out.append(texts);
-    put32(out, quint32(outcome.sheet.cellCount()));
-    out.append(cells);
-    put32(out, quint32(outcome.sheet.lastRow()));
-    put32(out, quint32(outcome.sheet.lastColumn()));
-    out.append(done, 4);
+    const auto parts = answer.parts();
+    qsizetype size = 0;
+    for (const Answer::Part& part : parts)
+        size += qsizetype(part.size);
+    out.reserve(size);
+    for (const Answer::Part& part : parts)
+        out.append(part.data, qsizetype(part.size));
     return out;
 }
 
@@ -147,35 +177,37 @@ bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& 
 {
     out = ReadOutcome();
     Reader in(answer);
-    quint32 v = 0, error = 0, textCount = 0, cellCount = 0;
+    quint32 v = 0, error = 0, cellCount = 0;
     if (!in.expect(magic) || !in.take(v) || v != version || !in.take(error) || error > quint32(ReadError::TooLarge))
         return false;
     QString message;
-    if (!in.take(message) || !in.take(textCount) || textCount > quint64(in.left() / 4))
-        return false;
-    QList<QString> texts;
-    texts.reserve(textCount);
-    for (quint32 i = 0; i < textCount; ++i) {
-        QString text;
-        if (!in.take(text))
-            return false;
-        texts << text;
-    }
-    if (!in.take(cellCount) || cellCount > quint64(in.left() / 12) || cellCount > quint32(std::max(limits.maxCells, 0)))
-        return false;
     Sheet sheet;
-    sheet.reserve(qsizetype(cellCount));
-    for (quint32 i = 0; i < cellCount; ++i) {
-        quint32 row = 0, column = 0, text = 0;
-        if (!in.take(row) || !in.take(column) || !in.take(text))
+    if (!in.take(message) || !in.take(sheet.m_chars) || !in.take(cellCount) || cellCount > quint64(in.left() / 16)
+        || cellCount > quint32(std::max(limits.maxCells, 0)))
+        return false;
+    // Each cell lies within the limits, after the one before it, and its text within the block.
+    const quint64 units = quint64(sheet.m_chars.size());
+    sheet.m_cells.resize(cellCount);
+    quint64 previous = 0;
+    quint32 lastColumn = 0;
+    for (Sheet::Cell& cell : sheet.m_cells) {
+        if (!in.take(cell.row) || !in.take(cell.column) || !in.take(cell.offset) || !in.take(cell.length))
             return false;
-        if (row < 1 || row > quint32(limits.maxRows) || column < 1 || column > quint32(limits.maxColumns)
-            || text >= textCount)
+        if (cell.row < 1 || cell.row > quint32(limits.maxRows) || cell.column < 1
+            || cell.column > quint32(limits.maxColumns) || Sheet::key(cell) <= previous || cell.length == 0
+            || quint64(cell.offset) + cell.length > units)
             return false;
-        sheet.setText(int(row), int(column), texts[text]);
+        previous = Sheet::key(cell);
+        lastColumn = std::max(lastColumn, cell.column);
+    }
+    sheet.m_count = int(cellCount);
+    if (cellCount != 0) {
+        sheet.m_lastRow = int(sheet.m_cells.back().row);
+        sheet.m_lastColumn = int(lastColumn);
     }
     // The last used cell lies within the limits and at or beyond every cell.
-    quint32 lastRow = 0, lastColumn = 0;
+    quint32 lastRow = 0;
+    lastColumn = 0;
     if (!in.take(lastRow) || !in.take(lastColumn) || lastRow > quint32(limits.maxRows)
         || lastColumn > quint32(limits.maxColumns) || lastRow < quint32(sheet.lastRow())
         || lastColumn < quint32(sheet.lastColumn()) || (lastRow == 0) != (lastColumn == 0))
@@ -187,7 +219,7 @@ bool decodeOutcome(const QByteArray& answer, const Limits& limits, ReadOutcome& 
         out.sheet = std::move(sheet);
         return true;
     }
-    if (error == quint32(ReadError::None) || cellCount != 0 || lastRow != 0)
+    if (error == quint32(ReadError::None) || cellCount != 0 || lastRow != 0 || units != 0)
         return false;
     out.error = ReadError(error);
     out.message = message;

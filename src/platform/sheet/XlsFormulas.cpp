@@ -377,7 +377,7 @@ void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome
                     break;
                 }
             }
-            if (out.sheet.text(row, column).isEmpty() && !addCell(out, limits, row, column, text))
+            if (out.sheet.view(row, column).isEmpty() && !addCell(out, limits, row, column, text))
                 return;
         } else if (depth == 1 && type == 0x0207 && pendingRow > 0) {
             const int count = C::u16(book, data);
@@ -391,7 +391,7 @@ void addFormulaResults(const QByteArray& file, const Limits& limits, ReadOutcome
             } else if (!biff8) {
                 text = platform::os::CodePage::decode(book.mid(data + 2, std::min<qsizetype>(length - 2, count)));
             }
-            if (out.sheet.text(pendingRow, pendingColumn).isEmpty()
+            if (out.sheet.view(pendingRow, pendingColumn).isEmpty()
                 && !addCell(out, limits, pendingRow, pendingColumn, text))
                 return;
             pendingRow = -1;

@@ -69,13 +69,17 @@ public:
             refuse(QStringLiteral("a parte %1 não existe.").arg(name));
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
-            && stat.size > zip_uint64_t(m_limits.maxEntryBytes))
+        const bool sized = zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        if (sized && stat.size > zip_uint64_t(m_limits.maxEntryBytes))
             tooLarge();
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
         if (!entry)
             refuse(QString::fromLocal8Bit(zip_strerror(m_zip.get())));
         QByteArray bytes;
+        // The size the package claims, within the limit: room taken once instead of growing the
+        // part again and again (the claim is only a hint; the reading below keeps to the limit).
+        if (sized)
+            bytes.reserve(qsizetype(stat.size));
         char buffer[64 * 1024];
         for (;;) {
             const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
@@ -119,10 +123,10 @@ bool advance(QXmlStreamReader& xml)
     return token != QXmlStreamReader::EndDocument;
 }
 
-// The text of the current element, children included; the same guard on every token.
-QString elementText(QXmlStreamReader& xml)
+// The text of the current element, children included, added to `text`; the same guard on
+// every token.
+void appendElementText(QXmlStreamReader& xml, QString& text)
 {
-    QString text;
     int depth = 1;
     while (depth > 0 && advance(xml)) {
         if (xml.isStartElement())
@@ -132,8 +136,8 @@ QString elementText(QXmlStreamReader& xml)
         else if (xml.isCharacters())
             text += xml.text();
     }
-    return text;
 }
+
 
 void skipElement(QXmlStreamReader& xml)
 {
@@ -226,7 +230,7 @@ QStringList sharedStrings(const Package& package, const QString& part, const Lim
             } else if (xml.name() == u"rPh" || xml.name() == u"phoneticPr") {
                 skipElement(xml);  // reading aids for East Asian text, not shown in the cell
             } else if (inItem && xml.name() == u"t") {
-                current += elementText(xml);
+                appendElementText(xml, current);
             }
         } else if (xml.isEndElement() && xml.name() == u"si") {
             if (strings.size() >= limits.maxCells)
@@ -313,10 +317,17 @@ bool parseReference(QStringView ref, int& row, int& column)
 void readWorksheet(const Package& package, const QString& part, const QStringList& strings, const Display& display,
                    const Limits& limits, ReadOutcome& out)
 {
-    QXmlStreamReader xml(package.read(part));
+    const QByteArray bytes = package.read(part);
+    // Room for as many cells as the part can hold (each takes some 16 bytes of it at the least),
+    // within the limit: never more than the part itself takes.
+    out.sheet.reserve(std::min<qsizetype>(bytes.size() / 16, std::max(limits.maxCells, 0)), bytes.size() / 2);
+    QXmlStreamReader xml(bytes);
     int row = 0;
     int column = 0;
     bool inData = false;
+    // The texts of a cell, kept from cell to cell so that their room is taken once.
+    QString value;
+    QString inlineText;
     while (advance(xml)) {
         if (xml.isEndElement() && xml.name() == u"sheetData")
             inData = false;
@@ -350,8 +361,8 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
             fail(out, ReadError::TooLarge, QStringLiteral("A planilha passa do limite de %1 linhas.").arg(limits.maxRows));
             return;
         }
-        QString value;
-        QString inlineText;
+        value.resize(0);
+        inlineText.resize(0);
         bool hasValue = false;
         int depth = 1;
         while (depth > 0 && advance(xml)) {
@@ -362,10 +373,11 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == u"v") {
-                value = elementText(xml);
+                value.resize(0);
+                appendElementText(xml, value);
                 hasValue = true;
             } else if (xml.name() == u"t") {
-                inlineText += elementText(xml);
+                appendElementText(xml, inlineText);
             } else if (xml.name() == u"rPh" || xml.name() == u"f" || xml.name() == u"extLst") {
                 skipElement(xml);  // a formula is shown by the value saved with it
             } else {
@@ -400,7 +412,8 @@ void readWorksheet(const Package& package, const QString& part, const QStringLis
             const double number = value.trimmed().toDouble(&ok);
             text = ok ? formatNumber(number, format, display.date1904) : value;
         }
-        if (!addCell(out, limits, row, column, text))
+        // A shared string goes into the sheet once for all the cells that show it.
+        if (!(type == u"s" ? addSharedCell(out, limits, row, column, text) : addCell(out, limits, row, column, text)))
             return;
     }
 }

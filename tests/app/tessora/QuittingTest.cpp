@@ -54,6 +54,7 @@ protected:
         ASSERT_TRUE(QFile::copy(demoOrderDatabase(), m_folder.file(QStringLiteral("DB/SB1.gdb"))));
         QFile::setPermissions(m_folder.file(QStringLiteral("DB/SB1.gdb")), QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), m_folder.file(QStringLiteral("tessora"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PAGES_LIBRARY), m_folder.file(QStringLiteral("TessoraPages.so"))));
     }
 
     void TearDown() override

@@ -39,6 +39,7 @@ protected:
         m_folder = m_dir.filePath(QStringLiteral("pasta do programa"));
         QDir().mkpath(m_folder);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), file(QStringLiteral("tessora"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PAGES_LIBRARY), file(QStringLiteral("TessoraPages.so"))));
         for (const char* shipped : {"db.XML", "settings.conf"})
             testing_support::shipDeployFile(m_folder, QLatin1String(shipped));
     }
@@ -281,6 +282,56 @@ TEST_F(TessoraProgramTest, ASessionSignalAtAnyMomentOfTheStartEndsTheProgramInOr
 
     // The database opens again with what was committed.
     EXPECT_TRUE(captionOnADisplay().contains(QStringLiteral("DISTRIBUIDORA  ->  Usuário: 0042 - JOÃO")));
+}
+
+// The names of a process's children, as the system lists them.
+QStringList childNames(qint64 parent)
+{
+    QStringList names;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && rest.size() > 1 && rest[1].toLongLong() == parent)
+            names.append(QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1)));
+    }
+    return names;
+}
+
+// The main window comes up without waiting for the web engine: its processes start with the
+// first pages, once the window is there.
+TEST_F(TessoraProgramTest, TheMainWindowShowsBeforeTheWebEngineStarts)
+{
+    const auto engineRuns = [](QProcess* process) {
+        return childNames(process->processId()).contains(QStringLiteral("QtWebEngineProc"));
+    };
+    QProcess* atWindow = start(true, QStringLiteral("main window"));
+    ASSERT_TRUE(waitForOutput(atWindow, "held at main window")) << output(atWindow).toStdString();
+    EXPECT_FALSE(engineRuns(atWindow)) << childNames(atWindow->processId()).join(u' ').toStdString();
+    ASSERT_EQ(endInOrder(atWindow), 0);
+
+    // Past the first pages, the engine runs.
+    QProcess* afterPages = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(afterPages, "held at load routine")) << output(afterPages).toStdString();
+    EXPECT_TRUE(pollFor([&] { return engineRuns(afterPages); }, 30000)) << childNames(afterPages->processId()).join(u' ').toStdString();
+    ASSERT_EQ(endInOrder(afterPages), 0);
+}
+
+// Without the web views' library the program still comes up and works, without its pages; the
+// reason is logged, and nothing waits for a click.
+TEST_F(TessoraProgramTest, WithoutTheWebViewsLibraryTheProgramComesUpWithoutItsPages)
+{
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("TessoraPages.so"))));
+    QProcess* tessora = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(tessora, "held at load routine")) << output(tessora).toStdString();
+    EXPECT_TRUE(output(tessora).contains("the page views cannot be made")) << output(tessora).toStdString();
+    EXPECT_FALSE(childNames(tessora->processId()).contains(QStringLiteral("QtWebEngineProc")));
+    ASSERT_EQ(endInOrder(tessora), 0);
+    EXPECT_FALSE(output(tessora).contains("tessora.dialogs")) << output(tessora).toStdString();
 }
 
 TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)

@@ -177,17 +177,19 @@ protected:
         });
         m_form = std::make_unique<core::TForm1>();
         core::Database& d = m_creation.database();
-        m_reports = std::make_unique<core::MainWindowReports>(
-            *m_form, core::MainWindowReports::Context{d.db(), d.Sessao(), [this]() -> const core::TDiretivas& { return m_creation.directives(); },
-                                                      [] { return QStringLiteral("10 01"); }, {},
-                                                      [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 0)); }});
+        core::MainWindowReports::Context context{d.db(), d.Sessao(), [this]() -> const core::TDiretivas& { return m_creation.directives(); },
+                                                 [] { return QStringLiteral("10 01"); }, {},
+                                                 [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 0)); }};
+        // The views linked in (the program loads them from its folder).
+        context.makePageView = [](QWidget* parent) -> platform::html::PageView* { return new platform::html::BrowserView(parent); };
+        m_reports = std::make_unique<core::MainWindowReports>(*m_form, std::move(context));
         platform::os::PauseScale::setRecorder({});
         m_form->resize(1000, 700);
         m_form->show();
     }
 
-    platform::html::BrowserView* web() { return m_reports->pages().HTMLViewerWeb(); }
-    platform::html::BrowserView* logo() { return m_reports->pages().HTMLViewerLogo(); }
+    platform::html::BrowserView* web() { return static_cast<platform::html::BrowserView*>(m_reports->pages().HTMLViewerWeb()); }
+    platform::html::BrowserView* logo() { return static_cast<platform::html::BrowserView*>(m_reports->pages().HTMLViewerLogo()); }
 
     TempProgramFolder m_folder;
     QList<std::pair<int, bool>> m_pauses;

@@ -229,6 +229,46 @@ TEST_F(StatementTest, ValuesOfEveryKindRoundTrip)
     EXPECT_TRUE(select.fieldByName("BO").asBoolean());
 }
 
+// The rows of a list often share a stamp (the items of one import), and a row may hold two stamps:
+// each value read is its own row's and column's, whatever came before it.
+TEST_F(StatementTest, EveryTimestampReadIsItsOwnRowsAndColumns)
+{
+    m_db.exec("CREATE TABLE V (N INTEGER, A TIMESTAMP, B TIMESTAMP)");
+    const QDateTime first(QDate(2026, 12, 16), QTime(13, 45, 7, 250));
+    const QDateTime sameDayLater(QDate(2026, 12, 16), QTime(13, 45, 8));
+    const QDateTime sameTimeNextDay(QDate(2026, 12, 17), QTime(13, 45, 7, 250));
+    struct Row
+    {
+        QDateTime a;
+        QDateTime b;  // invalid: NULL
+    };
+    const Row rows[] = {
+        {first, first},          {first, sameDayLater}, {sameDayLater, {}},    {first, {}},
+        {sameTimeNextDay, first}, {first, first},        {first, sameTimeNextDay},
+    };
+    Statement insert(m_db.connection(), m_db.transaction(), "INSERT INTO V VALUES (:N, :A, :B)");
+    for (int n = 0; n < int(std::size(rows)); ++n) {
+        insert.params().clear();
+        insert.param("N").setInteger(n);
+        insert.param("A").setDateTime(rows[n].a);
+        if (rows[n].b.isValid())
+            insert.param("B").setDateTime(rows[n].b);
+        insert.execute();
+    }
+    Statement select(m_db.connection(), m_db.transaction(), "SELECT N, A, B FROM V ORDER BY N");
+    int n = 0;
+    for (select.execute(); !select.eof(); select.next(), ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, int(std::size(rows)));
+        EXPECT_EQ(select.field(1).asDateTime(), rows[n].a);
+        EXPECT_EQ(select.field(2).isNull(), !rows[n].b.isValid());
+        if (rows[n].b.isValid()) {
+            EXPECT_EQ(select.field(2).asDateTime(), rows[n].b);
+        }
+    }
+    EXPECT_EQ(n, int(std::size(rows)));
+}
+
 TEST_F(StatementTest, ValuesThatDoNotFitRaiseWithTheEngineCodes)
 {
     m_db.exec("CREATE TABLE V (SI SMALLINT, I INTEGER)");

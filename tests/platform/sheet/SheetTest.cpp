@@ -3,6 +3,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetWire.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <fcntl.h>
@@ -467,6 +469,134 @@ TEST(SheetNumberTextTest, IntegralNumbersAsPlainDigits)
 
 namespace {
 
+// A reader's answer made by hand, as the reader program would write it.
+struct WireCell
+{
+    quint32 row, column, offset, length;
+};
+
+void put32(QByteArray& out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+void putText(QByteArray& out, const QString& text)
+{
+    put32(out, quint32(text.size()));
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+}
+
+QByteArray answerOf(const QString& block, const QList<WireCell>& cells, quint32 lastRow, quint32 lastColumn,
+                    ReadError error = ReadError::None, const QString& message = {}, quint32 version = 3)
+{
+    QByteArray out("TSHT");
+    put32(out, version);
+    put32(out, quint32(error));
+    putText(out, message);
+    putText(out, block);
+    put32(out, quint32(cells.size()));
+    for (const WireCell& c : cells) {
+        put32(out, c.row);
+        put32(out, c.column);
+        put32(out, c.offset);
+        put32(out, c.length);
+    }
+    put32(out, lastRow);
+    put32(out, lastColumn);
+    return out + "DONE";
+}
+
+TEST(SheetWireTest, AnswersThatDoNotHoldUpAreRefusedWhole)
+{
+    using platform::sheet::detail::decodeOutcome;
+    Limits limits;
+    limits.maxRows = 100;
+    limits.maxColumns = 10;
+    limits.maxCells = 4;
+    const QString block = QStringLiteral("7891abc");
+    // Two cells share one text; a cell emptied later leaves the extent beyond the cells.
+    const QByteArray good = answerOf(block, {{1, 1, 0, 4}, {1, 2, 4, 3}, {2, 1, 0, 4}}, 3, 2);
+    platform::sheet::ReadOutcome read;
+    ASSERT_TRUE(decodeOutcome(good, limits, read));
+    EXPECT_EQ(read.sheet.cellCount(), 3);
+    EXPECT_EQ(read.sheet.text(1, 2), u"abc");
+    EXPECT_EQ(read.sheet.text(2, 1), u"7891");
+    EXPECT_EQ(read.sheet.text(2, 2), u"");
+    EXPECT_EQ(read.sheet.lastRow(), 3);
+    EXPECT_EQ(read.sheet.lastColumn(), 2);
+
+    const struct { const char* name; QByteArray answer; } refused[] = {
+        {"an earlier version", answerOf(block, {{1, 1, 0, 4}}, 1, 1, ReadError::None, {}, 2)},
+        {"a text past the block", answerOf(block, {{1, 1, 4, 4}}, 1, 1)},
+        {"a text whose end wraps around", answerOf(block, {{1, 1, 0xFFFFFFFFu, 2}}, 1, 1)},
+        {"a cell without a text", answerOf(block, {{1, 1, 0, 0}}, 1, 1)},
+        {"cells out of row order", answerOf(block, {{2, 1, 0, 4}, {1, 1, 0, 4}}, 2, 1)},
+        {"one place twice", answerOf(block, {{1, 1, 0, 4}, {1, 1, 4, 3}}, 1, 1)},
+        {"row 0", answerOf(block, {{0, 1, 0, 4}}, 1, 1)},
+        {"a row past the limit", answerOf(block, {{101, 1, 0, 4}}, 101, 1)},
+        {"a column past the limit", answerOf(block, {{1, 11, 0, 4}}, 1, 11)},
+        {"more cells than the limit", answerOf(block, {{1, 1, 0, 1}, {1, 2, 0, 1}, {1, 3, 0, 1}, {1, 4, 0, 1}, {1, 5, 0, 1}}, 1, 5)},
+        {"an extent short of its cells", answerOf(block, {{5, 1, 0, 4}}, 2, 1)},
+        {"an error with texts", answerOf(block, {}, 0, 0, ReadError::CannotOpen, QStringLiteral("x"))},
+        {"an error with cells", answerOf(block, {{1, 1, 0, 4}}, 1, 1, ReadError::CannotOpen, QStringLiteral("x"))},
+        {"more cells claimed than sent", good.left(good.size() - 12 - 16) + good.right(12)},
+        {"a block longer than the answer", good.left(16) + QByteArray("\xFF\xFF\xFF\x7F", 4) + good.mid(20)},
+        {"bytes after the end", good + "x"},
+        {"cut short", good.chopped(1)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decodeOutcome(c.answer, limits, read));
+        EXPECT_EQ(read.sheet.cellCount(), 0);
+    }
+}
+
+TEST(SheetWireTest, CellsFilledInAnyOrderTravelInRowOrderWithOnlyTheTextsTheyShow)
+{
+    using namespace platform::sheet;
+    ReadOutcome filled;
+    Sheet& sheet = filled.sheet;
+    const QString shared = QString(100000, u'x');  // a workbook's shared string shown by many cells
+    const QStringList strings = {shared};
+    for (int row = 200; row >= 1; --row)  // last row first: the worksheet may list them so
+        sheet.setSharedText(row, 2, strings[0]);
+    sheet.setText(3, 1, QStringLiteral("3"));
+    sheet.setText(3, 1, QStringLiteral("trocado"));  // filled again
+    sheet.setText(5, 1, QString(50000, u'y'));
+    sheet.setText(5, 1, QStringLiteral("z"));        // a long text replaced by a short one
+    sheet.setText(150, 2, QString());                // emptied
+    sheet.setText(150, 2, QString());
+    sheet.setText(4, 3, QStringLiteral("c"));
+    sheet.setText(4, 3, QString());                  // emptied: its column stays the last used
+    EXPECT_EQ(sheet.cellCount(), 201);
+    EXPECT_EQ(sheet.text(3, 1), u"trocado");
+    EXPECT_EQ(sheet.text(150, 2), u"");
+    EXPECT_EQ(sheet.text(7, 2), shared);
+
+    const QByteArray answer = detail::encodeOutcome(filled);
+    EXPECT_LT(answer.size(), 2 * shared.size() + 16 * 201 + 1000);  // the shared text once, no replaced one
+    ReadOutcome back;
+    ASSERT_TRUE(detail::decodeOutcome(answer, Limits{}, back));
+    EXPECT_EQ(back.sheet.cellCount(), 201);
+    EXPECT_EQ(back.sheet.lastRow(), 200);
+    EXPECT_EQ(back.sheet.lastColumn(), 3);
+    QList<std::pair<int, int>> places;
+    back.sheet.forEachCell([&](int row, int column, QStringView text) {
+        places.append({row, column});
+        EXPECT_EQ(text, sheet.view(row, column));
+    });
+    EXPECT_TRUE(std::is_sorted(places.cbegin(), places.cend()));
+    EXPECT_EQ(places.size(), 201);
+    EXPECT_EQ(back.sheet.text(3, 1), u"trocado");
+    EXPECT_EQ(back.sheet.text(5, 1), u"z");
+    EXPECT_EQ(back.sheet.text(150, 2), u"");
+    EXPECT_EQ(back.sheet.text(200, 2), shared);
+}
+
 QString hostile(const char* name)
 {
     return testing_support::fixturePath(QStringLiteral("sheet/hostile/") + QLatin1String(name));
@@ -516,6 +646,13 @@ protected:
         platform::sheet::setReaderProgram(script);
     }
 
+    QByteArray answerFile(const char* name, const QByteArray& answer)
+    {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(answer) == answer.size());
+        return QFile::encodeName(file.fileName());
+    }
+
     const QString builtReader = platform::sheet::readerProgram();
     QTemporaryDir dir;
 };
@@ -536,11 +673,10 @@ TEST_F(SheetReaderProgramTest, ACrashAStallNonsenseOrNoReaderEndAsAnErrorOutcome
         {"nonsense", "printf 'TSHT\\001\\000\\000\\000\\377'", {}, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         // A cell in row 5 while the answer says the last used row is 2.
-        {"extent short of its cells",
-         "printf 'TSHT\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
-         "\\001\\000\\000\\000\\001\\000\\000\\000a\\000"
-         "\\001\\000\\000\\000\\005\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
-         "\\002\\000\\000\\000\\001\\000\\000\\000DONE'",
+        {"extent short of its cells", "cat '" + answerFile("short.bin", answerOf(QStringLiteral("a"), {{5, 1, 0, 1}}, 2, 1)) + "'",
+         {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
+        // A cell whose text would run past the block of texts.
+        {"text past the block", "cat '" + answerFile("past.bin", answerOf(QStringLiteral("a"), {{1, 1, 0, 2}}, 1, 1)) + "'",
          {}, ReadError::CannotOpen, "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},
         {"endless answer", "exec cat /dev/zero", small, ReadError::CannotOpen,
          "Não foi possível ler a planilha: o leitor de planilhas devolveu uma resposta inválida."},

@@ -86,10 +86,11 @@ void TFRMALERTA::setProgress(int position, int maximum)
 
 void TFRMALERTA::setProgressStep(const QString& text, int position, int maximum)
 {
-    // The bar is moved only when it is painted: a bar repaints itself (and the text line under
-    // it) at once whenever its value gains a pixel.
-    m_panel2->setText(text);
+    // The text and the bar are changed only when they are painted: a bar repaints itself (and
+    // the text line under it) at once whenever its value gains a pixel, and a new text lays the
+    // word-wrapped line out again, for a step that nobody sees.
     if (position >= maximum || m_clock() - m_paintedAt >= PaintInterval) {
+        m_panel2->setText(text);
         setBar(position, maximum);
         paintNow();
     }

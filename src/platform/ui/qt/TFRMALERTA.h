@@ -27,7 +27,8 @@ public:
     // A green bar at the bottom of the text line, created on first use; dropProgress frees it.
     void setProgress(int position, int maximum);
     // A step of a long run: both the text line and the bar, painted at once only when the last
-    // paint is PaintInterval old or the bar is full; otherwise the next paint shows it.
+    // paint is PaintInterval old or the bar is full; otherwise the step is passed over (the
+    // next step painted shows where the run is).
     void setProgressStep(const QString& text, int position, int maximum);
     void dropProgress();
     static constexpr qint64 PaintInterval = 200;   // milliseconds

@@ -79,7 +79,7 @@ void fuzzSheet(SheetKind kind, const std::uint8_t* data, std::size_t size)
     require(back.sheet.cellCount() == out.sheet.cellCount() && back.sheet.lastRow() == out.sheet.lastRow()
                 && back.sheet.lastColumn() == out.sheet.lastColumn(),
             "sheet changed on the way");
-    out.sheet.forEachCell([&](int row, int column, const QString& text) {
+    out.sheet.forEachCell([&](int row, int column, QStringView text) {
         require(back.sheet.text(row, column) == text, "cell changed on the way");
     });
 }
