@@ -10,10 +10,12 @@
 // block, which skips the select's copy of every column). The database is made as the program
 // makes it (the shipped db.XML) and filled by the data import.
 //
-//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT] [--print-floor]
+//   bench_products [--scale F] [--folder DIR] [--kind NAME] [--sql TEXT] [--probe-ms MS] [--plan]
+//                  [--print-floor]
 //   (scale 1 = full size; DIR keeps the database; --kind times one search kind only, by its
-//   name in the table; --sql times bare selects instead, in turns when there are several;
-//   --print-floor prints each kind's floor select instead of timing it)
+//   name in the table; --sql times bare selects instead, in turns when there are several, for
+//   MS milliseconds (5000), each against the first round by round, or prints their plans with
+//   --plan; --print-floor prints each kind's floor select instead of timing it)
 #include "BenchOptions.h"
 #include "ProductFloor.h"
 #include "core/directives/ReadDirectives.h"
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +77,15 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The CPU time this thread has used, in ms: on a machine shared with other work it says more
+// about a select's own cost than the wall clock (the embedded engine runs in the caller's thread).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Runs `f` until half a second has passed (at least 5 and at most 200 times); the median in ms.
@@ -214,21 +226,39 @@ int main(int argc, char** argv)
                 Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
                 fail(QStringLiteral("select %1: %2").arg(probes.size() + 1).arg(QString::fromUtf8(text)));
             }
+    if (!probes.empty() && args.contains(QStringLiteral("--plan"))) {
+        for (std::size_t p = 0; p < probes.size(); ++p)
+            std::printf("select %zu:%s\n\n", p + 1, qPrintable(probes[p]->plan()));
+        return 0;
+    }
     if (!probes.empty()) {
+        const int probeMs = bench::option(args, QStringLiteral("--probe-ms"), QStringLiteral("5000")).toInt();
         std::vector<std::vector<double>> samples(probes.size());
+        std::vector<std::vector<double>> cpu(probes.size());
         std::vector<int> rows(probes.size());
         QElapsedTimer total;
         total.start();
-        while (samples[0].size() < 7 || (total.elapsed() < 5000 && samples[0].size() < 200))
+        while (samples[0].size() < 7 || (total.elapsed() < probeMs && samples[0].size() < 200))
             for (std::size_t p = 0; p < probes.size(); ++p) {
                 QElapsedTimer t;
+                const double c0 = threadCpuMs();
                 t.start();
                 rows[p] = probes[p]->run();
                 samples[p].push_back(t.nsecsElapsed() / 1e6);
+                cpu[p].push_back(threadCpuMs() - c0);
             }
         for (std::size_t p = 0; p < probes.size(); ++p)
-            std::printf("select %zu: %d rows, median %.3f ms, quickest %.3f ms\n", p + 1, rows[p], median(samples[p]),
-                        *std::min_element(samples[p].begin(), samples[p].end()));
+            std::printf("select %zu: %d rows, median %.3f ms, quickest %.3f ms; CPU median %.3f ms, least %.3f ms\n", p + 1,
+                        rows[p], median(samples[p]), *std::min_element(samples[p].begin(), samples[p].end()),
+                        median(cpu[p]), *std::min_element(cpu[p].begin(), cpu[p].end()));
+        // Each select against the first in the same round, so that a machine whose speed drifts
+        // between rounds weighs on both alike.
+        for (std::size_t p = 1; p < probes.size(); ++p) {
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < samples[p].size(); ++r)
+                ratios.push_back(cpu[p][r] / cpu[0][r]);
+            std::printf("select %zu / select 1: median of the rounds %.3f (%zu rounds)\n", p + 1, median(ratios), ratios.size());
+        }
         return 0;
     }
     ProductRowStore store;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -62,6 +63,15 @@ private:
     orders::TFrmPedidos& m_w;
     const QElapsedTimer& m_clock;
 };
+
+// The CPU time of the whole process (the window's thread and the pool's), in ms: beside the
+// wall clock it tells the window's work from its waiting.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void settle()
 {
@@ -121,15 +131,19 @@ int main(int argc, char** argv)
         floorHeader.branchUsesST && (directives.USA_ST == QLatin1String("S") || directives.USA_ST == QLatin1String("O")));
 
     // Ours and the floor in turn, so that a machine busy with other work weighs on both alike.
-    std::vector<double> whole, first, floorWhole, floorFirst;
+    std::vector<double> whole, first, floorWhole, floorFirst, cpu, floorCpu;
     for (int r = 0; r < rounds; ++r) {
+        double c = processCpuMs();
         whole.push_back(ours());
+        cpu.push_back(processCpuMs() - c);
         first.push_back(firstPaint.ms < 0 ? whole.back() : firstPaint.ms);
         double f = 0;
         QElapsedTimer t;
         t.start();
+        c = processCpuMs();
         floor.run(&f, orders::QueryProducts::FirstScreenRows);
         floorWhole.push_back(t.nsecsElapsed() / 1e6);
+        floorCpu.push_back(processCpuMs() - c);
         floorFirst.push_back(f);
     }
     const double ratio = median(whole) / median(floorWhole);
@@ -139,6 +153,7 @@ int main(int argc, char** argv)
     std::printf("floor:  first %d rows %.1f ms, whole %.1f ms (median; quickest %.1f)\n",
                 orders::QueryProducts::FirstScreenRows, median(floorFirst), median(floorWhole),
                 *std::min_element(floorWhole.begin(), floorWhole.end()));
+    std::printf("CPU:    window %.1f ms, floor %.1f ms (median)\n", median(cpu), median(floorCpu));
     std::printf("ratio %.2fx the floor (aim <= 1.3); first screen %.1f ms (aim <= 100 ms)\n", ratio, median(first));
     if (!differences.isEmpty()) {
         std::printf("the list differs from the floor:\n  %s\n", qPrintable(differences.join(QStringLiteral("\n  "))));

@@ -48,6 +48,8 @@ public:
         m_statement->free(&m_status);
         m_status.dispose();
     }
+    // The engine's plan of the select, as it explains it.
+    QString plan() { return QString::fromUtf8(m_statement->getPlan(&m_status, true)); }
     // Fetches every row; `firstMs` gets the time until `firstRows` rows were fetched (the
     // whole when there are fewer).
     int run(double* firstMs = nullptr, int firstRows = 0)

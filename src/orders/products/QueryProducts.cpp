@@ -446,10 +446,13 @@ void QueryProducts::run(int kind, const QString& text, bool wideSearchPending)
                     throw;
                 }
                 // Units of sale come by code and are sorted by ORDEM at the end: shown then.
+                // Each showing lays out and paints the grid again though its screen holds the
+                // same first rows: after the first screen the groups grow fourfold, so that a
+                // long list is shown a few times while it arrives, not once per doubling.
                 if (!unitMode && ++added >= group) {
                     post();
                     added = 0;
-                    group *= 2;
+                    group *= 4;
                 }
             }
         }

@@ -228,4 +228,11 @@ TEST(OrderPricing, theProductQueryTakesPriceAndDiscountFromTheFirstSourceThatHas
         ASSERT_EQ(row.size(), 1) << i;
         EXPECT_EQ(row.first().toStdString(), expected[i].toStdString()) << "product " << i;
     }
+    // In units of sale each stored unit is a row of its own, by factor, and only once: two units
+    // marked principal do not bring the product twice.
+    f.exec(QStringLiteral("UPDATE PARAM_PE SET TIPO_UNID_PROD = 'M'"));
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT UNIDADE, FATOR, PRINCIPAL "
+                                    "FROM SP_CONSULTA_PRODUTO('T1', 10001, 2, 1, 3, 0, '%1', 'T', 0, 0)")
+                         .arg(codes[4])),
+              QStringList({"UN|1|S", "CX|10|S", "FD|12|N"}));
 }
