@@ -278,7 +278,7 @@ private:
             const auto* bytes = std::get_if<QByteArray>(&stored);
             if (!bytes)
                 continue; // null
-            auto value = decipheredPlainValue(*m_cipher, trimmedBlanks(QString::fromUtf8(*bytes)), m_deciphering->quantities);
+            auto value = decipheredPlainValue(*m_cipher, trimmedBlanks(*bytes), m_deciphering->quantities);
             if (!value)
                 return decipheringFailure(QStringLiteral("%1 ilegível").arg(m_deciphering->cipherColumns[int(i)]));
             params.at(m_plainAt[i]).assign(std::move(value).value());
@@ -295,14 +295,16 @@ private:
         return {};
     }
 
-    static QString trimmedBlanks(const QString& text)
+    // The stored text as the column holds it, without its surrounding blanks (one byte each in
+    // UTF-8, so they go before the conversion).
+    static QString trimmedBlanks(const QByteArray& bytes)
     {
-        qsizetype from = 0, to = text.size();
-        while (from < to && text[from] == QLatin1Char(' '))
+        qsizetype from = 0, to = bytes.size();
+        while (from < to && bytes[from] == ' ')
             ++from;
-        while (to > from && text[to - 1] == QLatin1Char(' '))
+        while (to > from && bytes[to - 1] == ' ')
             --to;
-        return text.mid(from, to - from);
+        return QString::fromUtf8(bytes.constData() + from, to - from);
     }
 
     // value * (-1), as the engine computes it; false when it cannot be done here.

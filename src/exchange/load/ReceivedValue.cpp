@@ -44,6 +44,73 @@ bool isAscii(std::string_view text)
     return true;
 }
 
+// The characters of Windows-1252 beyond ASCII: U+00A0 to U+00FF, and those its bytes 0x80 to 0x9F
+// stand for (the five bytes it leaves undefined are not among them).
+bool windows1252Holds(char32_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return true;
+    switch (c) {
+    case 0x20AC: case 0x201A: case 0x0192: case 0x201E: case 0x2026: case 0x2020: case 0x2021:
+    case 0x02C6: case 0x2030: case 0x0160: case 0x2039: case 0x0152: case 0x017D: case 0x2018:
+    case 0x2019: case 0x201C: case 0x201D: case 0x2022: case 0x2013: case 0x2014: case 0x02DC:
+    case 0x2122: case 0x0161: case 0x203A: case 0x0153: case 0x017E: case 0x0178:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Received names and addresses are mostly accented Latin text that the code page holds whole,
+// which then stays byte for byte as it came, without a round through the code page: the number
+// of its characters before its trailing blanks. Nothing when a character is missing from the
+// code page or the text is no well-formed UTF-8: the code page decides then.
+std::optional<std::size_t> heldWhole(std::string_view text)
+{
+    std::size_t characters = 0, counted = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    const auto continuation = [&](const unsigned char* at) { return at < end && (*at & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char lead = *p;
+        char32_t c = 0;
+        if (lead < 0x80) {
+            ++p;
+            ++characters;
+            if (lead != ' ')
+                counted = characters;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && continuation(p + 1)) {
+            c = char32_t(lead & 0x1F) << 6 | char32_t(p[1] & 0x3F);
+            p += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && continuation(p + 1) && continuation(p + 2)) {
+            c = char32_t(lead & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | char32_t(p[2] & 0x3F);
+            if (c < 0x800)
+                return std::nullopt; // written longer than it is
+            p += 3;
+        } else {
+            return std::nullopt;
+        }
+        if (!windows1252Holds(c))
+            return std::nullopt;
+        counted = ++characters;
+    }
+    return counted;
+}
+
+// The received bytes as the value; the buffer of the previous row's value is reused when nothing
+// else holds it.
+void keepBytes(std::string_view text, Value& out)
+{
+    if (auto* bytes = std::get_if<QByteArray>(&out)) {
+        bytes->resize(qsizetype(text.size()));
+        std::memcpy(bytes->data(), text.data(), text.size());
+    } else {
+        out = QByteArray(text.data(), qsizetype(text.size()));
+    }
+}
+
 // Windows-1252 holds it, or "?" stands for it.
 QString codePageText(std::string_view text)
 {
@@ -130,13 +197,11 @@ std::optional<QString> receivedValue(std::string_view text, const ReceivedColumn
             if (n > std::size_t(c.column->charLength))
                 return QStringLiteral("o texto \"%1\" tem %2 caracteres, mais que os %3 da coluna")
                     .arg(quoted(text)).arg(n).arg(c.column->charLength);
-            // The buffer of the previous row's value is reused when nothing else holds it.
-            if (auto* bytes = std::get_if<QByteArray>(&out)) {
-                bytes->resize(qsizetype(text.size()));
-                std::memcpy(bytes->data(), text.data(), text.size());
-            } else {
-                out = QByteArray(text.data(), qsizetype(text.size()));
-            }
+            keepBytes(text, out);
+            return std::nullopt;
+        }
+        if (const auto held = heldWhole(text); held && *held <= std::size_t(c.column->charLength)) {
+            keepBytes(text, out);
             return std::nullopt;
         }
         const QString value = codePageText(text);

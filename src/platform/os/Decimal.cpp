@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -102,6 +103,35 @@ std::optional<Decimal> Decimal::parsePlain(std::string_view text, int scale, Rou
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
+    }
+    // Most texts a program reads (a data load's quantities and prices) have a few digits, no
+    // exponent and no more decimals than asked for: read in one pass, with nothing to round.
+    if (scale >= 0 && scale <= MaxScale) {
+        std::uint64_t value = 0;
+        int count = 0;
+        int decimals = -1; // no point yet
+        std::size_t i = 0;
+        for (; i < text.size() && count <= 18; ++i) {
+            const char c = text[i];
+            if (isDigit(c)) {
+                value = value * 10 + std::uint64_t(c - '0');
+                ++count;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() && count > 0 && count <= 18 && decimals != 0 && decimals <= scale) {
+            Wide raw = Wide(value) * pow10(scale - std::max(decimals, 0));
+            if (negative)
+                raw = -raw;
+            if (raw > INT64_MAX || raw < INT64_MIN)
+                return std::nullopt;
+            return Decimal(std::int64_t(raw), scale);
+        }
     }
     std::string digits;
     digits.reserve(text.size());

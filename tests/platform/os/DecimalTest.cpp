@@ -25,6 +25,14 @@ TEST(Decimal, ParsesToTheAskedScaleRoundingOnlyWhatItCannotHold)
         {"5e-7", 6, Rounding::HalfAwayFromZero, "0.000001"},
         {"0.000000000000000000000001", 2, Rounding::HalfAwayFromZero, "0.00"},
         {"000012.30", 1, Rounding::HalfAwayFromZero, "12.3"},
+        {"123456789012345678", 0, Rounding::HalfAwayFromZero, "123456789012345678"},
+        {"1234567890123456789", 0, Rounding::HalfAwayFromZero, "1234567890123456789"},
+        {"-9223372036854775808", 0, Rounding::HalfAwayFromZero, "-9223372036854775808"},
+        {"0.000000000000000001", 18, Rounding::HalfAwayFromZero, "0.000000000000000001"},
+        {"-0", 2, Rounding::HalfAwayFromZero, "0.00"},
+        {"1.5", 0, Rounding::HalfAwayFromZero, "2"},
+        {"229.23", 4, Rounding::HalfAwayFromZero, "229.2300"},
+        {"-.25", 2, Rounding::HalfAwayFromZero, "-0.25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -33,7 +41,7 @@ TEST(Decimal, ParsesToTheAskedScaleRoundingOnlyWhatItCannotHold)
         EXPECT_EQ(d->toPlainString(), QString::fromLatin1(c.expected));
         EXPECT_EQ(d->scale(), c.scale);
     }
-    for (const char* bad : {"", "-", ".", "1.", "1..2", "1,5", "1e", "e3", "12a", "92233720368547758.08", "1e30", "0x10"}) {
+    for (const char* bad : {"", "-", ".", "1.", "1..2", "1,5", "1e", "e3", "12a", "92233720368547758.08", "1e30", "0x10", "999999999999999999", "1.2.", "- 1", "1 2"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Decimal::parsePlain(std::string_view(bad), 2).has_value());
     }
