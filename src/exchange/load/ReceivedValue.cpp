@@ -44,23 +44,6 @@ bool isAscii(std::string_view text)
     return true;
 }
 
-// The characters of Windows-1252 beyond ASCII: U+00A0 to U+00FF, and those its bytes 0x80 to 0x9F
-// stand for (the five bytes it leaves undefined are not among them).
-bool windows1252Holds(char32_t c)
-{
-    if (c >= 0xA0 && c <= 0xFF)
-        return true;
-    switch (c) {
-    case 0x20AC: case 0x201A: case 0x0192: case 0x201E: case 0x2026: case 0x2020: case 0x2021:
-    case 0x02C6: case 0x2030: case 0x0160: case 0x2039: case 0x0152: case 0x017D: case 0x2018:
-    case 0x2019: case 0x201C: case 0x201D: case 0x2022: case 0x2013: case 0x2014: case 0x02DC:
-    case 0x2122: case 0x0161: case 0x203A: case 0x0153: case 0x017E: case 0x0178:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Received names and addresses are mostly accented Latin text that the code page holds whole,
 // which then stays byte for byte as it came, without a round through the code page: the number
 // of its characters before its trailing blanks. Nothing when a character is missing from the
@@ -92,7 +75,7 @@ std::optional<std::size_t> heldWhole(std::string_view text)
         } else {
             return std::nullopt;
         }
-        if (!windows1252Holds(c))
+        if (!platform::os::CodePage::holds(c))
             return std::nullopt;
         counted = ++characters;
     }

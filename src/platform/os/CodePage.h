@@ -17,6 +17,8 @@ public:
     static QString decode(QByteArrayView bytes);
     // A character the code page lacks becomes "?", as the system's own programs write it.
     static QByteArray encode(QStringView text);
+    // Whether the code page has a byte for the character (a read gives it back unchanged).
+    static bool holds(char32_t c);
 };
 
 } // namespace platform::os

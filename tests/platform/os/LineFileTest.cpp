@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 using platform::os::ReplacingFile;
@@ -38,7 +40,45 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodePage::encode(QString::fromUtf8(c.utf8)), c.expected) << c.utf8;
+    EXPECT_EQ(CodePage::encode(QString(QChar(0xD800)) + QStringLiteral("x")), QByteArray("?x")); // a lone surrogate
 }
+
+namespace {
+
+// The system's own Windows-1252 converter: what the files the programs read and write hold.
+constexpr const char* Codec = "windows-1252";
+
+std::optional<QByteArray> systemEncoded(QStringView text)
+{
+    QStringEncoder encoder(Codec);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+TEST(CodePage, EveryByteAndEveryCharacterIsTurnedAsTheSystemsConverterTurnsIt)
+{
+    QStringDecoder decoder(Codec);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QString text = CodePage::decode(QByteArrayView(&byte, 1));
+        ASSERT_EQ(text, decoder.decode(QByteArrayView(&byte, 1))) << "byte " << b;
+        ASSERT_EQ(CodePage::encode(text), QByteArray(1, byte)) << "byte " << b << " does not come back";
+    }
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QChar one{char16_t(c)};
+        const auto expected = systemEncoded(QStringView(&one, 1));
+        const bool held = expected && expected->size() == 1;
+        ASSERT_EQ(CodePage::holds(c), held) << "U+" << std::hex << unsigned(c);
+        ASSERT_EQ(CodePage::encode(QStringView(&one, 1)), held ? *expected : QByteArray("?")) << "U+" << std::hex << unsigned(c);
+    }
+}
+
 
 TEST(LineFile, ParsesEveryLineEnd)
 {
