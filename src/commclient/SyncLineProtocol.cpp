@@ -129,7 +129,7 @@ SyncLineProtocol::SyncLineProtocol(CommClientState& state, SessionView& view) : 
 
 QByteArray SyncLineProtocol::encode(const QString& text) const { return CodePage::encode(text); }
 
-SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
+SyncLineProtocol::Outcome SyncLineProtocol::connectAndRun()
 {
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });

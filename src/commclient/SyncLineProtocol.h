@@ -47,7 +47,7 @@ public:
     SyncLineProtocol(CommClientState& state, SessionView& view);
 
     // The connect step and, when connected, the whole session.
-    Outcome btnConnectClick();
+    Outcome connectAndRun();
     bool isBusy() const { return m_busy; }
 
 private:

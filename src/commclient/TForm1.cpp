@@ -172,7 +172,7 @@ void TForm1::Timer2Timer()
 {
     Timer2.stop();
     if (m_session && !m_session->isBusy() && !m_closing)
-        m_session->btnConnectClick();
+        m_session->connectAndRun();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

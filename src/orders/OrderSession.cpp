@@ -1,4 +1,5 @@
 #include "orders/OrderSession.h"
+#include "core/directives/TDiretivas.h"
 
 #include "platform/os/Clock.h"
 #include "core/database/Database.h"
@@ -23,10 +24,7 @@ using platform::db::DataSet;
 using platform::db::DbError;
 using platform::db::Statement;
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 
 void attention(const QString& text)
@@ -46,7 +44,7 @@ QString fmt(const QString& text, const QStringList& values)
 OrderStatements orderStatements(const core::TDiretivas& dir)
 {
     OrderStatements s;
-    if (!isSorO(dir.SEPARA_LINHA)) {
+    if (!isSOrO(dir.SEPARA_LINHA)) {
         s.pedidoInsert = QStringLiteral(
             "INSERT INTO PEDIDO(ARQUIVO,CLIENTE,CODDESTINO,DESTINO,DTCRIACAO,ENVIADO,FATURADO,FATURAMENT,ID,MARCADO,"
             "PEDORIGINA,SETOR,OBSNFE,OBSENT,PRAZO)VALUES(:ARQUIVO,:CLIENTE,:CODDESTINO,:DESTINO,:DTCRIACAO,:ENVIADO,"
@@ -139,17 +137,17 @@ void OrderSession::setItems(std::unique_ptr<OrderItems> items)
 
 void OrderSession::setProductLineCount(int lines)
 {
-    m_twoTermMode = isSorO(m_dir.SEPARA_LINHA) && isSorO(m_dir.PRAZO_LINHA) && lines >= 2;
+    m_twoTermMode = isSOrO(m_dir.SEPARA_LINHA) && isSOrO(m_dir.PRAZO_LINHA) && lines >= 2;
 }
 
 bool OrderSession::twoTermStatements() const
 {
-    return isSorO(m_dir.SEPARA_LINHA);
+    return isSOrO(m_dir.SEPARA_LINHA);
 }
 
 bool OrderSession::usesSecondTermList() const
 {
-    return isSorO(m_dir.SEPARA_LINHA) && m_dir.PRAZO_LINHA == u"S";
+    return isSOrO(m_dir.SEPARA_LINHA) && m_dir.PRAZO_LINHA == u"S";
 }
 
 QString OrderSession::orderKey() const
@@ -388,7 +386,7 @@ void OrderSession::close()
         m_items->reopen(orderKey());
         if (!hasItems())
             removeEmptyOrder();
-        else if (isSorO(m_dir.SEPARA_LINHA))
+        else if (isSOrO(m_dir.SEPARA_LINHA))
             zeroTermsOfEmptyLines();
     } catch (const DbError& e) {
         if (m_pedido->isOpen())

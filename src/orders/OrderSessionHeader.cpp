@@ -3,6 +3,7 @@
 // customer's documents.
 
 #include "orders/OrderSession.h"
+#include "core/directives/TDiretivas.h"
 
 #include "core/database/Database.h"
 #include "core/routines/TStr.h"
@@ -21,10 +22,7 @@ namespace {
 using platform::db::DataSet;
 using platform::db::Statement;
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 void information(const QString& text)
 {
@@ -222,7 +220,7 @@ void OrderSession::clearRow(HeaderRow row)
         setPedidoText(QStringLiteral("CODDESTINO"), QString());
         setPedidoValue(QStringLiteral("FATURAMENT"), std::nullopt);
         setPedidoValue(QStringLiteral("PRAZO"), std::nullopt);
-        if (isSorO(m_dir.SEPARA_LINHA) && rowExists(HeaderRow::Term2))
+        if (isSOrO(m_dir.SEPARA_LINHA) && rowExists(HeaderRow::Term2))
             setPedidoValue(QStringLiteral("PRAZO2"), std::nullopt);
         break;
     case HeaderRow::Condition:
@@ -233,7 +231,7 @@ void OrderSession::clearRow(HeaderRow row)
         [[fallthrough]];
     case HeaderRow::Term:
         setPedidoValue(QStringLiteral("PRAZO"), std::nullopt);
-        if (isSorO(m_dir.SEPARA_LINHA) && isSorO(m_dir.PRAZO_LINHA) && rowExists(HeaderRow::Term2))
+        if (isSOrO(m_dir.SEPARA_LINHA) && isSOrO(m_dir.PRAZO_LINHA) && rowExists(HeaderRow::Term2))
             setPedidoValue(QStringLiteral("PRAZO2"), std::nullopt);
         break;
     case HeaderRow::Term2:
@@ -318,7 +316,7 @@ void OrderSession::conditionExit()
             m_vPrazos->first();
             setPedidoValue(QStringLiteral("PRAZO"), m_vPrazos->fieldByName(QStringLiteral("ID_PZ")).asInteger());
         }
-        if (isSorO(m_dir.SEPARA_LINHA) && isSorO(m_dir.PRAZO_LINHA)) {
+        if (isSOrO(m_dir.SEPARA_LINHA) && isSOrO(m_dir.PRAZO_LINHA)) {
             reopenTerms(true);
             if (rowExists(HeaderRow::Term2) && !m_vPrazos2->isEmpty() && !rowValue(HeaderRow::Term2)) {
                 m_vPrazos2->first();
@@ -326,7 +324,7 @@ void OrderSession::conditionExit()
             }
         }
         const QString amount = platform::os::Formats::money(minimum);
-        m_minimumText = isSorO(m_dir.USA_ST)
+        m_minimumText = isSOrO(m_dir.USA_ST)
                           ? core::TStr::formatTemplate(QStringLiteral(" Mínimo s/ ST: R$ {0}"), {amount})
                           : core::TStr::formatTemplate(QStringLiteral(" Mínimo: R$ {0}"), {amount});
         locateKey(HeaderRow::Condition, pedidoInt(QStringLiteral("FATURAMENT")));

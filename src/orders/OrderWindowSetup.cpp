@@ -1,4 +1,5 @@
 #include "orders/OrderWindowSetup.h"
+#include "core/directives/TDiretivas.h"
 
 #include "core/routines/TStr.h"
 #include "platform/os/CodePage.h"
@@ -14,10 +15,7 @@ namespace orders {
 
 namespace {
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 void removeColumn(QList<GridColumn>& columns, const QString& field)
 {
@@ -71,7 +69,7 @@ QList<GridColumn> productGridColumns(const core::TDiretivas& d)
     showColumn(columns, QStringLiteral("PRECO"), d.HIDE_VR == u"N");
     showColumn(columns, QStringLiteral("PER_DESC_PRECO_FABRICA"), d.DIF_PRECO_FABRICA == u"S");
     showColumn(columns, QStringLiteral("PRECO_FABRICA"), d.DIF_PRECO_FABRICA == u"S");
-    if (!isSorO(d.USA_ST)) {
+    if (!isSOrO(d.USA_ST)) {
         showColumn(columns, QStringLiteral("ST"), false);
         showColumn(columns, QStringLiteral("VRLIQ"), false);
     }
@@ -101,7 +99,7 @@ QList<GridColumn> itemsGridColumns(const core::TDiretivas& d)
     showColumn(columns, QStringLiteral("DESCONTO"), d.HIDE_DESC == u"N");
     showColumn(columns, QStringLiteral("BONIFICADO"), d.USA_KIT != u"N");
     showColumn(columns, QStringLiteral("PRECO"), d.HIDE_VR == u"N");
-    if (!isSorO(d.USA_ST)) {
+    if (!isSOrO(d.USA_ST)) {
         removeColumn(columns, QStringLiteral("VRLIQST"));
         removeColumn(columns, QStringLiteral("ST"));
     }
@@ -109,14 +107,14 @@ QList<GridColumn> itemsGridColumns(const core::TDiretivas& d)
         removeColumn(columns, QStringLiteral("BONIFICADO"));
     if (d.TIPO_UNID_PROD != u"M")
         removeColumn(columns, QStringLiteral("UNIDADE"));
-    if (!isSorO(d.USA_KIT))
+    if (!isSOrO(d.USA_KIT))
         removeColumn(columns, QStringLiteral("KIT"));
     return columns;
 }
 
 LabelPrefixes labelPrefixes(const core::TDiretivas& d)
 {
-    if (isSorO(d.USA_ST))
+    if (isSOrO(d.USA_ST))
         return {QStringLiteral(" Mínimo s/ ST: R$ "), QStringLiteral(" Total  s/ ST: R$ "), QStringLiteral(" Total  c/ ST: R$ ")};
     return {QStringLiteral(" Mínimo: R$ "), QStringLiteral(" Total.: R$ "), QString()};
 }

@@ -238,14 +238,25 @@ QList<Violation> checkLayers(const QString& root, const LayerCheckOptions& optio
         }
         return {};
     };
+    // Angle brackets find our files too (every target has src/ on its include path), so a file of
+    // ours is ours however its include is spelt; brackets search only the include path, never the
+    // including file's own folder.
+    const auto resolveBracketed = [&](const QString& text) -> QString {
+        for (const QString& candidate : {QStringLiteral("src/") + text, text}) {
+            const QString clean = QDir::cleanPath(candidate);
+            if (files.count(clean))
+                return clean;
+        }
+        return {};
+    };
     for (auto& [path, p] : files)
         for (const Include& inc : p.includes) {
-            if (inc.quoted) {
-                if (const QString target = resolve(p, inc.text); !target.isEmpty())
-                    p.ours.append({inc, target});
-            } else if (const QString module = qt.moduleOf(inc.text); !module.isEmpty() && !CoreModules.contains(module)) {
+            if (const QString target = inc.quoted ? resolve(p, inc.text) : resolveBracketed(inc.text); !target.isEmpty())
+                p.ours.append({inc, target});
+            else if (inc.quoted)
+                continue;
+            else if (const QString module = qt.moduleOf(inc.text); !module.isEmpty() && !CoreModules.contains(module))
                 p.windowModules.append({inc, module});
-            }
         }
 
     QList<Violation> found;

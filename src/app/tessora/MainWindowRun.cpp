@@ -136,10 +136,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
         core::beginStartStep("load routine");
         (void)wiring.loadRoutine().run();
     });
-    form.wire(form.btnCriarPedidos(), [&wiring] { wiring.btnCriarPedidosClick(); });
-    form.wire(form.btnGerenciaPedidos(), [&wiring] { wiring.btnGerenciaPedidosClick(); });
-    form.wire(form.btnConectar(), [&wiring] { wiring.btnConectarClick(); });
-    form.wire(form.btnRelatorios(), [&wiring] { wiring.btnRelatoriosClick(); });
+    form.wire(form.btnCriarPedidos(), [&wiring] { wiring.createOrder(); });
+    form.wire(form.btnGerenciaPedidos(), [&wiring] { wiring.manageOrders(); });
+    form.wire(form.btnConectar(), [&wiring] { wiring.runExchange(); });
+    form.wire(form.btnRelatorios(), [&wiring] { wiring.importShortages(); });
     form.wire(form.btnConfig(), [&wiring, &form] {
         wiring.loadAndReadConfig();
         exchange::TFrmPrograms settingsWindow(

@@ -32,8 +32,42 @@ void ProgramDialogs::fill(WindowSide& side)
                             [this](const QVector<exchange::ImportedOrder>& orders) { m_shortageResult->showModal(orders); }};
 }
 
+QStringList WindowSide::missing() const
+{
+    QStringList names;
+    const auto check = [&names](bool set, const char* name) {
+        if (!set)
+            names << QString::fromLatin1(name);
+    };
+    check(bool(setButtonsEnabled), "setButtonsEnabled");
+    check(bool(setPageTimer), "setPageTimer");
+    check(bool(showReturnPage), "showReturnPage");
+    check(bool(closeMainWindow), "closeMainWindow");
+    check(bool(directivesReloaded), "directivesReloaded");
+    check(bool(applyBannerStyle), "applyBannerStyle");
+    check(bool(preparePromoImages), "preparePromoImages");
+    check(bool(reloadBanner), "reloadBanner");
+    check(bool(lastLogoAddress), "lastLogoAddress");
+    check(bool(askUserCode), "askUserCode");
+    check(bool(askRequest), "askRequest");
+    check(bool(shortageDialogs.askOptions), "shortageDialogs.askOptions");
+    check(bool(shortageDialogs.showResult), "shortageDialogs.showResult");
+    return names;
+}
+
+namespace {
+
+WindowSide complete(WindowSide side)
+{
+    if (const QStringList missing = side.missing(); !missing.isEmpty())
+        throw std::logic_error("TessoraWiring: the window side leaves empty: " + missing.join(QStringLiteral(", ")).toStdString());
+    return side;
+}
+
+} // namespace
+
 TessoraWiring::TessoraWiring(core::MainWindowCreation& creation, WindowSide side)
-    : m_creation(creation), m_side(std::move(side)), m_programSettings(creation.database().db(), creation.database().Sessao()),
+    : m_creation(creation), m_side(complete(std::move(side))), m_programSettings(creation.database().db(), creation.database().Sessao()),
       m_dictionaryMenu(creation.database().db(), creation.database().Sessao())
 {
     core::Database& d = creation.database();
@@ -103,14 +137,14 @@ QString TessoraWiring::userCode()
     return configRow().userCode(m_config);
 }
 
-void TessoraWiring::btnCriarPedidosClick()
+void TessoraWiring::createOrder()
 {
     if (m_workflow->RequestLoadWhenStale())
         return;
     m_orderScreens->OpenOrderForm(-1);
 }
 
-void TessoraWiring::btnGerenciaPedidosClick()
+void TessoraWiring::manageOrders()
 {
     if (m_workflow->RequestLoadWhenStale())
         return;

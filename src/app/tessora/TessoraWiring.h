@@ -33,7 +33,8 @@ namespace app {
 // that everything it drives is put together as the program puts it.
 struct WindowSide
 {
-    // The order screens' parent, kept disabled (still repainting) while Vandrel runs.
+    // The order screens' parent, kept disabled (still repainting) while Vandrel runs; none for
+    // windows of their own.
     QWidget* window = nullptr;
     std::function<void(bool enabled)> setButtonsEnabled;
     std::function<void(bool running)> setPageTimer;
@@ -49,6 +50,11 @@ struct WindowSide
     exchange::AskUserCode askUserCode;
     std::function<exchange::RequestChoice(int preselected)> askRequest;
     exchange::ShortageImportHooks shortageDialogs;
+
+    // The names of the function members left empty. The wiring refuses a side with any: a part that has
+    // nothing to do for one says so with a function that does nothing, so that a hook forgotten
+    // in a new caller stops the start instead of silently doing nothing.
+    QStringList missing() const;
 };
 
 // The program's own dialogs for a WindowSide, living as long as the main window.
@@ -76,17 +82,18 @@ private:
 class TessoraWiring
 {
 public:
+    // Throws std::logic_error, naming them, when members of `side` are empty.
     TessoraWiring(core::MainWindowCreation& creation, WindowSide side);
     ~TessoraWiring();
     TessoraWiring(const TessoraWiring&) = delete;
     TessoraWiring& operator=(const TessoraWiring&) = delete;
 
     // The main window's buttons.
-    void btnCriarPedidosClick();
-    void btnGerenciaPedidosClick();
-    void btnConectarClick() { m_workflow->btnConectarClick(); }
+    void createOrder();
+    void manageOrders();
+    void runExchange() { m_workflow->runFromMainWindow(); }
     // The reports button's own click.
-    void btnRelatoriosClick() { m_shortageImport->ImportReceivedShortages(); }
+    void importShortages() { m_shortageImport->ImportReceivedShortages(); }
     // Before the titles report and the settings window: what arrived is loaded, the row read.
     void loadAndReadConfig();
     // When the main window becomes active: a received endpoint, applied once.

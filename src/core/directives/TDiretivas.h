@@ -77,7 +77,17 @@ struct TDiretivas
     QString CPT;
     QString TIPO_ST;
     QString USA_ST;
-    QString USUARIO;};
+    QString USUARIO;
+
+    // Item prices are kept enciphered when CPT names a cipher ("NULL": plain prices).
+    bool pricesEnciphered() const { return CPT != u"NULL"; }
+};
+
+// A switch among the directives is on when it holds "S" or "O".
+inline bool isSOrO(const QString& value)
+{
+    return value == u"S" || value == u"O";
+}
 
 // ApplyDirectiveDefaults: every empty text field takes its default (fields without one stay
 // empty) and LIMITEDIASDELPED 0 becomes 10. A text of blanks is not empty.

@@ -110,7 +110,7 @@ ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
 {
 }
 
-void ConnectWorkflow::btnConectarClick()
+void ConnectWorkflow::runFromMainWindow()
 {
     RunConnectWorkflow(-1);
     m_context.firstRunCheck = true;
@@ -121,7 +121,7 @@ bool ConnectWorkflow::RequestLoadWhenStale()
     if (!CheckStaleLoad(m_context.directives.CARGA_ANTIGA))
         return false;
     setPreselectedItem(SolicitarCarga);
-    btnConectarClick();
+    runFromMainWindow();
     return true;
 }
 

@@ -103,7 +103,7 @@ public:
     void RunConnectWorkflow(int programCode);
     // The main window's connect button: the workflow, after which the first start's check (the
     // user code and first load) counts as done.
-    void btnConectarClick();
+    void runFromMainWindow();
     // Before an order screen opens: the load-age check (`CheckStaleLoad`). A load that must be
     // requested is, through the connect button's action with the load request preselected, and
     // the order screen stays shut (true).

@@ -603,7 +603,7 @@ std::vector<const EncipheredTable*> JsonDataImport::decipheringPlan()
 {
     std::vector<const EncipheredTable*> plan;
     const auto directives = core::readDirectives(m_connection, m_transaction);
-    if (!directives || directives->CPT == u"NULL")
+    if (!directives || !directives->pricesEnciphered())
         return plan;
     const QStringList names = directives->CPT.split(QLatin1Char(';'));
     try {

@@ -154,7 +154,7 @@ Status LoadRoutine::decodePriceTables()
     platform::db::Statement load(m_context.db, m_context.sessao,
                                  QStringLiteral("EXECUTE PROCEDURE SP_CARREGA_TABS_CPT(-1,-1,-1,-1,NULL)"));
     load.execute();
-    if (m_context.directives.CPT != u"NULL") {
+    if (m_context.directives.pricesEnciphered()) {
         if (!m_context.priceCipher)
             return Status::failure(QStringLiteral("Os preços recebidos não podem ser decodificados: faltam as tabelas de "
                                                   "cifra em settings.conf."));

@@ -13,11 +13,11 @@ DictionaryMenu::DictionaryMenu(platform::db::Connection& db, platform::db::Trans
 const QList<DictionaryMenu::MenuAction>& DictionaryMenu::menuActions()
 {
     static const QList<MenuAction> actions{
-        {QStringLiteral("GerarDicionario1"), &DictionaryMenu::GerarDicionario1Click},
-        {QStringLiteral("GerarDicionario2"), &DictionaryMenu::GerarDicionario2Click},
-        {QStringLiteral("GerarDicionario3"), &DictionaryMenu::GerarDicionario3Click},
-        {QStringLiteral("GerarDicionario4"), &DictionaryMenu::GerarDicionario4Click},
-        {QStringLiteral("GerarInconsistencia1"), &DictionaryMenu::GerarInconsistencia1Click},
+        {QStringLiteral("GerarDicionario1"), &DictionaryMenu::writeDictionary1},
+        {QStringLiteral("GerarDicionario2"), &DictionaryMenu::writeDictionary2},
+        {QStringLiteral("GerarDicionario3"), &DictionaryMenu::writeDictionary3},
+        {QStringLiteral("GerarDicionario4"), &DictionaryMenu::writeDictionary4},
+        {QStringLiteral("GerarInconsistencia1"), &DictionaryMenu::writeInconsistencyFile},
     };
     return actions;
 }
@@ -38,17 +38,17 @@ void DictionaryMenu::show(const DictionaryOutcome& outcome)
         Dialogs::current().show(Message{outcome.message, QStringLiteral("Informação"), Icon::Information});
 }
 
-void DictionaryMenu::GerarDicionario1Click()
+void DictionaryMenu::writeDictionary1()
 {
     show(files().WriteDictionaryFiles(true));
 }
 
-void DictionaryMenu::GerarDicionario2Click()
+void DictionaryMenu::writeDictionary2()
 {
     show(files().writeDictionary2());
 }
 
-void DictionaryMenu::GerarDicionario3Click()
+void DictionaryMenu::writeDictionary3()
 {
     using namespace platform::ui;
     const ButtonDialog question{QStringLiteral("Informe a embalagem à ser utilizada:"), QStringLiteral("Confirmação"),
@@ -57,12 +57,12 @@ void DictionaryMenu::GerarDicionario3Click()
     show(files().writeDictionary3(unit ? QStringLiteral("UN") : QStringLiteral("CX")));
 }
 
-void DictionaryMenu::GerarDicionario4Click()
+void DictionaryMenu::writeDictionary4()
 {
     show(files().writeDictionary4());
 }
 
-void DictionaryMenu::GerarInconsistencia1Click()
+void DictionaryMenu::writeInconsistencyFile()
 {
     show(files().writeInconsistency());
 }

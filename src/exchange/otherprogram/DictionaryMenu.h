@@ -14,12 +14,12 @@ class DictionaryMenu
 public:
     DictionaryMenu(platform::db::Connection& db, platform::db::Transaction& sessao);
 
-    void GerarDicionario1Click();
-    void GerarDicionario2Click();
+    void writeDictionary1();
+    void writeDictionary2();
     // Asks for the packaging first.
-    void GerarDicionario3Click();
-    void GerarDicionario4Click();
-    void GerarInconsistencia1Click();
+    void writeDictionary3();
+    void writeDictionary4();
+    void writeInconsistencyFile();
 
     // The utilities menu's items, by their names in the main window, with what each does.
     struct MenuAction

@@ -75,7 +75,7 @@ QString ItemCommit::itemKey(const QString& orderKey, int product, int kit)
 
 QString ItemCommit::encipher(Money value) const
 {
-    return encipherItemPrice(m_cipher, value);
+    return encipherItemNumber(m_cipher, value);
 }
 
 CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
@@ -85,7 +85,7 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
     const core::TDiretivas& dir = s.directives();
     const QString key = s.orderKey();
     const bool unitMode = dir.TIPO_UNID_PROD == u"M";
-    const bool enciphered = dir.CPT != u"NULL";
+    const bool enciphered = dir.pricesEnciphered();
     const bool keepCondition = m_conditionAlwaysWritten || dir.GRAVA_COND_ITEM == u"S";
     auto& sessao = s.Sessao();
 

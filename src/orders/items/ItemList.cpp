@@ -1,4 +1,5 @@
 #include "orders/items/ItemList.h"
+#include "core/directives/TDiretivas.h"
 
 #include "core/cipher/PriceCipher.h"
 #include "core/schema/ProcedureCatalogue.h"
@@ -32,10 +33,7 @@ using platform::os::Formats;
 
 namespace {
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 bool isDigitText(const QString& text)
 {
@@ -70,7 +68,7 @@ QString ItemList::kitDeleteMessage()
 
 bool ItemList::stApplies() const
 {
-    return m_session.BranchUsesST && isSorO(m_session.directives().USA_ST);
+    return m_session.BranchUsesST && isSOrO(m_session.directives().USA_ST);
 }
 
 void ItemList::refresh()
@@ -278,16 +276,13 @@ pricing::TierLoader& ItemList::tiers()
         return *m_sharedTiers;
     if (!m_ownTiers)
         m_ownTiers = std::make_unique<pricing::TierLoader>(m_session.db(), m_session.Sessao(), m_session.directives(),
-                                                           [this](const QString& text) {
-                                                               const auto value = readPriceNumberText(text);
-                                                               return encipher(value.value_or(Money()));
-                                                           });
+                                                           [this](Money value) { return encipher(value); });
     return *m_ownTiers;
 }
 
 QString ItemList::encipher(Money value) const
 {
-    return encipherItemPrice(m_cipher ? m_cipher() : nullptr, value);
+    return encipherItemNumber(m_cipher ? m_cipher() : nullptr, value);
 }
 
 std::optional<ProductRow> ItemList::readProduct(const ItemRow& item)
@@ -357,7 +352,7 @@ void ItemList::recompute(ItemRow& item, int quantity)
                 item.ST = *hit.st;
         }
     }
-    if (d.ST_PROGR != u"S" && isSorO(d.USA_ST))
+    if (d.ST_PROGR != u"S" && isSOrO(d.USA_ST))
         item.ST = pricing::computeLocalST(pricing::TaxParameters::of(*product, product->STFIX, -1), item.DESCONTO,
                                           item.PRECO)
                       .ST;
@@ -474,7 +469,7 @@ void ItemList::writeItem(const ItemRow& item)
         platform::db::SavepointGuard write(sessao);
         Statement update(m_session.db(), sessao, orderWindowItemUpdate(d));
         update.param(QStringLiteral("QTDE")).setInteger(item.QTDE);
-        if (d.CPT != u"NULL") {
+        if (d.pricesEnciphered()) {
             // The price is not read again: its enciphered text goes back exactly as stored.
             update.param(QStringLiteral("CPRECO")).setString(item.CPRECO);
             update.param(QStringLiteral("CDESCONTO")).setString(encipher(item.DESCONTO));
@@ -493,7 +488,7 @@ void ItemList::writeItem(const ItemRow& item)
         update.param(QStringLiteral("OLD_ID_PEDIDO")).setString(item.ID_PEDIDO);
         update.param(QStringLiteral("OLD_CD_PROD")).setInteger(item.CD_PROD);
         update.execute();
-        if (d.CPT != u"NULL")
+        if (d.pricesEnciphered())
             ItemCommit(m_session, m_cipher ? m_cipher() : nullptr).rewriteTextPrices(false);
         write.release();
     }

@@ -38,7 +38,7 @@ std::optional<Money> readPriceNumberText(QStringView text)
 QString encipherItemNumber(const core::PriceCipher* cipher, Money value)
 {
     if (!cipher)
-        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+        throw std::runtime_error(NoCipherText);
     auto text = cipher->encipherPriceText(priceNumberText(value));
     if (!text.ok())
         throw std::runtime_error(text.error().toStdString());

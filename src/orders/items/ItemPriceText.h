@@ -23,8 +23,14 @@ QString priceNumberText(platform::os::Money value);
 // nothing for a text that is not a number.
 std::optional<platform::os::Money> readPriceNumberText(QStringView text);
 
-// The enciphered text of an item's price or discount, from its canonical number text. Throws
-// std::runtime_error without a cipher or when the cipher refuses the text.
+// Why an item's price text cannot be made or read when the prices are enciphered and no cipher is
+// at hand.
+inline constexpr const char* NoCipherText =
+    "Os preços são cifrados, mas a cifra de preços não está disponível: faltam as tabelas de cifra de preços em settings.conf";
+
+// The enciphered text of an item's price or discount, from its canonical number text: the one
+// way every writer of PEDIDO_ITEM makes it. Throws std::runtime_error without a cipher or when
+// the cipher refuses the text.
 QString encipherItemNumber(const core::PriceCipher* cipher, platform::os::Money value);
 
 } // namespace orders::items

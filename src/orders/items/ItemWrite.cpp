@@ -16,14 +16,11 @@ QList<ItemColumn> pricesOf(bool enciphered)
     return {{QStringLiteral("PRECO"), QStringLiteral(":PRECO")}, {QStringLiteral("DESCONTO"), QStringLiteral(":DESCONTO")}};
 }
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 QList<ItemColumn> orderWindowColumns(const core::TDiretivas& d)
 {
-    return {{QStringLiteral("ST"), isSorO(d.USA_ST) ? QStringLiteral(":ST") : QStringLiteral("0")},
+    return {{QStringLiteral("ST"), isSOrO(d.USA_ST) ? QStringLiteral(":ST") : QStringLiteral("0")},
             {QStringLiteral("UNIDADE"), d.TIPO_UNID_PROD == u"M" ? QStringLiteral(":UNIDADE") : QStringLiteral("'UN'")},
             {QStringLiteral("ID_COND_ORIG"), QStringLiteral(":ID_COND_ORIG")}};
 }
@@ -56,6 +53,20 @@ QString itemUpdateStatement(bool enciphered, const QList<ItemColumn>& more, cons
     return QStringLiteral("UPDATE PEDIDO_ITEM SET %1 WHERE %2").arg(sets.join(u", "), where);
 }
 
+QString itemPriceUpdateStatement(bool enciphered, const QString& where)
+{
+    const QString set = enciphered ? QStringLiteral("CPRECO = :CPRECO") : QStringLiteral("PRECO = :PRECO");
+    return QStringLiteral("UPDATE PEDIDO_ITEM SET %1 WHERE %2").arg(set, where);
+}
+
+QString itemEncipherStatement(const QString& where)
+{
+    QStringList sets;
+    for (const ItemColumn& c : pricesOf(true))
+        sets << c.column + QStringLiteral(" = ") + c.value;
+    return QStringLiteral("UPDATE PEDIDO_ITEM SET %1 WHERE %2").arg(sets.join(u", "), where);
+}
+
 QString orderWindowItemInsert(const core::TDiretivas& d)
 {
     QList<ItemColumn> more{{QStringLiteral("PZ"), QStringLiteral(":PZ")},
@@ -63,7 +74,7 @@ QString orderWindowItemInsert(const core::TDiretivas& d)
                            {QStringLiteral("CD_KIT"), QStringLiteral("-1")},
                            {QStringLiteral("BONIFICADO"), QStringLiteral("0")}};
     more += orderWindowColumns(d);
-    return itemInsertStatement(d.CPT != u"NULL", more);
+    return itemInsertStatement(d.pricesEnciphered(), more);
 }
 
 QString orderWindowItemUpdate(const core::TDiretivas& d)
@@ -74,7 +85,7 @@ QString orderWindowItemUpdate(const core::TDiretivas& d)
     // In unit mode one product may be bought in two units: each is its own item.
     if (d.TIPO_UNID_PROD == u"M")
         where += QStringLiteral(" AND (UNIDADE = :OLD_UNIDADE)");
-    return itemUpdateStatement(d.CPT != u"NULL", more, where);
+    return itemUpdateStatement(d.pricesEnciphered(), more, where);
 }
 
 } // namespace orders::items

@@ -8,7 +8,8 @@ struct TDiretivas;
 }
 
 // The one place the writes of an order's item (`PEDIDO_ITEM`) are made: the order window's items,
-// the kits' products and the items bought on their own all take their statements from here.
+// the kits' products, the items bought on their own, a term's promotional prices and the order
+// manager's enciphering of plain items all take their statements from here.
 // Every statement binds the item's order, product and quantity as :ID_PEDIDO, :CD_PROD, :QTDE and
 // its prices either plain (:PRECO, :DESCONTO) or, with enciphered prices, as the texts :CPRECO and
 // :CDESCONTO (the plain columns then hold 0, so a plain reading never sees a real price).
@@ -28,6 +29,14 @@ QString itemInsertStatement(bool enciphered, const QList<ItemColumn>& more);
 // UPDATE of the item that `where` names (an SQL condition on bound parameters): quantity, prices,
 // then `more`.
 QString itemUpdateStatement(bool enciphered, const QList<ItemColumn>& more, const QString& where);
+
+// UPDATE of the price alone (a term's promotional price) of the item `where` names: :PRECO, or
+// with enciphered prices the text :CPRECO.
+QString itemPriceUpdateStatement(bool enciphered, const QString& where);
+
+// UPDATE that turns the plain prices of the item `where` names into enciphered ones: the texts
+// :CPRECO and :CDESCONTO, the plain columns 0.
+QString itemEncipherStatement(const QString& where);
 
 // The order window's own, chosen by the directives: the tax (`USA_ST`) and the unit
 // (`TIPO_UNID_PROD`) bound or fixed, the item's original condition, and the update stamped and

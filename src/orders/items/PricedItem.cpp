@@ -1,4 +1,5 @@
 #include "orders/items/PricedItem.h"
+#include "orders/items/ItemPriceText.h"
 
 #include "core/cipher/PriceCipher.h"
 #include "core/directives/TDiretivas.h"
@@ -40,15 +41,7 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
                        const QString& codigoT, const PricingHeader& header)
 {
     const ItemPrice priced = PriceItem(db, sessao, product, header);
-    const auto encipher = [cipher](const QString& plain) {
-        if (!cipher)
-            throw std::runtime_error("faltam as tabelas de cifra de preços em settings.conf");
-        auto text = cipher->encipherPriceText(plain);
-        if (!text)
-            throw std::runtime_error(text.error().toStdString());
-        return text.value();
-    };
-    const bool enciphered = directives.CPT != u"NULL";
+    const bool enciphered = directives.pricesEnciphered();
     Statement insert(db, sessao,
                      itemInsertStatement(enciphered, {{QStringLiteral("CODIGOT"), QStringLiteral(":CODIGOT")},
                                                       {QStringLiteral("PZ"), QStringLiteral(":PZ")},
@@ -67,8 +60,8 @@ Money InsertPricedItem(platform::db::Connection& db, platform::db::Transaction& 
     // The unit is part of the item's key and never empty, plain prices or not.
     insert.param(QStringLiteral("UNIDADE")).setString(QStringLiteral("UN"));
     if (enciphered) {
-        insert.param(QStringLiteral("CPRECO")).setString(encipher(platform::os::Formats::twoDecimals(priced.price)));
-        insert.param(QStringLiteral("CDESCONTO")).setString(encipher(platform::os::Formats::twoDecimals(priced.discount)));
+        insert.param(QStringLiteral("CPRECO")).setString(encipherItemNumber(cipher, priced.price));
+        insert.param(QStringLiteral("CDESCONTO")).setString(encipherItemNumber(cipher, priced.discount));
     } else {
         insert.param(QStringLiteral("PRECO")).setMoney(priced.price);
         insert.param(QStringLiteral("DESCONTO")).setMoney(priced.discount);

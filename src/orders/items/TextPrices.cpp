@@ -19,7 +19,7 @@ namespace {
 const core::PriceCipher& requireCipher(const core::PriceCipher* cipher)
 {
     if (!cipher)
-        throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
+        throw std::runtime_error(NoCipherText);
     return *cipher;
 }
 
@@ -39,14 +39,6 @@ void ItemRowKey::bindOld(Statement& statement) const
     statement.param(QStringLiteral("OLD_CD_KIT")).setInteger(kit);
     statement.param(QStringLiteral("OLD_BONIFICADO")).setInteger(bonus);
     statement.param(QStringLiteral("OLD_UNIDADE")).setString(unit);
-}
-
-QString encipherItemPrice(const core::PriceCipher* cipher, Money value)
-{
-    auto text = requireCipher(cipher).encipherPriceText(priceNumberText(value));
-    if (!text.ok())
-        throw std::runtime_error(text.error().toStdString());
-    return text.value();
 }
 
 Money decipherItemPrice(const core::PriceCipher* cipher, const QString& text, int product)

@@ -32,10 +32,6 @@ struct ItemRowKey
     void bindOld(platform::db::Statement& statement) const;
 };
 
-// An item's price or discount as it is stored when prices are enciphered: the cipher text of
-// the canonical number text ("1234,56"). Throws when no cipher is at hand.
-QString encipherItemPrice(const core::PriceCipher* cipher, platform::os::Money value);
-
 // A stored enciphered text read back (an empty text is 0). Throws, naming the product, when the
 // text is not a price: a damaged text never becomes a smaller price.
 platform::os::Money decipherItemPrice(const core::PriceCipher* cipher, const QString& text, int product);

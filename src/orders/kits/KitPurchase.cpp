@@ -1,4 +1,5 @@
 #include "orders/kits/KitPurchase.h"
+#include "core/directives/TDiretivas.h"
 
 #include "core/routines/TStr.h"
 #include "core/schema/ProcedureCatalogue.h"
@@ -22,10 +23,7 @@ using platform::os::Rounding;
 
 namespace {
 
-bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 QString twoPlaces(Money value)
 {
@@ -149,7 +147,7 @@ QList<KitProduct> KitPurchase::loadKitProducts(int kitCode)
 
 bool KitPurchase::stShown() const
 {
-    return isSorO(m_dir.USA_ST);
+    return isSOrO(m_dir.USA_ST);
 }
 
 Money KitPurchase::subtotal(const Kit& kit) const
@@ -328,8 +326,8 @@ QString KitPurchase::encipher(Money value) const
 platform::os::Status KitPurchase::save()
 {
     const Header h = header();
-    const bool plain = m_dir.CPT == u"NULL";
-    const bool withST = isSorO(m_dir.USA_ST);
+    const bool plain = !m_dir.pricesEnciphered();
+    const bool withST = isSOrO(m_dir.USA_ST);
     auto& sessao = m_session.Sessao();
     auto& db = m_session.db();
     try {

@@ -1,5 +1,6 @@
 #include "orders/manager/OrderManager.h"
 
+#include "orders/items/ItemWrite.h"
 #include "orders/manager/ReturnFiles.h"
 
 #include "core/database/Database.h"
@@ -70,7 +71,7 @@ QVector<OrderListRow> OrderManager::list(const QString& fat)
 
 int OrderManager::convertPlainPrices()
 {
-    if (m_windowDirectives.CPT == u"NULL")
+    if (!m_windowDirectives.pricesEnciphered())
         return 0;
     core::StartTransactionIfNeeded(m_sessao);
     struct Item
@@ -97,7 +98,7 @@ int OrderManager::convertPlainPrices()
                 if (!value)
                     throw std::runtime_error(QStringLiteral("O preço do produto %1 do pedido %2 não é um número.")
                                                  .arg(item.key.product).arg(item.key.order).toStdString());
-                return items::encipherItemPrice(m_cipher, *value);
+                return items::encipherItemNumber(m_cipher, *value);
             };
             item.price = cipherText(QStringLiteral("PRECO"));
             item.discount = cipherText(QStringLiteral("DESCONTO"));
@@ -106,10 +107,9 @@ int OrderManager::convertPlainPrices()
     }
     if (!plainItems.isEmpty()) {
         Statement write(m_db, m_sessao,
-                        QStringLiteral("UPDATE PEDIDO_ITEM SET PRECO = 0.00,DESCONTO = 0.00,CPRECO = :CPRECO,"
-                                       "CDESCONTO = :CDESCONTO WHERE (ID_PEDIDO = :OLD_ID_PEDIDO)AND (CD_PROD = :OLD_CD_PROD)"
-                                       "AND (CD_KIT = :OLD_CD_KIT)AND (BONIFICADO = :OLD_BONIFICADO)"
-                                       "AND (UNIDADE = :OLD_UNIDADE)"));
+                        items::itemEncipherStatement(QStringLiteral("(ID_PEDIDO = :OLD_ID_PEDIDO) AND (CD_PROD = :OLD_CD_PROD) "
+                                                                    "AND (CD_KIT = :OLD_CD_KIT) AND (BONIFICADO = :OLD_BONIFICADO) "
+                                                                    "AND (UNIDADE = :OLD_UNIDADE)")));
         for (const Item& item : plainItems) {
             write.param(QStringLiteral("CPRECO")).setString(item.price);
             write.param(QStringLiteral("CDESCONTO")).setString(item.discount);
@@ -203,7 +203,7 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     return {};
 }
 
-bool OrderManager::cxbExcluirPedidoClick(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+bool OrderManager::deleteOrders(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
                                          const std::function<void()>& readListAgain)
 {
     if (rows.isEmpty()) {

@@ -75,7 +75,7 @@ PageResult ReturnView::readPage(const OrderListRow& row)
     return std::optional<Shown>(Shown{decode(file.readAll()), page.absolutePath()});
 }
 
-PageResult ReturnView::Button4Click(const OrderListRow& row)
+PageResult ReturnView::wholeReturnPage(const OrderListRow& row)
 {
     PageResult page = readPage(row);
     if (page && page.value())
@@ -83,7 +83,7 @@ PageResult ReturnView::Button4Click(const OrderListRow& row)
     return page;
 }
 
-PageResult ReturnView::Button3Click(const OrderListRow& row) const
+PageResult ReturnView::returnBlockOfOrder(const OrderListRow& row) const
 {
     PageResult page = readPage(row);
     if (!page || !page.value())

@@ -30,10 +30,10 @@ public:
     // `Button4Click`: the order's whole return page. Nothing when the order has none (a blank
     // `ARQUIVO`, a missing file); a failure when the file is there but cannot be read. Once a
     // whole page has been given, printing has a return to print.
-    platform::os::Result<std::optional<Shown>> Button4Click(const OrderListRow& row);
+    platform::os::Result<std::optional<Shown>> wholeReturnPage(const OrderListRow& row);
     // `Button3Click`: the order's block of its return page (the whole page when the page does
     // not name the order). Printing is not unlocked by it.
-    platform::os::Result<std::optional<Shown>> Button3Click(const OrderListRow& row) const;
+    platform::os::Result<std::optional<Shown>> returnBlockOfOrder(const OrderListRow& row) const;
 
     // The return-shown flag: set by the first whole page, never cleared.
     bool returnShown() const { return m_returnShown; }

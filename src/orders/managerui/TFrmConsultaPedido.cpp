@@ -332,7 +332,7 @@ void TFrmConsultaPedido::cxbExcluirPedidoClick()
         Fecha();
         readAgain = true;
     };
-    platform::ui::guarded([&] { reopen = m_manager.cxbExcluirPedidoClick(m_model->rows(), m_context.paths, readFromTheFirstRow); });
+    platform::ui::guarded([&] { reopen = m_manager.deleteOrders(m_model->rows(), m_context.paths, readFromTheFirstRow); });
     if (reopen && !readAgain)
         readFromTheFirstRow();
 }
@@ -344,7 +344,7 @@ void TFrmConsultaPedido::cxButton3Click()
         return;
     const OrderListRow row = m_model->rows()[current.row()];
     bool built = false;
-    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao, m_context.directives, m_context.priceCipher).cxButton3Click(row); });
+    platform::ui::guarded([&] { built = ShortageOrder(m_context.db, m_context.sessao, m_context.directives, m_context.priceCipher).buildFor(row); });
     if (built)
         Fecha();
 }
@@ -420,14 +420,14 @@ void TFrmConsultaPedido::Button4Click()
 {
     const QModelIndex current = m_grid->currentIndex();
     if (current.isValid())
-        showReturn(m_returnView.Button4Click(m_model->rows()[current.row()]));
+        showReturn(m_returnView.wholeReturnPage(m_model->rows()[current.row()]));
 }
 
 void TFrmConsultaPedido::Button3Click()
 {
     const QModelIndex current = m_grid->currentIndex();
     if (current.isValid())
-        showReturn(m_returnView.Button3Click(m_model->rows()[current.row()]));
+        showReturn(m_returnView.returnBlockOfOrder(m_model->rows()[current.row()]));
 }
 
 void TFrmConsultaPedido::btnImprimeRetClick()

@@ -25,7 +25,7 @@ Money listMinimum(OrderSession& session, HeaderRow row, const QString& keyField)
 
 } // namespace
 
-OrderPricing::OrderPricing(OrderSession& session, std::function<QString(const QString&)> encipher)
+OrderPricing::OrderPricing(OrderSession& session, std::function<QString(platform::os::Money)> encipher)
     : m_session(session)
 {
     m_lines = loadProductLines(session.db(), session.Sessao(), session.directives(), -1);

@@ -25,8 +25,8 @@ class OrderPricing
 {
 public:
     // Loads the product lines (every line, when the order is split by line). `encipher` writes
-    // an item's enciphered discount (CPT other than "NULL").
-    explicit OrderPricing(OrderSession& session, std::function<QString(const QString&)> encipher = {});
+    // an item's enciphered discount (when the prices are enciphered).
+    explicit OrderPricing(OrderSession& session, std::function<QString(platform::os::Money)> encipher = {});
     ~OrderPricing();
     OrderPricing(const OrderPricing&) = delete;
     OrderPricing& operator=(const OrderPricing&) = delete;

@@ -1,4 +1,5 @@
 #include "orders/pricing/ProgressiveTiers.h"
+#include "core/directives/TDiretivas.h"
 
 #include "orders/pricing/LocalST.h"
 #include "orders/pricing/PriceMath.h"
@@ -6,11 +7,6 @@
 
 namespace orders::pricing {
 
-
-bool isSOrO(const QString& value)
-{
-    return value == QLatin1String("S") || value == QLatin1String("O");
-}
 
 bool slotEligible(const ProductRow& row, int slot)
 {

@@ -13,7 +13,7 @@ namespace orders::pricing {
 
 inline constexpr int TierSlots = 8;
 
-bool isSOrO(const QString& value);
+using core::isSOrO;
 
 // A slot counts when its quantity is above 0, its discount above the standard discount and
 // above the discount of every lower slot (slot 0 to 7).

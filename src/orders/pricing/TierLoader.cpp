@@ -39,7 +39,7 @@ struct Closing
 } // namespace
 
 TierLoader::TierLoader(platform::db::Connection& db, platform::db::Transaction& sessao,
-                       const core::TDiretivas& directives, std::function<QString(const QString&)> encipher)
+                       const core::TDiretivas& directives, std::function<QString(platform::os::Money)> encipher)
     : m_db(db), m_sessao(sessao), m_directives(directives), m_encipher(std::move(encipher))
 {
     m_hasTiers = std::make_unique<Statement>(db, sessao, selectFrom(core::Procedure::SP_PROD_PROGRESS, "COD_PROD"));
@@ -186,8 +186,8 @@ bool TierLoader::loadItem(TierItem& item, const TierRequest& request, const Prod
             if (tier.quantity > loaded.QTDE)
                 continue;
             loaded.DESCONTO = tier.discount;
-            if (d.CPT != QLatin1String("NULL") && m_encipher)
-                loaded.CDESCONTO = m_encipher(platform::os::Formats::twoDecimals(tier.discount).trimmed());
+            if (d.pricesEnciphered() && m_encipher)
+                loaded.CDESCONTO = m_encipher(tier.discount);
             if (isSOrO(d.ST_PROGR))
                 loaded.ST = tierST(loaded.PRECOPADR, tier.discount, product, tier.st);
         }

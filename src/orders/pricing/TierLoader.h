@@ -50,10 +50,10 @@ struct TierItem
 class TierLoader
 {
 public:
-    // `encipher` turns a plain discount text into the stored cipher text (used with CPT other
-    // than "NULL"); without it the enciphered column is left alone.
+    // `encipher` turns a discount into its stored cipher text (used when the prices are
+    // enciphered); without it the enciphered column is left alone.
     TierLoader(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
-               std::function<QString(const QString&)> encipher = {});
+               std::function<QString(platform::os::Money)> encipher = {});
     ~TierLoader();
     TierLoader(const TierLoader&) = delete;
     TierLoader& operator=(const TierLoader&) = delete;
@@ -89,7 +89,7 @@ private:
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
     const core::TDiretivas& m_directives;
-    std::function<QString(const QString&)> m_encipher;
+    std::function<QString(platform::os::Money)> m_encipher;
     std::unique_ptr<platform::db::Statement> m_hasTiers;
     std::unique_ptr<platform::db::Statement> m_tiers;
     std::unique_ptr<platform::db::Statement> m_calcST;

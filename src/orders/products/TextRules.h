@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/directives/TDiretivas.h"
+
 #include <QString>
 
 namespace orders {
 
 // A directive that switches something on: "S" or "O".
-inline bool isSOrO(const QString& value)
-{
-    return value == QLatin1String("S") || value == QLatin1String("O");
-}
+using core::isSOrO;
 
 // The letters a to z in upper case, every other character (accented letters included) as it is:
 // how the search texts are written.

@@ -1,5 +1,6 @@
 #include "orders/promotions/TermPromotions.h"
 
+#include "orders/items/ItemWrite.h"
 #include "core/schema/ProcedureCatalogue.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemCommit.h"
@@ -46,7 +47,7 @@ RepriceOutcome TermPromotions::applyTermPromoPrices(int term)
     const QString key = s.orderKey();
     if (key.isEmpty())
         return outcome;
-    const bool enciphered = s.directives().CPT != u"NULL";
+    const bool enciphered = s.directives().pricesEnciphered();
     auto& sessao = s.Sessao();
     try {
         sessao.startIfNeeded();
@@ -74,10 +75,8 @@ RepriceOutcome TermPromotions::applyTermPromoPrices(int term)
         // With plain prices the price column itself is the item's price; an enciphered text
         // there would hide it from the list.
         Statement write(s.db(), sessao,
-                        enciphered ? QStringLiteral("UPDATE PEDIDO_ITEM SET CPRECO = :CPRECO WHERE (ID_PEDIDO = :ID_PEDIDO) "
-                                                    "AND (CD_PROD = :CD_PROD) AND (CD_KIT = -1) AND (UNIDADE = :UNIDADE)")
-                                   : QStringLiteral("UPDATE PEDIDO_ITEM SET PRECO = :PRECO WHERE (ID_PEDIDO = :ID_PEDIDO) "
-                                                    "AND (CD_PROD = :CD_PROD) AND (CD_KIT = -1) AND (UNIDADE = :UNIDADE)"));
+                        items::itemPriceUpdateStatement(enciphered, QStringLiteral("(ID_PEDIDO = :ID_PEDIDO) AND (CD_PROD = :CD_PROD) "
+                                                                                   "AND (CD_KIT = -1) AND (UNIDADE = :UNIDADE)")));
         const int condition = s.rowValue(HeaderRow::Condition).value_or(0);
         const int branch = s.rowValue(HeaderRow::Branch).value_or(0);
         const int customer = s.rowValue(HeaderRow::Customer).value_or(0);

@@ -41,7 +41,7 @@ QString ShortageOrder::listKey(const OrderListRow& row)
     return origin.isEmpty() ? row.order.ID.trimmed() : origin;
 }
 
-bool ShortageOrder::cxButton3Click(const OrderListRow& row)
+bool ShortageOrder::buildFor(const OrderListRow& row)
 {
     if (!row.billed()) {
         inform(QStringLiteral("Pedido de falta só poderá ser gerado de pedidos faturados!"));

@@ -27,7 +27,7 @@ public:
     // `cxButton3Click` for the order of `row`: says why nothing can be built, or builds the order.
     // True when `SP_GERA_PED_FALTAS` ran (the list should then be reopened). A failing statement
     // undoes the items loaded for this order and raises `platform::db::DbError`.
-    bool cxButton3Click(const OrderListRow& row);
+    bool buildFor(const OrderListRow& row);
 
     // The key the shortage list knows the order by: the other program's number, or the order's own.
     static QString listKey(const OrderListRow& row);

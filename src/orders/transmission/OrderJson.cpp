@@ -37,10 +37,7 @@ QString member(const char* key, const QString& value, bool first = false)
            + u'"';
 }
 
-bool isSorO(const QString& v)
-{
-    return v == u"S" || v == u"O";
-}
+using core::isSOrO;
 
 } // namespace
 
@@ -55,7 +52,7 @@ QByteArray buildOrderJson(const QVector<OrderJsonOrder>& orders, const core::TDi
               << member("IDCOND", o.FATURAMENT) << member("IDPZ", o.PRAZO) << member("OBS", o.OBSNFE)
               << member("DTHRPEDDIGIT", o.DTCRIACAO.isValid() ? platform::os::Formats::dateTime(o.DTCRIACAO) : QString())
               << member("LAYOUT", QStringLiteral("1"));
-        if (isSorO(d.PRAZO_LINHA)) {
+        if (isSOrO(d.PRAZO_LINHA)) {
             lines << QStringLiteral(",\"PZSLINHA\":") << QStringLiteral("[") << QStringLiteral("{") << member("IDPZ", o.PRAZO, true)
                   << member("CDLINHA", QStringLiteral("1")) << QStringLiteral("}") << QStringLiteral(",{")
                   << member("IDPZ", o.PRAZO2, true) << member("CDLINHA", QStringLiteral("2")) << QStringLiteral("}")
@@ -63,7 +60,7 @@ QByteArray buildOrderJson(const QVector<OrderJsonOrder>& orders, const core::TDi
         }
         lines << QStringLiteral(",\"ITENS\":") << QStringLiteral("[");
         bool firstItem = true;
-        const bool plain = d.CPT == u"NULL";
+        const bool plain = !d.pricesEnciphered();
         for (const OrderJsonItem& i : o.items) {
             lines << (firstItem ? QStringLiteral("{") : QStringLiteral(",{"));
             firstItem = false;
@@ -80,7 +77,7 @@ QByteArray buildOrderJson(const QVector<OrderJsonOrder>& orders, const core::TDi
             if (d.SEPARA_LINHA == u"S")
                 lines << member("CDLINHA", i.CDLINHA);
             lines << member("TPPROD", QStringLiteral("0"));
-            if (isSorO(d.USA_KIT))
+            if (isSOrO(d.USA_KIT))
                 lines << member("CDKIT", i.CD_KIT) << member("BONIF", i.BONIFICADO);
             if (d.GRAVA_INFO_ST == u"S")
                 lines << member("ST", i.ST);

@@ -54,7 +54,7 @@
 
 namespace orders {
 
-using window_parts::isSorO;
+using window_parts::isSOrO;
 using window_parts::plainLabel;
 
 namespace {
@@ -210,7 +210,7 @@ void TFrmPedidos::showDocumentsAlert()
         if (rows.isEmpty())
             return;
         const bool off = orders::ShowDocumentsAlert(this, m_session->documentsAlertText(), rows,
-                                                    isSorO(m_session->directives().FONTE_CLARA_RODAPE));
+                                                    isSOrO(m_session->directives().FONTE_CLARA_RODAPE));
         OrderSession::setDocumentsAlertEnabled(!off);
     } catch (const std::exception& e) {
         qWarning("documents alert: %s", e.what());

@@ -53,7 +53,7 @@
 namespace orders {
 
 using window_parts::indexOf;
-using window_parts::isSorO;
+using window_parts::isSOrO;
 using window_parts::plainLabel;
 
 namespace {
@@ -163,7 +163,7 @@ void TFrmPedidos::buildWindow()
     kinds->layout()->setContentsMargins(0, 0, 0, 0);
     m_btnKits = new QPushButton(QStringLiteral("Kits"), kinds);
     m_btnKits->setObjectName(QStringLiteral("btnKits"));
-    m_btnKits->setVisible(isSorO(m_session->directives().USA_KIT));
+    m_btnKits->setVisible(isSOrO(m_session->directives().USA_KIT));
     m_btnKits->setFocusPolicy(Qt::NoFocus); // no tab stop, as the search kinds' link
     kinds->layout()->addWidget(m_btnKits);
     m_btnExportar = new QPushButton(QStringLiteral("Exportar"), filtros);
@@ -308,7 +308,7 @@ void TFrmPedidos::applySetup()
     m_lblMinimo->setToolTip(m_prefixes.minimum);
     m_lblTotal->setToolTip(m_prefixes.total);
     m_lblTotalST->setToolTip(m_prefixes.totalST);
-    if (!isSorO(d.USA_ST) && d.SEPARA_LINHA == u"N")
+    if (!isSOrO(d.USA_ST) && d.SEPARA_LINHA == u"N")
         m_lblTotalST->hide();
     m_gbxParcelas->setVisible(d.EXIBE_PARCELAS == u"S");
     if (d.EXIBE_LIMITE != u"S") {
@@ -325,7 +325,7 @@ void TFrmPedidos::applySetup()
         m_linkParcelas->installEventFilter(this);
         m_datesList->parentWidget()->layout()->addWidget(m_linkParcelas);
     }
-    if (isSorO(d.FONTE_CLARA_RODAPE)) {
+    if (isSOrO(d.FONTE_CLARA_RODAPE)) {
         // A dark footer colour: its texts in white (the total keeps its colour).
         for (QWidget* w : std::initializer_list<QWidget*>{m_lstpz, m_datesList, m_lblMinimo, m_lblTotalST, m_lblLimite,
                                                           m_lblSaldo, m_panDocCli}) {

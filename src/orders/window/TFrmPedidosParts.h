@@ -3,6 +3,7 @@
 // Small helpers the order window's files share (only they include this).
 
 #include "orders/OrderSession.h"
+#include "core/directives/TDiretivas.h"
 
 #include <QLabel>
 #include <QString>
@@ -17,10 +18,7 @@ inline int indexOf(HeaderRow row)
     return static_cast<int>(row);
 }
 
-inline bool isSorO(const QString& value)
-{
-    return value == u"S" || value == u"O";
-}
+using core::isSOrO;
 
 inline QLabel* plainLabel(const QString& name, QWidget* parent)
 {

@@ -7,7 +7,7 @@
 #include "core/mainwindow/WindowColour.h"
 #include "core/routines/Routines.h"
 #include "orders/items/ItemCommit.h"
-#include "orders/items/ItemList.h"
+#include "orders/items/ItemPriceText.h"
 #include "orders/items/ItemList.h"
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/PriceMath.h"
@@ -81,14 +81,8 @@ private:
 void TFrmPedidos::wirePricing()
 {
     const core::TDiretivas& d = m_session->directives();
-    m_pricing = std::make_unique<pricing::OrderPricing>(*m_session, [this](const QString& plain) {
-        if (!m_cipher)
-            throw std::runtime_error("Os preços são cifrados, mas a cifra de preços não está disponível.");
-        auto text = m_cipher->encipherPriceText(plain);
-        if (!text.ok())
-            throw std::runtime_error(text.error().toStdString());
-        return text.value();
-    });
+    m_pricing = std::make_unique<pricing::OrderPricing>(
+        *m_session, [this](platform::os::Money value) { return items::encipherItemNumber(m_cipher, value); });
     QueryProducts& query = m_productSearch->query();
     // Tiers come with the product query unless they are loaded per product (mode "F").
     if (d.TIPO_PROGR == u"F")

@@ -97,7 +97,7 @@ TEST_F(ConvertedImportTest, NewOrdersAreStoredPricedAndTheirLinesGetTheDiscount)
     ASSERT_FALSE(info.eof());
     const QString price = platform::os::Formats::formatFloat(u"0.00", info.field(0).asMoney());
     info.close();
-    if (m_directives.CPT != "NULL") {
+    if (m_directives.pricesEnciphered()) {
         const QString stored = m_demo.scalar("SELECT CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '" + key + "' AND CD_PROD = " + m_product);
         auto plain = m_cipher->decipherPriceText(stored, core::DecipherMode::WholeText);
         ASSERT_TRUE(plain) << plain.error().toStdString();

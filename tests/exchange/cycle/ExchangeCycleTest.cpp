@@ -242,3 +242,29 @@ TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffer
     EXPECT_EQ(station.dialogs.texts()[0], QStringLiteral("Não foi gerado nenhum arquivo de pedido para envio.\rDeseja receber carga?"));
     EXPECT_EQ(sessions(), before + 1);
 }
+
+// A hook the window side leaves out stops the wiring at once, named, instead of doing nothing
+// the day it is needed; the side as the station fills it is whole.
+TEST(ExchangeCycle, AWindowSideWithAHookLeftOutIsRefusedByName)
+{
+    ExchangeStation station;
+    ASSERT_TRUE(station.ready());
+    EXPECT_TRUE(station.windowSide().missing().isEmpty()) << station.windowSide().missing().join(", ").toStdString();
+    const std::pair<const char*, std::function<void(app::WindowSide&)>> cases[] = {
+        {"reloadBanner", [](app::WindowSide& s) { s.reloadBanner = {}; }},
+        {"setButtonsEnabled", [](app::WindowSide& s) { s.setButtonsEnabled = {}; }},
+        {"askRequest", [](app::WindowSide& s) { s.askRequest = {}; }},
+        {"shortageDialogs.showResult", [](app::WindowSide& s) { s.shortageDialogs.showResult = {}; }},
+    };
+    for (const auto& [name, leaveOut] : cases) {
+        SCOPED_TRACE(name);
+        app::WindowSide side = station.windowSide();
+        leaveOut(side);
+        try {
+            app::TessoraWiring wiring(station.creation, side);
+            ADD_FAILURE() << "the wiring took a side without " << name;
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}

@@ -51,10 +51,24 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
     if (!restartServer())
         return false;
 
-    // The program's own wiring; only what a person answers, and the main window, stand in.
     programDialogs = std::make_unique<app::ProgramDialogs>(creation, nullptr);
+    wiring = std::make_unique<app::TessoraWiring>(creation, windowSide());
+    return true;
+}
+
+app::WindowSide ExchangeStation::windowSide()
+{
+    // The program's own wiring; only what a person answers, and the main window, stand in. The
+    // station has no page views: what the main window does with its pages does nothing here.
     app::WindowSide side;
     programDialogs->fill(side);
+    side.setPageTimer = [](bool) {};
+    side.closeMainWindow = [] {};
+    side.directivesReloaded = [] {};
+    side.applyBannerStyle = [] {};
+    side.preparePromoImages = [] {};
+    side.reloadBanner = [] {};
+    side.lastLogoAddress = [] { return QUrl(); };
     side.askUserCode = [] { return QStringLiteral("12"); };
     side.askRequest = [this](int) {
         if (requests.empty()) {
@@ -70,8 +84,7 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
         if (buttonsEnabled)
             buttonsEnabled(enabled);
     };
-    wiring = std::make_unique<app::TessoraWiring>(creation, std::move(side));
-    return true;
+    return side;
 }
 
 bool ExchangeStation::firstLoad()

@@ -38,6 +38,8 @@ public:
     void serveReturnFile(const QString& name, const QByteArray& bytes) const;
     // The files of the server's received order package, unpacked (empty when none came).
     QString unpackReceivedOrders();
+    // The main window's side as the station fills it: every member set.
+    app::WindowSide windowSide();
     // The server started again on the same folder, with the stand-in's extra arguments (a fault).
     bool restartServer(const QStringList& extraArguments = {});
 

@@ -63,7 +63,7 @@ TEST(ExchangeWait, WhileVandrelRunsTheOrderManagerNeitherTransmitsNorCloses)
     };
     const int sessionsBefore = int(station.server->log().count(QStringLiteral("session begins")));
     station.requests.push_back({true, exchange::SolicitarCarga, {}});
-    station.wiring->btnConectarClick();
+    station.wiring->runExchange();
 
     ASSERT_TRUE(acted) << "vandrel was not waited for";
     EXPECT_TRUE(openDuring);

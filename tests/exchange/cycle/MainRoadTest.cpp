@@ -125,7 +125,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
         if (w->isVisible())
             w->reject();
     });
-    station.wiring->btnCriarPedidosClick();
+    station.wiring->createOrder();
     ASSERT_TRUE(typedThrough) << station.dialogs.texts().join('\n').toStdString();
     ASSERT_FALSE(typed.key.isEmpty());
     EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
@@ -208,7 +208,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     EXPECT_EQ(row.ARQUIVO, "nf" + typed.key + ".pdf");
     EXPECT_EQ(row.ARQRETORNO, QFileInfo(station.shownPage).fileName());
     orders::ReturnView returns;
-    const auto page = returns.Button4Click(row);
+    const auto page = returns.wholeReturnPage(row);
     ASSERT_TRUE(page.ok()) << page.error().toStdString();
     ASSERT_TRUE(page->has_value());
     EXPECT_TRUE((*page)->html.contains("Pedido " + typed.key + " faturado")) << (*page)->html.toStdString();
@@ -234,7 +234,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     user.start(10);
     station.dialogs.clear();
     station.dialogs.answer(platform::ui::Answer::Yes); // "Deseja incluir pedidos importados para gerenciador de pedidos?"
-    station.wiring->btnRelatoriosClick();
+    station.wiring->importShortages();
     user.stop();
     EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Impotados"}));
     EXPECT_EQ(station.dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});

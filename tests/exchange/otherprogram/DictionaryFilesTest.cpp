@@ -208,7 +208,7 @@ TEST_F(DictionaryFilesTest, MenuShowsWhatCameOfEachAction)
     ScriptedDialogs dialogs;
     exchange::DictionaryMenu menu(m_demo.db(), m_demo.sessao());
 
-    menu.GerarDicionario1Click();
+    menu.writeDictionary1();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages().at(0).caption, QStringLiteral("Informação"));
     EXPECT_EQ(dialogs.messages().at(0).icon, Icon::Information);
@@ -217,19 +217,19 @@ TEST_F(DictionaryFilesTest, MenuShowsWhatCameOfEachAction)
     // First button: per unit.
     dialogs.clear();
     dialogs.answer(Answer::Yes);
-    menu.GerarDicionario3Click();
+    menu.writeDictionary3();
     ASSERT_EQ(dialogs.buttonDialogs().size(), 1);
     EXPECT_EQ(dialogs.buttonDialogs().at(0).text, QStringLiteral("Informe a embalagem à ser utilizada:"));
     EXPECT_EQ(dialogs.buttonDialogs().at(0).buttonCaptions, (QStringList{QStringLiteral("&Unidade"), QStringLiteral("&Caixa")}));
     expectGolden(readAll(out("DICIONARIO.TXT")), "DICIONARIO3_UN.TXT");
     dialogs.answer(Answer::Cancel);
-    menu.GerarDicionario3Click();
+    menu.writeDictionary3();
     expectGolden(readAll(out("DICIONARIO.TXT")), "DICIONARIO2.TXT");
 
     // A folder that is gone: an error on top of everything.
     dialogs.clear();
     ASSERT_TRUE(m_out.remove());
-    menu.GerarInconsistencia1Click();
+    menu.writeInconsistencyFile();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages().at(0).caption, QStringLiteral("Erro"));
     EXPECT_EQ(dialogs.messages().at(0).icon, Icon::Error);

@@ -2,6 +2,7 @@
 
 #include "../../orders/DemoOrderFolder.h"
 #include "core/cipher/PriceCipher.h"
+#include "orders/items/ItemPriceText.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -108,7 +109,7 @@ TEST_F(ShortageImportTest, TheShortagesBecomePricedOrdersBilledByTheChosenBranch
     ASSERT_FALSE(info.eof());
     const QString price = platform::os::Formats::formatFloat(u"0.00", info.field(0).asMoney());
     info.close();
-    if (m_directives.CPT != "NULL") {
+    if (m_directives.pricesEnciphered()) {
         auto plain = m_cipher->decipherPriceText(
             m_demo.scalar("SELECT CPRECO FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000021'"), core::DecipherMode::WholeText);
         ASSERT_TRUE(plain) << plain.error().toStdString();
@@ -172,7 +173,7 @@ TEST_F(ShortageImportTest, AFailingImportLeavesTheDatabaseAsItWas)
     shortage.ImportShortageOrders(returnFile(), QString());
     m_demo.sessao().commitRetaining();
 
-    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "faltam as tabelas de cifra de preços em settings.conf"});
+    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + orders::items::NoCipherText});
     EXPECT_EQ(orders(), QStringList{});
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));

@@ -708,7 +708,7 @@ TEST_F(KitsButtonTest, BuysAKitAndTheCommitTakesItsItemsIn)
     ASSERT_GT(products, 0);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1' AND CD_KIT <> -1").arg(key)),
               QString::number(products));
-    if (f.directives().CPT != u"NULL") {
+    if (f.directives().pricesEnciphered()) {
         // The working copy holds the kit items' plain prices.
         EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TMP_PEDIDO_ITEM WHERE ID_PEDIDO = '%1'").arg(key)),
                   QString::number(products));

@@ -135,17 +135,17 @@ TEST_F(OrderManagerTest, TheUserConfirmsTheMarkedOrders)
     platform::ui::ScriptedDialogs dialogs;
 
     dialogs.answer(Answer::No);
-    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    manager.deleteOrders(manager.list(), paths);
     EXPECT_EQ(ids().size(), 4);
 
     dialogs.answer(Answer::Yes);
-    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    manager.deleteOrders(manager.list(), paths);
     EXPECT_EQ(ids(), QStringList{"00000004"});
     EXPECT_EQ(dialogs.texts(), (QStringList{"Confirmar a seleção de (3) pedido(s) para exclusão?",
                                             "Confirmar a seleção de (3) pedido(s) para exclusão?",
                                             "Foram excluidos (3) pedidos!"}));
 
-    manager.cxbExcluirPedidoClick(manager.list(), paths);
+    manager.deleteOrders(manager.list(), paths);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Escolha ao menos um pedido para exclusão!"));
 }
 

@@ -99,7 +99,7 @@ TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderPricedAtTheBilledOrdersC
     m_directives.CPT = "NULL";
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).buildFor(row("00000001")));
 
     EXPECT_EQ(dialogs.texts(), QStringList{});
     EXPECT_EQ(m_demo.rows("SELECT ID, CLIENTE, CODDESTINO, DESTINO, FATURAMENT, PRAZO, PRAZO2, FATURADO, ENVIADO, ARQUIVO, "
@@ -126,7 +126,7 @@ TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderPricedAtTheBilledOrdersC
                            "00000001|" + m_b + "|0", "00000001|" + m_b + "|2", "00000001|" + m_kit + "|4"}));
 
     // A second click finds the order made and makes no other.
-    EXPECT_FALSE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
+    EXPECT_FALSE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).buildFor(row("00000001")));
     EXPECT_EQ(dialogs.texts(), QStringList{"Impossível gerar pedido!\r\rO pedido de faltas 00000002 já foi gerado para o pedido 00000001."});
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
 }
@@ -138,7 +138,7 @@ TEST_F(ShortageOrderTest, AnOrderOfTheOtherProgramIsFoundByItsNumber)
     writeList("A-5531");
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).buildFor(row("00000001")));
 
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000042'"), QStringLiteral("3"));
     EXPECT_EQ(m_demo.rows("SELECT DISTINCT PEDIDO FROM ITEMFALTA"), QStringList{"A-5531"});
@@ -151,22 +151,22 @@ TEST_F(ShortageOrderTest, WhatCannotBeBuiltIsSaidAndChangesNothing)
     m_demo.exec("INSERT INTO ITEMFALTA (PEDIDO, CD_PROD, QTDE) VALUES ('old', 1, 1)");
 
     // No list for the order, or a stored name that would lead out of RETORNOS.
-    EXPECT_FALSE(shortage.cxButton3Click(row("00000001")));
+    EXPECT_FALSE(shortage.buildFor(row("00000001")));
     m_demo.folder().write("F161226120000.txt", header(m_customer, "00000001") + "2\r\n" + item(m_a, 1));
     m_demo.exec("UPDATE PEDIDO SET ARQUIVO = '../R161226120000.HTM' WHERE ID = '00000001'");
-    EXPECT_FALSE(shortage.cxButton3Click(row("00000001")));
+    EXPECT_FALSE(shortage.buildFor(row("00000001")));
     m_demo.exec("UPDATE PEDIDO SET ARQUIVO = NULL WHERE ID = '00000001'");
-    EXPECT_FALSE(shortage.cxButton3Click(row("00000001")));
+    EXPECT_FALSE(shortage.buildFor(row("00000001")));
     m_demo.exec("UPDATE PEDIDO SET ARQUIVO = 'r161226120000.htm' WHERE ID = '00000001'");
 
     // A list without the order's header (here: the customer without its leading zeros).
     m_demo.folder().write("RETORNOS/f161226120000.txt", "1" + QByteArray::number(m_customer).rightJustified(8, ' ')
                                                            + "00000001    \r\n2\r\n" + item(m_a, 1));
-    EXPECT_FALSE(shortage.cxButton3Click(row("00000001")));
+    EXPECT_FALSE(shortage.buildFor(row("00000001")));
 
     // Not billed.
     m_demo.exec("UPDATE PEDIDO SET FATURADO = 'N' WHERE ID = '00000001'");
-    EXPECT_FALSE(shortage.cxButton3Click(row("00000001")));
+    EXPECT_FALSE(shortage.buildFor(row("00000001")));
 
     EXPECT_EQ(dialogs.texts(), (QStringList{NoList, NoList, NoList,
                                             "Impossível gerar pedido!\r\rO pedido 00000001 não consta do arquivo de faltas!",
@@ -181,7 +181,7 @@ TEST_F(ShortageOrderTest, AHeaderWithoutItemsEmptiesTheScratchTableAndMakesNoOrd
     m_demo.folder().write("RETORNOS/F161226120000.txt", header(m_customer, "00000001") + item(m_a, 5));
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")));
+    EXPECT_TRUE(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).buildFor(row("00000001")));
 
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM ITEMFALTA"), QStringLiteral("0"));
     EXPECT_EQ(m_demo.rows("SELECT ID FROM PEDIDO"), QStringList{"00000001"});
@@ -194,7 +194,7 @@ TEST_F(ShortageOrderTest, AFailingStatementTakesBackTheItemsOfThisOrder)
     m_demo.exec("UPDATE ID SET ID = 2147483647");
     platform::ui::ScriptedDialogs dialogs;
 
-    EXPECT_THROW(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).cxButton3Click(row("00000001")), platform::db::DbError);
+    EXPECT_THROW(ShortageOrder(m_demo.db(), m_demo.sessao(), m_directives, &m_demo.priceCipher()).buildFor(row("00000001")), platform::db::DbError);
 
     m_demo.sessao().commitRetaining();
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM ITEMFALTA"), QStringLiteral("0"));
@@ -255,7 +255,7 @@ TEST(ShortageOrders, BothWaysMakeOneOrderAtOnePrice)
         orders::OrderManager manager(demo.db(), demo.sessao(), directives);
         for (const orders::OrderListRow& r : manager.list())
             if (r.order.ID == "00000005")
-                return ShortageOrder(demo.db(), demo.sessao(), directives, nullptr).cxButton3Click(r);
+                return ShortageOrder(demo.db(), demo.sessao(), directives, nullptr).buildFor(r);
         ADD_FAILURE() << "the billed order is not listed";
         return false;
     };

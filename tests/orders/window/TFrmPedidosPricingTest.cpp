@@ -176,7 +176,7 @@ TEST_F(OrderWindowPricingTest, AFailingCommitIsReportedOnce)
     const int product = plainProduct();
     core::TDiretivas d = plainDirectives();
     d.CPT = f.directives().CPT;
-    if (d.CPT == u"NULL")
+    if (!d.pricesEnciphered())
         d.CPT = QStringLiteral("1;2;3");
     auto w = windowOnProduct(product, d);
     ASSERT_TRUE(w) << dialogs.texts().join(u'\n').toStdString();
