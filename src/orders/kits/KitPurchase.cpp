@@ -6,7 +6,7 @@
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/ItemWrite.h"
 #include "orders/items/TextPrices.h"
-#include "orders/pricing/ExactDecimal.h"
+#include "orders/pricing/PriceMath.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/Formats.h"
@@ -160,13 +160,10 @@ Money KitPurchase::subtotal(const Kit& kit) const
 
 Money KitPurchase::precoProm(const KitProduct& product)
 {
-    using pricing::ExactDecimal;
-    // PRECO x (100 - PERC_DESC) / 100 + 0.00001, cut to cents; exact, so the small addend only
-    // lifts a value that ends a hair below a cent.
-    const ExactDecimal net = ExactDecimal::fromMoney(product.PRECO)
-                           * (ExactDecimal::fromInteger(100) - ExactDecimal::fromMoney(product.PERC_DESC)).percentFraction();
-    const ExactDecimal lift = ExactDecimal::fromMoney(Money::fromUnits(10)).percentFraction();
-    return (net + lift).toMoney(Rounding::Truncate).truncatedToCents();
+    // The net unit price its item counts in the order's totals and shows in the items grid:
+    // PRECO x (100 - PERC_DESC) / 100 computed exactly and cut to cents (no value is lifted
+    // across a cent).
+    return pricing::netUnitPrice(product.PRECO, product.PERC_DESC);
 }
 
 Money KitPurchase::vrliqST(const KitProduct& product) const

@@ -34,6 +34,7 @@ void calculateProductRow(ProductRow& row, const core::TDiretivas& d, bool branch
         row.ST.reset();
         row.VRLIQ.reset();
     }
+    priceBestTier(row, d, branchUsesST);
 }
 
 void priceForQuantity(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
@@ -121,8 +122,11 @@ std::optional<ProductDetail> SelectedProduct::selectionMoved(bool rowEditing)
         request.product = row->CODIGO.toInt();
         request.stock = row->ESTOQUE;
         request.startDiscount = row->DESCTOPADR;
-        if (m_tiers->loadRow(*row, request, false, ctx.panelVisible))
+        if (m_tiers->loadRow(*row, request, false, ctx.panelVisible)) {
+            // Its tiers now in its slots, the scale price is the strip's best tier.
+            priceBestTier(*row, d, ctx.branchUsesST);
             m_store.rowChanged(m_store.current());
+        }
     }
     detail.activeIngredient = activeIngredientText(row->principio);
     detail.reference = row->REFERENCIA;

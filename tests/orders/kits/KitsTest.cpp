@@ -5,6 +5,7 @@
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/kits/KitPurchase.h"
+#include "orders/pricing/PriceMath.h"
 #include "orders/kitsui/TFrmListKits.h"
 #include "orders/promotions/TermPromotions.h"
 #include "orders/window/HeaderLookup.h"
@@ -66,12 +67,17 @@ TEST(KitPrices, NetUnitPriceIsExactAndCutToCents)
         {"0.3333", "0", "0.33"},
         {"12.3456", "12.3456", "10.82"}, // 10.8214...
         {"1234.5678", "2.5", "1203.70"},
+        // 8.999991: the kit's unit value is the one its item counts in the order's totals (and
+        // shows in the items grid), not lifted to 9.00.
+        {"9.0909", "1", "8.99"},
+        {"100.0010", "0.001", "99.99"}, // 99.999999
     };
     for (const auto& c : cases) {
         KitProduct p;
         p.PRECO = money(c.price);
         p.PERC_DESC = money(c.discount);
         EXPECT_EQ(KitPurchase::precoProm(p), money(c.net)) << c.price << " " << c.discount;
+        EXPECT_EQ(KitPurchase::precoProm(p), orders::pricing::netUnitPrice(p.PRECO, p.PERC_DESC)) << c.price << " " << c.discount;
     }
 }
 
