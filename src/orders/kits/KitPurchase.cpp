@@ -169,7 +169,7 @@ Money KitPurchase::precoProm(const KitProduct& product)
 Money KitPurchase::vrliqST(const KitProduct& product) const
 {
     // The ST cut to cents, as every total of the order counts it.
-    return precoProm(product) + (stShown() ? product.ST.truncatedToCents() : Money());
+    return precoProm(product) + (stShown() ? pricing::shownAmount(product.ST) : Money());
 }
 
 int KitPurchase::qtdeProporcional(const Kit& kit, const KitProduct& product)
@@ -249,14 +249,16 @@ QString KitPurchase::productText(const Kit& kit, const KitProduct& p, const QStr
         return p.BONIFICADO == 0 ? QStringLiteral("Não") : QStringLiteral("Sim");
     if (field == u"QTDE_PROM")
         return QString::number(p.QTDE_PROM);
+    // Money amounts as the order's totals count them (cut to cents): the ST shown is the one
+    // its value with ST adds.
     if (field == u"PRECO")
-        return Formats::formatFloat(u"###,##0.00", p.PRECO);
+        return Formats::formatFloat(u"###,##0.00", pricing::shownAmount(p.PRECO));
     if (field == u"PERC_DESC")
         return Formats::formatFloat(u"##0.00", p.PERC_DESC);
     if (field == u"PRECO_PROM")
         return twoPlaces(precoProm(p));
     if (field == u"ST")
-        return Formats::formatFloat(u"##0.00", p.ST);
+        return Formats::formatFloat(u"##0.00", pricing::shownAmount(p.ST));
     if (field == u"VRLIQST")
         return twoPlaces(vrliqST(p));
     if (field == u"ESTQ")

@@ -317,6 +317,17 @@ TEST_F(KitsTest, KitsOnOfferAndTheirValues)
     EXPECT_EQ(kits.subtotal(three), netST.times(3));
     EXPECT_EQ(kits.vrtot(three, products[0]), (KitPurchase::precoProm(products[0]) + products[0].ST.truncatedToCents()).times(3 * products[0].QTDE_PROM));
     EXPECT_EQ(kits.productText(three, products[0], "QTDE_PROPORCIONAL"), QString::number(3 * products[0].QTDE_PROM));
+    // The amounts a product row shows add up: its net value and its ST make its value with ST, as
+    // the items grid shows the kit's items; the ST with parts of a cent reads as the totals count it.
+    KitProduct parts = products[0];
+    parts.ST = Money::fromUnits(141575); // 14.1575
+    for (const KitProduct& p : products + QList<KitProduct>{parts}) {
+        const Money netShown = shown(kits.productText(three, p, "PRECO_PROM"));
+        const Money stShown = shown(kits.productText(three, p, "ST"));
+        EXPECT_EQ(netShown + stShown, shown(kits.productText(three, p, "VRLIQST"))) << p.CD_PROD;
+        EXPECT_EQ((netShown + stShown).times(3 * p.QTDE_PROM), shown(kits.productText(three, p, "VRTOT"))) << p.CD_PROD;
+    }
+    EXPECT_EQ(kits.productText(three, parts, "ST"), QStringLiteral("14,15"));
 
     // A condition without kits offers none.
     f.exec(QStringLiteral("DELETE FROM KIT_PROMOCAO WHERE CD_COND = %1").arg(m_condition));

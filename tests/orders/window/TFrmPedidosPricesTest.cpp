@@ -128,23 +128,27 @@ protected:
         typeQuantity(w, QString::number(quantity));
         ASSERT_FALSE(w.PinsereProd()->isVisible()) << dialogs.texts().join(u'\n').toStdString();
     }
-    // What an order stores of each of its items, by product.
+    // What an order stores of each of its items, by product, as the item list reads it (the plain
+    // price and discount also of enciphered items), and whether they are enciphered.
     QStringList storedItems(const QString& order)
     {
         return f.rows(QStringLiteral("SELECT CD_PROD, QTDE, CAST(PRECO AS VARCHAR(20)), CAST(DESCONTO AS VARCHAR(20)), "
-                                     "CAST(ST AS VARCHAR(20)), PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ID_COND_ORIG "
-                                     "FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1' ORDER BY CD_PROD")
+                                     "CAST(ST AS VARCHAR(20)), PZ, CD_FORN, CD_KIT, BONIFICADO, UNIDADE, ID_COND_ORIG, "
+                                     "IIF(CPRECO IS NULL, 'plain', 'enciphered') FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') "
+                                     "ORDER BY CD_PROD")
                           .arg(order));
     }
     // The order manager's totals of an order (with and without ST).
-    QString managerTotals(const QString& order)
+    QString managerTotals(const QString& order, const core::TDiretivas& directives)
     {
-        orders::OrderManager manager(f.db(), f.sessao(), plainDirectives());
+        orders::OrderManager manager(f.db(), f.sessao(), directives);
+        manager.setPriceCipher(&f.priceCipher());
         for (const orders::OrderListRow& r : manager.list())
             if (r.order.ID.trimmed() == order)
                 return r.PRECO_TOTAL.toPlainString() + u'|' + r.TOTAL_SEM_ST.toPlainString();
         return QStringLiteral("no order ") + order;
     }
+    void shortageAgainstHand(const QString& cpt);
 };
 
 // A product with ST in parts of a cent (14.1575) and a tier whose price ends in parts of a cent
@@ -268,6 +272,18 @@ TEST_F(OrderWindowPricesTest, EveryMoneyValueShownIsTheOneTheTotalsCount)
 // one whose quantity reaches its second tier, one with ST in parts of a cent.
 TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLines)
 {
+    shortageAgainstHand(QStringLiteral("NULL"));
+}
+
+// The same with enciphered prices: the texts decipher to the prices the window stored, and the
+// deciphered working copy follows the shortage order's items.
+TEST_F(OrderWindowPricesTest, AShortageOrderWithEncipheredPricesIsPricedAsTheWindowPricesTheSameLines)
+{
+    shortageAgainstHand(QStringLiteral("TAB1"));
+}
+
+void OrderWindowPricesTest::shortageAgainstHand(const QString& cpt)
+{
     const QList<int> products = plainProducts(4);
     ASSERT_EQ(products.size(), 4);
     const int plain = products[0], promoted = products[1], tiered = products[2], taxed = products[3];
@@ -279,8 +295,10 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
     for (int product : {plain, promoted, taxed})
         noTiers(product);
     tiers(tiered);
-    const core::TDiretivas d = plainDirectives();
+    core::TDiretivas d = plainDirectives();
+    d.CPT = cpt;
     ASSERT_EQ(d.USA_ST, QStringLiteral("S"));
+    const core::PriceCipher* cipher = &f.priceCipher();
     const struct
     {
         int product;
@@ -290,6 +308,7 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
     QString hand;
     {
         auto w = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), d);
+        w->setPriceCipher(cipher);
         ASSERT_TRUE(w->openOrder(-1));
         w->resize(1366, 768);
         w->show();
@@ -316,12 +335,12 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
         const Money listPrice = orders::items::PriceItem(f.db(), f.sessao(), product,
                                                          {customer, header[1].toInt(), header[2].toInt(), header[3].toInt()})
                                     .price;
-        EXPECT_NE(f.scalar(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(20)) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1' AND CD_PROD = %2")
+        EXPECT_NE(f.scalar(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(20)) FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') WHERE CD_PROD = %2")
                                .arg(hand)
                                .arg(product)),
                   listPrice.toPlainString());
     }
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT CAST(DESCONTO AS VARCHAR(20)) FROM PEDIDO_ITEM WHERE ID_PEDIDO = '%1' AND CD_PROD = %2")
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT CAST(DESCONTO AS VARCHAR(20)) FROM SP_SEL_ITENS_PEDIDO('%1', -1, 'T') WHERE CD_PROD = %2")
                            .arg(hand)
                            .arg(tiered)),
               QStringLiteral("44.4100"));
@@ -329,7 +348,7 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
                            .arg(hand)
                            .arg(taxed)),
               QStringLiteral("14.1575"));
-    const QString handTotals = managerTotals(hand);
+    const QString handTotals = managerTotals(hand, d);
 
     // The order billed, its shortage list: every line missing.
     f.exec(QStringLiteral("UPDATE PEDIDO SET FATURADO = 'S', ARQUIVO = 'R161226120000.HTM' WHERE ID = '%1'").arg(hand));
@@ -354,22 +373,24 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
     // "Ped. de Faltas" of the order manager.
     {
         orders::OrderManager manager(f.db(), f.sessao(), d);
+        manager.setPriceCipher(cipher);
         std::optional<orders::OrderListRow> billed;
         for (const orders::OrderListRow& r : manager.list())
             if (r.order.ID.trimmed() == hand)
                 billed = r;
         ASSERT_TRUE(billed);
-        ASSERT_TRUE(orders::ShortageOrder(f.db(), f.sessao(), d, nullptr).cxButton3Click(*billed))
+        ASSERT_TRUE(orders::ShortageOrder(f.db(), f.sessao(), d, cipher).cxButton3Click(*billed))
             << dialogs.texts().join(u'\n').toStdString();
     }
     const QString byButton = shortageOrder();
     ASSERT_NE(byButton, hand);
     EXPECT_EQ(storedItems(byButton), keyed);
-    EXPECT_EQ(managerTotals(byButton), handTotals);
+    EXPECT_EQ(managerTotals(byButton, d), handTotals);
 
     // Opened in the window, the tier's item and the ST's item typed again with their quantities.
     {
         auto w = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), d);
+        w->setPriceCipher(cipher);
         ASSERT_TRUE(w->openOrder(byButton.toInt()));
         w->resize(1366, 768);
         w->show();
@@ -408,12 +429,12 @@ TEST_F(OrderWindowPricesTest, AShortageOrderIsPricedAsTheWindowPricesTheSameLine
             branchItem = item;
     ASSERT_FALSE(branchItem.isEmpty());
     dialogs.answer(platform::ui::Answer::Yes); // the imported orders go to the order manager
-    exchange::ShortageImport import(f.db(), f.sessao(), d, nullptr,
+    exchange::ShortageImport import(f.db(), f.sessao(), d, cipher,
                                     {[&] { return exchange::ShortageImportOptions::from(0, {}, branchItem); }, {}});
     import.ImportShortageOrders(f.folder().file("RETORNOS/retorno.xml"), QString());
     const QString byImport = shortageOrder();
     ASSERT_FALSE(byImport.isEmpty());
     ASSERT_NE(byImport, byButton) << dialogs.texts().join(u'\n').toStdString();
     EXPECT_EQ(storedItems(byImport), keyed);
-    EXPECT_EQ(managerTotals(byImport), handTotals);
+    EXPECT_EQ(managerTotals(byImport, d), handTotals);
 }
