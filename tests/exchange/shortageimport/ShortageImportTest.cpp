@@ -172,7 +172,7 @@ TEST_F(ShortageImportTest, AFailingImportLeavesTheDatabaseAsItWas)
     shortage.ImportShortageOrders(returnFile(), QString());
     m_demo.sessao().commitRetaining();
 
-    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "faltam as tabelas de cifra de preços em settings.conf"});
+    EXPECT_EQ(dialogs.texts(), QStringList{QString(Failed) + "Os preços são cifrados, mas a cifra de preços não está disponível."});
     EXPECT_EQ(orders(), QStringList{});
     EXPECT_EQ(m_demo.scalar("SELECT COUNT(*) FROM PEDIDO_ITEM"), QStringLiteral("0"));
     EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QStringLiteral("20"));
