@@ -1,0 +1,246 @@
+// The same orders sent again through every way a user retries after an exchange that left them
+// waiting, in the same run and after the program started again: the server's inbox holds each
+// order once, and every count the user is shown is the number of distinct orders.
+
+#include "ExchangeStation.h"
+#include "orders/managerui/OrderListModel.h"
+#include "orders/managerui/OrderScreens.h"
+#include "orders/managerui/TFrmConsultaPedido.h"
+#include "platform/db/Statement.h"
+#include "platform/os/CodePage.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+const QStringList Orders{QStringLiteral("00000001"), QStringLiteral("00000002")};
+const QString NotSent = QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão.");
+
+// Orders 00000001 and 00000002 of the first customer, stored with an item each and waiting in the
+// standard program's order file, as the order manager writes it.
+void storeTwoOrders(ExchangeStation& station)
+{
+    core::Database& d = station.creation.database();
+    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    QStringList json{"["};
+    for (const QString& order : Orders) {
+        for (const QString& sql : {QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, ENVIADO, FATURADO) "
+                                                  "VALUES ('%1', %2, '1', 1, 28, 'N', 'N')").arg(order, customer),
+                                   QStringLiteral("INSERT INTO PEDIDO_ITEM (ID_PEDIDO, CD_PROD, QTDE, PRECO, DESCONTO) "
+                                                  "VALUES ('%1', %2, 12, 10, 0)").arg(order, product)}) {
+            platform::db::Statement insert(d.db(), d.Sessao(), sql);
+            insert.execute();
+        }
+        json << (order == Orders.first() ? "{" : ",{") << "\"NRPEDCLI\":\"" + order + "\"" << ",\"CDCLI\":\"" + customer + "\""
+             << ",\"CDFIL\":\"1\"" << ",\"IDCOND\":\"1\"" << ",\"IDPZ\":\"28\"" << ",\"ITENS\":" << "[" << "{"
+             << "\"CDPROD\":\"" + product + "\"" << ",\"QTDE\":\"12\"" << "}" << "]" << "}";
+    }
+    json << "]";
+    d.Sessao().commitRetaining();
+    QByteArray bytes;
+    for (const QString& line : json)
+        bytes += platform::os::CodePage::encode(line) + "\r\n";
+    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    ASSERT_FALSE(station.wiring->paths().orderFiles().isEmpty());
+    writeFile(station.wiring->paths().orderFiles(), bytes);
+}
+
+// Holds the Vandrel the program starts at a step of its session and, once it is there, sends it a
+// signal: SIGTERM closes its window as "Sair" does, SIGKILL kills it.
+class VandrelAtStep
+{
+public:
+    VandrelAtStep(const QString& step, int signal) : m_step(step), m_signal(signal)
+    {
+        m_notice = m_dir.filePath(QStringLiteral("held"));
+        qputenv("TESSORA_HOLD_AT_STEP", step.toUtf8());
+        qputenv("TESSORA_HOLD_NOTICE", m_notice.toUtf8());
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { look(); });
+        m_watch.start(10);
+    }
+    ~VandrelAtStep()
+    {
+        qunsetenv("TESSORA_HOLD_AT_STEP");
+        qunsetenv("TESSORA_HOLD_NOTICE");
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    void look()
+    {
+        QFile notice(m_notice);
+        if (m_acted || !notice.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray prefix = "held at " + m_step.toUtf8() + ' ';
+        for (const QByteArray& line : notice.readAll().split('\n')) {
+            if (line.startsWith(prefix)) {
+                m_acted = true;
+                m_watch.stop();
+                ::kill(pid_t(line.mid(prefix.size()).toLongLong()), m_signal);
+                return;
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_notice;
+    QString m_step;
+    int m_signal;
+    QTimer m_watch;
+    bool m_acted = false;
+};
+
+// The request dialog's "Enviar pedidos" after "Conectar".
+void sendFromConnectButton(ExchangeStation& station)
+{
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    station.wiring->btnConectarClick();
+}
+
+// The two orders ticked in the order manager and transmitted, connecting at once.
+void transmitTickedOrders(ExchangeStation& station)
+{
+    orders::OrderScreens& screens = station.wiring->orderScreens();
+    screens.ShowOrderManager();
+    orders::TFrmConsultaPedido* manager = screens.orderManager();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->model()->rowCount(), Orders.size());
+    for (int row = 0; row < manager->model()->rowCount(); ++row)
+        ASSERT_TRUE(manager->model()->setData(manager->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    station.dialogs.answer({platform::ui::Answer::Yes, platform::ui::Answer::Yes});
+    station.requests.push_back({true, exchange::EnviarPedidos, {}});
+    manager->Button1Click();
+}
+
+struct Failure
+{
+    const char* name;
+    // Makes the next exchange end with the orders still waiting; gives what lets the retry work.
+    std::function<std::function<void()>(ExchangeStation&)> arrange;
+    QString step;  // the step at which Vandrel is held, when it is
+    int signal = 0;
+    QString told;  // what the user is told of the orders after the failed exchange
+};
+
+std::vector<Failure> failures()
+{
+    return {
+        {"the server unreachable, then Sair",
+         [](ExchangeStation& station) {
+             station.server.reset();
+             return std::function<void()>([&station] { ASSERT_TRUE(station.restartServer()); });
+         },
+         QStringLiteral("session: connect failed"), SIGTERM, NotSent},
+        {"a refused login",
+         [](ExchangeStation& station) {
+             EXPECT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("refuse-login")}));
+             return std::function<void()>([&station] { ASSERT_TRUE(station.restartServer()); });
+         },
+         {}, 0, NotSent},
+        {"a full receber\\tudo",
+         [](ExchangeStation& station) {
+             // The server has a file for the request; the disk takes none of it.
+             writeFile(station.serverDir.filePath("root/PARC/aviso.txt"), QByteArray(4096, 'a'));
+             station.buttonsEnabled = [&station](bool enabled) {
+                 if (!enabled)
+                     QFile::link(QStringLiteral("/dev/full"), station.folder.file("receber/tudo/aviso.txt.part"));
+             };
+             return std::function<void()>([&station] {
+                 station.buttonsEnabled = {};
+                 QFile::remove(station.folder.file("receber/tudo/aviso.txt.part"));
+             });
+         },
+         {}, 0, NotSent},
+        {"Vandrel killed before the upload", [](ExchangeStation&) { return std::function<void()>([] {}); },
+         QStringLiteral("session: upload"), SIGKILL,
+         QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\rO servidor não chegou a confirmar o "
+                        "recebimento dos pedidos, mas eles podem já ter chegado à distribuidora.")},
+    };
+}
+
+struct Retry
+{
+    const char* name;
+    void (*run)(ExchangeStation&);
+    QString count; // the count shown on the way
+};
+
+} // namespace
+
+TEST(OrderRetry, EveryRetryRouteSendsEachOrderOnceAndCountsDistinctOrders)
+{
+    const Retry retries[] = {
+        {"Conectar, Enviar pedidos", &sendFromConnectButton, QStringLiteral("Serão enviados 2 Pedidos.")},
+        {"the ticked orders transmitted again", &transmitTickedOrders,
+         QStringLiteral("Confirmar a seleção de (2) pedidos para transmissão?")},
+    };
+    for (const Failure& failure : failures()) {
+        for (const Retry& retry : retries) {
+            for (const bool restart : {false, true}) {
+                SCOPED_TRACE(std::string(failure.name) + ", then " + retry.name + (restart ? ", after a restart" : ", same run"));
+                // Orders below their minimum would stop at the order manager.
+                ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+                ASSERT_TRUE(station.ready());
+                ASSERT_TRUE(station.firstLoad());
+                storeTwoOrders(station);
+
+                // The first exchange ends with the orders still waiting.
+                const std::function<void()> recover = failure.arrange(station);
+                station.dialogs.clear();
+                {
+                    std::optional<VandrelAtStep> hold;
+                    if (!failure.step.isEmpty())
+                        hold.emplace(failure.step, failure.signal);
+                    sendFromConnectButton(station);
+                    if (hold) {
+                        EXPECT_TRUE(hold->acted()) << "vandrel never reached " << failure.step.toStdString();
+                    }
+                }
+                const QStringList told = station.dialogs.texts();
+                EXPECT_TRUE(told.contains(QStringLiteral("Serão enviados 2 Pedidos."))) << told.join('\n').toStdString();
+                EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const QString& t) { return t.startsWith(failure.told); }))
+                    << told.join('\n').toStdString();
+                EXPECT_EQ(station.ordersInInbox(), QStringList());
+                recover();
+                if (restart) {
+                    ASSERT_TRUE(station.restartProgram());
+                }
+
+                // The retry: each order reaches the server once, counted once.
+                station.dialogs.clear();
+                retry.run(station);
+                const QStringList shown = station.dialogs.texts();
+                SCOPED_TRACE(station.server->log().toStdString());
+                EXPECT_TRUE(shown.contains(retry.count)) << shown.join('\n').toStdString();
+                for (const QString& text : shown) {
+                    EXPECT_FALSE(text.startsWith(QStringLiteral("Serão enviados")) && text != QStringLiteral("Serão enviados 2 Pedidos."))
+                        << text.toStdString();
+                    EXPECT_FALSE(text.contains(QStringLiteral("não chegaram"))) << text.toStdString();
+                }
+                EXPECT_EQ(station.ordersInInbox(), Orders)
+                    << shown.join('\n').toStdString() << "\nenviar: " << QDir(station.folder.file("enviar")).entryList(QDir::Files).join(' ').toStdString();
+                EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
+                EXPECT_FALSE(station.folder.exists("enviar/tessped.ped"));
+
+                // Nothing waits any more: the next exchange sends nothing.
+                station.requests.push_back({true, exchange::SolicitarCarga, {}});
+                station.wiring->btnConectarClick();
+                EXPECT_EQ(station.ordersInInbox(), Orders);
+                EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
+            }
+        }
+    }
+}
