@@ -8,7 +8,11 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "platform/db/Statement.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/KilledChild.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +23,8 @@
 
 #include <csignal>
 #include <functional>
+#include <iostream>
+#include <memory>
 
 namespace {
 
@@ -243,4 +249,177 @@ TEST(OrderRetry, EveryRetryRouteSendsEachOrderOnceAndCountsDistinctOrders)
             }
         }
     }
+}
+
+namespace {
+
+constexpr char ChildFolderVariable[] = "TESSORA_ORDER_RETRY_CHILD_FOLDER";
+
+// The program as it starts on the folder the parent test names, sending from "Conectar".
+struct ChildProgram
+{
+    ChildProgram()
+    {
+        platform::os::ProgramFolder::setOverride(qEnvironmentVariable(ChildFolderVariable));
+        started = creation.run();
+        app::WindowSide side;
+        side.askUserCode = [] { return QStringLiteral("12"); };
+        side.askRequest = [](int) { return exchange::RequestChoice{true, exchange::EnviarPedidos, {}}; };
+        side.setButtonsEnabled = [this](bool enabled) {
+            if (buttonsEnabled)
+                buttonsEnabled(enabled);
+        };
+        wiring = std::make_unique<app::TessoraWiring>(creation, std::move(side));
+    }
+
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    bool started = false;
+    std::function<void(bool enabled)> buttonsEnabled;
+    std::unique_ptr<app::TessoraWiring> wiring;
+};
+
+// The converted order file's lines of the given orders, as a conversion left them in enviar.
+QByteArray convertedOrders(const QString& customer, const QString& product, const QStringList& orders)
+{
+    QByteArray bytes;
+    for (const QString& order : orders) {
+        bytes += "1" + customer.rightJustified(8, u'0').toLatin1() + "00000001  000028\r\n";
+        bytes += "2" + order.toLatin1() + "\r\n3" + QByteArray("1").rightJustified(10, '0') + "\r\n4@" + order.toLatin1() + "\r\n";
+        bytes += "7" + product.rightJustified(10, u'0').toLatin1() + "00012" + product.leftJustified(10, u' ').toLatin1() + "\r\n";
+        bytes += "800001\r\n";
+    }
+    return bytes;
+}
+
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype after = text.lastIndexOf(") ");
+    return after < 0 || text.mid(after + 2, 1) == "Z";
+}
+
+} // namespace
+
+// The child of the test below: converts the orders to send and waits at the end of the
+// conversion, where it is killed.
+TEST(OrderRetryChild, ConvertsUntilKilled)
+{
+    if (qEnvironmentVariable(ChildFolderVariable).isEmpty())
+        GTEST_SKIP() << "run by OrderRetry.AKillAtTheConversionLeavesEveryWaitingOrderInEnviar";
+    qputenv("TESSORA_HOLD_AT_STEP", "orders: converted");
+    ChildProgram program;
+    ASSERT_TRUE(program.started);
+    program.wiring->btnConectarClick();
+    FAIL() << "the conversion ended before it was killed";
+}
+
+// Orders waiting in enviar stay there, as they were, while the next send converts new ones; a
+// kill at the conversion loses none of them, and the next send takes every order once.
+TEST(OrderRetry, AKillAtTheConversionLeavesEveryWaitingOrderInEnviar)
+{
+    ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    storeTwoOrders(station);
+    // Orders 00000001 and 00000003 wait converted in enviar; the order file holds 00000001 and
+    // 00000002, so 00000001 is converted once more.
+    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+    const QString product = station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD");
+    const QByteArray waiting = convertedOrders(customer, product, {QStringLiteral("00000001"), QStringLiteral("00000003")});
+    writeFile(station.folder.file("enviar/tessped.ped"), waiting);
+
+    station.closeProgram();
+    testing_support::runChildUntilKilled(QStringLiteral("OrderRetryChild.ConvertsUntilKilled"), ChildFolderVariable,
+                                         station.folder.path(), QByteArrayLiteral("held at orders: converted"));
+    EXPECT_EQ(readFile(station.folder.file("enviar/tessped.ped")), waiting);
+    EXPECT_EQ(station.ordersInInbox(), QStringList());
+
+    ASSERT_TRUE(station.openProgram());
+    station.dialogs.clear();
+    sendFromConnectButton(station);
+    EXPECT_TRUE(station.dialogs.texts().contains(QStringLiteral("Serão enviados 3 Pedidos.")))
+        << station.dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(station.ordersInInbox(), (QStringList{"00000001", "00000002", "00000003"}));
+    EXPECT_FALSE(station.folder.exists("enviar/tessped.ped"));
+}
+
+// The child of the test below: sends, and is killed while Vandrel, held at the end of its session
+// (the orders confirmed, the return received), has not ended yet.
+TEST(OrderRetryChild, SendsUntilKilledWhileVandrelEnds)
+{
+    if (qEnvironmentVariable(ChildFolderVariable).isEmpty())
+        GTEST_SKIP() << "run by OrderRetry.AfterTessoraWasKilledMidExchangeItsNextStartTellsAndProcessesWhatArrived";
+    ChildProgram program;
+    ASSERT_TRUE(program.started);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        QFile notice(qEnvironmentVariable("TESSORA_HOLD_NOTICE"));
+        if (notice.open(QIODevice::ReadOnly) && notice.readAll().contains("held at session: quit ")) {
+            watch.stop();
+            std::cout << "VANDREL HELD" << std::endl;
+        }
+    });
+    watch.start(10);
+    program.wiring->btnConectarClick();
+    FAIL() << "the exchange ended before the program was killed";
+}
+
+// Tessora killed while Vandrel finishes the exchange alone: its next start tells what is known
+// of the orders and processes the return that arrived, without waiting for another exchange.
+TEST(OrderRetry, AfterTessoraWasKilledMidExchangeItsNextStartTellsAndProcessesWhatArrived)
+{
+    ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    storeTwoOrders(station);
+    const QString customer = station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI");
+    station.serveReturnFile("RETORNO.HTM", "<html><body>Pedido 00000001 faturado</body></html>");
+    station.serveReturnFile("RETORNOS.ini", ("00000001|S@C:\\NF\\nf0001.pdf*" + customer.rightJustified(9, '0') + ";N\r\n").toLatin1());
+
+    QTemporaryDir holdDir;
+    const QString notice = holdDir.filePath("held");
+    station.closeProgram();
+    qputenv("TESSORA_HOLD_AT_STEP", "session: quit");
+    qputenv("TESSORA_HOLD_NOTICE", notice.toUtf8());
+    testing_support::runChildUntilKilled(QStringLiteral("OrderRetryChild.SendsUntilKilledWhileVandrelEnds"), ChildFolderVariable,
+                                         station.folder.path(), QByteArrayLiteral("VANDREL HELD"));
+    qunsetenv("TESSORA_HOLD_AT_STEP");
+    qunsetenv("TESSORA_HOLD_NOTICE");
+
+    // Vandrel goes on alone to its end.
+    QFile held(notice);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    const QByteArray line = held.readAll().trimmed().split('\n').last();
+    const qint64 vandrel = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
+    ASSERT_GT(vandrel, 0) << line.toStdString();
+    ASSERT_EQ(::kill(pid_t(vandrel), SIGTERM), 0);
+    ASSERT_TRUE(testing_support::pollFor([vandrel] { return processEnded(vandrel); }));
+    EXPECT_EQ(station.ordersInInbox(), Orders);
+    EXPECT_TRUE(station.folder.exists("receber/pedido/RETORNO.HTM"));
+
+    // The next start.
+    ASSERT_TRUE(station.openProgram());
+    station.dialogs.clear();
+    station.wiring->atStartLoadRoutine();
+    const QStringList told = station.dialogs.texts();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("O Tessora foi encerrado durante a última troca de dados")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("O servidor confirmou o recebimento dos pedidos: eles já chegaram à distribuidora e "
+                                                "não devem ser enviados de novo.")))
+        << told[0].toStdString();
+    EXPECT_EQ(readFile(station.folder.file("RETORNOS/RETORNO.HTM")), "<html><body>Pedido 00000001 faturado</body></html>");
+    EXPECT_TRUE(station.shownPage.contains("/RETORNOS/R")) << station.shownPage.toStdString();
+    EXPECT_EQ(station.scalar("SELECT FATURADO FROM PEDIDO WHERE ID = '00000001'"), QStringLiteral("S"));
+    EXPECT_FALSE(station.folder.exists("receber/pedido/RETORNO.HTM"));
+
+    // Told once: the start after it has nothing to say.
+    ASSERT_TRUE(station.restartProgram());
+    station.dialogs.clear();
+    station.wiring->atStartLoadRoutine();
+    EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
 }
