@@ -423,3 +423,97 @@ TEST(OrderRetry, AfterTessoraWasKilledMidExchangeItsNextStartTellsAndProcessesWh
     station.wiring->atStartLoadRoutine();
     EXPECT_TRUE(station.dialogs.texts().isEmpty()) << station.dialogs.texts().join('\n').toStdString();
 }
+
+// After an exchange, each order file is judged by what happened to it: a package the server
+// confirmed arrived, one it stored without answering may have arrived, order files that waited
+// behind a package were not sent. The texts say so, and the files agree.
+TEST(OrderRetry, EachOrderFileIsToldWhatBecameOfIt)
+{
+    const QString mayHaveArrived = QStringLiteral(
+        "O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter chegado à distribuidora. Eles continuam "
+        "guardados e irão de novo na próxima conexão: antes de conectar, confirme com a distribuidora se já os recebeu.");
+    const QString earlierArrived = QStringLiteral(
+        "O servidor confirmou o recebimento dos pedidos do envio anterior: eles já chegaram à distribuidora e não devem ser "
+        "enviados de novo.\rOs pedidos gravados depois daquele envio ainda não chegaram ao servidor e serão enviados na próxima "
+        "conexão.");
+    const struct
+    {
+        const char* name;
+        bool packageBehind;  // a package kept from a refused login, and order 00000003 converted behind it
+        QStringList fault;   // of the server, for the exchange looked at
+        int request;
+        QString step;        // Vandrel killed there, when given
+        QString told;
+        QStringList inbox;   // after the exchange
+        bool packageKept, filesKept;
+    } cases[] = {
+        {"the line drops once the server stored the upload", false, {"--fault", "upload-stored-close"}, exchange::EnviarPedidos,
+         {}, mayHaveArrived, Orders, true, false},
+        {"a kept package confirmed, orders behind it", true, {}, exchange::SolicitarCarga, {}, earlierArrived, Orders, false, true},
+        {"a kept package confirmed, orders behind it, Vandrel killed at its end", true, {}, exchange::SolicitarCarga,
+         QStringLiteral("session: quit"), "O Vandrel terminou de forma anormal durante a troca de dados.\r" + earlierArrived, Orders,
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+        ASSERT_TRUE(station.ready());
+        ASSERT_TRUE(station.firstLoad());
+        storeTwoOrders(station);
+        if (c.packageBehind) {
+            ASSERT_TRUE(station.restartServer({QStringLiteral("--fault"), QStringLiteral("refuse-login")}));
+            sendFromConnectButton(station);
+            ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
+            writeFile(station.folder.file("enviar/tessped.ped"),
+                      convertedOrders(station.scalar("SELECT FIRST 1 COD_CLI FROM CLIENTE ORDER BY COD_CLI"),
+                                      station.scalar("SELECT FIRST 1 COD_PROD FROM PRODUTO ORDER BY COD_PROD"),
+                                      {QStringLiteral("00000003")}));
+        }
+        ASSERT_TRUE(station.restartServer(c.fault));
+        station.dialogs.clear();
+        {
+            std::optional<VandrelAtStep> hold;
+            if (!c.step.isEmpty())
+                hold.emplace(c.step, SIGKILL);
+            station.requests.push_back({true, c.request, {}});
+            station.wiring->btnConectarClick();
+        }
+        const QStringList told = station.dialogs.texts();
+        EXPECT_TRUE(told.contains(c.told)) << told.join("\n--\n").toStdString();
+        EXPECT_FALSE(told.contains(NotSent)) << told.join("\n--\n").toStdString();
+        EXPECT_EQ(station.ordersInInbox(), c.inbox);
+        EXPECT_EQ(station.folder.exists("enviar/PEDIDO.ZIP"), c.packageKept);
+        EXPECT_EQ(station.folder.exists("enviar/tessped.ped"), c.filesKept);
+    }
+}
+
+// Orders the user is told arrived are no longer ticked for another send: the order manager that
+// sent them does not stay open with them ticked, and opens again with nothing ticked.
+TEST(OrderRetry, OrdersToldArrivedAreNotOfferedAgain)
+{
+    ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+    ASSERT_TRUE(station.ready());
+    ASSERT_TRUE(station.firstLoad());
+    storeTwoOrders(station);
+    QFile::remove(station.wiring->paths().orderFiles());
+    station.dialogs.clear();
+    {
+        // Vandrel killed after the server confirmed the orders and before it ended.
+        VandrelAtStep hold(QStringLiteral("session: quit"), SIGKILL);
+        transmitTickedOrders(station);
+        EXPECT_TRUE(hold.acted());
+    }
+    const QStringList told = station.dialogs.texts();
+    EXPECT_TRUE(told.contains(QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\rO servidor confirmou o "
+                                             "recebimento dos pedidos: eles já chegaram à distribuidora e não devem ser enviados de "
+                                             "novo.")))
+        << told.join("\n--\n").toStdString();
+    EXPECT_EQ(station.ordersInInbox(), Orders);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    orders::OrderScreens& screens = station.wiring->orderScreens();
+    EXPECT_FALSE(screens.orderManagerOpen());
+    screens.ShowOrderManager();
+    ASSERT_TRUE(screens.orderManager());
+    for (const orders::OrderListRow& row : screens.orderManager()->model()->rows())
+        EXPECT_FALSE(row.marked()) << row.order.ID.toStdString();
+}
