@@ -235,6 +235,8 @@ TEST(OrderRetry, EveryRetryRouteSendsEachOrderOnceAndCountsDistinctOrders)
                     EXPECT_FALSE(text.startsWith(QStringLiteral("Serão enviados")) && text != QStringLiteral("Serão enviados 2 Pedidos."))
                         << text.toStdString();
                     EXPECT_FALSE(text.contains(QStringLiteral("não chegaram"))) << text.toStdString();
+                    // Orders kept from the failed exchange are something to send: nothing is asked.
+                    EXPECT_FALSE(text.startsWith(QStringLiteral("Não foi gerado nenhum arquivo de pedido"))) << text.toStdString();
                 }
                 EXPECT_EQ(station.ordersInInbox(), Orders)
                     << shown.join('\n').toStdString() << "\nenviar: " << QDir(station.folder.file("enviar")).entryList(QDir::Files).join(' ').toStdString();
