@@ -5,6 +5,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
 #include "platform/os/SystemTexts.h"
@@ -140,6 +141,7 @@ SyncLineProtocol::Outcome SyncLineProtocol::btnConnectClick()
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
         m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
+        platform::os::StepHold::at(u"session: connect failed");
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -207,6 +209,7 @@ void SyncLineProtocol::packUploads()
 void SyncLineProtocol::packAndUpload()
 {
     packUploads();
+    platform::os::StepHold::at(u"session: upload");
     UploadFiles();
 }
 
@@ -438,6 +441,7 @@ void SyncLineProtocol::QuitSession()
     if (m_quit)
         return;
     m_quit = true;
+    platform::os::StepHold::at(u"session: quit");
     // The session ends before the server answered the upload: what was sent may not have
     // arrived, so it stays for the next exchange.
     for (const QString& name : std::as_const(m_unconfirmed))

@@ -15,7 +15,7 @@
 namespace testing_support {
 
 // Runs the gtest case `childCase` of this test program with `folderVariable` set to `folder`
-// (pauses off, no display) until its output holds `mark`, then kills it; the assertions fail when
+// (pauses off, no display) until its output (standard output and error) holds `mark`, then kills it; the assertions fail when
 // the child ends before or does not end killed.
 inline void runChildUntilKilled(const QString& childCase, const char* folderVariable, const QString& folder,
                                 const QByteArray& mark)
@@ -26,6 +26,8 @@ inline void runChildUntilKilled(const QString& childCase, const char* folderVari
     environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
+    // A step hold says where it holds on the standard error: both are looked at.
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(folder); // the start works in its program folder; an earlier one may be gone
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childCase});
     ASSERT_TRUE(child.waitForStarted(30000));

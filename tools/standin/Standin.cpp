@@ -46,6 +46,8 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("upload-close-half"), QStringLiteral("closes the connection half-way through the first upload")},
         {QStringLiteral("upload-close-after-bytes"),
          QStringLiteral("reads the first upload whole, then closes the connection without answering")},
+        {QStringLiteral("upload-stored-close"),
+         QStringLiteral("stores every uploaded file in the inbox, then closes the connection without answering")},
     };
     return faults;
 }
@@ -250,6 +252,11 @@ bool Standin::receiveUploads(ServerConnection& c)
             QFile::rename(part.fileName(), target);
         }
         log(QStringLiteral("received %1 (%2 bytes)%3").arg(bare).arg(size).arg(keep ? QString() : QStringLiteral(", refused")));
+    }
+    if (has("upload-stored-close")) {
+        // The orders are the server's now, but the client is never told.
+        log(QStringLiteral("closing after storing the upload"));
+        return false;
     }
     return true;
 }

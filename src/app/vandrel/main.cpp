@@ -9,7 +9,46 @@
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
+#include "platform/os/StepHold.h"
+
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <memory>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The session's end (SIGTERM, SIGHUP, SIGINT) closes the window as "Sair" does: the exchange
+// ends in order and what arrived is unpacked, never left half-written.
+std::atomic<bool> sessionEnding{false};
+int signalPipe[2] = {-1, -1};
+
+void onSessionEnd(int)
+{
+    sessionEnding = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool takeSessionEnd()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSessionEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    platform::os::StepHold::setRelease([] { return sessionEnding.load(); });
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,6 +66,16 @@ int main(int argc, char** argv)
     int code = 0;
     {
         commclient::TForm1 form(QApplication::arguments().mid(1));
+        std::unique_ptr<QSocketNotifier> sessionEnd;
+        if (takeSessionEnd()) {
+            sessionEnd = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(sessionEnd.get(), &QSocketNotifier::activated, &form, [&form] {
+                char bytes[16];
+                while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+                }
+                form.close();
+            });
+        }
         form.show();
         code = QApplication::exec();
         // Whoever started the exchange learns that the orders sent are still waiting.

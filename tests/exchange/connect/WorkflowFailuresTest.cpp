@@ -86,7 +86,7 @@ TEST(WorkflowFailures, AVandrelEndedHalfWaySaysWhatBecameOfTheOrders)
     };
     const Case cases[] = {
         {"upload not answered", true, "", "O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter chegado"},
-        {"upload answered", true, "rm enviar/PEDIDO.ZIP\n", "Antes disso o servidor confirmou o recebimento dos pedidos"},
+        {"upload answered", true, "rm enviar/PEDIDO.ZIP\n", "O servidor confirmou o recebimento dos pedidos: eles já chegaram"},
         {"nothing to send", false, "", "Nenhum pedido estava sendo enviado."},
     };
     for (const Case& c : cases) {

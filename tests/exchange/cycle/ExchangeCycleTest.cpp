@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "shared/FilePackage.h"
@@ -128,10 +129,10 @@ TEST(ExchangeCycle, AnUnconfirmedUploadIsSentByTheNextExchangeEvenALoadRequest)
     EXPECT_EQ(sent.count("\r\n1"), 0);
 }
 
-// An order keyed while an earlier upload waits unconfirmed: the next send takes the waiting
-// package and leaves the new order in enviar; whatever the exchange after it is (a load request,
-// or a send with another new order), every order reaches the server exactly once, and the user is
-// told while orders wait.
+// An order keyed while an earlier upload waits unconfirmed (the server may have it: the user is
+// told so): the next send takes the waiting package's orders and the new one in one package;
+// whatever the exchange after it is (a load request, or a send with another new order), every
+// order reaches the server exactly once, and nothing is said to wait once nothing does.
 TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
 {
     for (const int next : {exchange::SolicitarCarga, exchange::EnviarPedidos}) {
@@ -147,7 +148,11 @@ TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
         station.dialogs.clear();
         station.wiring->workflow().RunConnectWorkflow(-1);
         ASSERT_TRUE(station.folder.exists("enviar/PEDIDO.ZIP"));
-        EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+        EXPECT_FALSE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+        const QStringList told = station.dialogs.texts();
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                [](const QString& text) { return text.contains(QStringLiteral("podem já ter chegado")); }))
+            << told.join('\n').toStdString();
 
         ASSERT_TRUE(station.restartServer());
         storeWaitingOrder(station, QStringLiteral("00000002"));
@@ -155,8 +160,10 @@ TEST(ExchangeCycle, OrdersKeptBehindAnUnconfirmedUploadReachTheServerOnce)
         station.dialogs.clear();
         station.wiring->workflow().RunConnectWorkflow(-1);
         SCOPED_TRACE(station.server->log().toStdString());
-        EXPECT_TRUE(station.folder.exists("enviar/tessped.ped"));
-        EXPECT_TRUE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+        EXPECT_FALSE(station.folder.exists("enviar/tessped.ped"));
+        EXPECT_FALSE(station.folder.exists("enviar/PEDIDO.ZIP"));
+        EXPECT_FALSE(station.dialogs.texts().contains(waitText)) << station.dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(station.ordersInInbox(), (QStringList{QStringLiteral("00000001"), QStringLiteral("00000002")}));
 
         QStringList expected{QStringLiteral("00000001"), QStringLiteral("00000002")};
         if (next == exchange::EnviarPedidos) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
     if (!restartServer())
         return false;
 
+    wire();
+    return true;
+}
+
+void ExchangeStation::wire()
+{
     // The program's own wiring; only what a person answers, and the main window, stand in.
     programDialogs = std::make_unique<app::ProgramDialogs>(creation, nullptr);
     app::WindowSide side;
@@ -71,7 +78,41 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
             buttonsEnabled(enabled);
     };
     wiring = std::make_unique<app::TessoraWiring>(creation, std::move(side));
+}
+
+void ExchangeStation::closeProgram()
+{
+    wiring.reset();
+    programDialogs.reset();
+    creation.~MainWindowCreation();
+    new (&creation) core::MainWindowCreation();
+}
+
+bool ExchangeStation::openProgram()
+{
+    if (!creation.run())
+        return false;
+    wire();
     return true;
+}
+
+QStringList ExchangeStation::ordersInInbox() const
+{
+    QStringList orders;
+    const QDir inbox(serverDir.filePath("root/inbox"));
+    for (const QString& name : inbox.entryList({QStringLiteral("PEDIDO.ZIP*")}, QDir::Files)) {
+        QTemporaryDir unpacked;
+        shared::UnpackFilePackage(inbox.path(), name, unpacked.path());
+        QFile file(unpacked.filePath("tessped.ped"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith('2'))
+                orders << QString::fromLatin1(line.mid(1).trimmed());
+        }
+    }
+    orders.sort();
+    return orders;
 }
 
 bool ExchangeStation::firstLoad()

@@ -41,9 +41,23 @@ public:
     // The server started again on the same folder, with the stand-in's extra arguments (a fault).
     bool restartServer(const QStringList& extraArguments = {});
 
+    // The program ends (its database closed, its wiring gone) and starts again on the same folder,
+    // as the next run of Tessora would.
+    void closeProgram();
+    bool openProgram();
+    bool restartProgram()
+    {
+        closeProgram();
+        return openProgram();
+    }
+    // Each order's number as often as the server received it in the converted order files of its
+    // order packages (every "2" line of each tessped.ped), sorted.
+    QStringList ordersInInbox() const;
+
     testing_support::TempProgramFolder folder;
     QTemporaryDir serverDir;
     platform::ui::ScriptedDialogs dialogs;
+    // Made again by openProgram(); references to it stay valid.
     core::MainWindowCreation creation;
     std::unique_ptr<testing_support::StandinProcess> server;
     std::map<QString, qint64> loadedRows; // rows per table of the served load
@@ -57,6 +71,7 @@ public:
 
 private:
     bool setUp(const std::map<std::string, std::string>& directives);
+    void wire();
 
     bool m_ready = false;
     QTemporaryDir m_unpacked;
