@@ -1,13 +1,14 @@
 #include "core/startsteps/PendingArchives.h"
 #include "core/startsteps/StartFiles.h"
+#include "core/startup/UpdaterReplacement.h"
 
+#include "support/ReceivedArchives.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <zip.h>
 
 using core::PendingArchives;
 using core::StartFiles;
@@ -18,15 +19,7 @@ namespace {
 // An archive written entry by entry, whatever the names.
 void makeArchive(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        ASSERT_GE(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_TRUE(testing_support::writeRawZip(path, entries)) << path.toStdString();
 }
 
 TEST(StartFilesTest, FirstStartWritesDiagnosticoAndTheFolders)
@@ -125,41 +118,60 @@ TEST(PendingArchivesTest, AnArchiveForTheProgramFolderNeverReplacesProgramsSetti
     EXPECT_EQ(folder.read(QStringLiteral("Convert.so")), "library");
 }
 
-// The support files bring plain files only: code, the schema, the mapping and the settings
-// arrive with a version package, and a version's extra files, which may bring libraries, come
-// only inside one.
-TEST(PendingArchivesTest, TheSupportFilesBringNoCodeSchemaMappingOrSettings)
+// The support files, extracted with a version's extra files, may bring what those may: the
+// conversion libraries, any other library, the schema with its one-shot script and the mapping;
+// never the installation's settings, nor a version's extra files, which come only inside a
+// version package.
+TEST(PendingArchivesTest, TheSupportFilesBringLibrariesSchemaAndMappingButNoSettings)
+{
+    for (const char* archive : {"Receber/tudo/filesauxatu._zip", "Receber/pedido/filesaux._zip"}) {
+        SCOPED_TRACE(archive);
+        TempProgramFolder folder;
+        const QList<QByteArray> brought{"Convert.so", "Brevanto.so", "CONF.json", "db.XML", "ALTER.CFG", "platforms/libqxcb.so", "libextra.so.6"};
+        const QList<QByteArray> kept{"settings.conf", "tessora.ini", "qt.conf"};
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        for (const QByteArray& name : brought + kept) {
+            if (name != "ALTER.CFG" && name != "qt.conf" && !name.contains('/') && !name.startsWith("lib"))
+                folder.write(QString::fromLatin1(name), "shipped " + name);
+            entries.push_back({name, "received " + name});
+        }
+        makeArchive(folder.file(QStringLiteral("extras.zip")), {{"Convert.so", "received library"}});
+        entries.push_back({"ATUVERSAO.zip", folder.read(QStringLiteral("extras.zip"))});
+        QFile::remove(folder.file(QStringLiteral("extras.zip")));
+        entries.push_back({"Manual.pdf", "manual"});
+        entries.push_back({"TEMPLATES/TITULOM.XHTML", "template"});
+        makeArchive(folder.file(QLatin1String(archive)), entries);
+
+        EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+
+        for (const QByteArray& name : brought)
+            EXPECT_EQ(folder.read(QString::fromLatin1(name)), "received " + name) << name.constData();
+        for (const QByteArray& name : kept) {
+            if (name == "qt.conf")
+                EXPECT_FALSE(folder.exists(QString::fromLatin1(name)));
+            else
+                EXPECT_EQ(folder.read(QString::fromLatin1(name)), "shipped " + name) << name.constData();
+        }
+        EXPECT_FALSE(folder.exists(QStringLiteral("ATUVERSAO.zip")));
+        EXPECT_EQ(folder.read(QStringLiteral("Manual.pdf")), "manual");
+        EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOM.XHTML")), "template");
+        EXPECT_FALSE(folder.exists(QLatin1String(archive)));
+    }
+}
+
+// The promotional page's archive is the one archive the start extracts that may bring a new
+// updater, into IMG\PROMO, where the next start takes it.
+TEST(PendingArchivesTest, ThePromotionalArchiveBringsANewUpdaterThatTheNextStartPutsInPlace)
 {
     TempProgramFolder folder;
-    const QList<QByteArray> own{"Convert.so", "Brevanto.so", "CONF.json", "db.XML", "ALTER.CFG", "settings.conf", "tessora.ini", "qt.conf"};
-    QList<std::pair<QByteArray, QByteArray>> entries;
-    for (const QByteArray& name : own) {
-        if (name != "ALTER.CFG" && name != "qt.conf")
-            folder.write(QString::fromLatin1(name), "shipped " + name);
-        entries.push_back({name, "received " + name});
-    }
-    makeArchive(folder.file(QStringLiteral("extras.zip")), {{"Convert.so", "received library"}});
-    entries.push_back({"ATUVERSAO.zip", folder.read(QStringLiteral("extras.zip"))});
-    QFile::remove(folder.file(QStringLiteral("extras.zip")));
-    entries.push_back({"platforms/libqxcb.so", "plug-in"});
-    entries.push_back({"libextra.so.6", "library"});
-    entries.push_back({"Manual.pdf", "manual"});
-    entries.push_back({"TEMPLATES/TITULOM.XHTML", "template"});
-    makeArchive(folder.file(QStringLiteral("Receber/tudo/filesauxatu._zip")), entries);
+    folder.write(QStringLiteral("sorvanel"), "own updater");
+    makeArchive(folder.file(QStringLiteral("IMG/PROMO/promo.zip")), {{"indice.htm", "page"}, {"Sorvanel.exe", "new updater"}});
 
-    EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+    EXPECT_TRUE(PendingArchives::ExtractZipFile(QStringLiteral("IMG\\PROMO\\promo.zip"), QStringLiteral("IMG\\PROMO")).ok());
+    EXPECT_TRUE(core::UpdaterReplacement::run().isEmpty());
 
-    for (const QByteArray& name : own) {
-        if (name == "ALTER.CFG" || name == "qt.conf")
-            EXPECT_FALSE(folder.exists(QString::fromLatin1(name))) << name.constData();
-        else
-            EXPECT_EQ(folder.read(QString::fromLatin1(name)), "shipped " + name) << name.constData();
-    }
-    for (const char* refused : {"ATUVERSAO.zip", "platforms/libqxcb.so", "libextra.so.6"})
-        EXPECT_FALSE(folder.exists(QLatin1String(refused))) << refused;
-    EXPECT_EQ(folder.read(QStringLiteral("Manual.pdf")), "manual");
-    EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOM.XHTML")), "template");
-    EXPECT_FALSE(folder.exists(QStringLiteral("Receber/tudo/filesauxatu._zip")));
+    EXPECT_EQ(folder.read(QStringLiteral("sorvanel")), "new updater");
+    EXPECT_FALSE(folder.exists(QStringLiteral("IMG/PROMO/Sorvanel.exe")));
 }
 
 TEST(PendingArchivesTest, ThePromotionalArchiveIsKeptAfterExtraction)
