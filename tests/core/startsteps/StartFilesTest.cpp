@@ -1,6 +1,8 @@
 #include "core/startsteps/PendingArchives.h"
 #include "core/startsteps/StartFiles.h"
 #include "core/startup/UpdaterReplacement.h"
+#include "commclient/CommClientStartup.h"
+#include "platform/os/Clock.h"
 
 #include "support/ReceivedArchives.h"
 #include "support/TempProgramFolder.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 
 using core::PendingArchives;
@@ -42,6 +46,56 @@ TEST(StartFilesTest, AnExistingDiagnosticoAndFoldersInAnyCaseAreKept)
     EXPECT_EQ(folder.read(QStringLiteral("diagnostico.TXT")), "[COMPATIBILIDADE]\r\nZIP=0\r\n");
     EXPECT_FALSE(folder.exists(QStringLiteral("Diagnostico.txt")));
     EXPECT_FALSE(folder.exists(QStringLiteral("DB")));
+}
+
+// What support is told goes into Diagnostico.txt below the package mode, which the
+// communication client still reads as before; each note on a line of its own, after the time.
+TEST(StartFilesTest, NotesForSupportKeepThePackageModeWhereTheClientReadsIt)
+{
+    const platform::os::Clock::Fixed now(QDateTime(QDate(2026, 12, 17), QTime(17, 30, 5)));
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> before; // Diagnostico.txt before (none: missing)
+        QString note;
+        int mode;                         // the client's package mode afterwards
+        QByteArray after;
+    };
+    const QList<Case> cases{
+        {"missing", std::nullopt, QStringLiteral("a.zip: x"), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n17/12/2026 17:30:05 a.zip: x\r\n"},
+        {"mode 0 kept", QByteArray("[COMPATIBILIDADE]\r\nZIP=0\r\n"), QStringLiteral("A.ZIP=1: x"), 0,
+         "[COMPATIBILIDADE]\r\nZIP=0\r\n17/12/2026 17:30:05 A.ZIP=1: x\r\n"},
+        {"no mode: the default first", QByteArray("[OUTRO]\r\n"), QStringLiteral("B.ZIP=0: x"), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n[OUTRO]\r\n17/12/2026 17:30:05 B.ZIP=0: x\r\n"},
+        {"control characters shown", QByteArray("[COMPATIBILIDADE]\r\nZIP=1\r\n"),
+         QStringLiteral("\"a\r\nZIP=0\x1b\u202e.txt\""), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n17/12/2026 17:30:05 \"a<0D><0A>ZIP=0<1B><202E>.txt\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        if (c.before)
+            folder.write(QStringLiteral("Diagnostico.txt"), *c.before);
+        ASSERT_TRUE(StartFiles::note({c.note}).ok());
+        EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), c.after);
+        EXPECT_EQ(commclient::packageModeFromDiagnostico(QString::fromLatin1(folder.read(QStringLiteral("Diagnostico.txt"))), 1), c.mode);
+    }
+
+    // A server that keeps sending refused entries costs the file its oldest notes, never its mode.
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Diagnostico.txt"), "[COMPATIBILIDADE]\r\nZIP=0\r\n");
+    for (int i = 0; i < 6; ++i) {
+        QStringList notes;
+        for (int n = 0; n < 100; ++n)
+            notes << QStringLiteral("nota %1").arg(i * 100 + n);
+        ASSERT_TRUE(StartFiles::note(notes).ok());
+    }
+    const QList<QByteArray> lines = folder.read(QStringLiteral("Diagnostico.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 2 + StartFiles::MaxNotes + 1);
+    EXPECT_EQ(lines.at(1), "ZIP=0\r");
+    EXPECT_EQ(lines.at(2), "17/12/2026 17:30:05 nota 100\r");
+    EXPECT_EQ(lines.at(lines.size() - 2), "17/12/2026 17:30:05 nota 599\r");
 }
 
 TEST(PendingArchivesTest, EachArchiveGoesToItsFolderAndIsDeleted)

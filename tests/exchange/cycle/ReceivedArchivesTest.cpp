@@ -1,5 +1,6 @@
 // What the support archive of an exchange and a version's extra files bring, extracted by the
-// connect workflow at its end, and what the next real start makes of it.
+// connect workflow at its end, and the styles extracted after the exchange; and what the next
+// real start makes of it.
 
 #include "ExchangeStation.h"
 #include "platform/os/CodePage.h"
@@ -75,6 +76,10 @@ TEST(ReceivedArchives, TheSupportFilesBringWhatAVersionMayButNoUpdaterLoadOrMark
     // The support archive comes with a load request's answer; a version left its extra files.
     ASSERT_TRUE(testing_support::writeRawZip(station.serverDir.filePath(QStringLiteral("root/TUDO/filesauxatu._zip")), support));
     ASSERT_TRUE(testing_support::writeRawZip(folder.file(QStringLiteral("ATUVERSAO.zip")), extras));
+    // The styles, extracted after the exchange, reach out of their folder only by "..".
+    const QList<RawEntry> styles{{"../../IMG/PROMO/Sorvanel.exe", "updater"}, {"..\\..\\receber\\tudo\\carga.lst", "mark"},
+                                 {"estilo.css", "css"}};
+    ASSERT_TRUE(testing_support::writeRawZip(folder.file(QStringLiteral("Estilo.zip")), styles));
 
     station.requests.push_back({true, exchange::SolicitarCarga, {}});
     station.wiring->workflow().RunConnectWorkflow(-1);
@@ -89,12 +94,17 @@ TEST(ReceivedArchives, TheSupportFilesBringWhatAVersionMayButNoUpdaterLoadOrMark
     EXPECT_EQ(folder.read(QStringLiteral("libversao.so.2")), "library");
     for (const QString& place : testing_support::placesOutOfRoute())
         EXPECT_FALSE(testing_support::existsInAnyCase(folder.path(), place)) << place.toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/CSS/estilo.css")), "css");
+    EXPECT_FALSE(folder.exists(QStringLiteral("Estilo.zip")));
     const QString diagnostico = platform::os::CodePage::decode(folder.read(QStringLiteral("Diagnostico.txt")));
+    const auto noted = [&diagnostico](const QString& archive, const QByteArray& entry) {
+        return diagnostico.contains(archive + QStringLiteral(": arquivo \"") + QString::fromLatin1(entry) + QStringLiteral("\" não extraído: "));
+    };
     for (const QString& archive : {QStringLiteral("Receber\\tudo\\filesauxatu._zip"), QStringLiteral("ATUVERSAO.zip")})
         for (const RawEntry& entry : outOfRoute)
-            EXPECT_TRUE(diagnostico.contains(archive + QStringLiteral(": arquivo \"") + QString::fromLatin1(entry.first) +
-                                             QStringLiteral("\" não extraído: ")))
-                << archive.toStdString() << " " << entry.first.constData() << "\n" << diagnostico.toStdString();
+            EXPECT_TRUE(noted(archive, entry.first)) << archive.toStdString() << " " << entry.first.constData() << "\n" << diagnostico.toStdString();
+    for (const RawEntry& entry : styles.first(2))
+        EXPECT_TRUE(noted(QStringLiteral("Estilo.zip"), entry.first)) << entry.first.constData() << "\n" << diagnostico.toStdString();
 
     const QByteArray said = startHeldAtTheSplash(folder.path());
     EXPECT_TRUE(said.contains("held at splash")) << said.toStdString();
