@@ -3,23 +3,78 @@
 #include "core/startsteps/CrashMarker.h"
 #include "core/startsteps/PendingArchives.h"
 #include "core/routines/WorkingFolders.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Formats.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace core {
 
 using platform::os::Paths;
 
+namespace {
+
+const QStringList& diagnosticoLines()
+{
+    static const QStringList lines{QStringLiteral("[COMPATIBILIDADE]"), QStringLiteral("ZIP=1")};
+    return lines;
+}
+
+// A control character (a line break, an escape, a right-to-left override) as its code.
+QString visible(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
 QStringList StartFiles::writeDiagnostico()
 {
     if (Paths::exists(Diagnostico))
         return {};
-    const auto written = platform::os::LineFile::write(Paths::resolve(Diagnostico),
-                                                       {QStringLiteral("[COMPATIBILIDADE]"), QStringLiteral("ZIP=1")});
+    const auto written = platform::os::LineFile::write(Paths::resolve(Diagnostico), diagnosticoLines());
     return written ? QStringList() : QStringList{written.error()};
+}
+
+platform::os::Status StartFiles::note(const QStringList& lines)
+{
+    QStringList text;
+    if (Paths::exists(Diagnostico)) {
+        const auto read = platform::os::LineFile::read(Paths::resolve(Diagnostico));
+        if (!read)
+            return platform::os::Status::failure(read.error());
+        text = *read;
+    }
+    if (!text.join(u'\n').contains(QLatin1String("ZIP")))
+        text = diagnosticoLines() + text;
+    const QString stamp = platform::os::Formats::dateTime(platform::os::Clock::now());
+    for (const QString& line : lines)
+        text << stamp + u' ' + visible(line);
+    // The oldest notes go first.
+    static const QRegularExpression noted(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    qsizetype notes = 0;
+    for (const QString& line : text)
+        notes += noted.match(line).hasMatch();
+    for (qsizetype i = 0; i < text.size() && notes > MaxNotes;) {
+        if (noted.match(text.at(i)).hasMatch()) {
+            text.removeAt(i);
+            --notes;
+        } else {
+            ++i;
+        }
+    }
+    return platform::os::LineFile::write(Paths::resolve(Diagnostico), text);
 }
 
 QStringList StartFiles::makeFolders()

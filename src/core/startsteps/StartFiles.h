@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Result.h"
+
 #include <QStringList>
 #include <QStringView>
 
@@ -18,6 +20,12 @@ public:
 
     // Diagnostico.txt, read by the communication client for its package mode, when missing.
     static QStringList writeDiagnostico();
+    // Adds lines for support to Diagnostico.txt, each after the date and time, with control
+    // characters shown as their codes. The package mode stays where the communication client
+    // reads it (the first "ZIP" of the file): a file without one gets the lines written when it
+    // is missing first. The newest MaxNotes notes are kept.
+    static platform::os::Status note(const QStringList& lines);
+    static constexpr qsizetype MaxNotes = 500;
     static QStringList makeFolders();
 };
 

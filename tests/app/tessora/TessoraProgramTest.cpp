@@ -1,7 +1,9 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
 #include "platform/os/QuotedPart.h"
+#include "platform/os/CodePage.h"
 #include "support/Desktop.h"
+#include "support/ReceivedArchives.h"
 #include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -352,6 +354,67 @@ TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("receber/pedido/versaoatu._zip"))));
     // Nothing of the normal start ran.
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
+}
+
+// Every archive the start extracts, with entries that land where it may not write: the places
+// where a new updater waits, the exchange's folders (the hand-over's packages, a load, the load's
+// mark), a promotional archive (which brings an updater), the database. Each entry is judged
+// where it lands, with its folders, whatever its letter case or "." and ".." on the way; each one
+// skipped is told in Diagnostico.txt, and the next start neither replaces the updater nor hands
+// over to it.
+TEST_F(TessoraProgramTest, NoReceivedArchivePlacesAnUpdaterALoadOrItsMarkAndTheNextStartRunsTheOwnUpdater)
+{
+    using testing_support::RawEntry;
+    const QByteArray own = testing_support::updaterScript("own-updater-ran");
+    writeFile(file(QStringLiteral("sorvanel")), own);
+    QFile::setPermissions(file(QStringLiteral("sorvanel")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray received = testing_support::updaterScript("received-updater-ran");
+    const QList<RawEntry> intoTheProgramFolder = testing_support::entriesOutOfRoute(received);
+    const QList<RawEntry> intoImg = {{"PROMO/Sorvanel.exe", received}, {"promo/PROMO.ZIP", testing_support::promotionalArchive(received)},
+                                     {"../receber/tudo/carga.lst", "PRODUTO.json\r\n"}};
+    struct Archive
+    {
+        QString path;          // where it waits, as the program names it
+        QList<RawEntry> entries;
+    };
+    const QList<Archive> archives{
+        {QStringLiteral("Receber\\tudo\\filesauxatu._zip"), intoTheProgramFolder},
+        {QStringLiteral("Receber\\pedido\\filesaux._zip"), intoTheProgramFolder},
+        {QStringLiteral("ATUVERSAO.zip"), intoTheProgramFolder},
+        {QStringLiteral("Estilo.zip"), {{"../../receber/tudo/carga.lst", "PRODUTO.json\r\n"}, {"../../IMG/PROMO/Sorvanel.exe", received}}},
+        {QStringLiteral("ICONS.zip"), {{"..\\receber\\pedido\\cargaJSON._zip", "load package"}, {"../img/promo/sorvanel.exe", received}}},
+        {QStringLiteral("Receber\\tudo\\logo.zip"), intoImg},
+        {QStringLiteral("Receber\\pedido\\logo.zip"), intoImg},
+    };
+    for (const Archive& archive : archives)
+        ASSERT_TRUE(testing_support::writeRawZip(file(QString(archive.path).replace(u'\\', u'/')), archive.entries));
+
+    // The first start extracts them all and shows its pages (a promotional archive would be
+    // unpacked there).
+    QProcess* first = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(first, "held at load routine")) << output(first).toStdString();
+    ASSERT_EQ(endInOrder(first), 0);
+
+    for (const QString& place : testing_support::placesOutOfRoute())
+        EXPECT_FALSE(testing_support::existsInAnyCase(m_folder, place)) << place.toStdString();
+    EXPECT_NE(readFile(file(QStringLiteral("DB/SB1.gdb"))), "database");
+    const QString diagnostico = platform::os::CodePage::decode(readFile(file(QStringLiteral("Diagnostico.txt"))));
+    EXPECT_TRUE(diagnostico.startsWith(QStringLiteral("[COMPATIBILIDADE]\r\nZIP=1\r\n"))) << diagnostico.toStdString();
+    for (const Archive& archive : archives) {
+        EXPECT_FALSE(QFile::exists(file(QString(archive.path).replace(u'\\', u'/')))) << archive.path.toStdString();
+        for (const RawEntry& entry : archive.entries)
+            EXPECT_TRUE(diagnostico.contains(archive.path + QStringLiteral(": arquivo \"") + QString::fromLatin1(entry.first) +
+                                             QStringLiteral("\" não extraído: ")))
+                << archive.path.toStdString() << " " << entry.first.constData() << "\n" << diagnostico.toStdString();
+    }
+
+    // The next start goes past the updater's replacement and hand-over with the own updater.
+    QProcess* next = start(true, QStringLiteral("splash"));
+    ASSERT_TRUE(waitForOutput(next, "held at splash")) << output(next).toStdString();
+    EXPECT_EQ(readFile(file(QStringLiteral("sorvanel"))), own);
+    ASSERT_EQ(endInOrder(next), 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("received-updater-ran"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("own-updater-ran"))));
 }
 
 } // namespace
