@@ -231,6 +231,7 @@ void ConnectWorkflow::RunCommClient()
 
 void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
 {
+    m_lastEnding = shared::ExchangeEnding();
     const auto arguments = clientArguments(m_context.config);
     Status ran;
     if (!arguments) {
@@ -241,12 +242,16 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
         // anything (another transmission, another exchange) or closes under it.
         const platform::ui::InputHold hold;
         const OutgoingOrders before = OutgoingOrders::inEnviar();
+        // An ending found afterwards is this exchange's.
+        shared::ExchangeEnding::clear();
         const platform::os::ProcessEnd end =
             platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
         if (end.kind == platform::os::ProcessEnd::Kind::NotStarted)
             ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(end.error));
         else if (end.kind == platform::os::ProcessEnd::Kind::Crashed)
             ran = Status::failure(abnormalEndMessage(before, OutgoingOrders::inEnviar()));
+        m_lastEnding = end.kind == platform::os::ProcessEnd::Kind::Exited ? shared::ExchangeEnding::read(end.exitCode)
+                                                                          : shared::ExchangeEnding::readFile();
     }
     if (!ran) {
         // Nothing arrived to process: the buttons come back here.
@@ -259,6 +264,9 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
     QCoreApplication::processEvents();
     if (m_hooks.afterClient)
         m_hooks.afterClient();
+    // An exchange that failed says why, and what to do, as Vandrel told it.
+    if (const QString cause = m_lastEnding.cause(); !cause.isEmpty())
+        platform::ui::warning(cause);
     if (ordersWait())
         platform::ui::warning(QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão."));
     if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)

@@ -2,6 +2,7 @@
 
 #include "exchange/config/ConfigRow.h"
 #include "platform/os/Result.h"
+#include "shared/ExchangeEnding.h"
 
 #include <QDate>
 #include <QStringList>
@@ -109,6 +110,10 @@ public:
     // the order screen stays shut (true).
     bool RequestLoadWhenStale();
 
+    // How the last run of Vandrel ended, as Vandrel told it (Unknown when it was ended half-way or
+    // could not run): what failed, and which order files the server did and did not answer for.
+    const shared::ExchangeEnding& lastEnding() const { return m_lastEnding; }
+
     // The request item the dialog opens with; the dialog's choice is kept here.
     int preselectedItem() const { return m_preselected; }
     void setPreselectedItem(int item) { m_preselected = item; }
@@ -125,6 +130,7 @@ private:
     ConnectHooks m_hooks;
     int m_preselected = SolicitarCarga;
     bool m_running = false;
+    shared::ExchangeEnding m_lastEnding;
 };
 
 } // namespace exchange

@@ -13,7 +13,7 @@ struct Known
 };
 
 // The more particular phrases first: an engine text holds several of them.
-const std::array<Known, 18> KnownTexts{{
+const std::array<Known, 30> KnownTexts{{
     {"File size is less than expected",
      "O arquivo do banco de dados está incompleto, menor do que deveria (foi cortado ou copiado pela metade). "
      "Restaure uma cópia de segurança do banco de dados ou avise o suporte."},
@@ -42,6 +42,42 @@ const std::array<Known, 18> KnownTexts{{
      "O nome do servidor não foi encontrado. Verifique a conexão com a internet e o endereço em tessora.ini."},
     {"Temporary failure in name resolution",
      "O nome do servidor não pôde ser procurado. Verifique a conexão com a internet e tente de novo."},
+    // OpenSSL's reasons for a server it does not trust, or cannot talk to.
+    {"IP address mismatch",
+     "O certificado do servidor não é do endereço em tessora.ini: o endereço pode estar errado, ou outro servidor "
+     "respondeu no lugar do da distribuidora. Confira o endereço do servidor com a distribuidora ou avise o suporte."},
+    {"hostname mismatch",
+     "O certificado do servidor não é do endereço em tessora.ini: o endereço pode estar errado, ou outro servidor "
+     "respondeu no lugar do da distribuidora. Confira o endereço do servidor com a distribuidora ou avise o suporte."},
+    {"certificate has expired",
+     "O certificado do servidor está vencido, ou a data deste computador está errada. Confira a data e a hora do "
+     "computador; se estiverem certas, avise o suporte."},
+    {"certificate is not yet valid",
+     "O certificado do servidor ainda não vale, ou a data deste computador está errada. Confira a data e a hora do "
+     "computador; se estiverem certas, avise o suporte."},
+    {"unable to get local issuer certificate",
+     "O certificado do servidor não é de uma autoridade confiável: pode ser outro servidor no lugar do da distribuidora. "
+     "Avise o suporte."},
+    {"self-signed certificate",
+     "O certificado do servidor não é de uma autoridade confiável: pode ser outro servidor no lugar do da distribuidora. "
+     "Avise o suporte."},
+    {"self signed certificate",
+     "O certificado do servidor não é de uma autoridade confiável: pode ser outro servidor no lugar do da distribuidora. "
+     "Avise o suporte."},
+    {"unable to verify the first certificate",
+     "O certificado do servidor não é de uma autoridade confiável: pode ser outro servidor no lugar do da distribuidora. "
+     "Avise o suporte."},
+    {"certificate verify failed",
+     "O certificado do servidor foi recusado: pode ser outro servidor no lugar do da distribuidora. Avise o suporte."},
+    {"alert protocol version",
+     "O servidor só aceita uma versão antiga do protocolo de segurança (TLS), que este computador recusa por não ser "
+     "segura. Avise o suporte: o servidor precisa ser atualizado."},
+    {"unsupported protocol",
+     "O servidor só aceita uma versão antiga do protocolo de segurança (TLS), que este computador recusa por não ser "
+     "segura. Avise o suporte: o servidor precisa ser atualizado."},
+    {"no protocols available",
+     "O servidor só aceita uma versão antiga do protocolo de segurança (TLS), que este computador recusa por não ser "
+     "segura. Avise o suporte: o servidor precisa ser atualizado."},
 }};
 
 // The most particular phrase the text holds; `at` is where the first of all the phrases it holds
