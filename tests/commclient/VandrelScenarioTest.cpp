@@ -164,8 +164,9 @@ protected:
             // Every announced file arrived: the load's mark names its data files, those of a load
             // package among them too.
             EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
-            if (expect == Expect::Complete)
+            if (expect == Expect::Complete) {
                 EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            }
             return;
         }
         if (expect == Expect::LoginRefused) {
@@ -650,8 +651,9 @@ TEST_P(VandrelEndpoint, AnUnusableEndpointIsToldAndNeverTried)
     EXPECT_TRUE(ending().startsWith(QString::fromUtf8(c.ending) + QStringLiteral("\r\n"))) << ending().toStdString();
     EXPECT_EQ(read(prog(QStringLiteral("tessora.ini"))), c.tessoraIniAfter.isEmpty() ? ini : c.tessoraIniAfter);
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/conexao.ini"))));
-    if (c.exitCode != 0)
+    if (c.exitCode != 0) {
         EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VandrelEndpoint, ::testing::Values(

@@ -286,8 +286,9 @@ private:
 // folder (after Tessora prepared the exchange), then runs the real one in its place.
 void wrapVandrel(ExchangeStation& station, const QByteArray& before)
 {
-    if (!station.folder.exists("vandrel.real"))
+    if (!station.folder.exists("vandrel.real")) {
         ASSERT_TRUE(QFile::rename(station.folder.file("vandrel"), station.folder.file("vandrel.real")));
+    }
     station.folder.write("vandrel", "#!/bin/sh\n" + before + "\nexec ./vandrel.real \"$@\"\n");
     QFile::setPermissions(station.folder.file("vandrel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -323,9 +324,11 @@ TEST(ExchangeEndings, EachFailureIsToldWithItsCauseAndWhatToDo)
     ExchangeStation station;
     ASSERT_TRUE(station.ready());
     ASSERT_TRUE(station.firstLoad());
-    storeWaitingOrder(station);
     station.serveReturnFile("RETORNO.HTM", "<html><body>" + QByteArray(4000, 'x') + "</body></html>");
-    const auto refusedTwice = [&station] { return station.server->log().count(QStringLiteral("handshake failed")) >= 2; };
+    // The stand-in's log goes on across its restarts: refusals are counted from the row's start.
+    const auto refusals = [&station] { return station.server->log().count(QStringLiteral("handshake failed")); };
+    qsizetype refusalsBefore = 0;
+    const auto refusedTwice = [&] { return refusals() - refusalsBefore >= 2; };
     const auto endpointLine = [&station](const QByteArray& port) {
         QList<QByteArray> lines = station.folder.read("tessora.ini").split('\n');
         lines[0] = port + "\r";
@@ -381,7 +384,10 @@ TEST(ExchangeEndings, EachFailureIsToldWithItsCauseAndWhatToDo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        const QStringList texts = exchangeTexts(station, {true, exchange::EnviarPedidos, {}},
+        refusalsBefore = refusals();
+        // A load request: every exchange uploads (its version package at least), so the return
+        // is always asked for.
+        const QStringList texts = exchangeTexts(station, {true, exchange::SolicitarCarga, {}},
                                               c.end ? c.end : std::function<bool()>([] { return false; }));
         EXPECT_TRUE(anyStartsWith(texts, c.told)) << texts.join("\n---\n").toStdString();
         for (const QString& text : texts) {
