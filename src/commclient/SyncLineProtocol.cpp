@@ -9,12 +9,14 @@
 #include "platform/os/QuotedPart.h"
 #include "platform/os/SystemTexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -103,7 +105,10 @@ QByteArray jsonLoginLine(const QString& userCode, const QString& marker, int ver
 
 Ending::Kind localFailureKind(const QString& folder, const QString& detail)
 {
-    if (detail.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive))
+    // The system's words, or Qt's translation of them that the window's language installed.
+    const char* const noSpace = "No space left on device";
+    if (detail.contains(QLatin1String(noSpace), Qt::CaseInsensitive)
+        || detail.contains(QCoreApplication::translate("QIODevice", noSpace), Qt::CaseInsensitive))
         return Ending::Kind::DiskFull;
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 64 * 1024)
@@ -317,7 +322,12 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     local = true;
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Status::failure(QStringLiteral("%1: %2").arg(name + QStringLiteral(".part"), part.errorString()));
-    auto removePart = qScopeGuard([&part] { part.remove(); });
+    // Removed whatever its state: on a full disk closing it fails to write what it buffered,
+    // after which QFile would not remove it.
+    auto removePart = qScopeGuard([&part] {
+        part.close();
+        ::unlink(QFile::encodeName(part.fileName()).constData());
+    });
     bool written = true;
     const Status read = m_client.readBytes(size, [&part, &written](QByteArrayView block) {
         written = part.write(block.data(), block.size()) == block.size();

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
               "FIM=CONEXAO_CAIU\r\nUSUARIO=12\r\nARQUIVO=RETORNO.HTM\r\nCONFIRMADOS=PEDIDO.ZIP|versao.ZIP\r\nNAOCONFIRMADOS=",
               "->A conexão com o servidor caiu enquanto RETORNO.HTM era recebido"},
     // A full disk where the load arrives: nothing half-written stays, and the user reads why.
-    FaultCase{"disk_full_in_receber_tudo", {}, Expect::DownloadFailed, {}, "->Não há mais espaço no disco. Libere espaço", 14,
+    FaultCase{"disk_full_in_receber_tudo", {}, Expect::DownloadFailed, {}, "->gravação de dados.json parada em ", 14,
               "FIM=DISCO_CHEIO", "->Não há mais espaço no disco para gravar o que a distribuidora enviou (dados.json, na pasta receber); "
                                  "o arquivo incompleto foi descartado. Libere espaço no disco e conecte de novo.",
               "receber/tudo/dados.json.part"},
@@ -450,7 +450,9 @@ TEST_F(VandrelScenario, ARequestKindThatIsNoFolderNameIsNotRequested)
     write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\n../x\r\n");
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
     configure(server);
-    EXPECT_EQ(runVandrel(), 0);
+    // The exchange did not happen: Tessora is told why, and that it is asked for again.
+    EXPECT_EQ(runVandrel(), 18);
+    EXPECT_TRUE(ending().startsWith(QStringLiteral("FIM=CONFIGURACAO_INVALIDA\r\n"))) << ending().toStdString();
     EXPECT_TRUE(m_output.contains(QStringLiteral("->Tipo de solicitação inválido: \"../x\""))) << m_output.toStdString();
     EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
     EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));

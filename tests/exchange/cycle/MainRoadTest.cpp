@@ -235,8 +235,8 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     station.dialogs.clear();
     station.dialogs.answer(platform::ui::Answer::Yes); // "Deseja incluir pedidos importados para gerenciador de pedidos?"
     const QString returnFile = platform::os::Paths::resolve(u"retornos\\retorno.xml");
-    const QByteArray received = readFile(returnFile);
-    ASSERT_FALSE(received.isEmpty());
+    const QByteArray shortageReturn = readFile(returnFile);
+    ASSERT_FALSE(shortageReturn.isEmpty());
     station.wiring->btnRelatoriosClick();
     user.stop();
     EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Importados"}));
@@ -268,7 +268,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     {
         QFile again(returnFile);
         ASSERT_TRUE(again.open(QIODevice::WriteOnly));
-        again.write(received);
+        again.write(shortageReturn);
     }
     const QString counter = station.scalar("SELECT ID FROM ID");
     windowsSeen.clear();
@@ -279,7 +279,7 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     EXPECT_EQ(windowsSeen, QStringList{"Opções para importação de faltas"});
     EXPECT_EQ(station.dialogs.texts(), QStringList{"Nenhum pedido de faltas foi importado.\rO pedido de faltas " + shortage.pedido.trimmed()
                                                    + " já foi gerado para o pedido " + typed.key + ". Suas faltas ficaram de fora."});
-    EXPECT_EQ(readFile(returnFile), received);
+    EXPECT_EQ(readFile(returnFile), shortageReturn);
     EXPECT_EQ(station.scalar("SELECT ID FROM ID"), counter);
     EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
 }
