@@ -38,6 +38,10 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("bad-size"), QStringLiteral("a size line that is not a number")},
         {QStringLiteral("unsafe-name"), QStringLiteral("the first file is announced as ..\\evil.ini")},
         {QStringLiteral("cut"), QStringLiteral("closes the connection half-way through the first file")},
+        {QStringLiteral("cut-return"),
+         QStringLiteral("closes the connection half-way through the first file of the order results (the return)")},
+        {QStringLiteral("wrong-name"),
+         QStringLiteral("a certificate of its own root for another server's name (not with --cert)")},
         {QStringLiteral("stall"), QStringLiteral("stops sending half-way through the first file")},
         {QStringLiteral("silent"), QStringLiteral("says nothing after the handshake")},
         {QStringLiteral("size-at-limit"), QStringLiteral("announces the first file at 4 GiB, then sends nothing")},
@@ -183,7 +187,8 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
         }
         if (!c.writeLine(has("bad-size") ? QByteArray::number(size) + "x" : QByteArray::number(size)))
             return false;
-        const qint64 limit = first && (has("cut") || has("stall")) ? size / 2 : size;
+        const bool cut = has("cut") || has("stall") || (has("cut-return") && kind == QLatin1String("PEDIDO"));
+        const qint64 limit = first && cut ? size / 2 : size;
         qint64 sent = 0;
         while (sent < limit) {
             const QByteArray block = file.read(std::min(sendBlock, limit - sent));

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ bool takeSessionEnd()
     struct sigaction action = {};
     action.sa_handler = onSessionEnd;
     sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
     platform::os::StepHold::setRelease([] { return sessionEnding.load(); });
@@ -78,9 +80,14 @@ int main(int argc, char** argv)
         }
         form.show();
         code = QApplication::exec();
-        // Whoever started the exchange learns that the orders sent are still waiting.
-        if (code == 0 && form.state().uploadNotConfirmed)
-            code = commclient::exitUploadNotConfirmed;
+        // Whoever started the exchange learns how it ended: from vandrel.fim, and from the exit
+        // status when there was no room to write it.
+        if (code == 0) {
+            const shared::ExchangeEnding& ending = form.state().ending;
+            if (const platform::os::Status written = ending.write(); !written)
+                std::fprintf(stderr, "Vandrel: %s\n", qPrintable(written.error()));
+            code = ending.exitCode();
+        }
     }
     // Nothing of Vandrel outlives its window: any other copy of this program file ends too.
     shared::TerminateProcessesByPath(self, [] {});

@@ -188,6 +188,7 @@ void ConnectWorkflow::RunCommClient()
 
 void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
 {
+    m_lastEnding = shared::ExchangeEnding();
     const auto arguments = clientArguments(m_context.config);
     if (!arguments) {
         if (m_hooks.setButtonsEnabled)
@@ -203,7 +204,11 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
         // anything (another transmission, another exchange) or closes under it.
         const platform::ui::InputHold hold;
         markExchangeStarted(before);
+        // An ending found afterwards is this exchange's.
+        shared::ExchangeEnding::clear();
         end = platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
+        m_lastEnding = end.kind == platform::os::ProcessEnd::Kind::Exited ? shared::ExchangeEnding::read(end.exitCode)
+                                                                          : shared::ExchangeEnding::readFile();
     }
     const auto closeManager = [this, closeOrderManager] {
         // Whatever came of the orders, the manager does not keep them ticked for another send.
@@ -228,7 +233,13 @@ void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
     if (m_hooks.afterClient)
         m_hooks.afterClient();
     clearExchangeMark();
-    tellOrderFate(before, end.exitCode == VandrelUploadNotConfirmed ? VandrelEnd::UploadNotConfirmed : VandrelEnd::Finished);
+    // An exchange that failed says why, and what to do, as Vandrel told it; then what became of
+    // the orders.
+    if (const QString cause = m_lastEnding.cause(); !cause.isEmpty())
+        platform::ui::warning(cause);
+    const bool unconfirmed = m_lastEnding.kind == shared::ExchangeEnding::Kind::UploadNotConfirmed
+                             || m_lastEnding.orders() == shared::ExchangeEnding::Orders::NotConfirmed;
+    tellOrderFate(before, unconfirmed ? VandrelEnd::UploadNotConfirmed : VandrelEnd::Finished);
     closeManager();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "exchange/config/ConfigRow.h"
-#include "exchange/connect/ExchangeEnding.h"
+#include "exchange/connect/OrderFate.h"
 #include "platform/os/Result.h"
+#include "shared/ExchangeEnding.h"
 
 #include <QDate>
 #include <QStringList>
@@ -96,6 +97,10 @@ public:
     // the order screen stays shut (true).
     bool RequestLoadWhenStale();
 
+    // How the last run of Vandrel ended, as Vandrel told it (Unknown when it was ended half-way or
+    // could not run): what failed, and which order files the server did and did not answer for.
+    const shared::ExchangeEnding& lastEnding() const { return m_lastEnding; }
+
     // The request item the dialog opens with; the dialog's choice is kept here.
     int preselectedItem() const { return m_preselected; }
     void setPreselectedItem(int item) { m_preselected = item; }
@@ -114,6 +119,7 @@ private:
     ConnectHooks m_hooks;
     int m_preselected = SolicitarCarga;
     bool m_running = false;
+    shared::ExchangeEnding m_lastEnding;
 };
 
 } // namespace exchange

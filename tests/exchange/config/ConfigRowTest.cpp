@@ -203,6 +203,11 @@ TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n dist-7.a_1 \r\n", "3001\r\n10.0.0.5\r\ndist-7.a_1\r\n"},
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n7|ENVIAR\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n..\\x\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
+        // A port or address no connection could be made to would leave every later exchange
+        // without a server: the endpoint in use stays.
+        {"N\r\nabc\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"N\r\n70000\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"S\r\n3001\r\n10.0.0.5\r\nsync example\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
     };
     for (const Case& c : cases) {
         TempProgramFolder folder;

@@ -125,10 +125,11 @@ bool ExchangeStation::firstLoad()
     return loaded;
 }
 
-bool ExchangeStation::restartServer(const QStringList& extraArguments)
+bool ExchangeStation::restartServer(const QStringList& extraArguments, const std::optional<standin::Credential>& credential)
 {
     server.reset();
-    server = std::make_unique<StandinProcess>(serverDir.filePath("root"), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+    server = std::make_unique<StandinProcess>(serverDir.filePath("root"),
+                                              credential ? *credential : StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
                                               extraArguments);
     if (server->port() == 0)
         return false;

@@ -38,8 +38,9 @@ public:
     void serveReturnFile(const QString& name, const QByteArray& bytes) const;
     // The files of the server's received order package, unpacked (empty when none came).
     QString unpackReceivedOrders();
-    // The server started again on the same folder, with the stand-in's extra arguments (a fault).
-    bool restartServer(const QStringList& extraArguments = {});
+    // The server started again on the same folder, with the stand-in's extra arguments (a fault)
+    // and, when given, a certificate of its own (one for 127.0.0.1 of the test root otherwise).
+    bool restartServer(const QStringList& extraArguments = {}, const std::optional<standin::Credential>& credential = std::nullopt);
 
     // The program ends (its database closed, its wiring gone) and starts again on the same folder,
     // as the next run of Tessora would.

@@ -26,9 +26,6 @@ enum class VandrelEnd
     Abnormal,           // killed or crashed, at a moment nobody knows
 };
 
-// The exit status with which Vandrel says that the server never answered its upload.
-inline constexpr int VandrelUploadNotConfirmed = 3;
-
 // What became of the orders that waited before the exchange, each file judged by what happened
 // to it: a package gone was confirmed by the server; one still there after an upload that was
 // not answered (or after an abnormal end) may have arrived; order files still there were not

@@ -1,4 +1,4 @@
-#include "exchange/connect/ExchangeEnding.h"
+#include "exchange/connect/OrderFate.h"
 
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
