@@ -5,6 +5,7 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
 #include "platform/os/SystemTexts.h"
@@ -331,10 +332,16 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(folder.error());
-    // A load's mark is written only once every file the server announced has arrived whole.
+    // A load's mark says "in progress" from the first file on, and names the data files only once
+    // every file the server announced has arrived whole: a session cut half-way leaves a set the
+    // import refuses.
     QStringList loadFiles;
-    if (isLoadKind(kind))
-        shared::RemoveLoadMark(*folder);
+    std::optional<shared::LoadPlacing> placing;
+    if (isLoadKind(kind) && *count > 0) {
+        placing.emplace(*folder);
+        if (const Status begun = placing->begin(); !begun)
+            return failed(begun.error());
+    }
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
             return failed(marker.error());
@@ -358,11 +365,13 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(received.error());
         if (stored)
             m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));
-        if (stored && name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
-            loadFiles << name;
+        if (stored) {
+            loadFiles << Paths::findEntry(*folder, name);
+            platform::os::StepHold::at(QStringLiteral("download: received ") + name);
+        }
     }
-    if (isLoadKind(kind) && !loadFiles.isEmpty()) {
-        if (const Status marked = shared::WriteLoadMark(*folder, loadFiles); !marked)
+    if (placing) {
+        if (const Status marked = placing->finish(loadFiles); !marked)
             m_view.addLine(QStringLiteral("->") + marked.error());
     }
     // After a load the session goes on with the upload; any other request ends it.
