@@ -238,7 +238,8 @@ bool SyncLineProtocol::logIn()
     return true;
 }
 
-Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored)
+Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored,
+                                     const std::function<Status()>& beforePlacing)
 {
     stored = false;
     // The bar moves in steps of a hundredth of the file, at most a few hundred kilobytes:
@@ -273,6 +274,10 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     if (!part.flush())
         return Status::failure(part.errorString());
     part.close();
+    if (beforePlacing) {
+        if (Status ready = beforePlacing(); !ready)
+            return ready;
+    }
     const QString found = Paths::findEntry(folder, name);
     const QString target = folder + QLatin1Char('/') + (found.isEmpty() ? name : found);
     if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
@@ -332,16 +337,14 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(folder.error());
-    // A load's mark says "in progress" from the first file on, and names the data files only once
+    // A load's mark says "in progress" from the first file placed on, and names the data files only once
     // every file the server announced has arrived whole: a session cut half-way leaves a set the
     // import refuses.
     QStringList loadFiles;
     std::optional<shared::LoadPlacing> placing;
-    if (isLoadKind(kind) && *count > 0) {
+    if (isLoadKind(kind))
         placing.emplace(*folder);
-        if (const Status begun = placing->begin(); !begun)
-            return failed(begun.error());
-    }
+    const auto beforePlacing = [&placing]() -> Status { return placing ? placing->begin() : Status(); };
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
             return failed(marker.error());
@@ -361,7 +364,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
             return failed(QStringLiteral("tamanho inválido para %1: %2 (o limite é de %3 bytes)")
                               .arg(quotedPart(name), quotedPart(CodePage::decode(*sizeLine))).arg(maxDownloadSize - 1));
         bool stored = false;
-        if (Status received = receiveFile(*folder, name, *size, stored); !received)
+        if (Status received = receiveFile(*folder, name, *size, stored, beforePlacing); !received)
             return failed(received.error());
         if (stored)
             m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "commclient/CommClientStartup.h"
 #include "platform/net/LineClient.h"
 
@@ -64,7 +66,9 @@ private:
     void packUploads();
     // Reads one file of `size` bytes into folder; `stored` tells whether it was kept (a name
     // that may not be written there is read past).
-    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored);
+    // `beforePlacing` runs once the file arrived whole, before it takes its name.
+    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored,
+                                     const std::function<platform::os::Status()>& beforePlacing = {});
     // The server answered after the upload: the files sent are deleted.
     void confirmUploads();
     QByteArray encode(const QString& text) const;

@@ -8,6 +8,7 @@
 #include "support/Desktop.h"
 #include "support/Assertions.h"
 
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -157,7 +158,7 @@ protected:
             EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
             // Every announced file arrived: the load's mark names its data files, those of a load
             // package among them too.
-            EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
+            EXPECT_TRUE(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))).startsWith(QStringLiteral("dados.json")));
             EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             return;
         }
@@ -217,7 +218,7 @@ TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
 
     // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
-    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/carga.lst"))), "dados.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))), QStringLiteral("dados.json PRODUTO.json"));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
     EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
