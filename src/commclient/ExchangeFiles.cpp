@@ -298,7 +298,7 @@ QString UnpackOnClose(int packageMode)
     // one on the load's mark says "in progress", and once all are in it names the data files they
     // placed. An unpacking cut half-way leaves the set refused.
     const QString tudo = Paths::resolve(u"Receber\\Tudo");
-    shared::LoadPlacing placing(tudo);
+    shared::LoadPlacing placing(tudo, QStringLiteral("Vandrel: arquivos recebidos"));
     const shared::DataFileSnapshot before(tudo);
     for (const QString& name : Paths::list(tudo, u"*.zip"))
         if (name.compare(QLatin1String("promo.zip"), Qt::CaseInsensitive) != 0 && name.compare(QLatin1String("logo.zip"), Qt::CaseInsensitive) != 0) {

@@ -343,7 +343,7 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     QStringList loadFiles;
     std::optional<shared::LoadPlacing> placing;
     if (isLoadKind(kind))
-        placing.emplace(*folder);
+        placing.emplace(*folder, QStringLiteral("Vandrel: ") + kind);
     const auto beforePlacing = [&placing]() -> Status { return placing ? placing->begin() : Status(); };
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)

@@ -40,7 +40,7 @@ QString LoadMark::newId()
 
 platform::os::Status WriteLoadMark(const QString& folder, const LoadMark& mark)
 {
-    QByteArray text = mark.inProgress ? inProgressLine : completeLine + mark.id.toUtf8();
+    QByteArray text = mark.inProgress ? inProgressLine + ' ' + mark.route.toUtf8() : completeLine + mark.id.toUtf8();
     text += "\r\n";
     for (const QString& name : mark.dataFiles)
         text += name.toUtf8() + "\r\n";
@@ -61,6 +61,8 @@ std::optional<LoadMark> ReadLoadMark(const QString& folder)
             mark.inProgress = !line.startsWith(completeLine);
             if (!mark.inProgress)
                 mark.id = QString::fromUtf8(line.mid(completeLine.size())).trimmed();
+            else if (line.startsWith(inProgressLine))
+                mark.route = QString::fromUtf8(line.mid(inProgressLine.size())).trimmed();
         } else if (!line.isEmpty()) {
             mark.dataFiles << QString::fromUtf8(line);
         }
@@ -74,7 +76,8 @@ void RemoveLoadMark(const QString& folder)
     QFile::remove(markPath(folder));
 }
 
-LoadPlacing::LoadPlacing(QString folder) : m_folder(std::move(folder)), m_before(ReadLoadMark(m_folder))
+LoadPlacing::LoadPlacing(QString folder, QString route)
+    : m_folder(std::move(folder)), m_route(std::move(route)), m_before(ReadLoadMark(m_folder))
 {
 }
 
@@ -83,7 +86,10 @@ platform::os::Status LoadPlacing::begin()
     if (m_begun)
         return {};
     LoadMark mark = m_before.value_or(LoadMark{});
-    mark.inProgress = true;
+    if (!mark.inProgress) {
+        mark.inProgress = true;
+        mark.route = m_route;
+    }
     mark.id.clear();
     if (const platform::os::Status written = WriteLoadMark(m_folder, mark); !written)
         return written;
@@ -96,22 +102,22 @@ platform::os::Status LoadPlacing::finish(const QStringList& placed)
     if (!m_begun)
         return {};
     m_begun = false;
-    // The files of a route cut before this one are still of unknown whole.
-    if (m_before && m_before->inProgress)
+    // The files of another route cut before this one are still of unknown whole.
+    if (m_before && m_before->inProgress && m_before->route != m_route && !m_redone.contains(m_before->route))
         return {};
     QStringList dataFiles = m_before ? m_before->dataFiles : QStringList();
     for (const QString& name : placed)
         if (isDataFile(name) && !dataFiles.contains(name, Qt::CaseInsensitive))
             dataFiles << name;
     const bool placedAny = std::any_of(placed.begin(), placed.end(), isDataFile);
-    if (!placedAny) {
+    if (!placedAny && !(m_before && m_before->inProgress)) {
         if (!m_before) {
             RemoveLoadMark(m_folder);
             return {};
         }
         return WriteLoadMark(m_folder, *m_before);
     }
-    return WriteLoadMark(m_folder, LoadMark{false, LoadMark::newId(), dataFiles});
+    return WriteLoadMark(m_folder, LoadMark{false, {}, LoadMark::newId(), dataFiles});
 }
 
 DataFileSnapshot::DataFileSnapshot(const QString& folder) : m_folder(folder), m_files(take(folder))

@@ -25,6 +25,7 @@ namespace shared {
 struct LoadMark
 {
     bool inProgress = false;
+    QString route;         // in progress: the route that began
     QString id;            // empty in the plain list of names an older version wrote
     QStringList dataFiles; // as placed, in their letter case
 
@@ -44,22 +45,28 @@ void RemoveLoadMark(const QString& folder);
 //     ... place the files ...
 //     placing.finish(placed);     // the mark names what was placed, under a new load name
 //
-// A route that finds the folder's mark already "in progress" (an earlier route cut) cannot vouch
-// for those files: the mark stays so. A route that placed nothing leaves the mark as it found it.
+// A route that finds the folder's mark already "in progress" by another route (one cut half-way)
+// cannot vouch for those files: the mark stays so. The same route run again to its end (its
+// source, a package or an archive, goes only once placed whole, so the run placed it all again)
+// makes the set whole. A route that placed nothing leaves the mark as it found it.
 class LoadPlacing
 {
 public:
-    explicit LoadPlacing(QString folder);
+    LoadPlacing(QString folder, QString route);
 
     const QString& folder() const { return m_folder; }
     // Writes "in progress" (keeping the names a complete mark listed), once.
     platform::os::Status begin();
     bool begun() const { return m_begun; }
+    // This run also placed whole, again, what `route` places (a package another route unpacks).
+    void redone(const QString& route) { m_redone << route; }
     // The data files (".json") among `placed` are added to those the mark listed.
     platform::os::Status finish(const QStringList& placed);
 
 private:
     QString m_folder;
+    QString m_route;
+    QStringList m_redone;
     std::optional<LoadMark> m_before;
     bool m_begun = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -59,7 +60,7 @@ QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFol
     // says so until every file is in.
     std::optional<LoadPlacing> placing;
     if (steps.writeMark) {
-        placing.emplace(destFolder);
+        placing.emplace(destFolder, QFileInfo(packagePath).fileName());
         if (const platform::os::Status begun = placing->begin(); !begun)
             throw FilePackageError(QStringLiteral("Não foi possível gravar a marca da carga em %1: %2").arg(destFolder, begun.error()));
     }

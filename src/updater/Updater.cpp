@@ -201,6 +201,9 @@ void Updater::unpackLoadPackage(bool marksUpdate)
     steps.writeMark = false; // the run marks every load file it placed, once it is over
     shared::UnpackLoadPackage(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), steps);
     m_openPackages.removeLast();
+    // Placed whole: a run of the load routine cut while it moved this package in is made good.
+    if (m_loadPlacing)
+        m_loadPlacing->redone(QStringLiteral("cargaJSON._zip"));
     m_log.add(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;"));
     pause(300);
     if (marksUpdate)
@@ -314,7 +317,7 @@ void Updater::beginLoadPlacing()
     const auto tudo = Paths::makeFolder(u"receber\\tudo");
     if (!tudo)
         throw UpdateError(tudo.error());
-    m_loadPlacing.emplace(*tudo);
+    m_loadPlacing.emplace(*tudo, QStringLiteral("Sorvanel"));
     m_placedBefore.emplace(*tudo);
     if (const platform::os::Status begun = m_loadPlacing->begin(); !begun)
         throw UpdateError(begun.error());

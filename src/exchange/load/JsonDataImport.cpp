@@ -639,8 +639,10 @@ ImportReport JsonDataImport::run()
             qCInfo(lcImport).noquote() << QStringLiteral("new database on disk with forced writes: %1 ms").arg(clock.restart());
         }
     for (auto& table : report.tables)
-        if (table.imported)
+        if (table.imported) {
             table.fileError = markImported(table.file);
+            platform::os::StepHold::at(QStringLiteral("import: renamed ") + QFileInfo(table.file).fileName());
+        }
     // The mark went with the load it spoke for.
     if (std::all_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
         shared::RemoveLoadMark(folder);

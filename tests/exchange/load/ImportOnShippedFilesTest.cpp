@@ -426,7 +426,7 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
          QStringLiteral("Falha ao importar: ESTOQUE;\rContador de registros: 3\rMotivo: registro 3, coluna QTDE_EST"), true},
         {"a set whose route was cut half-way",
          [&] {
-             shared::LoadPlacing placing(folder.file("receber/tudo"));
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
              ASSERT_TRUE(placing.begin().ok());
              placeLoose({});
          },
@@ -434,7 +434,7 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
         {"a set whose mark names a file that is gone",
          [&] {
              placeLoose({});
-             shared::LoadPlacing placing(folder.file("receber/tudo"));
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
              ASSERT_TRUE(placing.begin().ok());
              ASSERT_TRUE(placing.finish(names).ok());
              QFile::remove(folder.file("receber/tudo/PARAM_PE.json"));

@@ -170,7 +170,7 @@ TEST_F(JsonDataImportTest, OnlyALoadThatArrivedWholeIsImportedWhenAsked)
 
     // A route cut after its first file: nothing of the set goes in, every file stays.
     {
-        shared::LoadPlacing placing(folder);
+        shared::LoadPlacing placing(folder, "a test");
         ASSERT_TRUE(placing.begin().ok());
         writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO"}]})");
     }
@@ -181,17 +181,17 @@ TEST_F(JsonDataImportTest, OnlyALoadThatArrivedWholeIsImportedWhenAsked)
     EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"3"}));
     EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES.json"));
 
-    // The route finished: its mark names what it placed, and each of them must be there.
+    // Another route cannot vouch for the files of the one cut before it.
     {
-        shared::LoadPlacing placing(folder);
+        shared::LoadPlacing placing(folder, "another route");
         ASSERT_TRUE(placing.begin().ok());
         writeData("LINHA.json", R"({"CAD":[{"CD":2,"NM":"B"}]})");
-        ASSERT_TRUE(placing.finish({"CLIENTES.json", "LINHA.json", "TITULOS.json"}).ok());
+        ASSERT_TRUE(placing.finish({"LINHA.json"}).ok());
     }
-    EXPECT_EQ(testing_support::loadMarkState(folder), "in progress"); // a route before it was cut
-    shared::RemoveLoadMark(folder);
+    EXPECT_EQ(testing_support::loadMarkState(folder), "in progress");
+    // The cut route run again to its end: its mark names what it placed, each must be there.
     {
-        shared::LoadPlacing placing(folder);
+        shared::LoadPlacing placing(folder, "a test");
         ASSERT_TRUE(placing.begin().ok());
         ASSERT_TRUE(placing.finish({"CLIENTES.json", "LINHA.json", "TITULOS.json"}).ok());
     }
