@@ -562,6 +562,7 @@ ImportReport JsonDataImport::run()
         }
         const auto found = std::find_if(plan.begin(), plan.end(), [&](const EncipheredTable* t) { return t->table == table.table; });
         tell(importingText(table));
+        platform::os::StepHold::at(QStringLiteral("import: table ") + table.table);
         bool decipheringFailed = false;
         QElapsedTimer clock;
         clock.start();
