@@ -341,3 +341,35 @@ TEST_F(LoadRoutes, AStartAfterTheImportsCommitFinishesTheRenaming)
         EXPECT_EQ(program.run(), QString());
     }
 }
+
+// A damaged load package is set aside with a word to the user: Vandrel's when it unpacks one,
+// the load routine's once the updater set one aside; the load before stays whole.
+TEST_F(LoadRoutes, ADamagedLoadPackageIsToldAndTheLoadBeforeStays)
+{
+    TempProgramFolder folder;
+    startWithFirstLoad(folder);
+    QTemporaryDir source;
+    copyInto(m_newLoad.path(), filesOf({"PRODUTO", "ESTOQUE"}), source.path());
+    const QString package = source.filePath(QStringLiteral("package"));
+    ASSERT_TRUE(shared::CompressFiles(source.path(), package, QStringLiteral("*.json"), false));
+    QFile whole(package);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray damaged = whole.readAll().chopped(300);
+
+    folder.write(tudo + QStringLiteral("/carga.zip"), damaged);
+    EXPECT_EQ(commclient::UnpackOnClose(1),
+              QStringLiteral("O pacote carga.zip recebido está danificado e foi descartado; a carga anterior foi mantida."));
+    EXPECT_FALSE(folder.exists(tudo + QStringLiteral("/carga.zip")));
+
+    folder.write(pedido + QStringLiteral("/cargaJSON._zip"), damaged);
+    runUpdater();
+    ASSERT_TRUE(folder.exists(pedido + QStringLiteral("/cargaJSON._zip.bad")));
+    Program program;
+    ASSERT_TRUE(program.started);
+    EXPECT_EQ(program.run(), QStringLiteral("A carga recebida (cargaJSON._zip) estava danificada e foi descartada; a carga anterior foi "
+                                            "mantida.\rSolicite a carga novamente."));
+    EXPECT_FALSE(folder.exists(pedido + QStringLiteral("/cargaJSON._zip.bad")));
+    EXPECT_EQ(program.run(), QString()); // told once
+    for (const auto& table : m_mapping.tables)
+        EXPECT_EQ(program.digest(table.table), m_before.at(table.table)) << table.table.toStdString();
+}
