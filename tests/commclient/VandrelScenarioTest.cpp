@@ -337,6 +337,19 @@ TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
     EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
 }
 
+// A name with control characters is refused, and the memo shows them as marks: the line neither
+// clears the screen nor beeps where the memo's lines are kept.
+TEST_F(VandrelScenario, ControlCharactersOfAReceivedNameAreShownAsMarks)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("control-name"), QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->Nome de arquivo recusado - carga\u241b[2J\u2407\u2401.json"))) << m_output.toStdString();
+    for (const QChar raw : {QChar(u'\x1b'), QChar(u'\x07'), QChar(u'\x01')})
+        EXPECT_FALSE(m_output.contains(raw)) << unsigned(raw.unicode());
+}
+
 TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)
 {
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
