@@ -299,7 +299,8 @@ void SyncLineProtocol::endWith(Ending::Kind kind, const QString& detail, const Q
         m_view.addLine(QStringLiteral("->") + QString(cause).replace(u'\r', u' '));
 }
 
-Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored, bool& local)
+Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored, bool& local,
+                                     const std::function<Status()>& beforePlacing)
 {
     stored = false;
     local = false;
@@ -346,6 +347,10 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     if (!part.flush())
         return Status::failure(QStringLiteral("gravação de %1 (%2)").arg(name, part.errorString()));
     part.close();
+    if (beforePlacing) {
+        if (Status ready = beforePlacing(); !ready)
+            return ready;
+    }
     const QString found = Paths::findEntry(folder, name);
     const QString target = folder + QLatin1Char('/') + (found.isEmpty() ? name : found);
     if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
@@ -411,10 +416,14 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
         return failed(localFailureKind(Paths::resolve(u"receber"), folder.error()), folder.error());
-    // A load's mark is written only once every file the server announced has arrived whole.
+    // A load's mark says "in progress" from the first file placed on, and names the data files only once
+    // every file the server announced has arrived whole: a session cut half-way leaves a set the
+    // import refuses.
     QStringList loadFiles;
+    std::optional<shared::LoadPlacing> placing;
     if (isLoadKind(kind))
-        shared::RemoveLoadMark(*folder);
+        placing.emplace(*folder, QStringLiteral("Vandrel: ") + kind);
+    const auto beforePlacing = [&placing]() -> Status { return placing ? placing->begin() : Status(); };
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
             return failed(lost, marker.error());
@@ -435,15 +444,17 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
                               .arg(quotedPart(name), quotedPart(CodePage::decode(*sizeLine))).arg(maxDownloadSize - 1));
         bool stored = false;
         bool local = false;
-        if (Status received = receiveFile(*folder, name, *size, stored, local); !received)
+        if (Status received = receiveFile(*folder, name, *size, stored, local, beforePlacing); !received)
             return failed(local ? localFailureKind(*folder, received.error()) : lost, received.error(), name);
         if (stored)
             m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));
-        if (stored && name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
-            loadFiles << name;
+        if (stored) {
+            loadFiles << Paths::findEntry(*folder, name);
+            platform::os::StepHold::at(QStringLiteral("download: received ") + name);
+        }
     }
-    if (isLoadKind(kind) && !loadFiles.isEmpty()) {
-        if (const Status marked = shared::WriteLoadMark(*folder, loadFiles); !marked)
+    if (placing) {
+        if (const Status marked = placing->finish(loadFiles); !marked)
             m_view.addLine(QStringLiteral("->") + marked.error());
     }
     // After a load the session goes on with the upload; any other request ends it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "commclient/CommClientStartup.h"
 #include "platform/net/LineClient.h"
 
@@ -69,8 +71,10 @@ private:
     void packUploads();
     // Reads one file of `size` bytes into folder; `stored` tells whether it was kept (a name
     // that may not be written there is read past), `local` whether a failure was this machine's
-    // (the file could not be written) rather than the connection's.
-    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored, bool& local);
+    // (the file could not be written) rather than the connection's. `beforePlacing` runs once the
+    // file arrived whole, before it takes its name.
+    platform::os::Status receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored, bool& local,
+                                     const std::function<platform::os::Status()>& beforePlacing = {});
     // The exchange's ending so far, as Tessora will be told it; the memo gets its cause.
     void endWith(shared::ExchangeEnding::Kind kind, const QString& detail, const QString& file = QString());
     // The server answered after the upload: the files sent are deleted.

@@ -1,5 +1,7 @@
 #include "commclient/TForm1.h"
 
+#include "platform/os/QuotedPart.h"
+
 #include "commclient/ExchangeFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
@@ -122,8 +124,10 @@ void TForm1::FormCreate(const QStringList& arguments)
 QString TForm1::memoText() const { return Memo1->toPlainText(); }
 QString TForm1::statusText() const { return Label5->text(); }
 
-void TForm1::addLine(const QString& line)
+void TForm1::addLine(const QString& text)
 {
+    // One line each, whatever a received value it quotes holds.
+    const QString line = platform::os::visibleControls(text);
     Memo1->appendPlainText(line);
     // The session's lines also go to the standard error, where whoever started the program can
     // keep them.

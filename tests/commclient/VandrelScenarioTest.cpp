@@ -8,6 +8,7 @@
 #include "support/Desktop.h"
 #include "support/Assertions.h"
 
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -163,7 +164,7 @@ protected:
                       expect == Expect::Complete ? QByteArray("<html>retorno</html>") : QByteArray("(missing)"));
             // Every announced file arrived: the load's mark names its data files, those of a load
             // package among them too.
-            EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
+            EXPECT_TRUE(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))).startsWith(QStringLiteral("dados.json")));
             if (expect == Expect::Complete) {
                 EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
             }
@@ -225,7 +226,7 @@ TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
 
     // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
-    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/carga.lst"))), "dados.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))), QStringLiteral("dados.json PRODUTO.json"));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
     EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
@@ -377,6 +378,19 @@ TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
     // A refused file is never reported as received.
     EXPECT_FALSE(m_output.contains(QLatin1String("->Recebido - ..\\evil.ini"))) << m_output.toStdString();
     EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+}
+
+// A name with control characters is refused, and the memo shows them as marks: the line neither
+// clears the screen nor beeps where the memo's lines are kept.
+TEST_F(VandrelScenario, ControlCharactersOfAReceivedNameAreShownAsMarks)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("control-name"), QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->Nome de arquivo recusado - carga\u241b[2J\u2407\u2401.json"))) << m_output.toStdString();
+    for (const QChar raw : {QChar(u'\x1b'), QChar(u'\x07'), QChar(u'\x01')})
+        EXPECT_FALSE(m_output.contains(raw)) << unsigned(raw.unicode());
 }
 
 TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)

@@ -37,6 +37,7 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("two-blanks-before-size"), QStringLiteral("two empty lines before each size line")},
         {QStringLiteral("bad-size"), QStringLiteral("a size line that is not a number")},
         {QStringLiteral("unsafe-name"), QStringLiteral("the first file is announced as ..\\evil.ini")},
+        {QStringLiteral("control-name"), QStringLiteral("the first file is announced with ESC, BEL and SOH in its name")},
         {QStringLiteral("cut"), QStringLiteral("closes the connection half-way through the first file")},
         {QStringLiteral("cut-return"),
          QStringLiteral("closes the connection half-way through the first file of the order results (the return)")},
@@ -171,7 +172,9 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
         } else if (!c.writeLine("ENVIANDO " + name.toLatin1())) {
             return false;
         }
-        const QByteArray shownName = first && has("unsafe-name") ? QByteArray("..\\evil.ini") : name.toLatin1();
+        QByteArray shownName = first && has("unsafe-name") ? QByteArray("..\\evil.ini") : name.toLatin1();
+        if (first && has("control-name"))
+            shownName = "carga\x1b[2J\x07\x01.json";
         if (!c.writeLine(shownName))
             return false;
         if (has("blank-before-size") && !c.writeLine(""))

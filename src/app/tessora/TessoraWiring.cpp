@@ -1,5 +1,6 @@
 #include "app/tessora/TessoraWiring.h"
 
+#include "core/startup/TerminationSignal.h"
 #include "core/startsteps/PendingArchives.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/windows/TFrmImportaFaltas.h"
@@ -68,6 +69,7 @@ TessoraWiring::TessoraWiring(core::MainWindowCreation& creation, WindowSide side
     loadHooks.askUserCode = m_side.askUserCode;
     loadHooks.directivesReloaded = m_side.directivesReloaded;
     loadHooks.applyBannerStyle = m_side.applyBannerStyle;
+    loadHooks.stopRequested = &core::TerminationSignal::wasRequested;
     m_loadRoutine = std::make_unique<exchange::LoadRoutine>(
         exchange::LoadRoutineContext{d.db(), d.Sessao(), m_config, m_firstRunCheck, creation.directives(), cipher}, loadHooks);
 

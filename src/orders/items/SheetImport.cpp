@@ -132,7 +132,7 @@ QString SheetImport::logPath() const
 
 QString SheetImport::logLine(const RejectedRow& row)
 {
-    return QStringLiteral("Cd.Barra: ") + oneLine(platform::os::quotedPart(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
+    return QStringLiteral("Cd.Barra: ") + platform::os::quotedPart(oneLine(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
          + QStringLiteral("; Linha: ") + QString::number(row.row);
 }
 
@@ -286,7 +286,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
             if (!shown) {
                 throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
                                       .arg(r)
-                                      .arg(oneLine(platform::os::quotedPart(quantityText.trimmed())))
+                                      .arg(platform::os::quotedPart(oneLine(quantityText.trimmed())))
                                       .toStdString());
             }
             if (*shown < 1 || *shown > maxQuantity) {

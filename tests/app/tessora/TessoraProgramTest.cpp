@@ -455,3 +455,30 @@ TEST_F(TessoraProgramTest, AHugeReceivedValueGivesItsMessageAtOnceAndTheProgramS
     EXPECT_LT(said.size(), 100000);
     EXPECT_EQ(endInOrder(tessora), 0);
 }
+
+// The session ends while a load is imported: the program ends at once, the import taken back
+// whole, and the next start imports the load.
+TEST_F(TessoraProgramTest, ASessionSignalDuringAnImportEndsTheProgramAndTheNextStartTakesTheLoadWhole)
+{
+    testing_support::shipDeployFile(m_folder, QStringLiteral("CONF.json"));
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOIMPORT), {QStringLiteral("--scale"), QStringLiteral("0.005"), m_folder}));
+    const QString received = file(QStringLiteral("receber/tudo"));
+    for (const QString& name : QDir(received).entryList(QDir::Files))
+        QFile::remove(received + QLatin1Char('/') + name);
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOLOAD), {QStringLiteral("--scale"), QStringLiteral("0.02"), QStringLiteral("--settings"),
+                                                           file(QStringLiteral("settings.conf")), received}));
+    const QStringList load = QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+
+    // Held as the import reaches its fourteenth table; the signal comes then.
+    QProcess* tessora = start(true, QStringLiteral("import: table PRODUTO"));
+    ASSERT_TRUE(waitForOutput(tessora, "held at import: table PRODUTO", 120000)) << output(tessora).right(2000).toStdString();
+    EXPECT_EQ(endInOrder(tessora), 0) << output(tessora).right(2000).toStdString();
+    EXPECT_FALSE(output(tessora).contains("tessora.dialogs")) << output(tessora).right(2000).toStdString();
+    // Nothing of the load was kept: every file waits for the next start.
+    EXPECT_EQ(QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name), load);
+
+    QProcess* next = start();
+    ASSERT_TRUE(pollFor([&] { return QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty(); }, 120000));
+    EXPECT_EQ(endInOrder(next), 0);
+    EXPECT_EQ(QDir(received).entryList({QStringLiteral("*._json")}, QDir::Files).size(), load.size());
+}

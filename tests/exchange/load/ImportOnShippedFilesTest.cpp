@@ -11,6 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "shared/LoadMark.h"
 #include "../../shared/PackageBytes.h"
 #include "support/KilledChild.h"
 #include "support/ShippedCipher.h"
@@ -423,7 +424,21 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
              damage(folder, mapping, QStringLiteral("ESTOQUE"), QStringLiteral("QTDE_EST"), 2, "muito");
          },
          QStringLiteral("Falha ao importar: ESTOQUE;\rContador de registros: 3\rMotivo: registro 3, coluna QTDE_EST"), true},
-        {"a set without PARAM_PE", [&] { placeLoose(QStringLiteral("PARAM_PE.json")); },
+        {"a set whose route was cut half-way",
+         [&] {
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
+             ASSERT_TRUE(placing.begin().ok());
+             placeLoose({});
+         },
+         QStringLiteral("A carga recebida foi interrompida antes de chegar inteira e não foi importada."), true},
+        {"a set whose mark names a file that is gone",
+         [&] {
+             placeLoose({});
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
+             ASSERT_TRUE(placing.begin().ok());
+             ASSERT_TRUE(placing.finish(names).ok());
+             QFile::remove(folder.file("receber/tudo/PARAM_PE.json"));
+         },
          QStringLiteral("A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (PARAM_PE.json)."), true},
         {"the database refusing a write half-way",
          [&] {
@@ -462,6 +477,7 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
         // As the next exchange's cleaning leaves the received folders.
         for (const QString& name : receivedLoose())
             QFile::remove(folder.file(QStringLiteral("receber/tudo/") + name));
+        QFile::remove(folder.file("receber/tudo/carga.lst"));
         QFile::remove(folder.file("receber/pedido/cargaJSON._zip"));
         if (QString(c.name).contains(QStringLiteral("database"))) {
             platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("DROP TRIGGER T_GRAVACAO")).execute();
