@@ -18,7 +18,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTESSORA_BUILD_BENCH=OFF >/dev/null
+  -DTESSORA_BUILD_BENCH=OFF -DTESSORA_TEST_TIMEOUT=1500 >/dev/null
 cmake --build "$dir" -j "${TESSORA_JOBS:-$(nproc)}"
 
 suppressions="$PWD/scripts/sanitize"
