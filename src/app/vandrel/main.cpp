@@ -52,8 +52,62 @@ bool takeSessionEnd()
 
 } // namespace
 
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr char Usage[] =
+    "Uso: vandrel [-c <código do usuário>] [-pw <senha>] [-cg <S|N>]\n"
+    "\n"
+    "O cliente de comunicação do Tessora: uma troca com o servidor de sincronização (recebe cargas\n"
+    "e retornos, envia os pedidos) e o fim. O Tessora o inicia na sua pasta de programa, onde estão\n"
+    "o servidor e a porta (tessora.ini) e o que enviar.\n"
+    "\n"
+    "  -c <código>   o código do usuário, quando tessora.ini não o traz\n"
+    "  -pw <senha>   a senha (vazia)\n"
+    "  -cg <S|N>     o pedido de carga do Tessora\n"
+    "  -h, --help    mostra este texto e termina, sem mudar nada\n";
+
+int refuse(const char* what, std::string_view argument)
+{
+    std::fprintf(stderr, "vandrel: %s: %.*s\nUse \"vandrel --help\" para ver as opções.\n", what, int(argument.size()),
+                 argument.data());
+    return 2;
+}
+
+// The command line Tessora gives (-c, -pw, -cg, each with its value) goes on to the exchange: -1.
+// --help is answered and anything else refused, before the exchange touches a file or the
+// network: the exit code.
+int answerCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-c" || argument == "-pw" || argument == "-cg") {
+            if (++i == argc)
+                return refuse("a opção pede um valor", argument);
+        } else if (argument.starts_with('-')) {
+            return refuse("opção desconhecida", argument);
+        } else {
+            return refuse("argumento não esperado", argument);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in Portuguese, as every text of the program.
     platform::ui::installPortugueseTranslations();

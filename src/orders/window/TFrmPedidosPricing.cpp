@@ -18,7 +18,6 @@
 #include "orders/products/SearchKinds.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/QuantityDelegate.h"
-#include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/ui/Dialogs.h"
 

@@ -10,6 +10,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/Desktop.h"
 #include "support/Waiting.h"
+#include "support/WindowPing.h"
 #include "../../orders/DemoOrderFolder.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ protected:
     {
         ASSERT_TRUE(m_desktop.up()) << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed; "
                                      << m_desktop.failure().toStdString();
+        ASSERT_TRUE(m_ping.connected());
         ASSERT_TRUE(m_runtime.isValid());
         for (const char* shipped : {"db.XML", "CONF.json", "settings.conf"})
             m_folder.ship(QLatin1String(shipped));
@@ -83,6 +85,13 @@ protected:
         // A second copy would end at once and show nothing: this one comes up as the only one.
         ASSERT_TRUE(waitForWindow(MainWindow)) << "the program did not come up";
         ASSERT_EQ(m_tessora->state(), QProcess::Running);
+        m_mainWindow = QString::fromUtf8(m_desktop.tool(QStringLiteral("xdotool"),
+                                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                         QString::number(m_tessora->processId()), QStringLiteral("--name"), MainWindow}))
+                           .split(u'\n', Qt::SkipEmptyParts)
+                           .value(0)
+                           .toUInt();
+        ASSERT_NE(m_mainWindow, 0U);
         settle();
         ASSERT_TRUE(activate(MainWindow));
     }
@@ -94,6 +103,7 @@ protected:
         if (m_tessora && m_tessora->state() != QProcess::NotRunning)
             FAIL() << "the previous run still goes on";
         m_tessora = std::make_unique<QProcess>();
+        m_mainWindow = 0;
         QProcessEnvironment env = m_desktop.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -214,28 +224,13 @@ protected:
         settle();
     }
 
-    // Until the program's main thread has taken what came in and been quiet for a while: it
-    // works on every key, so once it rests the keys are through and what they started is done.
-    void settle() const
+    // Until the program has taken the keys sent so far and done what they started at once: it
+    // answers the window manager's ping after them. What opens or closes a window is waited for by
+    // that window. A program that has closed its windows (ending) has nothing more to take.
+    void settle()
     {
-        if (!m_tessora || m_tessora->state() != QProcess::Running)
-            return;
-        const QString schedule = QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_tessora->processId());
-        const auto ranFor = [&schedule] {
-            QFile file(schedule);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray();
-        };
-        const QByteArray before = ranFor();
-        // The keys wake the thread up (only a key without any work might not: let it go then).
-        (void)pollFor([&] { return ranFor() != before; }, 2000);
-        QByteArray last = ranFor();
-        int quiet = 0;
-        (void)pollFor([&] {
-            const QByteArray now = ranFor();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-            return quiet >= 8;
-        }, 30000);
+        if (m_tessora && m_tessora->state() == QProcess::Running && m_mainWindow)
+            (void)m_ping.taken(m_mainWindow);
     }
 
     // The process ended on its own, in order: no marker of a broken run is left.
@@ -308,6 +303,8 @@ protected:
     }
 
     Desktop m_desktop;
+    testing_support::WindowPing m_ping{m_desktop.environment().value(QStringLiteral("DISPLAY")).toLocal8Bit()};
+    quint32 m_mainWindow = 0; // the running program's main window, asked whether keys are through
     QTemporaryDir m_runtime;
     testing_support::TempProgramFolder m_folder;
     std::unique_ptr<QProcess> m_tessora;

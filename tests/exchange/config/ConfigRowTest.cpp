@@ -2,6 +2,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/config/TessoraIni.h"
+#include "platform/os/Clock.h"
 
 #include "../load/SchemaTables.h"
 #include "support/TempDatabase.h"
@@ -35,6 +36,8 @@ protected:
 
 TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardProgram)
 {
+    // Late on the last day of a year, so a date read from elsewhere than the clock shows.
+    const platform::os::Clock::Fixed clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
     int asked = 0;
     auto ask = [&] { ++asked; return QStringLiteral(" ab12 "); };
     bool firstRunCheck = true;
@@ -46,7 +49,7 @@ TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardPro
     EXPECT_EQ(record.userCode, QStringLiteral("AB12"));
     EXPECT_EQ(record.CARGATOTAL, QStringLiteral("S"));
     EXPECT_EQ(config(), QStringList{"1|AB12|S|1|<null>|<null>|<null>|<null>|<null>|<null>"});
-    EXPECT_EQ(m_db.rows("SELECT DTULTPACK FROM CONFIG").value(0), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(m_db.rows("SELECT DTULTPACK FROM CONFIG").value(0), QStringLiteral("31/12/2026"));
 
     // The next run finds the code: nothing is asked.
     firstRunCheck = true;

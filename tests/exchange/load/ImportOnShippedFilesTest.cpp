@@ -19,6 +19,7 @@
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,11 +160,10 @@ using ImportChild = ImportOnShippedFiles;
 
 // The child of the test below: starts the program in the folder it is given and imports until
 // the fourth table is under way; there it says so and waits to be killed.
-TEST_F(ImportChild, ImportsUntilKilled)
+TESSORA_HELPER_F(ImportChild, ImportsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by ImportOnShippedFiles.AnImportKilledHalfWayIsTakenWholeByTheNext";
+    ASSERT_FALSE(folder.isEmpty());
     platform::os::ProgramFolder::setOverride(folder);
     StartedProgram program;
     ASSERT_TRUE(program.started);

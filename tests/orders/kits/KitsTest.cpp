@@ -25,6 +25,7 @@
 #include "orders/items/TextPrices.h"
 
 #include "support/TextsWhole.h"
+#include "support/Helper.h"
 
 #include <gtest/gtest.h>
 
@@ -644,11 +645,12 @@ TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(KitsTest, Screenshot)
+// For scripts/screenshots.sh: the kit list with a quantity typed, saved as the picture
+// TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(KitsTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     auto s = open();
     KitPurchase kits(*s, nullptr);
     ASSERT_TRUE(kits.loadKits());

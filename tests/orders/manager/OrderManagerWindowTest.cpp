@@ -14,6 +14,7 @@
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/Helper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -559,11 +560,11 @@ TEST_F(OrderManagerWindowTest, AtTheScreensSizeTheListShowsItsTextsWhole)
     EXPECT_GE(window->grid()->columnWidth(2), 120);
 }
 
-TEST_F(OrderManagerWindowTest, Screenshot)
+// For scripts/screenshots.sh: the manager with two orders, saved as the picture TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(OrderManagerWindowTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     order("00000001");
     order("00000002", QStringLiteral("10.0000"));
     demo.folder().write("IMG/logo.htm", "<html><body><h2>Distribuidora Tessora</h2></body></html>");

@@ -17,6 +17,7 @@
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,11 +115,10 @@ using FirstLoadChild = FirstLoad;
 
 // The child of the tests below: the demo import in the folder it is given, until the fourth
 // table is under way; there it says so and waits to be killed.
-TEST_F(FirstLoadChild, ImportsUntilKilled)
+TESSORA_HELPER_F(FirstLoadChild, ImportsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by the FirstLoad tests";
+    ASSERT_FALSE(folder.isEmpty());
     int tables = 0;
     WatchingPanel panel([&](const QString& text) {
         if (!text.startsWith(QStringLiteral("Importando")) || text.contains(QLatin1Char('\r')) || ++tables < 4)
