@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
 
@@ -477,13 +478,18 @@ void SheetImport::report(const Outcome& outcome)
                            + (logged ? logNote : QString());
         choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), false, logged) : -1;
     }
-    if (!outcome.logError.isEmpty())
-        platform::ui::warning(QStringLiteral("O arquivo de log \"%1\" com as %2 linhas não importadas não pôde ser "
-                                             "gravado.\r%3")
-                                  .arg(QDir::toNativeSeparators(logPath()))
-                                  .arg(outcome.rejected.size())
-                                  .arg(outcome.logError),
+    if (!outcome.logError.isEmpty()) {
+        // Why, in Portuguese alone when the system's reason is a known one (the log's path is
+        // named already).
+        const QString sentence = platform::os::SystemTexts::sentenceFor(outcome.logError);
+        const qsizetype lines = outcome.rejected.size();
+        platform::ui::warning(QStringLiteral("O arquivo de log \"%1\" com %2 não pôde ser gravado.\r%3")
+                                  .arg(QDir::toNativeSeparators(logPath()),
+                                       lines == 1 ? QStringLiteral("a 1 linha não importada")
+                                                  : QStringLiteral("as %1 linhas não importadas").arg(lines),
+                                       sentence.isEmpty() ? outcome.logError : sentence),
                               QStringLiteral("Importação"));
+    }
     m_session.ResultChoice = choice;
     if (choice == 1 && m_hooks.showInFolder)
         m_hooks.showInFolder(logPath());

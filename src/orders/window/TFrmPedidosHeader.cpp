@@ -274,7 +274,7 @@ void TFrmPedidos::refreshLookup(HeaderRow row)
     }
     switch (row) {
     case HeaderRow::Customer:
-        titles = {QStringLiteral("Código"), QStringLiteral("Razão social"), QString(), QStringLiteral("Bairro")};
+        titles = {QStringLiteral("Código"), QStringLiteral("Razão social"), QStringLiteral("UF"), QStringLiteral("Bairro")};
         textColumn = 1;
         break;
     case HeaderRow::Branch: titles = {QStringLiteral("Empresa")}; break;

@@ -23,7 +23,7 @@ constexpr const char* OldProtocol =
     "segura. Avise o suporte: o servidor precisa ser atualizado.";
 
 // The more particular phrases first: an engine text holds several of them.
-const std::array<Known, 30> KnownTexts{{
+const std::array<Known, 31> KnownTexts{{
     {"File size is less than expected",
      "O arquivo do banco de dados está incompleto, menor do que deveria (foi cortado ou copiado pela metade). "
      "Restaure uma cópia de segurança do banco de dados ou avise o suporte."},
@@ -38,6 +38,7 @@ const std::array<Known, 30> KnownTexts{{
     {"deadlock", "O banco de dados está ocupado com outra operação. Aguarde um momento e tente de novo."},
     {"No space left on device", "Não há mais espaço no disco. Libere espaço e tente de novo."},
     {"Permission denied", "O sistema negou acesso a um arquivo ou pasta. Verifique as permissões da pasta do programa ou avise o suporte."},
+    {"Is a directory", "Há uma pasta com o nome do arquivo a gravar. Renomeie ou remova essa pasta e tente de novo."},
     {"Read-only file system", "O disco não aceita gravação. Verifique o disco ou avise o suporte."},
     {"I/O error", "Falhou a leitura ou a gravação de um arquivo no disco. Verifique o disco e tente de novo; se continuar, avise o suporte."},
     {"Connection refused",

@@ -613,8 +613,37 @@ TEST_F(KitsTest, EscAsksBeforeTheKitPurchaseIsDropped)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(s->orderKey())), "0");
 }
 
-// Opened from an order window at 1366 x 768, the dialog shows every title and value of both
-// grids whole, the totals of a large purchase too, and its last columns in view.
+// Tab leaves a grid for the next control: from the kits through the kit's products to
+// "Confirmar" and "Sair\Cancelar", and round again; Shift+Tab goes back the same way.
+TEST_F(KitsTest, TabReachesTheButtons)
+{
+    auto s = open();
+    KitPurchase kits(*s, nullptr);
+    ASSERT_TRUE(kits.loadKits());
+    orders::kits::TFrmListKits dialog(kits);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    dialog.DbgLstKits()->setFocus();
+    const QStringList forward = {"dbgPrdKit", "btnConfCompra", "btnCancela", "DbgLstKits"};
+    QStringList met;
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        met << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(met, forward);
+    met.clear();
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        met << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(met, (QStringList{"btnCancela", "btnConfCompra", "dbgPrdKit", "DbgLstKits"}));
+}
+
+// Opened from an order window at 1366 x 768, the dialog's columns keep their designed widths:
+// the names of the kit, of a product and of its maker are cut at theirs (each whole in its
+// hint), every other title and value shows whole (a value wider than its column, such as the
+// totals of a large purchase, widens it) and the last columns stay in view.
 TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
 {
     auto s = open();
@@ -628,16 +657,53 @@ TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
         dialog.typeQuantity(0, 250);
         QApplication::processEvents();
         shown = &dialog;
-        // Only a description gives way (its hint shows it whole).
+        // Only a name gives way (its hint shows it whole).
         for (const QTableWidget* grid : {dialog.DbgLstKits(), dialog.dbgPrdKit()}) {
             QStringList cut;
             for (const QString& text : testing_support::cutGridTexts(grid))
-                if (!text.contains(QStringLiteral("under \"Descrição\"")))
+                if (!text.contains(QStringLiteral("under \"Descrição\"")) && !text.contains(QStringLiteral("under \"Fabricante\"")))
                     cut << text;
             EXPECT_TRUE(cut.isEmpty()) << grid->objectName().toStdString() << ": " << cut.join(u'\n').toStdString();
         }
-        const QTableWidgetItem* description = dialog.dbgPrdKit()->item(0, 1);
-        EXPECT_TRUE(description && description->toolTip() == description->text());
+        for (int c : {1, 2}) {
+            const QTableWidgetItem* name = dialog.dbgPrdKit()->item(0, c);
+            EXPECT_TRUE(name && name->toolTip() == name->text()) << c;
+        }
+        // The designed widths: the maker's name exactly, the other columns at least; the
+        // description gives way so that the last column stays in view, never below 240 pixels.
+        const struct
+        {
+            const QTableWidget* grid;
+            const char* field;
+            int width;
+            bool exact;
+        } designed[] = {
+            {dialog.DbgLstKits(), "DESCRICAO", 330, true}, {dialog.dbgPrdKit(), "DESCRICAO", 240, false},
+            {dialog.dbgPrdKit(), "FORN", 181, true},       {dialog.dbgPrdKit(), "BONIFICADO", 49, false},
+            {dialog.dbgPrdKit(), "QTDE_PROM", 58, false},  {dialog.dbgPrdKit(), "PRECO", 79, false},
+            {dialog.dbgPrdKit(), "PERC_DESC", 79, false},  {dialog.dbgPrdKit(), "PRECO_PROM", 72, false},
+            {dialog.dbgPrdKit(), "ST", 63, false},         {dialog.dbgPrdKit(), "VRLIQST", 72, false},
+            {dialog.dbgPrdKit(), "ESTQT", 61, false},      {dialog.dbgPrdKit(), "VRTOT", 71, false},
+            {dialog.dbgPrdKit(), "QTDE_PROPORCIONAL", 60, false},
+        };
+        for (const auto& d : designed) {
+            int column = -1;
+            for (int c = 0; c < d.grid->columnCount(); ++c)
+                if (d.grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == QLatin1String(d.field))
+                    column = c;
+            EXPECT_GE(column, 0) << d.field;
+            if (column < 0 || d.grid->isColumnHidden(column))
+                continue;
+            if (d.exact)
+                EXPECT_EQ(d.grid->columnWidth(column), d.width) << d.grid->objectName().toStdString() << " " << d.field;
+            else
+                EXPECT_GE(d.grid->columnWidth(column), d.width) << d.grid->objectName().toStdString() << " " << d.field;
+        }
+        EXPECT_LE(dialog.dbgPrdKit()->columnWidth(1), 326);
+        // The last column in view.
+        const QTableWidget* products = dialog.dbgPrdKit();
+        const int last = products->columnCount() - 1;
+        EXPECT_LE(products->columnViewportPosition(last) + products->columnWidth(last), products->viewport()->width());
         if (const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT"); !target.isEmpty())
             dialog.grab().save(target);
         return int(QDialog::Rejected);

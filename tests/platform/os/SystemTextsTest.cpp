@@ -25,6 +25,7 @@ TEST(SystemTexts, ASentenceBeforeTheLineThatHoldsTheSystemsText)
         {"servidor.exemplo: Temporary failure in name resolution", "O nome do servidor não pôde ser procurado"},
         {"connection reset by peer", "O servidor encerrou a conexão"},
         {"enviar/PEDIDO.ZIP: No space left on device", "Não há mais espaço no disco"},
+        {"InconsistenciaPlanilha.log: Is a directory", "Há uma pasta com o nome do arquivo a gravar"},
         {"lock time-out on wait transaction\n-deadlock", "O banco de dados está ocupado"},
         // OpenSSL's reasons for a server that is not trusted, or that speaks an old protocol.
         {"certificado do servidor recusado: IP address mismatch", "O certificado do servidor não é do endereço em tessora.ini"},

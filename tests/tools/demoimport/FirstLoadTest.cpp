@@ -204,8 +204,9 @@ TEST_F(FirstLoad, ADatabaseIsKeptOnceClosedInOrderOrLoaded)
 }
 
 // The demo's load is dated at its import and current for a day; after that the order buttons
-// report it, and the demo's directives let the user go on with it. The dating touches nothing
-// else: the installation's display settings stay the program's own.
+// report it, and the demo's directives let the user go on with it. The user's load date is the
+// import's too. The dating touches nothing else: the installation's display settings stay the
+// program's own.
 TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
 {
     TempProgramFolder folder;
@@ -225,6 +226,8 @@ TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
     core::MainWindowCreation creation;
     ASSERT_TRUE(creation.run());
     core::Database& d = creation.database();
+    // The user's load date, as the order window's footer shows it ("Carga...........: ").
+    EXPECT_EQ(creation.directives().DtCargaUsu, "15/03/2027 12:00:07");
     platform::ui::ScriptedDialogs dialogs;
     dialogs.answer(platform::ui::Answer::No);
     EXPECT_FALSE(exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA, dayLater.addSecs(60)));
