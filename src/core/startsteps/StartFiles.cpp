@@ -22,6 +22,37 @@ QStringList StartFiles::writeDiagnostico()
     return written ? QStringList() : QStringList{written.error()};
 }
 
+QStringList StartFiles::writeSchemaNotes(const QStringList& notes)
+{
+    const QString path = Paths::resolve(Diagnostico);
+    QStringList lines;
+    if (Paths::exists(Diagnostico)) {
+        auto read = platform::os::LineFile::read(path);
+        if (!read)
+            return {read.error()};
+        lines = std::move(read).value();
+    }
+    QStringList kept;
+    bool inSection = false;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.startsWith(u'['))
+            inSection = line.trimmed() == SchemaSection;
+        if (!inSection)
+            kept << line;
+    }
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    if (!notes.isEmpty()) {
+        kept << SchemaSection.toString();
+        for (const QString& note : notes)
+            kept << QString(note).replace(QStringLiteral("ZIP"), QStringLiteral("zip"));
+    }
+    if (kept == lines)
+        return {};
+    const auto written = platform::os::LineFile::write(path, kept);
+    return written ? QStringList() : QStringList{written.error()};
+}
+
 QStringList StartFiles::makeFolders()
 {
     QStringList failures;
