@@ -132,15 +132,16 @@ DatabaseJudgement DatabaseCheck::judge(const QString& databaseFile, const platfo
             return damaged(databaseFile, result.report);
     } catch (const platform::db::DbError& error) {
         switch (databaseFault(error)) {
-        case DatabaseFault::Damaged:
-            return damaged(databaseFile, error.message());
         case DatabaseFault::DiskFull:
             return {DatabaseFault::DiskFull, diskFullMessage(folder->path(), size + MinimumFreeBytes)};
-        default:
-            // Not a verdict on the file (the check itself could not run): the start opens it as
-            // it always did, and the engine's own errors then decide.
+        case DatabaseFault::Unopened:
+            // The copy could not be reached (access, a lock): no verdict on the file; the start
+            // opens it as it always did and the engine's own errors decide.
             qCWarning(lcCheck).noquote() << databaseFile << "could not be checked:" << error.message();
             return {};
+        default:
+            // Whatever else stops the engine on an exact copy of the file is the file's.
+            return damaged(databaseFile, error.message());
         }
     }
     // The file did not change while its copy was checked (nothing else works on it).

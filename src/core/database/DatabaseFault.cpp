@@ -21,7 +21,7 @@ constexpr long damageCodes[] = {
     335544405, // isc_badpage: a page of the wrong kind or number
     335544649, // isc_bad_checksum
     335544650, // isc_page_type_err
-    335545039, // isc_no_crypt_plugin: a page that reads as encrypted in a database that is not
+    335545043, // isc_decrypt_error: "Missing crypt plugin, but page appears encrypted" (a scrambled page)
 };
 
 // Failures to reach the file at all.

@@ -43,6 +43,21 @@ bool readLines(Firebird::IService* service, fb::EngineStatus& status, QString& r
     return more;
 }
 
+// The engine may hand its summary over as warnings of the call rather than as an error.
+void takeWarnings(fb::EngineStatus& status, QString& report)
+{
+    if (!(status.getState() & Firebird::IStatus::STATE_WARNINGS))
+        return;
+    const ISC_STATUS* cursor = status.getWarnings();
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
+        if (!report.isEmpty())
+            report += u'\n';
+        report += QString::fromUtf8(buffer);
+    }
+    status.init();
+}
+
 } // namespace
 
 ValidationResult validateDatabase(const ConnectionParams& params)
@@ -61,22 +76,23 @@ ValidationResult validateDatabase(const ConnectionParams& params)
     start->insertTag(&status, isc_action_svc_repair);
     start->insertString(&status, isc_spb_dbname, QFile::encodeName(params.database).constData());
     start->insertInt(&status, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_check_db);
-    service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
-
     ValidationResult result;
     // What the check finds comes as text lines, or as the service's error once it has ended.
     try {
-        while (readLines(service.get(), status, result.report)) {
-        }
+        service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
+        takeWarnings(status, result.report);
+        while (readLines(service.get(), status, result.report))
+            takeWarnings(status, result.report);
+        takeWarnings(status, result.report);
+        service->detach(&status);
+        service.disown();
+        takeWarnings(status, result.report);
     } catch (const DbError& error) {
-        const bool summary = error.message().contains(QLatin1String("validation errors"), Qt::CaseInsensitive);
-        if (!summary)
+        if (!error.message().contains(QLatin1String("validation errors"), Qt::CaseInsensitive))
             throw;
         result.report += (result.report.isEmpty() ? QString() : QStringLiteral("\n")) + error.message();
     }
     result.whole = !reportsErrors(result.report);
-    service->detach(&status);
-    service.disown();
     return result;
 }
 

@@ -256,4 +256,28 @@ TEST_F(DatabaseFileTest, AFullDiskIsToldWithWhatToFreeAndNeverEndsTheProgram)
         EXPECT_FALSE(m_said.contains(Damaged)) << m_said.right(3000).toStdString();
         EXPECT_FALSE(m_said.contains(DiskFull)) << m_said.right(3000).toStdString();
     }
+
+    // The disk fills up while a load is imported: whatever length the file is left with, the
+    // engine reads it whole, and the next start with room again uses it.
+    {
+        SCOPED_TRACE("the disk fills up during an import");
+        QProcess load;
+        load.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        load.start(QStringLiteral(TESSORA_DEMOLOAD), {QStringLiteral("--scale"), QStringLiteral("0.05"), QStringLiteral("--settings"),
+                                                      file(QStringLiteral("settings.conf")), file(QStringLiteral("receber/tudo"))});
+        ASSERT_TRUE(load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit && load.exitCode() == 0);
+        start(QStringLiteral("load routine"));
+        ASSERT_TRUE(waitFor("held at load routine")) << m_said.right(3000).toStdString();
+        disk.fill(256 * 1024);
+        m_tessora->write("\n");
+        // The import's own message on its failure.
+        ASSERT_TRUE(waitFor("tessora.dialogs.shown")) << m_said.right(3000).toStdString();
+        endInOrder();
+        disk.empty();
+        start();
+        ASSERT_TRUE(waitFor(Up)) << m_said.right(3000).toStdString();
+        endInOrder();
+        EXPECT_FALSE(m_said.contains(Damaged)) << m_said.right(3000).toStdString();
+        EXPECT_FALSE(m_said.contains(DiskFull)) << m_said.right(3000).toStdString();
+    }
 }

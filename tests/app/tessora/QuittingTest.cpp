@@ -422,8 +422,9 @@ TEST_F(QuittingTest, ANewOrderIsStoredWithItsFirstItemOrNotAtAllWhereverTheProgr
             typeQuantity(QStringLiteral("DIP"), 0, QStringLiteral("3"));
             keys({QStringLiteral("Return")});
         }
-        if (*c.holdAt)
+        if (*c.holdAt) {
             ASSERT_TRUE(waitUntilHeld(QLatin1String(c.holdAt)));
+        }
         m_tessora->kill();
         ASSERT_TRUE(m_tessora->waitForFinished(30000));
         // Whole (its customer and its item) or not there at all, its number not used up.

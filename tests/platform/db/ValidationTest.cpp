@@ -1,5 +1,6 @@
 #include "platform/db/Validation.h"
 
+#include "platform/db/DbError.h"
 #include "support/TempDatabase.h"
 
 #include <QFile>
