@@ -35,6 +35,8 @@ public:
     // program folder) into memory, and on a full disk its first touch of them ends the process
     // without a word; then the first pages the start writes to the database.
     static constexpr qint64 MinimumFreeBytes = 16 * 1024 * 1024;
+    // Below this the disk may well fill up during the start: the start holds the engine's files.
+    static constexpr qint64 LowFreeBytes = 512 * 1024 * 1024;
 
     // The message when a folder's disk has less than `needed` free; nothing when each has it.
     static std::optional<QString> diskSpaceShortage(const QStringList& folders, qint64 needed = MinimumFreeBytes);

@@ -194,9 +194,10 @@ bool MainWindowCreation::checkDatabaseFiles(const ConnectionSettings& login)
             return false;
         }
     }
-    // The engine's files of the database in use, given their room now: an attachment of the
-    // start's own keeps them through the opening and closing of the steps below.
-    if (!judged.isEmpty()) {
+    // On a disk that is getting full, the engine's files of the database in use are given their
+    // room now: an attachment of the start's own keeps them through the opening and closing of
+    // the steps below, so that the disk filling up meanwhile ends in a message, not a crash.
+    if (!judged.isEmpty() && DatabaseCheck::diskSpaceShortage(folders, DatabaseCheck::LowFreeBytes)) {
         try {
             auto keeper = std::make_unique<platform::db::Connection>();
             keeper->open(login.standard(judged.last()));
