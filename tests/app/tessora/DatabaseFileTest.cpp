@@ -270,9 +270,11 @@ TEST_F(DatabaseFileTest, AFullDiskIsToldWithWhatToFreeAndNeverEndsTheProgram)
         ASSERT_TRUE(waitFor("held at load routine")) << m_said.right(3000).toStdString();
         disk.fill(256 * 1024);
         m_tessora->write("\n");
-        // The import's own message on its failure.
+        // The import's own message on its failure, about the disk.
         ASSERT_TRUE(waitFor("tessora.dialogs.shown")) << m_said.right(3000).toStdString();
         endInOrder();
+        EXPECT_TRUE(m_said.contains("Falha ao importar")) << m_said.right(3000).toStdString();
+        EXPECT_TRUE(m_said.contains("Não há mais espaço no disco")) << m_said.right(3000).toStdString();
         disk.empty();
         start();
         ASSERT_TRUE(waitFor(Up)) << m_said.right(3000).toStdString();
