@@ -37,6 +37,13 @@ QString visible(const QString& text)
     return shown;
 }
 
+// A note of StartFiles::note: its date and time, then the text.
+bool isDatedNote(const QString& line)
+{
+    static const QRegularExpression noted(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    return noted.match(line).hasMatch();
+}
+
 } // namespace
 
 QStringList StartFiles::writeDiagnostico()
@@ -62,12 +69,11 @@ platform::os::Status StartFiles::note(const QStringList& lines)
     for (const QString& line : lines)
         text << stamp + u' ' + visible(line);
     // The oldest notes go first.
-    static const QRegularExpression noted(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
     qsizetype notes = 0;
     for (const QString& line : text)
-        notes += noted.match(line).hasMatch();
+        notes += isDatedNote(line);
     for (qsizetype i = 0; i < text.size() && notes > MaxNotes;) {
-        if (noted.match(text.at(i)).hasMatch()) {
+        if (isDatedNote(text.at(i))) {
             text.removeAt(i);
             --notes;
         } else {
@@ -75,6 +81,38 @@ platform::os::Status StartFiles::note(const QStringList& lines)
         }
     }
     return platform::os::LineFile::write(Paths::resolve(Diagnostico), text);
+}
+
+QStringList StartFiles::writeSchemaNotes(const QStringList& notes)
+{
+    const QString path = Paths::resolve(Diagnostico);
+    QStringList lines;
+    if (Paths::exists(Diagnostico)) {
+        auto read = platform::os::LineFile::read(path);
+        if (!read)
+            return {read.error()};
+        lines = std::move(read).value();
+    }
+    QStringList kept;
+    bool inSection = false;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.startsWith(u'['))
+            inSection = line.trimmed() == SchemaSection;
+        // The dated notes of what a received archive could not place stay, wherever they stand.
+        if (!inSection || isDatedNote(line))
+            kept << line;
+    }
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    if (!notes.isEmpty()) {
+        kept << SchemaSection.toString();
+        for (const QString& note : notes)
+            kept << QString(note).replace(QStringLiteral("ZIP"), QStringLiteral("zip"));
+    }
+    if (kept == lines)
+        return {};
+    const auto written = platform::os::LineFile::write(path, kept);
+    return written ? QStringList() : QStringList{written.error()};
 }
 
 QStringList StartFiles::makeFolders()

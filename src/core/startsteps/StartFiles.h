@@ -15,6 +15,7 @@ class StartFiles
 {
 public:
     static constexpr QStringView Diagnostico = u"Diagnostico.txt";
+    static constexpr QStringView SchemaSection = u"[ESQUEMA]";
 
     static QStringList prepare();
 
@@ -27,6 +28,13 @@ public:
     static platform::os::Status note(const QStringList& lines);
     static constexpr qsizetype MaxNotes = 500;
     static QStringList makeFolders();
+
+    // Where support looks: the notes of the last schema upgrade (statements of db.XML passed
+    // over) in the section "[ESQUEMA]" of Diagnostico.txt, after what the file holds; the section
+    // is replaced at each start and goes when there is nothing to note. The communication client
+    // reads its package mode from the file's first "ZIP": a note never carries those letters.
+    // The failure to show, when the file cannot be written.
+    static QStringList writeSchemaNotes(const QStringList& notes);
 };
 
 } // namespace core

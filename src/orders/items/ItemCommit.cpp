@@ -1,6 +1,7 @@
 #include "orders/items/ItemCommit.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/StepHold.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/ItemWrite.h"
@@ -232,8 +233,9 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
             outcome.error = QString::fromUtf8(e.what());
     }
     s.HeaderChanged = false;
-    if (sessao.isActive())
-        sessao.commitRetaining();
+    platform::os::StepHold::at(u"item commit");
+    // A new order goes in with its first item: header, items and number in one commit.
+    s.commitWork();
     return outcome;
 }
 

@@ -498,7 +498,7 @@ void ItemList::writeItem(const ItemRow& item)
             ItemCommit(m_session, m_cipher ? m_cipher() : nullptr).rewriteTextPrices(false);
         write.release();
     }
-    sessao.commitRetaining();
+    m_session.commitWork();
 }
 
 void ItemList::removeItem(const ItemRow& item)

@@ -212,7 +212,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
         m_hooks.dimWindow(false);
     try {
         if (s.Sessao().isActive())
-            s.Sessao().commitRetaining();
+            s.commitWork();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

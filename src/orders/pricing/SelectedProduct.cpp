@@ -88,7 +88,10 @@ bool OwnItemRemoval::remove(const QString& orderKey, int product, const QString&
         if (s == m_item.get() || s == m_itemAnyUnit.get())
             removed = s->rowsAffected();
     }
-    m_sessao.commitRetaining();
+    // Nothing removed, nothing to commit: a new order that holds no item yet is committed only
+    // with its first one.
+    if (removed > 0)
+        m_sessao.commitRetaining();
     return removed > 0;
 }
 

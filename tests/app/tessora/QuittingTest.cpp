@@ -67,8 +67,9 @@ protected:
         }
     }
 
-    // Starts the program and waits for its main window, with the focus.
-    void start()
+    // Starts the program and waits for its main window, with the focus. With `holdAt` it holds
+    // at that step of its work when it comes to it (waitUntilHeld()).
+    void start(const QString& holdAt = {})
     {
         if (m_tessora && m_tessora->state() != QProcess::NotRunning)
             FAIL() << "the previous run still goes on";
@@ -77,8 +78,10 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        if (!holdAt.isEmpty())
+            env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), holdAt);
         m_tessora->setProcessEnvironment(env);
-        m_tessora->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_tessora->setProcessChannelMode(holdAt.isEmpty() ? QProcess::ForwardedChannels : QProcess::MergedChannels);
         m_tessora->setWorkingDirectory(m_folder.path());
         m_tessora->start(m_folder.file(QStringLiteral("tessora")), {});
         ASSERT_TRUE(m_tessora->waitForStarted());
@@ -125,6 +128,19 @@ protected:
     }
 
     void release() { m_tessora->write("\n"); }
+
+    // Until the program started with a step to hold at says it holds there.
+    bool waitUntilHeld(const QString& step)
+    {
+        const QByteArray held = "held at " + step.toUtf8();
+        QByteArray said;
+        QDeadlineTimer deadline(60000);
+        while (!said.contains(held) && m_tessora->state() == QProcess::Running && !deadline.hasExpired()) {
+            m_tessora->waitForReadyRead(100);
+            said += m_tessora->readAll();
+        }
+        return said.contains(held);
+    }
 
     // The program's window on the screen is made the active one by the window manager, as a
     // click on it does; the program, held, does nothing meanwhile.
@@ -382,6 +398,44 @@ TEST_F(QuittingTest, WhileAnOrderIsKeyedOnlyItsWindowIsReachedAndTheSessionsEndK
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(rows(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM ORDER BY QTDE")),
               (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+}
+
+TEST_F(QuittingTest, ANewOrderIsStoredWithItsFirstItemOrNotAtAllWhereverTheProgramIsKilled)
+{
+    const QStringList counter = rows(QStringLiteral("SELECT ID FROM ID"));
+    const struct { const char* name; const char* holdAt; bool quantity; bool stored; } cases[] = {
+        {"killed with the header chosen, before any quantity", "", false, false},
+        {"killed at the keystroke that commits the first quantity", "item commit", true, false},
+        {"killed once the first quantity is committed", "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(m_folder.file(QStringLiteral("DB/SB1.gdb"))));
+        ASSERT_TRUE(QFile::copy(demoOrderDatabase(), m_folder.file(QStringLiteral("DB/SB1.gdb"))));
+        QFile::setPermissions(m_folder.file(QStringLiteral("DB/SB1.gdb")), QFile::ReadOwner | QFile::WriteOwner);
+        start(QLatin1String(c.holdAt));
+        newOrderWithItsHeader();
+        if (c.quantity) {
+            typeQuantity(QStringLiteral("DIP"), 0, QStringLiteral("3"));
+            keys({QStringLiteral("Return")});
+        }
+        if (*c.holdAt) {
+            ASSERT_TRUE(waitUntilHeld(QLatin1String(c.holdAt)));
+        }
+        m_tessora->kill();
+        ASSERT_TRUE(m_tessora->waitForFinished(30000));
+        // Whole (its customer and its item) or not there at all, its number not used up.
+        const QStringList orders = rows(QStringLiteral(
+            "SELECT IIF(P.CLIENTE IS NULL, 'sem cliente', 'com cliente'), "
+            "(SELECT COUNT(*) FROM PEDIDO_ITEM I WHERE I.ID_PEDIDO = P.ID) FROM PEDIDO P"));
+        if (c.stored) {
+            EXPECT_EQ(orders, QStringList{QStringLiteral("com cliente|1")});
+        } else {
+            EXPECT_EQ(orders, QStringList());
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), QStringList{QStringLiteral("0")});
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM ID")), counter);
+        }
+    }
 }
 
 TEST_F(QuittingTest, ThePrintPreviewTakesAltF4AndTheSessionsEndEndsTheProgramUnderIt)
