@@ -12,14 +12,19 @@ function(tessora_add_subfolders)
   endforeach()
 endfunction()
 
-# tessora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# tessora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [DISPLAY] [INPUT])
 # One GoogleTest program. The tests/support main creates a QApplication (offscreen) when GUI is
 # given and a QCoreApplication otherwise, so Qt classes work in every test. The main also sets the
 # test environment (no pauses, offscreen, no web engine sandbox): a list of variables given here as
 # ENVIRONMENT would arrive split by gtest_discover_tests, and programs started by a test inherit
-# what the main sets.
+# what the main sets. DISPLAY marks a program whose tests drive the programs' windows on an X
+# display through a window manager (label "display"; the sanitizer run leaves them out). INPUT
+# marks the tests of a library that reads outside input (label "input", gathered by the target
+# tests_input; the sanitizer run in CI runs these). Each
+# test may take TESSORA_TEST_TIMEOUT seconds (300; more in the sanitizer build).
+set(TESSORA_TEST_TIMEOUT 300 CACHE STRING "Seconds each test may take")
 function(tessora_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;DISPLAY;INPUT" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE testsupport_gui_main)
@@ -27,10 +32,17 @@ function(tessora_add_test)
     target_link_libraries(${T_NAME} PRIVATE testsupport_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE tessora_options testsupport ${T_LIBS})
+  set(labels)
+  if(T_DISPLAY)
+    set(labels LABELS display)
+  elseif(T_INPUT)
+    set(labels LABELS input)
+    set_property(GLOBAL APPEND PROPERTY TESSORA_INPUT_TESTS ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${TESSORA_TEST_TIMEOUT} ${labels})
 endfunction()
 
 # tessora_add_program(<target> <output name> <sources...>): one of the three programs, built into

@@ -9,7 +9,7 @@ packages=(
   libfbclient2 firebird3.0-server-core firebird-dev
   libssl-dev openssl zlib1g-dev libzip-dev libfreexl-dev nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils openbox xdotool
+  xvfb xauth x11-utils openbox xdotool libxcb1-dev
   zip
 )
 

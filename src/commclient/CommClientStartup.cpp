@@ -4,6 +4,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/Settings.h"
+#include "shared/ServerEndpoint.h"
 #include "shared/UserCode.h"
 
 #include <QFile>
@@ -31,18 +32,6 @@ QString readText(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(file.readAll());
-}
-
-// A host name or address as it may go to the resolver: no blanks, no control characters.
-bool isPlausibleHost(const QString& host)
-{
-    if (host.isEmpty() || host.size() > 253)
-        return false;
-    for (const QChar c : host) {
-        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'_'))
-            return false;
-    }
-    return true;
 }
 
 platform::net::TlsOptions tlsOptionsFromSettings(Status& status)
@@ -181,28 +170,26 @@ Status CommClientStartup::applyEndpoint(CommClientState& state)
         const auto conexao = LineFile::read(received);
         if (!conexao)
             return Status::failure(conexao.error());
-        if (conexao->size() < 2)
-            return Status::failure(QStringLiteral("%1 não tem a porta e o endereço do servidor").arg(received));
-        while (ini.size() < 3)
-            ini << QString();
-        ini[0] = conexao->at(0);
-        ini[1] = conexao->at(1);
-        if (Status saved = LineFile::write(iniPath, ini); !saved)
-            return saved;
+        // A received endpoint that could not be used would leave tessora.ini unusable for every
+        // exchange after this one: it is dropped and the one in use stays.
+        if (shared::serverEndpointProblem(conexao->value(0), conexao->value(1), QStringLiteral("conexao.ini")).isEmpty()) {
+            while (ini.size() < 3)
+                ini << QString();
+            ini[0] = conexao->at(0);
+            ini[1] = conexao->at(1);
+            if (Status saved = LineFile::write(iniPath, ini); !saved)
+                return saved;
+        } else {
+            qWarning("Vandrel: the received conexao.ini names no usable port and address; the endpoint in use stays");
+        }
         if (!QFile::remove(received))
             return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(received));
     }
-    if (ini.size() < 2)
-        return Status::failure(QStringLiteral("%1 não tem a porta e o endereço do servidor").arg(iniPath));
-    bool ok = false;
-    const uint port = ini.at(0).trimmed().toUInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        return Status::failure(QStringLiteral("Porta do servidor inválida em tessora.ini: \"%1\"").arg(ini.at(0)));
-    const QString host = ini.at(1).trimmed();
-    if (!isPlausibleHost(host))
-        return Status::failure(QStringLiteral("Endereço do servidor inválido em tessora.ini: \"%1\"").arg(ini.at(1)));
-    state.host = host;
-    state.port = quint16(port);
+    if (const QString problem = shared::serverEndpointProblem(ini.value(0), ini.value(1), QStringLiteral("tessora.ini"));
+        !problem.isEmpty())
+        return Status::failure(problem + QStringLiteral(" A conexão não será feita."));
+    state.host = ini.at(1).trimmed();
+    state.port = *shared::serverPort(ini.at(0));
 
     Status settings;
     state.tls = tlsOptionsFromSettings(settings);

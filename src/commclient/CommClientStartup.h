@@ -2,6 +2,7 @@
 
 #include "platform/net/TlsOptions.h"
 #include "platform/os/Result.h"
+#include "shared/ExchangeEnding.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,10 @@ struct CommClientState
     int readTimeoutMs = 999999;
     // After this long without a byte from the server the memo says that the exchange waits.
     int waitNoticeMs = 30000;
-    // Set when the session ended before the server answered an upload: the files stay in enviar.
-    bool uploadNotConfirmed = false;
+    // How the exchange ended, as Vandrel tells Tessora when it ends (its exit status and
+    // vandrel.fim).
+    shared::ExchangeEnding ending;
 };
-
-// Vandrel's exit status when the server never answered an upload.
-inline constexpr int exitUploadNotConfirmed = 3;
 
 // The package mode decided by the text of Diagnostico.txt: the character four places after the
 // first "ZIP" (for "ZIP=1" the "1"); 0 when it is not a digit or lies past the end; `current`
@@ -54,7 +53,8 @@ QString userCode(const QStringList& tessoraIni, const QStringList& arguments);
 // The window's creation steps that prepare the exchange: package mode, the stale load package,
 // ped.ok, versions, CurrentLayout.txt, folders, versaodisc.ini, tessora.ini with a received
 // conexao.ini, the endpoint and the user code. A step that fails ends the steps: the result
-// carries the message, and the session must not start.
+// carries the message (what failed and what to do), and the session must not start. A received
+// conexao.ini whose port or address could not be used is dropped, and the endpoint stays.
 class CommClientStartup
 {
 public:

@@ -5,9 +5,11 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/QuotedPart.h"
+#include "platform/os/StepHold.h"
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
+#include "shared/LoadMark.h"
 #include "shared/LoadPackage.h"
 #include "shared/PackageFolderSink.h"
 #include "shared/ReceivedFiles.h"
@@ -71,28 +73,23 @@ bool moveReplacing(const QString& source, const QString& dir, const QString& nam
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-void unpackInto(const QString& packagePath, const QString& folder)
-{
-    QFile package(packagePath);
-    if (!package.open(QIODevice::ReadOnly))
-        throw shared::FilePackageError(package.errorString());
-    shared::BareNameFolderSink sink(folder, 200);
-    readFilePackage(package, sink);
-}
-
-// carga.zip replaces the whole load: only a package read whole clears the old load files and
-// moves in.
-void expandLoadPackage(const QString& packagePath, const QString& folder)
+// A package goes into its folder whole or not at all: its entries land beside the folder first
+// and move in once the whole package read cleanly. carga.zip first clears the old load files.
+// False when the package is damaged (nothing of it was placed).
+bool expandPackage(const QString& packagePath, const QString& folder, bool isLoad)
 {
     shared::LoadPackageSteps steps;
-    steps.beforeMovingIn = ClearOldLoadFiles;
-    // In receber\pedido the files wait for the updater to move them into receber\tudo.
-    steps.writeMark = folder == Paths::resolve(u"Receber\\Tudo");
+    if (isLoad)
+        steps.beforeMovingIn = ClearOldLoadFiles;
+    // The route around the unpacking marks what it placed in receber\tudo.
+    steps.writeMark = false;
     try {
         shared::UnpackLoadPackage(packagePath, folder, steps);
     } catch (const shared::FilePackageError& e) {
-        qWarning("Vandrel: %s not unpacked, the load files stay: %s", qPrintable(packagePath), qPrintable(e.message()));
+        qWarning("Vandrel: %s not unpacked, nothing of it was placed: %s", qPrintable(packagePath), qPrintable(e.message()));
+        return false;
     }
+    return true;
 }
 
 // Extracts an archive into a folder where received files must never replace certain ones: the
@@ -214,8 +211,9 @@ void ClearOldLoadFiles()
     }
 }
 
-void ExpandReceivedPackages()
+QStringList ExpandReceivedPackages()
 {
+    QStringList damaged;
     QList<QStringView> folders;
     if (holdsZip(u"Receber\\Tudo"))
         folders << u"Receber\\Tudo";
@@ -229,20 +227,14 @@ void ExpandReceivedPackages()
                 continue;
             if (QFile probe(package); !probe.open(QIODevice::ReadOnly))
                 continue;
-            if (name == QLatin1String("carga.zip")) {
-                expandLoadPackage(package, dir);
-            } else {
-                try {
-                    unpackInto(package, dir);
-                } catch (const shared::FilePackageError& e) {
-                    qWarning("Vandrel: %s: %s", qPrintable(package), qPrintable(e.message()));
-                }
-            }
+            if (!expandPackage(package, dir, name == QLatin1String("carga.zip")))
+                damaged << name;
             QFile::remove(package);
         }
     }
     if (const QString paramUsu = existing(u"Receber\\tudo", QStringLiteral("paramusu.ini")); !paramUsu.isEmpty())
         copyReplacing(paramUsu, QStringLiteral("Receber\\pedido"), QStringLiteral("paramusu.ini"));
+    return damaged;
 }
 
 Status ExtractReceivedZips()
@@ -302,11 +294,34 @@ QString UnpackOnClose(int packageMode)
     RemoveOldPromoPage(folder);
     if (!anyZip)
         return {};
-    if (packageMode > 0)
-        ExpandReceivedPackages();
-    if (Status extracted = ExtractReceivedZips(); !extracted)
-        return QStringLiteral("Erro descompactando;\rErro: ") + extracted.error();
-    return {};
+    // Every archive of receber\tudo but the page and the logo lands in receber\tudo: from the first
+    // one on the load's mark says "in progress", and once all are in it names the data files they
+    // placed. An unpacking cut half-way leaves the set refused.
+    const QString tudo = Paths::resolve(u"Receber\\Tudo");
+    shared::LoadPlacing placing(tudo, QStringLiteral("Vandrel: arquivos recebidos"));
+    const shared::DataFileSnapshot before(tudo);
+    for (const QString& name : Paths::list(tudo, u"*.zip"))
+        if (name.compare(QLatin1String("promo.zip"), Qt::CaseInsensitive) != 0 && name.compare(QLatin1String("logo.zip"), Qt::CaseInsensitive) != 0) {
+            if (Status begun = placing.begin(); !begun)
+                qWarning("Vandrel: %s", qPrintable(begun.error()));
+            break;
+        }
+    QStringList messages;
+    if (packageMode > 0) {
+        for (const QString& damaged : ExpandReceivedPackages())
+            messages << (damaged == QLatin1String("carga.zip")
+                             ? QStringLiteral("O pacote %1 recebido está danificado e foi descartado; a carga anterior foi mantida.").arg(damaged)
+                             : QStringLiteral("O pacote %1 recebido está danificado e foi descartado.").arg(damaged));
+    }
+    platform::os::StepHold::at(u"unpack: packages expanded");
+    if (Status extracted = ExtractReceivedZips(); !extracted) {
+        // Part of an archive may be in: the mark stays "in progress".
+        messages << QStringLiteral("Erro descompactando;\rErro: ") + extracted.error();
+        return messages.join(QStringLiteral("\r\r"));
+    }
+    if (Status marked = placing.finish(before.placedSince()); !marked)
+        qWarning("Vandrel: %s", qPrintable(marked.error()));
+    return messages.join(QStringLiteral("\r\r"));
 }
 
 QString promoFolder()

@@ -20,13 +20,15 @@ platform::os::Status BuildZipUploads();
 
 // Deletes the load files of receber\tudo (".xml", ".XMOLD", "._json").
 void ClearOldLoadFiles();
-// Unpacks the five known file packages of receber\tudo and receber\pedido into their folders.
-// A damaged carga.zip leaves the old load files as they were.
-void ExpandReceivedPackages();
+// Unpacks the five known file packages of receber\tudo and receber\pedido into their folders,
+// each whole or not at all. A damaged package is deleted with nothing of it placed (a damaged
+// carga.zip leaves the old load files as they were). Returns the names of the damaged ones.
+QStringList ExpandReceivedPackages();
 // Extracts the received ZIP archives; the first failure ends it, with its message.
 platform::os::Status ExtractReceivedZips();
-// Everything the window's closing does with the received files. Returns the message of an
-// extraction failure (to be shown), or nothing.
+// Everything the window's closing does with the received files, marking the data files placed in
+// receber\tudo (`shared::LoadPlacing`). Returns what the user is to be told (a damaged package
+// discarded, an extraction failure), or nothing.
 QString UnpackOnClose(int packageMode);
 
 // The promotional page.

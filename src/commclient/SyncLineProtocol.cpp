@@ -5,12 +5,19 @@
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
 #include "platform/os/SystemTexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +29,7 @@ using platform::os::Paths;
 using platform::os::quotedPart;
 using platform::os::Status;
 using platform::os::SystemTexts;
+using Ending = shared::ExchangeEnding;
 
 namespace {
 
@@ -96,6 +104,19 @@ QByteArray jsonLoginLine(const QString& userCode, const QString& marker, int ver
     return QByteArray::fromStdString(line.dump(-1, ' ', true));
 }
 
+Ending::Kind localFailureKind(const QString& folder, const QString& detail)
+{
+    // The system's words, or Qt's translation of them that the window's language installed.
+    const char* const noSpace = "No space left on device";
+    if (detail.contains(QLatin1String(noSpace), Qt::CaseInsensitive)
+        || detail.contains(QCoreApplication::translate("QIODevice", noSpace), Qt::CaseInsensitive))
+        return Ending::Kind::DiskFull;
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 64 * 1024)
+        return Ending::Kind::DiskFull;
+    return Ending::Kind::LocalWriteFailed;
+}
+
 std::optional<qint64> parseSizeLine(const QByteArray& line)
 {
     if (line.isEmpty() || line.size() > 12)
@@ -135,11 +156,28 @@ SyncLineProtocol::Outcome SyncLineProtocol::connectAndRun()
     const auto done = qScopeGuard([this] { m_busy = false; });
     m_client.setReadTimeout(m_state.readTimeoutMs);
     const Status connected = m_client.connect(m_state.host, m_state.port, m_state.tls);
+    if (!connected && m_view.closing()) {
+        // Given up while an attempt was under way: the ending stays the last attempt's.
+        m_view.closeWindow();
+        return Outcome::Finished;
+    }
     if (!connected) {
         ++m_state.retryCount;
         m_view.setLight(Light::Yellow);
         m_view.setStatus(QStringLiteral("Servidor Ocupado. %1 Tentativa(s)").arg(m_state.retryCount));
-        m_view.addLine(QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error()));
+        using Fault = platform::net::LineClient::ConnectFault;
+        const Fault fault = m_client.connectFault();
+        m_state.ending.kind = fault == Fault::Certificate       ? Ending::Kind::CertificateRefused
+                            : fault == Fault::ProtocolVersion ? Ending::Kind::TlsVersionRefused
+                                                              : Ending::Kind::NoServer;
+        m_state.ending.detail = connected.error();
+        // Told once for as long as the attempts fail the same way; the status counts them.
+        const QString told = QStringLiteral("->Falha na conexão: ") + SystemTexts::explainedInline(connected.error());
+        if (told != m_lastConnectFailure) {
+            m_lastConnectFailure = told;
+            m_view.addLine(told);
+        }
+        platform::os::StepHold::at(u"session: connect failed");
         if (!m_view.keepWaiting()) {
             m_view.closeWindow();
             return Outcome::Finished;
@@ -149,6 +187,9 @@ SyncLineProtocol::Outcome SyncLineProtocol::connectAndRun()
     }
     m_view.setLight(Light::Lime);
     m_view.setStatus(QStringLiteral("Conectado"));
+    // Until a step fails, the exchange goes to its end.
+    m_state.ending = Ending();
+    m_state.ending.kind = Ending::Kind::Completed;
 
     const auto greeting = m_client.readLine();
     bool number = false;
@@ -160,6 +201,8 @@ SyncLineProtocol::Outcome SyncLineProtocol::connectAndRun()
         m_view.addLine(QStringLiteral("->O servidor não respondeu após a conexão (%1)").arg(greeting.error()));
     }
     if (!number) {
+        endWith(Ending::Kind::ServerFault, greeting ? QStringLiteral("saudação inválida: ") + quotedPart(CodePage::decode(*greeting))
+                                                    : QStringLiteral("o servidor não respondeu após a conexão (%1)").arg(greeting.error()));
         m_client.disconnect();
         m_view.setLight(Light::Red);
         m_view.setStatus(QStringLiteral("Desconectado"));
@@ -207,6 +250,7 @@ void SyncLineProtocol::packUploads()
 void SyncLineProtocol::packAndUpload()
 {
     packUploads();
+    platform::os::StepHold::at(u"session: upload");
     UploadFiles();
 }
 
@@ -218,28 +262,48 @@ bool SyncLineProtocol::logIn()
         line = jsonLoginLine(m_state.UserCode, dateMarker(), version, firstLine(u"SeparaCarga.sc"));
     else
         line = encode(plainLoginLine(dateMarker(), m_state.UserCode, m_state.PackageMode <= 0 ? 150 : version));
+    m_state.ending.userCode = m_state.UserCode;
     const auto fail = [this] {
         m_view.setLight(Light::Red);
         QuitSession();
         return false;
     };
-    if (!m_client.writeLine(line))
+    if (Status sent = m_client.writeLine(line); !sent) {
+        endWith(Ending::Kind::ConnectionLost, sent.error());
         return fail();
+    }
     const auto reply = m_client.readLine();
-    if (!reply)
+    if (!reply) {
+        endWith(Ending::Kind::ConnectionLost, reply.error());
         return fail();
+    }
     m_view.addLine(quotedPart(CodePage::decode(*reply)));
-    m_view.addLine(QStringLiteral("Aguarde preparaçao de arquivos"));
+    m_view.addLine(QStringLiteral("Aguarde preparação de arquivos"));
     if (reply->trimmed() == "NAO AUTENTICADO") {
         m_loginRefused = true;
+        endWith(Ending::Kind::LoginRefused, QStringLiteral("NAO AUTENTICADO"));
         return fail();
     }
     return true;
 }
 
-Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored)
+void SyncLineProtocol::endWith(Ending::Kind kind, const QString& detail, const QString& file)
+{
+    // Cut short by the user's closing: nothing failed.
+    if (m_view.closing())
+        kind = Ending::Kind::Closed;
+    m_state.ending.kind = kind;
+    m_state.ending.detail = detail;
+    m_state.ending.file = file;
+    if (const QString cause = m_state.ending.cause(); !cause.isEmpty())
+        m_view.addLine(QStringLiteral("->") + QString(cause).replace(u'\r', u' '));
+}
+
+Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name, qint64 size, bool& stored, bool& local,
+                                     const std::function<Status()>& beforePlacing)
 {
     stored = false;
+    local = false;
     // The bar moves in steps of a hundredth of the file, at most a few hundred kilobytes:
     // redrawing it for every block would cost more than the block.
     qint64 shown = -1;
@@ -259,23 +323,39 @@ Status SyncLineProtocol::receiveFile(const QString& folder, const QString& name,
     }
     // The file takes its own name only once it is whole: a cut leaves the old file as it was.
     QFile part(folder + QLatin1Char('/') + name + QStringLiteral(".part"));
+    local = true;
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Status::failure(QStringLiteral("%1: %2").arg(part.fileName(), part.errorString()));
-    auto removePart = qScopeGuard([&part] { part.remove(); });
-    const Status read = m_client.readBytes(size, [&part](QByteArrayView block) {
-        return part.write(block.data(), block.size()) == block.size() ? Status() : Status::failure(part.errorString());
+        return Status::failure(QStringLiteral("%1: %2").arg(name + QStringLiteral(".part"), part.errorString()));
+    // Removed whatever its state: on a full disk closing it fails to write what it buffered,
+    // after which QFile would not remove it.
+    auto removePart = qScopeGuard([&part] {
+        part.close();
+        ::unlink(QFile::encodeName(part.fileName()).constData());
+    });
+    bool written = true;
+    const Status read = m_client.readBytes(size, [&part, &written](QByteArrayView block) {
+        written = part.write(block.data(), block.size()) == block.size();
+        return written ? Status() : Status::failure(part.errorString());
     }, progress);
     m_view.setProgress(0, 0);
-    if (!read)
-        return Status::failure(QStringLiteral("transferência de %1 parada em %2 de %3 bytes (%4)")
-                                   .arg(name).arg(arrived).arg(size).arg(read.error()));
+    if (!read) {
+        local = !written;
+        return Status::failure(QStringLiteral("%1 de %2 parada em %3 de %4 bytes (%5)")
+                                   .arg(written ? QStringLiteral("transferência") : QStringLiteral("gravação"), name)
+                                   .arg(arrived).arg(size).arg(read.error()));
+    }
     if (!part.flush())
-        return Status::failure(part.errorString());
+        return Status::failure(QStringLiteral("gravação de %1 (%2)").arg(name, part.errorString()));
     part.close();
+    if (beforePlacing) {
+        if (Status ready = beforePlacing(); !ready)
+            return ready;
+    }
     const QString found = Paths::findEntry(folder, name);
     const QString target = folder + QLatin1Char('/') + (found.isEmpty() ? name : found);
     if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return Status::failure(QStringLiteral("%1 não gravado").arg(target));
+        return Status::failure(QStringLiteral("%1 não gravado (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    local = false;
     removePart.dismiss();
     stored = true;
     return {};
@@ -302,67 +382,79 @@ bool SyncLineProtocol::DownloadFiles(const QString& kind, const QString& format)
         return false;
     const std::optional<QString> storage = storageFolder(kind);
     if (!storage) {
-        m_view.addLine(QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(quotedPart(kind)));
+        const QString told = QStringLiteral("->Tipo de solicitação inválido: \"%1\"").arg(quotedPart(kind));
+        m_view.addLine(told);
+        endWith(Ending::Kind::SetupFailed, told.mid(2) + QStringLiteral(" (versaotessora.ini). Peça a troca de dados de novo pelo Tessora."));
         QuitSession();
         return false;
     }
     m_client.setReadTimeout(m_state.readTimeoutMs);
-    const auto failed = [this](const QString& why) {
+    // Every failure says what broke, and the ending what it means and what to do.
+    const auto failed = [this](Ending::Kind ending, const QString& why, const QString& file = QString()) {
         m_view.addLine(QStringLiteral("->DESCONECTADO"));
         if (!why.isEmpty())
             m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
+        endWith(ending, why, file);
         QuitSession();
         return false;
     };
+    constexpr Ending::Kind lost = Ending::Kind::ConnectionLost;
     if (Status sent = m_client.writeLine(encode(m_state.UserCode + QStringLiteral("|RECEBER") + kind + QLatin1Char(' ') + format)); !sent)
-        return failed(sent.error());
+        return failed(lost, sent.error());
     if (Status marker = m_client.waitFor("ARQUIVO"); !marker)
-        return failed(marker.error());
+        return failed(lost, marker.error());
     auto rest = m_client.readLine();
     auto countLine = rest ? m_client.readLine() : rest;
     if (!countLine)
-        return failed(countLine.error());
+        return failed(lost, countLine.error());
     const auto count = parseCount(*countLine);
     if (!count)
-        return failed(QStringLiteral("número de arquivos inválido: ") + CodePage::decode(*countLine));
+        return failed(Ending::Kind::ServerFault, QStringLiteral("número de arquivos inválido: ") + quotedPart(CodePage::decode(*countLine)));
     // The server answered after the upload: it has the files sent, which may go now.
     confirmUploads();
-    m_view.addLine(QStringLiteral("->Aguarde preparacao de arquivos..."));
+    m_view.addLine(QStringLiteral("->Aguarde preparação de arquivos..."));
     const auto folder = Paths::makeFolder(*storage);
     if (!folder)
-        return failed(folder.error());
-    // A load's mark is written only once every file the server announced has arrived whole.
+        return failed(localFailureKind(Paths::resolve(u"receber"), folder.error()), folder.error());
+    // A load's mark says "in progress" from the first file placed on, and names the data files only once
+    // every file the server announced has arrived whole: a session cut half-way leaves a set the
+    // import refuses.
     QStringList loadFiles;
+    std::optional<shared::LoadPlacing> placing;
     if (isLoadKind(kind))
-        shared::RemoveLoadMark(*folder);
+        placing.emplace(*folder, QStringLiteral("Vandrel: ") + kind);
+    const auto beforePlacing = [&placing]() -> Status { return placing ? placing->begin() : Status(); };
     for (int i = 0; i < *count; ++i) {
         if (Status marker = m_client.waitFor("ENVIANDO"); !marker)
-            return failed(marker.error());
+            return failed(lost, marker.error());
         rest = m_client.readLine();
         auto nameLine = rest ? m_client.readLine() : rest;
         if (!nameLine)
-            return failed(nameLine.error());
+            return failed(lost, nameLine.error());
         const QString name = CodePage::decode(*nameLine);
         m_view.addLine(QStringLiteral("->Recebendo - ") + quotedPart(name));
         auto sizeLine = m_client.readLine();
         if (sizeLine && sizeLine->isEmpty())
             sizeLine = m_client.readLine();
         if (!sizeLine)
-            return failed(sizeLine.error());
+            return failed(lost, sizeLine.error(), name);
         const auto size = parseSizeLine(*sizeLine);
         if (!size)
-            return failed(QStringLiteral("tamanho inválido para %1: %2 (o limite é de %3 bytes)")
+            return failed(Ending::Kind::ServerFault, QStringLiteral("tamanho inválido para %1: %2 (o limite é de %3 bytes)")
                               .arg(quotedPart(name), quotedPart(CodePage::decode(*sizeLine))).arg(maxDownloadSize - 1));
         bool stored = false;
-        if (Status received = receiveFile(*folder, name, *size, stored); !received)
-            return failed(received.error());
+        bool local = false;
+        if (Status received = receiveFile(*folder, name, *size, stored, local, beforePlacing); !received)
+            return failed(local ? localFailureKind(*folder, received.error()) : lost, received.error(), name);
         if (stored)
             m_view.addLine(QStringLiteral("->Recebido - ") + quotedPart(name));
-        if (stored && name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
-            loadFiles << name;
+        if (stored) {
+            loadFiles << Paths::findEntry(*folder, name);
+            platform::os::StepHold::at(QStringLiteral("download: received ") + name);
+        }
     }
-    if (isLoadKind(kind) && !loadFiles.isEmpty()) {
-        if (const Status marked = shared::WriteLoadMark(*folder, loadFiles); !marked)
+    if (placing) {
+        if (const Status marked = placing->finish(loadFiles); !marked)
             m_view.addLine(QStringLiteral("->") + marked.error());
     }
     // After a load the session goes on with the upload; any other request ends it.
@@ -386,6 +478,7 @@ bool SyncLineProtocol::UploadFiles()
         m_view.addLine(QStringLiteral("->Desconectado"));
         if (!why.isEmpty())
             m_view.addLine(QStringLiteral("->") + SystemTexts::explainedInline(why));
+        endWith(Ending::Kind::ConnectionLost, why);
         QuitSession();
         return false;
     };
@@ -430,6 +523,7 @@ void SyncLineProtocol::confirmUploads()
     const QString enviar = Paths::resolve(u"enviar");
     for (const QString& name : std::as_const(m_unconfirmed))
         QFile::remove(enviar + QLatin1Char('/') + name);
+    m_state.ending.confirmed += m_unconfirmed;
     m_unconfirmed.clear();
 }
 
@@ -438,12 +532,15 @@ void SyncLineProtocol::QuitSession()
     if (m_quit)
         return;
     m_quit = true;
+    platform::os::StepHold::at(u"session: quit");
     // The session ends before the server answered the upload: what was sent may not have
     // arrived, so it stays for the next exchange.
     for (const QString& name : std::as_const(m_unconfirmed))
         m_view.addLine(QStringLiteral("->Envio não confirmado pelo servidor - %1 (será enviado na próxima conexão)").arg(name));
-    if (!m_unconfirmed.isEmpty())
-        m_state.uploadNotConfirmed = true;
+    if (!m_unconfirmed.isEmpty()) {
+        m_state.ending.kind = Ending::Kind::UploadNotConfirmed;
+        m_state.ending.unconfirmed = m_unconfirmed;
+    }
     m_unconfirmed.clear();
     if (m_client.isConnected()) {
         if (m_client.writeLine(QByteArray::number(m_state.SessionNumber) + "QUIT"))

@@ -1,8 +1,11 @@
 #include "commclient/TForm1.h"
 
+#include "platform/os/QuotedPart.h"
+
 #include "commclient/ExchangeFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/SystemTexts.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -97,12 +100,23 @@ void TForm1::FormCreate(const QStringList& arguments)
         resize(width(), 191);
     }
     move(80, 80);
+    // Closed before any attempt, unless the exchange gets further.
+    m_state.ending.kind = shared::ExchangeEnding::Kind::Closed;
     m_startupOk = started.ok();
     if (!m_startupOk) {
         // Said once; the exchange still tries with what the steps before set (the server, the
         // user), and the user, who sees why in the memo, ends it by closing the window.
-        addLine(started.error());
-        platform::ui::error(started.error());
+        const QString told = platform::os::SystemTexts::explained(started.error());
+        addLine(QString(told).replace(u'\r', u' '));
+        m_state.ending.kind = shared::ExchangeEnding::Kind::SetupFailed;
+        m_state.ending.detail = told;
+        // Without a server no attempt can be made: the exchange ends as soon as the window shows,
+        // and Tessora tells the user why and what to do.
+        if (m_state.host.isEmpty() || m_state.port == 0) {
+            setStatus(QStringLiteral("Conexão não feita"));
+            return;
+        }
+        platform::ui::error(told);
     }
     m_session = std::make_unique<SyncLineProtocol>(m_state, *this);
 }
@@ -110,8 +124,10 @@ void TForm1::FormCreate(const QStringList& arguments)
 QString TForm1::memoText() const { return Memo1->toPlainText(); }
 QString TForm1::statusText() const { return Label5->text(); }
 
-void TForm1::addLine(const QString& line)
+void TForm1::addLine(const QString& text)
 {
+    // One line each, whatever a received value it quotes holds.
+    const QString line = platform::os::visibleControls(text);
     Memo1->appendPlainText(line);
     // The session's lines also go to the standard error, where whoever started the program can
     // keep them.
@@ -165,6 +181,8 @@ void TForm1::showEvent(QShowEvent* event)
     if (m_session) {
         m_state.retryCount = 0;
         Timer2.start(scaledDelay());
+    } else {
+        closeWindow();
     }
 }
 
@@ -186,8 +204,14 @@ void TForm1::closeEvent(QCloseEvent* event)
     m_closing = true;
     Timer2.stop();
     const QString failure = UnpackOnClose(m_state.PackageMode);
-    if (!failure.isEmpty())
-        platform::ui::error(failure);
+    if (!failure.isEmpty()) {
+        platform::ui::error(platform::os::SystemTexts::explained(failure));
+        // What arrived is not all in place: Tessora is told, unless the exchange already failed.
+        if (m_state.ending.kind == shared::ExchangeEnding::Kind::Completed) {
+            m_state.ending.kind = localFailureKind(platform::os::Paths::resolve(u"receber"), failure);
+            m_state.ending.detail = QString(failure).replace(u'\r', u' ');
+        }
+    }
     event->accept();
 }
 

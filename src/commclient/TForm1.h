@@ -38,6 +38,7 @@ public:
     void setLight(Light light) override;
     void setProgress(qint64 position, qint64 maximum) override;
     bool keepWaiting() override;
+    bool closing() const override { return m_closing; }
     void scheduleRetry() override;
     void closeWindow() override;
 

@@ -184,6 +184,7 @@ bool OrderSession::open(int number)
     // counts as a choice.
     m_vCliente->open();
 
+    m_stored = true;
     if (reserveOrderId(number)) {
         PromoCheckPending = false;
         HeaderCheckOn = false;
@@ -192,11 +193,11 @@ bool OrderSession::open(int number)
     } else {
         HeaderCheckOn = true;
         NewOrder = true;
+        m_stored = false;
         m_items->reopen({});
         if (!createOrderRow())
             return false;
         m_items->reopen(orderKey());
-        m_sessao.commitRetaining();
     }
     m_opened = true;
     if (m_hooks.recalcTotals)
@@ -221,11 +222,30 @@ bool OrderSession::reserveOrderId(int number)
         m_vid->edit();
         m_vid->fieldByName(QStringLiteral("ID")).setInteger(last + 1);
     }
+    // Committed with the order's first item (commitWork), or undone with the order.
     m_vid->applyUpdates();
-    m_sessao.commitRetaining();
     m_vid->close();
     m_vid->open();
     return false;
+}
+
+bool OrderSession::orderHasStoredItems()
+{
+    Statement items(m_db, m_sessao, QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM WHERE ID_PEDIDO = :ID_PEDIDO"));
+    items.param(QStringLiteral("ID_PEDIDO")).setString(orderKey());
+    items.execute();
+    return !items.eof() && items.field(0).asInt64() > 0;
+}
+
+void OrderSession::commitWork()
+{
+    core::StartTransactionIfNeeded(m_sessao);
+    if (!m_stored) {
+        if (orderKey().isEmpty() || !orderHasStoredItems())
+            return;
+        m_stored = true;
+    }
+    m_sessao.commitRetaining();
 }
 
 bool OrderSession::createOrderRow()
@@ -244,7 +264,6 @@ bool OrderSession::createOrderRow()
             m_pedido->fieldByName(QStringLiteral("ENVIADO")).setString(QStringLiteral("N"));
             m_pedido->fieldByName(QStringLiteral("FATURADO")).setString(QStringLiteral("N"));
             m_pedido->applyUpdates();
-            m_sessao.commitRetaining();
             m_pedido->close();
             m_pedido->paramByName(QStringLiteral("ID")).setString(key);
             m_pedido->open();
@@ -376,6 +395,26 @@ void OrderSession::close()
     if (!m_opened)
         return;
     m_opened = false;
+    if (!m_stored) {
+        // A new order whose first item never came: its row and its number are undone together.
+        try {
+            m_items->reopen(orderKey());
+            if (!hasItems() && !orderHasStoredItems()) {
+                if (m_pedido->isOpen())
+                    m_pedido->cancelUpdates();
+                if (m_sessao.isActive())
+                    m_sessao.rollbackRetaining();
+                m_pedido->close();
+                m_items->reopen({});
+                for (HeaderRow row : {HeaderRow::Customer, HeaderRow::Branch, HeaderRow::Condition, HeaderRow::Term, HeaderRow::Term2})
+                    list(row).close();
+                return;
+            }
+            m_stored = true;
+        } catch (const DbError& e) {
+            qCWarning(lcOrder).noquote() << "new order not undone:" << e.message();
+        }
+    }
     try {
         saveHeader();
     } catch (const std::exception& e) {

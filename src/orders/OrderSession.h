@@ -80,6 +80,16 @@ public:
     QString orderKey() const;
     bool isOpen() const { return m_opened; }
 
+    // A new order is stored whole or not at all: its number and its row stay in the session's
+    // open work, uncommitted, until the first commit that finds an item of it; a program killed
+    // before that leaves neither an order without items nor a number used up. False for such an
+    // order until then; true for an order opened from the manager.
+    bool orderStored() const { return m_stored; }
+    // The commit of every writer of the window (typed quantities, the items grid, the
+    // spreadsheet import): a commit retaining, except while a new order holds no item yet (its
+    // header alone is never committed).
+    void commitWork();
+
     // --- header --------------------------------------------------------------------------------
     // The user picked a row of a list (by its key); the rows below are cleared.
     void chooseCustomer(int id);
@@ -180,6 +190,7 @@ public:
 
 private:
     bool reserveOrderId(int number);
+    bool orderHasStoredItems();
     bool createOrderRow();
     void giveNumberBack(qint64 number);
     bool loadOrder(int number);
@@ -216,6 +227,7 @@ private:
     std::unique_ptr<platform::db::DataSet> m_vPrazos2;
     bool m_twoTermMode = false;
     bool m_opened = false;
+    bool m_stored = true;
     bool m_conditionShowsCode = false;
     QString m_limitText;
     QString m_balanceText;

@@ -2,6 +2,7 @@
 
 #include "platform/os/Paths.h"
 #include "platform/os/ReplacingFile.h"
+#include "platform/os/StepHold.h"
 #include "shared/FilePackageError.h"
 #include "shared/FilePackageReader.h"
 #include "shared/LoadMark.h"
@@ -9,9 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace shared {
 
@@ -53,6 +56,14 @@ QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFol
     else
         unpackBare(packagePath, staging.path(), steps.pauseMilliseconds);
 
+    // From the first file moved in to the last the set is half one load, half another: the mark
+    // says so until every file is in.
+    std::optional<LoadPlacing> placing;
+    if (steps.writeMark) {
+        placing.emplace(destFolder, QFileInfo(packagePath).fileName());
+        if (const platform::os::Status begun = placing->begin(); !begun)
+            throw FilePackageError(QStringLiteral("Não foi possível gravar a marca da carga em %1: %2").arg(destFolder, begun.error()));
+    }
     if (steps.beforeMovingIn)
         steps.beforeMovingIn();
     QStringList moved;
@@ -66,15 +77,12 @@ QStringList UnpackLoadPackage(const QString& packagePath, const QString& destFol
         if (std::rename(QFile::encodeName(from.filePath(name)).constData(), QFile::encodeName(target).constData()) != 0)
             throw FilePackageError(QStringLiteral("Não foi possível gravar %1").arg(target));
         moved << (existing.isEmpty() ? name : existing);
+        platform::os::StepHold::at(QStringLiteral("load package: moved in ") + moved.last());
     }
     // The package read whole is the load's own word that these data files make it, beside those
     // a mark already names (the download that brought the package, a load not yet imported).
-    QStringList dataFiles = steps.writeMark ? ReadLoadMark(destFolder).value_or(QStringList()) : QStringList();
-    for (const QString& name : std::as_const(moved))
-        if (name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) && !dataFiles.contains(name, Qt::CaseInsensitive))
-            dataFiles << name;
-    if (steps.writeMark && !dataFiles.isEmpty()) {
-        if (const platform::os::Status marked = WriteLoadMark(destFolder, dataFiles); !marked)
+    if (placing) {
+        if (const platform::os::Status marked = placing->finish(moved); !marked)
             throw FilePackageError(QStringLiteral("Não foi possível gravar a marca da carga em %1: %2").arg(destFolder, marked.error()));
     }
     return moved;

@@ -25,7 +25,9 @@ struct LoadPackageSteps
     int pauseMilliseconds = 200;
     // Once the package is known whole, before its files move in.
     std::function<void()> beforeMovingIn;
-    // The load's mark beside the files (none where they only wait to be moved elsewhere).
+    // The load's mark beside the files: "in progress" from the first file moved in to the last,
+    // then the files it names (none where they only wait to be moved elsewhere, or where the
+    // route around the unpack marks what it placed).
     bool writeMark = true;
 };
 

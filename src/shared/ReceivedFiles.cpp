@@ -60,7 +60,37 @@ ProgramFolderFile kindOfName(QStringView name)
         return ProgramFolderFile::Database;
     if (isOneOf(name, {u"APPLICATION.LOC", ProgramFiles::EngineLockFolder}) || endsWith(name, u".lock"))
         return ProgramFolderFile::Lock;
+    if (isOneOf(name, {u"receber"}))
+        return ProgramFolderFile::Exchange;
     return ProgramFolderFile::Plain;
+}
+
+// Whether the components name the path `relative` ("\\" between folders) or something below it
+// (a folder in its place stands for it to whoever asks whether it is there), letter case ignored
+// as the program finds its files.
+bool isAt(const QStringList& components, QStringView relative)
+{
+    const QList<QStringView> parts = relative.split(u'\\');
+    if (components.size() < parts.size())
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (components.at(i).compare(parts.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+bool isUpdaterCopy(const QStringList& components)
+{
+    for (const QStringView copy : ProgramFiles::UpdaterCopies)
+        if (isAt(components, copy))
+            return true;
+    return false;
+}
+
+bool isVersion(ReceivedArchive archive)
+{
+    return archive == ReceivedArchive::VersionPackage || archive == ReceivedArchive::VersionExtras
+           || archive == ReceivedArchive::SupportFiles;
 }
 
 } // namespace
@@ -69,7 +99,13 @@ ProgramFolderFile programFolderFile(const QStringList& components)
 {
     if (components.isEmpty())
         return ProgramFolderFile::Plain;
-    // The folder a name starts with decides first: everything below DB is the database.
+    // Where the start looks for a new updater, and what brings one there.
+    if (isUpdaterCopy(components))
+        return ProgramFolderFile::UpdaterCopy;
+    if (isAt(components, u"promo.zip") || isAt(components, u"IMG\\PROMO\\promo.zip"))
+        return ProgramFolderFile::PromotionalArchive;
+    // The folder a name starts with decides next: everything below DB is the database, everything
+    // below receber the exchange's.
     if (components.size() > 1)
         if (const ProgramFolderFile folder = kindOfName(components.first()); folder != ProgramFolderFile::Plain)
             return folder;
@@ -80,25 +116,48 @@ ProgramFolderFile programFolderFile(const QStringList& components)
     return file;
 }
 
-bool mayBring(ReceivedArchive archive, const QStringList& components)
+QString refusal(ReceivedArchive archive, const QStringList& components)
 {
     switch (programFolderFile(components)) {
     case ProgramFolderFile::Plain:
-        return true;
+        return {};
     case ProgramFolderFile::Library:
     case ProgramFolderFile::Schema:
     case ProgramFolderFile::Mapping:
-        return archive == ReceivedArchive::VersionPackage || archive == ReceivedArchive::VersionExtras;
+        if (isVersion(archive))
+            return {};
+        return QStringLiteral("bibliotecas, esquema e mapeamento chegam só com uma versão ou com os arquivos de suporte");
     case ProgramFolderFile::Program:
+        if (archive == ReceivedArchive::VersionPackage)
+            return {};
+        return QStringLiteral("um programa chega só com o pacote de versão");
     case ProgramFolderFile::VersionExtras:
-        return archive == ReceivedArchive::VersionPackage;
+        if (archive == ReceivedArchive::VersionPackage)
+            return {};
+        return QStringLiteral("os arquivos de uma versão chegam só com o pacote de versão");
+    case ProgramFolderFile::Exchange:
+        if (archive == ReceivedArchive::VersionPackage)
+            return {};
+        return QStringLiteral("a pasta receber é preenchida só pela comunicação e pelo atualizador");
+    case ProgramFolderFile::UpdaterCopy:
+        if (archive == ReceivedArchive::VersionPackage
+            || (archive == ReceivedArchive::PromotionalPage && isAt(components, ProgramFiles::PromoUpdater)))
+            return {};
+        return QStringLiteral("um novo atualizador chega só pela comunicação ou pela página promocional");
+    case ProgramFolderFile::PromotionalArchive:
+        if (archive == ReceivedArchive::VersionPackage)
+            return {};
+        return QStringLiteral("a página promocional chega só pela comunicação");
     case ProgramFolderFile::Backup:
+        return QStringLiteral("a cópia do programa guardada pelo atualizador não é substituída");
     case ProgramFolderFile::Settings:
+        return QStringLiteral("a configuração da instalação não é substituída");
     case ProgramFolderFile::Database:
+        return QStringLiteral("o banco de dados não é substituído");
     case ProgramFolderFile::Lock:
-        return false;
+        return QStringLiteral("a trava de um programa em execução não é substituída");
     }
-    return false;
+    return QStringLiteral("não pode ser substituído por um arquivo recebido");
 }
 
 } // namespace shared

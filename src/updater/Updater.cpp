@@ -75,6 +75,8 @@ void Updater::run()
     } catch (const std::exception& e) {
         recover(QString::fromStdString(e.what()));
     }
+    // Also when nothing was started: a failure is no cut, every file placed is whole.
+    finishLoadPlacing();
     // The log is a courtesy: a log that cannot be written must not stop the updater ending in order.
     (void)m_log.save(Paths::resolve(u"log_Sorvanel.log"));
     stepDone(QStringLiteral("log saved"));
@@ -134,11 +136,13 @@ void Updater::waitForTessoraToEnd() const
 void Updater::update()
 {
     takeReceivedConnectionFile();
+    beginLoadPlacing();
     unpackLoadPackage(true);
     MoveReceivedLoadFiles();
     pause(300);
     NormalizeLoadFileNames();
     pause(100);
+    stepDone(QStringLiteral("load files placed"));
     m_log.add(QStringLiteral("Rotina de descompressão OK."));
     m_log.add(QStringLiteral("Paramstr(0) = \"%1\"; Paramstr(1) = \"%2\" ").arg(m_ownProgram, m_tessoraProgram));
 
@@ -194,8 +198,12 @@ void Updater::unpackLoadPackage(bool marksUpdate)
     // Nothing of a package that does not read whole reaches the received files.
     shared::LoadPackageSteps steps;
     steps.unpack = [this](const QString& package, const QString& staging) { DecompressFiles(package, staging, m_log, nullptr, nullptr, true); };
+    steps.writeMark = false; // the run marks every load file it placed, once it is over
     shared::UnpackLoadPackage(m_openPackages.last(), Paths::resolve(u"receber\\tudo"), steps);
     m_openPackages.removeLast();
+    // Placed whole: a run of the load routine cut while it moved this package in is made good.
+    if (m_loadPlacing)
+        m_loadPlacing->redone(QStringLiteral("cargaJSON._zip"));
     m_log.add(QStringLiteral("Arquivo \"cargaJSON._zip\" descompactado com sucesso;"));
     pause(300);
     if (marksUpdate)
@@ -295,8 +303,40 @@ void Updater::moveTemplates()
     }
 }
 
+// The received data files this run places (a load package, the files of receber\pedido, the
+// imported files turned back into data files) are one route into receber\tudo: from its first file
+// on the load's mark says "in progress", and only once the run is over does it name them. A run
+// killed half-way leaves the set refused.
+void Updater::beginLoadPlacing()
+{
+    const bool places = Paths::exists(u"receber\\pedido\\cargaJSON._zip") || !Paths::listPaths(u"receber\\pedido\\*.json").isEmpty()
+        || !Paths::listPaths(u"receber\\tudo\\*._json").isEmpty() || Paths::exists(u"receber\\tudo\\versaoatu._zip")
+        || Paths::exists(u"receber\\pedido\\versaoatu._zip");
+    if (!places)
+        return;
+    const auto tudo = Paths::makeFolder(u"receber\\tudo");
+    if (!tudo)
+        throw UpdateError(tudo.error());
+    m_loadPlacing.emplace(*tudo, QStringLiteral("Sorvanel"));
+    m_placedBefore.emplace(*tudo);
+    if (const platform::os::Status begun = m_loadPlacing->begin(); !begun)
+        throw UpdateError(begun.error());
+}
+
+// Before Tessora starts again: it finds the load's mark saying what this run placed.
+void Updater::finishLoadPlacing()
+{
+    if (!m_loadPlacing)
+        return;
+    if (const platform::os::Status marked = m_loadPlacing->finish(m_placedBefore->placedSince()); !marked)
+        m_log.add(marked.error());
+    m_loadPlacing.reset();
+    m_placedBefore.reset();
+}
+
 void Updater::restartTessora()
 {
+    finishLoadPlacing();
     m_log.add(QStringLiteral("Houve atualização."));
     m_log.add(QStringLiteral("Preparando pra inicilaizar o \"Tessora\" passando o ParamStr(1)..."));
     if (!startTessora() && m_programFileReplaced && ProgramFileBackup::exists()) {
@@ -343,6 +383,7 @@ void Updater::recover(const QString& error)
         }
         m_log.add(QStringLiteral("Arquivo \"%1\" renomeado para \"%2\".").arg(package, aside));
     }
+    finishLoadPlacing();
     m_log.add(QStringLiteral("Reinicializando o \"Tessora\" na versão anterior..."));
     startTessora();
     m_log.status(QStringLiteral("Finalizando..."));

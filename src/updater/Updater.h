@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/os/Result.h"
+#include "shared/LoadMark.h"
 #include "updater/KeptFiles.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace updater {
 
@@ -44,6 +46,8 @@ private:
     void update();
     void takeReceivedConnectionFile();
     void unpackLoadPackage(bool marksUpdate);
+    void beginLoadPlacing();
+    void finishLoadPlacing();
     void installVersionFromTudo();
     void installVersionFromPedido();
     void unpackVersion(const QString& package, const QString& workingCopy, const QStringList& copyingLines,
@@ -71,6 +75,8 @@ private:
     bool m_programFileReplaced = false;
     bool m_restoreFailed = false;
     KeptFiles m_kept;
+    std::optional<shared::LoadPlacing> m_loadPlacing;
+    std::optional<shared::DataFileSnapshot> m_placedBefore;
     bool m_keptRestoreFailed = false;
 };
 

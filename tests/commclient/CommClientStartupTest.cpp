@@ -111,6 +111,17 @@ TEST_F(StartupTest, AReceivedEndpointReplacesPortAndAddressOnly)
     EXPECT_EQ(m_state.port, 4443);
     EXPECT_EQ(m_state.host, QStringLiteral("sync.example.com"));
     EXPECT_EQ(m_state.UserCode, QStringLiteral("77"));
+
+    // One that names no usable port or address is dropped: the endpoint in use stays.
+    for (const QByteArray& received : {QByteArray("abc\r\nsync.example.com\r\n"), QByteArray("4443\r\nsync example\r\n"),
+                                       QByteArray("4443\r\n")}) {
+        SCOPED_TRACE(received.toStdString());
+        m_folder.write(QStringLiteral("receber/tudo/conexao.ini"), received);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(m_folder.read(QStringLiteral("tessora.ini")), "4443\r\nsync.example.com\r\n77\r\n");
+        EXPECT_FALSE(m_folder.exists(QStringLiteral("receber/tudo/conexao.ini")));
+        EXPECT_EQ(m_state.port, 4443);
+    }
 }
 
 // The user code is the file's (where a received paramconex2.ini puts a new one); Tessora's "-c"
@@ -150,11 +161,11 @@ TEST_F(StartupTest, RefusesWhatWouldConnectWrongly)
         {"user with a bar in the file", "3000\r\n127.0.0.1\r\n1|ENVIAR\r\n", user, {}, "Código do usuário inválido"},
         {"user with a separator", "3000\r\n127.0.0.1\r\n..\\x\r\n", user, {}, "Código do usuário inválido"},
         {"user with a control character", "3000\r\n127.0.0.1\r\nA\tB\r\n", user, {}, "Código do usuário inválido"},
-        {"port 0", "0\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
-        {"port too high", "65536\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
-        {"port not a number", "abc\r\n127.0.0.1\r\n", user, {}, "Porta do servidor inválida"},
-        {"no address", "3000\r\n", user, {}, "não tem a porta e o endereço"},
-        {"address with a blank", "3000\r\nsync example\r\n", user, {}, "Endereço do servidor inválido"},
+        {"port 0", "0\r\n127.0.0.1\r\n", user, {}, "A porta do servidor em tessora.ini (primeira linha) é \"0\""},
+        {"port too high", "65536\r\n127.0.0.1\r\n", user, {}, "A porta do servidor em tessora.ini (primeira linha) é \"65536\""},
+        {"port not a number", "abc\r\n127.0.0.1\r\n", user, {}, "que não é um número de 1 a 65535.\rPeça à distribuidora"},
+        {"no address", "3000\r\n", user, {}, "O endereço do servidor não está em tessora.ini (segunda linha)."},
+        {"address with a blank", "3000\r\nsync example\r\n", user, {}, "O endereço do servidor em tessora.ini (segunda linha) é \"sync example\""},
         {"unknown TLS version", "3000\r\n127.0.0.1\r\n", user, "minTlsVersion=SSLv3\n", "Versão mínima de TLS inválida"},
         {"trusted roots missing", "3000\r\n127.0.0.1\r\n", user, "caFile=certs/missing.pem\n",
          "Arquivo de certificados do servidor não encontrado: certs/missing.pem"},

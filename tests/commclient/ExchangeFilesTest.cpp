@@ -3,6 +3,7 @@
 #include "shared/FilePackage.h"
 #include "support/TempProgramFolder.h"
 
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -168,7 +169,7 @@ TEST_F(ExchangeFilesTest, OnCloseLoadPackageAndLogoArchiveEachGoTheirWay)
     EXPECT_EQ(commclient::UnpackOnClose(1), QString());
     // The package read whole leaves the load's mark naming its data files.
     EXPECT_EQ(files(QStringLiteral("receber/tudo")), (QStringList{QStringLiteral("carga.lst"), QStringLiteral("PRODUTO.json")}));
-    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "PRODUTO.json\r\n");
+    EXPECT_EQ(testing_support::loadMarkState(m_folder.file(QStringLiteral("receber/tudo"))), QStringLiteral("PRODUTO.json"));
     EXPECT_EQ(files(QStringLiteral("IMG")), QStringList{QStringLiteral("logo_new.png")});
 }
 
@@ -177,7 +178,9 @@ TEST_F(ExchangeFilesTest, InZipModeTheLoadIsAnArchiveAndNothingIsCleared)
     m_folder.write(QStringLiteral("receber/tudo/CLIENTE.xml"), "old");
     writeZip(QStringLiteral("receber/tudo/carga.zip"), {{QStringLiteral("a/b/PRODUTO.json"), "new"}});
     EXPECT_EQ(commclient::UnpackOnClose(0), QString());
-    EXPECT_EQ(files(QStringLiteral("receber/tudo")), (QStringList{QStringLiteral("CLIENTE.xml"), QStringLiteral("PRODUTO.json")}));
+    EXPECT_EQ(files(QStringLiteral("receber/tudo")), (QStringList{QStringLiteral("carga.lst"), QStringLiteral("CLIENTE.xml"), QStringLiteral("PRODUTO.json")}));
+    // The archive placed its data file whole: the mark names it.
+    EXPECT_EQ(testing_support::loadMarkState(m_folder.file(QStringLiteral("receber/tudo"))), QStringLiteral("PRODUTO.json"));
 }
 
 TEST_F(ExchangeFilesTest, APromoArchiveNeverReplacesProgramsOrSettings)

@@ -8,6 +8,7 @@
 #include "support/Desktop.h"
 #include "support/Assertions.h"
 
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ enum class Expect {
     Complete,        // everything went both ways
     LoginRefused,    // nothing sent or replaced, the orders packed for the next exchange
     DownloadFailed,  // logged in, the download broke: nothing packed, sent or replaced
+    ReturnCut,       // the load came and the orders went; the return broke half-way
     NoSession,       // the client never got to send a line
 };
 
@@ -95,6 +97,9 @@ protected:
         write(QStringLiteral("tessora.ini"), QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n\r\n");
     }
 
+    // How vandrel said the exchange ended: vandrel.fim's lines, "FIM=..." first.
+    QString ending() const { return QString::fromLatin1(read(prog(QStringLiteral("vandrel.fim")))); }
+
     // Runs vandrel; when it does not end by itself, stop() says when to end it (m_output holds
     // what the program wrote so far). The bounds are only for a run that never gets there: each
     // wait ends on its event (the program's end, or what stop() looks for), so a machine under
@@ -115,14 +120,15 @@ protected:
             while (!stop() && !deadline.hasExpired() && !process.waitForFinished(20))
                 m_output += QString::fromUtf8(process.readAllStandardError());
             if (process.state() != QProcess::NotRunning) {
+                // As the end of the user's session would end it.
                 process.terminate();
                 if (!process.waitForFinished(60000)) {
                     process.kill();
                     process.waitForFinished(60000);
                 }
-            } else {
-                code = process.exitCode();
             }
+            if (process.exitStatus() == QProcess::NormalExit)
+                code = process.exitCode();
         } else if (process.waitForFinished(180000)) {
             code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         } else {
@@ -150,15 +156,18 @@ protected:
         const QStringList inbox = filesBelow(root(QStringLiteral("inbox")));
         for (const QString& f : filesBelow(m_dir.path()))
             EXPECT_FALSE(f.endsWith(QLatin1String(".part"))) << f.toStdString();
-        if (expect == Expect::Complete) {
+        if (expect == Expect::Complete || expect == Expect::ReturnCut) {
             EXPECT_EQ(inbox, (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
             EXPECT_EQ(filesBelow(prog(QStringLiteral("enviar"))), QStringList());
             EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/dados.json"))), servedLoad);
-            EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))), "<html>retorno</html>");
+            EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/RETORNO.HTM"))),
+                      expect == Expect::Complete ? QByteArray("<html>retorno</html>") : QByteArray("(missing)"));
             // Every announced file arrived: the load's mark names its data files, those of a load
             // package among them too.
-            EXPECT_TRUE(read(prog(QStringLiteral("receber/tudo/carga.lst"))).startsWith("dados.json\r\n"));
-            EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            EXPECT_TRUE(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))).startsWith(QStringLiteral("dados.json")));
+            if (expect == Expect::Complete) {
+                EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
+            }
             return;
         }
         if (expect == Expect::LoginRefused) {
@@ -217,7 +226,7 @@ TEST_F(VandrelScenario, HappyPathSendsTheOrdersOnceAndUnpacksWhatCame)
 
     // On close: the load package replaced the old load files, paramusu.ini went to receber/pedido.
     EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/PRODUTO.json"))), "[{\"CODIGO\":1}]");
-    EXPECT_EQ(read(prog(QStringLiteral("receber/tudo/carga.lst"))), "dados.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(testing_support::loadMarkState(prog(QStringLiteral("receber/tudo"))), QStringLiteral("dados.json PRODUTO.json"));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/carga.zip"))));
     EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/CLIENTE.xml"))));
     EXPECT_EQ(read(prog(QStringLiteral("receber/pedido/paramusu.ini"))), "NX20261216\r\nZIP=1\r\n");
@@ -277,6 +286,12 @@ struct FaultCase
     Expect expect;
     QByteArray netSettings;
     const char* memoHas = nullptr; // what the memo says happened
+    // How vandrel tells Tessora the exchange ended: its exit status and vandrel.fim's kind, and
+    // the memo's Portuguese line saying what it means and what to do.
+    int exitCode = 0;
+    const char* ending = "FIM=CONCLUIDA";
+    const char* advice = nullptr;
+    const char* failDevice = nullptr; // a file of the program folder that fails as a full disk does
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -291,28 +306,57 @@ TEST_P(VandrelFault, EndsWithTheFilesAsTheyShouldBe)
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
                           c.arguments + QStringList{QStringLiteral("--sessions"), QStringLiteral("1")});
     configure(server, c.netSettings);
-    EXPECT_EQ(runVandrel(), 0);
+    if (c.failDevice) {
+        QDir().mkpath(QFileInfo(prog(QString::fromUtf8(c.failDevice))).absolutePath());
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), prog(QString::fromUtf8(c.failDevice))));
+    }
+    EXPECT_EQ(runVandrel(), c.exitCode);
     expectOutcome(c.expect, server);
     if (c.memoHas) {
         EXPECT_TRUE(m_output.contains(QString::fromUtf8(c.memoHas))) << m_output.toStdString();
     }
+    EXPECT_TRUE(ending().startsWith(QString::fromUtf8(c.ending) + QStringLiteral("\r\n"))) << ending().toStdString();
+    if (c.advice) {
+        EXPECT_TRUE(m_output.contains(QString::fromUtf8(c.advice))) << m_output.toStdString();
+    }
 }
 
+const char* const Lost = "->A conexão com o servidor caiu enquanto dados.json era recebido; o arquivo incompleto foi descartado. "
+                         "Conecte de novo para receber tudo";
+const char* const Unexpected = "->O servidor da distribuidora respondeu de forma inesperada e a troca de dados foi interrompida. "
+                               "Tente de novo em alguns minutos";
+
 INSTANTIATE_TEST_SUITE_P(Table, VandrelFault, ::testing::Values(
-    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::LoginRefused, {}},
+    FaultCase{"refused_login", {QStringLiteral("--fault"), QStringLiteral("refuse-login")}, Expect::LoginRefused, {}, nullptr, 13,
+              "FIM=USUARIO_RECUSADO", "->O servidor da distribuidora recusou o código de usuário \"12\"; nada foi enviado nem recebido. "
+                                      "Confira com a distribuidora se o código está certo e liberado."},
     FaultCase{"retry_after_dropped_connections", {QStringLiteral("--drop"), QStringLiteral("2")}, Expect::Complete, {}},
     FaultCase{"one_empty_line_before_the_size", {QStringLiteral("--fault"), QStringLiteral("blank-before-size")}, Expect::Complete, {}},
-    FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed, {}},
-    FaultCase{"bad_size_line", {QStringLiteral("--fault"), QStringLiteral("bad-size")}, Expect::DownloadFailed, {}},
-    FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}},
+    FaultCase{"two_empty_lines_before_the_size", {QStringLiteral("--fault"), QStringLiteral("two-blanks-before-size")}, Expect::DownloadFailed,
+              {}, nullptr, 17, "FIM=RESPOSTA_INVALIDA", Unexpected},
+    FaultCase{"bad_size_line", {QStringLiteral("--fault"), QStringLiteral("bad-size")}, Expect::DownloadFailed, {}, nullptr, 17,
+              "FIM=RESPOSTA_INVALIDA", Unexpected},
+    FaultCase{"cut_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut")}, Expect::DownloadFailed, {}, nullptr, 16,
+              "FIM=CONEXAO_CAIU", Lost},
+    // The return cut half-way: the orders went and the server answered for them; the return page
+    // did not arrive, and the ending says which file and that it may be fetched again.
+    FaultCase{"cut_return_mid_file", {QStringLiteral("--fault"), QStringLiteral("cut-return")}, Expect::ReturnCut, {}, nullptr, 16,
+              "FIM=CONEXAO_CAIU\r\nUSUARIO=12\r\nARQUIVO=RETORNO.HTM\r\nCONFIRMADOS=PEDIDO.ZIP|versao.ZIP\r\nNAOCONFIRMADOS=",
+              "->A conexão com o servidor caiu enquanto RETORNO.HTM era recebido"},
+    // A full disk where the load arrives: nothing half-written stays, and the user reads why.
+    FaultCase{"disk_full_in_receber_tudo", {}, Expect::DownloadFailed, {}, "->gravação de dados.json parada em ", 14,
+              "FIM=DISCO_CHEIO", "->Não há mais espaço no disco para gravar o que a distribuidora enviou (dados.json, na pasta receber); "
+                                 "o arquivo incompleto foi descartado. Libere espaço no disco e conecte de novo.",
+              "receber/tudo/dados.json.part"},
     FaultCase{"stall_mid_file", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed, "readTimeoutMs=300\n",
-              "->transferência de dados.json parada em 100000 de 200000 bytes (tempo de espera esgotado)"},
+              "->transferência de dados.json parada em 100000 de 200000 bytes (tempo de espera esgotado)", 16, "FIM=CONEXAO_CAIU", Lost},
     // While it waits, the memo says so, and how long the wait may last.
     FaultCase{"stall_told_while_it_waits", {QStringLiteral("--fault"), QStringLiteral("stall")}, Expect::DownloadFailed,
-              "readTimeoutMs=2000\nwaitNoticeMs=100\n", "->Aguardando o servidor: sem resposta há 0 s (a conexão espera até 2 s)"},
+              "readTimeoutMs=2000\nwaitNoticeMs=100\n", "->Aguardando o servidor: sem resposta há 0 s (a conexão espera até 2 s)", 16,
+              "FIM=CONEXAO_CAIU", Lost},
     // A size at the limit is refused at once: nothing is waited for.
     FaultCase{"size_at_the_limit", {QStringLiteral("--fault"), QStringLiteral("size-at-limit")}, Expect::DownloadFailed, {},
-              "->tamanho inválido para dados.json: 4294967296 (o limite é de 4294967295 bytes)"},
+              "->tamanho inválido para dados.json: 4294967296 (o limite é de 4294967295 bytes)", 17, "FIM=RESPOSTA_INVALIDA", Unexpected},
 
     FaultCase{"marker_split_across_records", {QStringLiteral("--fault"), QStringLiteral("split-marker")}, Expect::Complete, {}},
     // An old server is reached only when the deployment lowers the minimum on purpose.
@@ -334,6 +378,19 @@ TEST_F(VandrelScenario, AnUnsafeFileNameIsReadPastAndTheRestArrives)
     // A refused file is never reported as received.
     EXPECT_FALSE(m_output.contains(QLatin1String("->Recebido - ..\\evil.ini"))) << m_output.toStdString();
     EXPECT_EQ(filesBelow(root(QStringLiteral("inbox"))), (QStringList{QStringLiteral("PEDIDO.ZIP"), QStringLiteral("versao.ZIP")}));
+}
+
+// A name with control characters is refused, and the memo shows them as marks: the line neither
+// clears the screen nor beeps where the memo's lines are kept.
+TEST_F(VandrelScenario, ControlCharactersOfAReceivedNameAreShownAsMarks)
+{
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+                          {QStringLiteral("--fault"), QStringLiteral("control-name"), QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    EXPECT_EQ(runVandrel(), 0);
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->Nome de arquivo recusado - carga\u241b[2J\u2407\u2401.json"))) << m_output.toStdString();
+    for (const QChar raw : {QChar(u'\x1b'), QChar(u'\x07'), QChar(u'\x01')})
+        EXPECT_FALSE(m_output.contains(raw)) << unsigned(raw.unicode());
 }
 
 TEST_F(VandrelScenario, ABadGreetingStopsWithoutLoginOrRetry)
@@ -407,7 +464,9 @@ TEST_F(VandrelScenario, ARequestKindThatIsNoFolderNameIsNotRequested)
     write(QStringLiteral("versaotessora.ini"), "1\r\n0\r\n0\r\n0\r\n../x\r\n");
     StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
     configure(server);
-    EXPECT_EQ(runVandrel(), 0);
+    // The exchange did not happen: Tessora is told why, and that it is asked for again.
+    EXPECT_EQ(runVandrel(), 18);
+    EXPECT_TRUE(ending().startsWith(QStringLiteral("FIM=CONFIGURACAO_INVALIDA\r\n"))) << ending().toStdString();
     EXPECT_TRUE(m_output.contains(QStringLiteral("->Tipo de solicitação inválido: \"../x\""))) << m_output.toStdString();
     EXPECT_TRUE(server.waitForLog(QStringLiteral("C: 17QUIT")));
     EXPECT_FALSE(server.log().contains(QLatin1String("RECEBER")));
@@ -512,7 +571,10 @@ struct TlsCase
     const char* name;
     std::function<standin::Credential()> credential;
     QStringList arguments;
-    const char* reason;
+    const char* reason;   // the system's own words, kept for whoever helps
+    const char* advice;   // what they mean and what to do, in Portuguese before them
+    int exitCode;         // the ending once the user gives up
+    const char* ending;
 };
 
 void PrintTo(const TlsCase& c, std::ostream* os) { *os << c.name; }
@@ -521,16 +583,22 @@ class VandrelTls : public VandrelScenario, public ::testing::WithParamInterface<
 {
 };
 
-// The client retries every server it cannot trust and never sends it a line.
+// The client retries every server it cannot trust and never sends it a line. The memo says why
+// in Portuguese, and what to do, once for all the attempts; when the user gives up (here: the
+// session ends, as a logout would), the ending says why the exchange did not happen.
 TEST_P(VandrelTls, RefusesTheServerAndRetries)
 {
     const TlsCase& c = GetParam();
     StandinProcess server(m_root, c.credential(), c.arguments);
     configure(server);
-    runVandrel([&] { return server.log().count(QLatin1String("handshake failed")) >= 2; });
+    const int code = runVandrel([&] { return server.log().count(QLatin1String("handshake failed")) >= 2; });
     EXPECT_GE(server.log().count(QLatin1String("handshake failed")), 2);
     EXPECT_TRUE(m_output.contains(QLatin1String(c.reason))) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("->Falha na conexão: ") + QString::fromUtf8(c.advice))) << m_output.toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("->Falha na conexão")), 1) << m_output.toStdString();
     expectOutcome(Expect::NoSession, server);
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_TRUE(ending().startsWith(QString::fromUtf8(c.ending) + QStringLiteral("\r\n"))) << ending().toStdString();
 }
 
 std::vector<TlsCase> tlsCases()
@@ -543,14 +611,77 @@ std::vector<TlsCase> tlsCases()
     const auto expired = [] { return StandinProcess::serverFor({QStringLiteral("127.0.0.1")}, -30, -1); };
     const auto good = [] { return StandinProcess::serverFor({QStringLiteral("127.0.0.1")}); };
     return {
-        TlsCase{"unknown_root", stranger, {}, "certificado do servidor recusado"},
-        TlsCase{"wrong_host_name", wrongName, {}, "certificado do servidor recusado"},
-        TlsCase{"expired_certificate", expired, {}, "expired"},
-        TlsCase{"tls10_only_server", good, {QStringLiteral("--tls10")}, "protocol version"},
+        TlsCase{"unknown_root", stranger, {}, "certificado do servidor recusado",
+                "O certificado do servidor não é de uma autoridade confiável", 11, "FIM=CERTIFICADO_RECUSADO"},
+        TlsCase{"wrong_host_name", wrongName, {}, "IP address mismatch",
+                "O certificado do servidor não é do endereço em tessora.ini: o endereço pode estar errado", 11, "FIM=CERTIFICADO_RECUSADO"},
+        TlsCase{"expired_certificate", expired, {}, "expired",
+                "O certificado do servidor está vencido, ou a data deste computador está errada", 11, "FIM=CERTIFICADO_RECUSADO"},
+        TlsCase{"tls10_only_server", good, {QStringLiteral("--tls10")}, "protocol version",
+                "O servidor só aceita uma versão antiga do protocolo de segurança (TLS)", 12, "FIM=VERSAO_TLS_RECUSADA"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, VandrelTls, ::testing::ValuesIn(tlsCases()),
     [](const ::testing::TestParamInfo<TlsCase>& param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+struct EndpointCase
+{
+    const char* name;
+    QByteArray tessoraIni;  // the port line is the stand-in's when empty
+    QByteArray conexaoIni;  // a received endpoint, when not empty
+    int exitCode;
+    const char* ending;
+    QStringList told;       // what the memo says, in Portuguese, and what to do
+    QByteArray tessoraIniAfter;
+};
+
+void PrintTo(const EndpointCase& c, std::ostream* os) { *os << c.name; }
+
+class VandrelEndpoint : public VandrelScenario, public ::testing::WithParamInterface<EndpointCase>
+{
+};
+
+// An endpoint no connection can be made to is said at once, with what to do, and the exchange
+// ends: no attempt is made every few seconds with an empty address. A received endpoint that could
+// not be used is dropped and the one in use stays.
+TEST_P(VandrelEndpoint, AnUnusableEndpointIsToldAndNeverTried)
+{
+    const EndpointCase& c = GetParam();
+    StandinProcess server(m_root, StandinProcess::serverFor({QStringLiteral("127.0.0.1")}), {QStringLiteral("--sessions"), QStringLiteral("1")});
+    configure(server);
+    const QByteArray ini = c.tessoraIni.isEmpty() ? QByteArray::number(server.port()) + "\r\n127.0.0.1\r\n12\r\n" : c.tessoraIni;
+    write(QStringLiteral("tessora.ini"), ini);
+    if (!c.conexaoIni.isEmpty())
+        write(QStringLiteral("receber/tudo/conexao.ini"), c.conexaoIni);
+    // A vandrel that tries anyway is ended once it has said so.
+    const int code = runVandrel([&] { return m_output.contains(QLatin1String("Falha na conexão")); });
+    EXPECT_EQ(code, c.exitCode) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QLatin1String("endereço do servidor vazio"))) << m_output.toStdString();
+    for (const QString& told : c.told)
+        EXPECT_TRUE(m_output.contains(told)) << m_output.toStdString();
+    EXPECT_TRUE(ending().startsWith(QString::fromUtf8(c.ending) + QStringLiteral("\r\n"))) << ending().toStdString();
+    EXPECT_EQ(read(prog(QStringLiteral("tessora.ini"))), c.tessoraIniAfter.isEmpty() ? ini : c.tessoraIniAfter);
+    EXPECT_FALSE(QFile::exists(prog(QStringLiteral("receber/tudo/conexao.ini"))));
+    if (c.exitCode != 0) {
+        EXPECT_FALSE(server.log().contains(QLatin1String("session begins")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VandrelEndpoint, ::testing::Values(
+    EndpointCase{"port_not_a_number", "abc\r\n127.0.0.1\r\n12\r\n", {}, 18, "FIM=CONFIGURACAO_INVALIDA",
+                 {QStringLiteral("A porta do servidor em tessora.ini (primeira linha) é \"abc\", que não é um número de 1 a 65535."),
+                  QStringLiteral("Peça à distribuidora a porta e o endereço do servidor e corrija tessora.ini, ou avise o suporte.")}, {}},
+    EndpointCase{"no_port", "\r\n127.0.0.1\r\n12\r\n", {}, 18, "FIM=CONFIGURACAO_INVALIDA",
+                 {QStringLiteral("A porta do servidor não está em tessora.ini (primeira linha).")}, {}},
+    EndpointCase{"address_with_a_blank", "3000\r\nsync example\r\n12\r\n", {}, 18, "FIM=CONFIGURACAO_INVALIDA",
+                 {QStringLiteral("O endereço do servidor em tessora.ini (segunda linha) é \"sync example\", que não é um endereço válido.")}, {}},
+    // The received port is dropped: the exchange goes on with the endpoint in use.
+    EndpointCase{"received_port_not_a_number", {}, "abc\r\n127.0.0.1\r\n", 0, "FIM=CONCLUIDA", {}, {}}),
+    [](const ::testing::TestParamInfo<EndpointCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "shared/FilePackage.h"
 #include "shared/FilePackageReader.h"
 #include "shared/PackageFolderSink.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -243,11 +244,11 @@ protected:
 };
 } // namespace
 
-TEST(UnpackChild, UnpacksUntilKilled)
+// Run by Unpacking.TheNextUnpackRemovesWhatAKilledOneLeft.
+TESSORA_HELPER(UnpackChild, UnpacksUntilKilled)
 {
     const QString folder = qEnvironmentVariable(UnpackChildVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by Unpacking.TheNextUnpackRemovesWhatAKilledOneLeft";
+    ASSERT_FALSE(folder.isEmpty());
     QFile package(folder + QStringLiteral("/in/p._zip"));
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     StoppingSink sink(folder + QStringLiteral("/out"), 0);
@@ -265,7 +266,7 @@ TEST_F(Unpacking, TheNextUnpackRemovesWhatAKilledOneLeft)
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(UnpackChildVariable), m_dir.path());
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnpackChild.UnpacksUntilKilled")});
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(testing_support::HelperOption) + QStringLiteral("UnpackChild.UnpacksUntilKilled")});
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray output;
     while (!output.contains("CREATED") && child.state() == QProcess::Running && child.waitForReadyRead(30000))

@@ -1,12 +1,19 @@
+#include "Helper.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 int main(int argc, char** argv)
 {
     testing_support::setTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    if (!testing_support::selectHelperFromArguments(argc, argv)) {
+        std::cerr << "no such helper in this test program\n";
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

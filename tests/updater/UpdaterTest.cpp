@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -303,7 +304,7 @@ TEST_F(UpdaterTest, ALoadPackageThatDoesNotReadWholePlacesNothing)
     m_folder.write(QStringLiteral("receber/pedido/cargaJSON._zip"), whole);
     runUpdater();
     EXPECT_EQ(received(), (QStringList{"CLIENTE.json", "PRODUTO._json", "PRODUTO.json", "carga.lst"}));
-    EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/carga.lst")), "CLIENTE.json\r\nPRODUTO.json\r\n");
+    EXPECT_EQ(testing_support::loadMarkState(m_folder.file(QStringLiteral("receber/tudo"))), QStringLiteral("CLIENTE.json PRODUTO.json"));
     EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/CLIENTE.json")), first);
     EXPECT_EQ(m_folder.read(QStringLiteral("receber/tudo/PRODUTO.json")), second);
     EXPECT_TRUE(logHas(QStringLiteral("Houve atualização.")));

@@ -2,6 +2,7 @@
 
 #include "tools/demoload/DemoLoadGenerator.h"
 
+#include "platform/os/Formats.h"
 #include "platform/os/LineFile.h"
 
 #include <QDir>
@@ -166,8 +167,9 @@ Status writeLoadAgeFile(const QString& path, const QDateTime& loadTime, int vali
     // are far below a millisecond).
     const QDateTime at = loadTime.addMSecs(-(loadTime.time().msec()));
     const double days = double(QDate(1899, 12, 30).daysTo(at.date())) + at.time().msecsSinceStartOfDay() / 86400000.0;
-    return platform::os::LineFile::write(
-        path, {QStringLiteral("NX") + QString::number(days, 'f', 10), QStringLiteral("HR") + QString::number(validityHours)});
+    return platform::os::LineFile::write(path, {QStringLiteral("NX") + QString::number(days, 'f', 10),
+                                                QStringLiteral("HR") + QString::number(validityHours),
+                                                QStringLiteral("XX") + platform::os::Formats::dateTime(at)});
 }
 
 } // namespace tools

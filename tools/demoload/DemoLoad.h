@@ -66,9 +66,11 @@ private:
 };
 
 // The server's user parameters of a demo load produced at `loadTime` and current for
-// `validityHours`: only the two lines the load-age check reads ("NX", the time as a day count from
-// 30 December 1899 with the time as its fraction; "HR", the hours). The file's other lines set the
-// installation's display settings and are left out, so the demo keeps the program's own.
+// `validityHours`: the two lines the load-age check reads ("NX", the time as a day count from
+// 30 December 1899 with the time as its fraction; "HR", the hours) and the user's load date
+// ("XX" and the time as the program writes it), which the order window's footer shows. The
+// file's other lines set the installation's display settings and are left out, so the demo keeps
+// the program's own.
 platform::os::Status writeLoadAgeFile(const QString& path, const QDateTime& loadTime, int validityHours);
 
 } // namespace tools

@@ -37,7 +37,12 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("two-blanks-before-size"), QStringLiteral("two empty lines before each size line")},
         {QStringLiteral("bad-size"), QStringLiteral("a size line that is not a number")},
         {QStringLiteral("unsafe-name"), QStringLiteral("the first file is announced as ..\\evil.ini")},
+        {QStringLiteral("control-name"), QStringLiteral("the first file is announced with ESC, BEL and SOH in its name")},
         {QStringLiteral("cut"), QStringLiteral("closes the connection half-way through the first file")},
+        {QStringLiteral("cut-return"),
+         QStringLiteral("closes the connection half-way through the first file of the order results (the return)")},
+        {QStringLiteral("wrong-name"),
+         QStringLiteral("a certificate of its own root for another server's name (not with --cert)")},
         {QStringLiteral("stall"), QStringLiteral("stops sending half-way through the first file")},
         {QStringLiteral("silent"), QStringLiteral("says nothing after the handshake")},
         {QStringLiteral("size-at-limit"), QStringLiteral("announces the first file at 4 GiB, then sends nothing")},
@@ -46,6 +51,8 @@ const QList<std::pair<QString, QString>>& knownFaults()
         {QStringLiteral("upload-close-half"), QStringLiteral("closes the connection half-way through the first upload")},
         {QStringLiteral("upload-close-after-bytes"),
          QStringLiteral("reads the first upload whole, then closes the connection without answering")},
+        {QStringLiteral("upload-stored-close"),
+         QStringLiteral("stores every uploaded file in the inbox, then closes the connection without answering")},
     };
     return faults;
 }
@@ -165,7 +172,9 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
         } else if (!c.writeLine("ENVIANDO " + name.toLatin1())) {
             return false;
         }
-        const QByteArray shownName = first && has("unsafe-name") ? QByteArray("..\\evil.ini") : name.toLatin1();
+        QByteArray shownName = first && has("unsafe-name") ? QByteArray("..\\evil.ini") : name.toLatin1();
+        if (first && has("control-name"))
+            shownName = "carga\x1b[2J\x07\x01.json";
         if (!c.writeLine(shownName))
             return false;
         if (has("blank-before-size") && !c.writeLine(""))
@@ -181,7 +190,8 @@ bool Standin::sendFolder(ServerConnection& c, const QString& kind)
         }
         if (!c.writeLine(has("bad-size") ? QByteArray::number(size) + "x" : QByteArray::number(size)))
             return false;
-        const qint64 limit = first && (has("cut") || has("stall")) ? size / 2 : size;
+        const bool cut = has("cut") || has("stall") || (has("cut-return") && kind == QLatin1String("PEDIDO"));
+        const qint64 limit = first && cut ? size / 2 : size;
         qint64 sent = 0;
         while (sent < limit) {
             const QByteArray block = file.read(std::min(sendBlock, limit - sent));
@@ -250,6 +260,11 @@ bool Standin::receiveUploads(ServerConnection& c)
             QFile::rename(part.fileName(), target);
         }
         log(QStringLiteral("received %1 (%2 bytes)%3").arg(bare).arg(size).arg(keep ? QString() : QStringLiteral(", refused")));
+    }
+    if (has("upload-stored-close")) {
+        // The orders are the server's now, but the client is never told.
+        log(QStringLiteral("closing after storing the upload"));
+        return false;
     }
     return true;
 }

@@ -21,13 +21,15 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-// A root of its own and a certificate for 127.0.0.1 and localhost, written into folder.
-standin::Credential makeCertificates(const QString& folder)
+// A root of its own and a certificate for 127.0.0.1 and localhost (or, for a server answering in
+// another's place, for another name), written into folder.
+standin::Credential makeCertificates(const QString& folder, bool wrongName = false)
 {
     QDir().mkpath(folder);
     const standin::Credential authority = standin::TestCertificates::makeAuthority(QStringLiteral("Tessora stand-in root"));
     const standin::Credential server = standin::TestCertificates::makeServer(
-        authority, {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
+        authority, wrongName ? QStringList{QStringLiteral("outro-servidor.invalid")}
+                             : QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
     if (!standin::TestCertificates::save(folder + QStringLiteral("/ca.pem"), authority.certificate)
         || !standin::TestCertificates::save(folder + QStringLiteral("/server.pem"), server.certificate)
         || !standin::TestCertificates::save(folder + QStringLiteral("/server.key"), server.key))
@@ -80,10 +82,15 @@ int main(int argc, char** argv)
             err << "tessora-standin: --cert and --key go together\n";
             return 2;
         }
+        const bool wrongName = parser.values(QStringLiteral("fault")).contains(QStringLiteral("wrong-name"));
         if (parser.isSet(QStringLiteral("cert"))) {
+            if (wrongName) {
+                err << "tessora-standin: --fault wrong-name makes its own certificate: leave out --cert and --key\n";
+                return 2;
+            }
             options.credential = {readFile(parser.value(QStringLiteral("cert"))), readFile(parser.value(QStringLiteral("key")))};
         } else {
-            options.credential = makeCertificates(options.root + QStringLiteral("/certs"));
+            options.credential = makeCertificates(options.root + QStringLiteral("/certs"), wrongName);
         }
         options.tls10Only = parser.isSet(QStringLiteral("tls10"));
         options.sessionNumber = parser.value(QStringLiteral("session")).toInt();

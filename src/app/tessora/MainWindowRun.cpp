@@ -134,7 +134,7 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
     QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&wiring] {
         core::beginStartStep("load routine");
-        (void)wiring.loadRoutine().run();
+        wiring.atStartLoadRoutine();
     });
     form.wire(form.btnCriarPedidos(), [&wiring] { wiring.createOrder(); });
     form.wire(form.btnGerenciaPedidos(), [&wiring] { wiring.manageOrders(); });

@@ -1,16 +1,37 @@
 #include "app/tessora/TessoraWiring.h"
 
+#include "core/startup/TerminationSignal.h"
 #include "core/startsteps/PendingArchives.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/windows/TFrmImportaFaltas.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
 #include "exchange/windows/Tfrmresultimport.h"
+#include "platform/os/Paths.h"
+#include "platform/os/ProcessList.h"
+#include "platform/os/ProgramFiles.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QFileInfo>
 
 #include <QMetaObject>
 
 namespace app {
+
+namespace {
+
+// A Vandrel of this program folder at work.
+bool vandrelRunning()
+{
+    const QString program = QFileInfo(platform::os::Paths::resolve(platform::os::ProgramFiles::Vandrel)).canonicalFilePath();
+    for (const platform::os::RunningProcess& process : platform::os::listProcesses()) {
+        if (!program.isEmpty() && process.programFile == program)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ProgramDialogs::ProgramDialogs(core::MainWindowCreation& creation, QWidget* window)
     : m_request(std::make_unique<exchange::Tfrmesolhaconexao>(window)),
@@ -82,6 +103,7 @@ TessoraWiring::TessoraWiring(core::MainWindowCreation& creation, WindowSide side
     loadHooks.askUserCode = m_side.askUserCode;
     loadHooks.directivesReloaded = m_side.directivesReloaded;
     loadHooks.applyBannerStyle = m_side.applyBannerStyle;
+    loadHooks.stopRequested = &core::TerminationSignal::wasRequested;
     m_loadRoutine = std::make_unique<exchange::LoadRoutine>(
         exchange::LoadRoutineContext{d.db(), d.Sessao(), m_config, m_firstRunCheck, creation.directives(), cipher}, loadHooks);
 
@@ -162,6 +184,19 @@ void TessoraWiring::atActivation()
 {
     if (const platform::os::Status applied = exchange::TakeReceivedEndpoint(); !applied)
         platform::ui::error(applied.error());
+}
+
+void TessoraWiring::atStartLoadRoutine()
+{
+    const std::optional<exchange::OutgoingOrders> interrupted = exchange::interruptedExchange();
+    if (!interrupted || vandrelRunning()) {
+        // A Vandrel still at work leaves its exchange to be dealt with at a later start.
+        (void)m_loadRoutine->run();
+        return;
+    }
+    exchange::jvExecVandrelTerminate(*m_exchange, m_afterExchange);
+    exchange::clearExchangeMark();
+    platform::ui::warning(exchange::interruptedExchangeMessage(*interrupted, exchange::OutgoingOrders::inEnviar()));
 }
 
 void TessoraWiring::beforeFirstShow()

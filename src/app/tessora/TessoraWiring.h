@@ -100,6 +100,10 @@ public:
     void atActivation();
     // Before the main window first shows.
     void beforeFirstShow();
+    // The start's load routine. After a run that ended during an exchange, which Vandrel may
+    // have finished alone, what it received is processed first (the load routine with it) and
+    // the user is told what is known of the orders.
+    void atStartLoadRoutine();
 
     exchange::TConfigCon& config() { return m_config; }
     exchange::PathConfig& paths() { return m_paths; }

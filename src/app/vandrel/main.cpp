@@ -9,10 +9,105 @@
 #include "platform/ui/qt/QtUserInterface.h"
 #include "shared/ProcessTerminator.h"
 
+#include "platform/os/StepHold.h"
+
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <memory>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The session's end (SIGTERM, SIGHUP, SIGINT) closes the window as "Sair" does: the exchange
+// ends in order and what arrived is unpacked, never left half-written.
+std::atomic<bool> sessionEnding{false};
+int signalPipe[2] = {-1, -1};
+
+void onSessionEnd(int)
+{
+    sessionEnding = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool takeSessionEnd()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSessionEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    platform::os::StepHold::setRelease([] { return sessionEnding.load(); });
+    return true;
+}
+
+} // namespace
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr char Usage[] =
+    "Uso: vandrel [-c <código do usuário>] [-pw <senha>] [-cg <S|N>]\n"
+    "\n"
+    "O cliente de comunicação do Tessora: uma troca com o servidor de sincronização (recebe cargas\n"
+    "e retornos, envia os pedidos) e o fim. O Tessora o inicia na sua pasta de programa, onde estão\n"
+    "o servidor e a porta (tessora.ini) e o que enviar.\n"
+    "\n"
+    "  -c <código>   o código do usuário, quando tessora.ini não o traz\n"
+    "  -pw <senha>   a senha (vazia)\n"
+    "  -cg <S|N>     o pedido de carga do Tessora\n"
+    "  -h, --help    mostra este texto e termina, sem mudar nada\n";
+
+int refuse(const char* what, std::string_view argument)
+{
+    std::fprintf(stderr, "vandrel: %s: %.*s\nUse \"vandrel --help\" para ver as opções.\n", what, int(argument.size()),
+                 argument.data());
+    return 2;
+}
+
+// The command line Tessora gives (-c, -pw, -cg, each with its value) goes on to the exchange: -1.
+// --help is answered and anything else refused, before the exchange touches a file or the
+// network: the exit code.
+int answerCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-c" || argument == "-pw" || argument == "-cg") {
+            if (++i == argc)
+                return refuse("a opção pede um valor", argument);
+        } else if (argument.starts_with('-')) {
+            return refuse("opção desconhecida", argument);
+        } else {
+            return refuse("argumento não esperado", argument);
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in Portuguese, as every text of the program.
     platform::ui::installPortugueseTranslations();
@@ -27,11 +122,26 @@ int main(int argc, char** argv)
     int code = 0;
     {
         commclient::TForm1 form(QApplication::arguments().mid(1));
+        std::unique_ptr<QSocketNotifier> sessionEnd;
+        if (takeSessionEnd()) {
+            sessionEnd = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(sessionEnd.get(), &QSocketNotifier::activated, &form, [&form] {
+                char bytes[16];
+                while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+                }
+                form.close();
+            });
+        }
         form.show();
         code = QApplication::exec();
-        // Whoever started the exchange learns that the orders sent are still waiting.
-        if (code == 0 && form.state().uploadNotConfirmed)
-            code = commclient::exitUploadNotConfirmed;
+        // Whoever started the exchange learns how it ended: from vandrel.fim, and from the exit
+        // status when there was no room to write it.
+        if (code == 0) {
+            const shared::ExchangeEnding& ending = form.state().ending;
+            if (const platform::os::Status written = ending.write(); !written)
+                std::fprintf(stderr, "Vandrel: %s\n", qPrintable(written.error()));
+            code = ending.exitCode();
+        }
     }
     // Nothing of Vandrel outlives its window: any other copy of this program file ends too.
     shared::TerminateProcessesByPath(self, [] {});

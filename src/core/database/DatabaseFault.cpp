@@ -3,7 +3,10 @@
 #include "platform/db/DbError.h"
 
 #include <QDir>
-#include <QFile>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace core {
 
@@ -18,6 +21,7 @@ constexpr long damageCodes[] = {
     335544405, // isc_badpage: a page of the wrong kind or number
     335544649, // isc_bad_checksum
     335544650, // isc_page_type_err
+    335545043, // isc_decrypt_error: "Missing crypt plugin, but page appears encrypted" (a scrambled page)
 };
 
 // Failures to reach the file at all.
@@ -39,27 +43,14 @@ bool readFailed(const platform::db::DbError& error)
 
 } // namespace
 
-bool databaseFileCutShort(const QString& databaseFile)
-{
-    QFile file(databaseFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The header page: the page header (type 1 for the database header, 16 bytes), then the
-    // page size as a little-endian 16-bit number.
-    const QByteArray head = file.read(18);
-    if (head.size() < 18 || head[0] != 1)
-        return false;
-    const int pageSize = quint8(head[16]) | (quint8(head[17]) << 8);
-    if (pageSize != 4096 && pageSize != 8192 && pageSize != 16384 && pageSize != 32768)
-        return false;
-    return file.size() % pageSize != 0;
-}
-
 DatabaseFault databaseFault(const std::exception& error)
 {
     const auto* db = dynamic_cast<const platform::db::DbError*>(&error);
     if (!db)
         return DatabaseFault::None;
+    // A write that found no room (the engine's code says "write" or "I/O", the system's ENOSPC).
+    if (db->hasSystemError(ENOSPC) || db->message().contains(QLatin1String("No space left on device")))
+        return DatabaseFault::DiskFull;
     for (long code : damageCodes)
         if (db->hasGdsCode(code))
             return DatabaseFault::Damaged;
@@ -86,6 +77,24 @@ QString unopenedDatabaseMessage(const QString& databaseFile, const QString& deta
                           "Verifique se o arquivo não está em uso por outro programa e se o usuário pode ler e "
                           "gravar nele, e abra o Tessora de novo.\rDetalhe: %2")
         .arg(QDir::toNativeSeparators(databaseFile), detail);
+}
+
+QString diskFullMessage(const QString& folder, qint64 needed)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    QStorageInfo disk(folder);
+    disk.refresh();
+    const qint64 available = disk.isValid() ? std::max<qint64>(disk.bytesAvailable(), 0) : 0;
+    const QString free = available < MB ? QStringLiteral("menos de 1 MB") : QStringLiteral("%1 MB").arg(available / MB);
+    const qint64 missing = std::max<qint64>(needed - available, MB);
+    return QStringLiteral("Não há espaço livre suficiente no disco da pasta \"%1\": restam %2 e o Tessora precisa de "
+                          "pelo menos %3 MB para trabalhar.\r"
+                          "Libere pelo menos %4 MB nesse disco (apague ou mova para outro disco arquivos que não usa "
+                          "mais e esvazie a lixeira) e abra o Tessora de novo.\r"
+                          "O Tessora será fechado; o banco de dados fica como está.")
+        .arg(QDir::toNativeSeparators(folder), free)
+        .arg((needed + MB - 1) / MB)
+        .arg((missing + MB - 1) / MB);
 }
 
 } // namespace core

@@ -54,6 +54,11 @@ bool NewDatabase::isNew(const QString& databaseFile)
     return QFileInfo::exists(markerPath(databaseFile));
 }
 
+bool NewDatabase::isUnfinished(const QString& databaseFile)
+{
+    return isNew(databaseFile) && markerState(databaseFile) != Closed;
+}
+
 Status NewDatabase::begin(const QString& databaseFile)
 {
     if (Status written = writeMarker(databaseFile, Open); !written)

@@ -24,6 +24,8 @@ class NewDatabase
 public:
     static QString markerPath(const QString& databaseFile);
     static bool isNew(const QString& databaseFile);
+    // New and left open by the last run: the next start makes it again (discardUnfinished).
+    static bool isUnfinished(const QString& databaseFile);
 
     // Before the database is created: the marker, "open", on disk.
     static platform::os::Status begin(const QString& databaseFile);

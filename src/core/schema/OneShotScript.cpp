@@ -1,6 +1,5 @@
 #include "core/schema/OneShotScript.h"
 
-#include "core/database/DatabaseFault.h"
 #include "platform/os/Clock.h"
 #include "core/schema/SchemaScript.h"
 #include "platform/db/Connection.h"
@@ -45,10 +44,7 @@ bool runOneShotScript(platform::db::Connection& db, platform::db::Transaction& s
     const QString databasePath = Paths::resolve(QStringLiteral("DB\\SB1.GDB"));
     if (!QFile::exists(scriptPath) || !QFile::exists(databasePath))
         return false;
-    // A database cut short is not opened here (the engine would write to it before it found
-    // out); the schema upgrade tells the user, and the script waits.
-    if (databaseFileCutShort(databasePath))
-        return false;
+    // Whether the file may be written to at all was judged before (DatabaseCheck).
 
     const QString stamp = platform::os::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString keptPath = scriptPath + u'.' + stamp + QStringLiteral(".falhou");

@@ -1,5 +1,6 @@
 #include "core/schema/SchemaUpgrade.h"
 
+#include "core/database/DatabaseCheck.h"
 #include "core/database/DatabaseFault.h"
 #include "core/database/NewDatabase.h"
 #include "core/schema/AppliedProcedure.h"
@@ -15,6 +16,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/QuotedPart.h"
 #include "platform/os/StepHold.h"
 
 #include <QDir>
@@ -78,7 +80,8 @@ void runStatement(platform::db::Connection& db, platform::db::Transaction& trans
 // A statement of the file that does not split into statements (an unclosed quote or comment) is
 // passed over and the next entry applied, so that one typo never holds back the rest of the
 // file; it is logged, once per start, with the entry it belongs to.
-bool parses(const QString& prefix, const QString& entry, const QString& text, const QString& terminator)
+bool parses(const QString& prefix, const QString& entry, const QString& text, const QString& terminator,
+            QStringList& notes)
 {
     const auto split = platform::db::splitScript(text, terminator);
     if (split)
@@ -87,7 +90,19 @@ bool parses(const QString& prefix, const QString& entry, const QString& text, co
     const QString where = prefix.mid(prefix.lastIndexOf(u' ') + 1) + entry + u')';
     qCWarning(lcSchema).noquote() << QStringLiteral("db.XML, %1: statement passed over, it does not parse (%2): %3")
                                          .arg(where, split.error(), text.simplified());
+    notes << QStringLiteral("db.XML, %1: instrução ignorada, não pôde ser lida (%2): %3")
+                 .arg(where, split.error(), platform::os::quotedPart(text.simplified()));
     return false;
+}
+
+bool validDatabaseName(const QString& name)
+{
+    return !(name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..") || name == QLatin1String("."));
+}
+
+QString databaseFilePath(const QString& databaseFolder, const QString& name)
+{
+    return Paths::resolve(Paths::resolve(databaseFolder) + u'/' + name + QStringLiteral(".gdb"));
 }
 
 } // namespace
@@ -120,12 +135,12 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
     try {
         for (const QString& name : section.names) {
             // The schema file comes with version packages: its database name stays a bare name.
-            if (name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..") || name == QLatin1String("."))
+            if (!validDatabaseName(name))
                 throw std::runtime_error(QStringLiteral("Nome de banco inválido: %1").arg(name).toStdString());
             const QString folder = Paths::resolve(databaseFolder);
             if (!QDir().mkpath(folder))
                 throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder).toStdString());
-            path = Paths::resolve(folder + u'/' + name + QStringLiteral(".gdb"));
+            path = databaseFilePath(databaseFolder, name);
             existed = false;
             // A database that must end with forced writes is made with them off and switched on
             // once its first load is on disk; one the last run left unfinished is made again.
@@ -158,10 +173,6 @@ void SchemaUpgrade::applyDatabaseSection(const DatabaseSection& section, const Q
                 throw SectionFailure(unopenedDatabaseMessage(path, QStringLiteral("%1 não é um arquivo.")
                                                                        .arg(QDir::toNativeSeparators(path))),
                                      DatabaseFault::Unopened);
-            }
-            if (existed && databaseFileCutShort(path)) {
-                m_db.setParams(m_login.standard(path));
-                throw SectionFailure(damagedDatabaseMessage(path), DatabaseFault::Damaged);
             }
             m_db.open(m_login.standard(path));
         }
@@ -210,7 +221,7 @@ void SchemaUpgrade::applyTablesSection(const TablesSection& section)
             bool changed = false;
             for (const TableStep& step : table.steps) {
                 if (const auto* creation = std::get_if<TableCreation>(&step)) {
-                    if (exists || !parses(TablesError, name, creation->statements, QStringLiteral(";")))
+                    if (exists || !parses(TablesError, name, creation->statements, QStringLiteral(";"), m_passedOver))
                         continue;
                     if (!before)
                         before = catalogue.ownObjectDrops();
@@ -293,7 +304,7 @@ bool SchemaUpgrade::applyFieldModification(const TableAlteration& table, const F
     if (catalogue.modificationRecorded(table.name, modification.id) || !catalogue.fieldExists(tableName, field))
         return false;
     // Never recorded as applied when it was passed over.
-    if (!parses(AlterationsError, tableName, modification.statement, QStringLiteral(";")))
+    if (!parses(AlterationsError, tableName, modification.statement, QStringLiteral(";"), m_passedOver))
         return false;
     m_relationsChanged = true;
 
@@ -367,7 +378,7 @@ void SchemaUpgrade::applyAlterationsSection(const AlterationsSection& section)
             for (const AlterationStep& step : table.steps) {
                 if (const auto* addition = std::get_if<FieldAddition>(&step)) {
                     if (catalogue.fieldExists(name, addition->field.toUpper())
-                        || !parses(AlterationsError, name, addition->statement, QStringLiteral(";")))
+                        || !parses(AlterationsError, name, addition->statement, QStringLiteral(";"), m_passedOver))
                         continue;
                     runSchemaScript(m_db, m_sessao, addition->statement, QStringLiteral(";"), false);
                     m_sessao.commitRetaining();
@@ -424,7 +435,7 @@ void SchemaUpgrade::applyProceduresSection(const ProceduresSection& section)
     };
     auto run = [&](const ProcedureDefinition& procedure, const QString& name) {
         for (const QString& script : procedure.scripts) {
-            if (!parses(ProceduresError, name, script, QStringLiteral("^")))
+            if (!parses(ProceduresError, name, script, QStringLiteral("^"), m_passedOver))
                 continue;
             runSchemaScript(m_db, m_sessao, script, QStringLiteral("^"), true);
             m_sessao.commitRetaining();
@@ -514,6 +525,7 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
     collectRestrictions(*file);
     m_emptiedProcedures.clear();
     m_replacedProcedures.clear();
+    m_passedOver.clear();
     m_relationsChanged = m_databaseCreated = m_indexesChanged = false;
     m_fault = DatabaseFault::None;
     try {
@@ -561,6 +573,12 @@ Status SchemaUpgrade::upgradeDatabase(const QString& schemaFilePath, const QStri
             leaveDamagedDatabase();
             return Status::failure(damagedDatabaseMessage(m_db.params().database));
         }
+        if (m_fault == DatabaseFault::DiskFull) {
+            // What the engine could not write is undone; the file stays as the last commit left it.
+            leaveDamagedDatabase();
+            return Status::failure(diskFullMessage(QFileInfo(m_db.params().database).absolutePath(),
+                                                   DatabaseCheck::MinimumFreeBytes));
+        }
         return Status::failure(errorText(error));
     }
 
@@ -587,6 +605,21 @@ void SchemaUpgrade::leaveDamagedDatabase()
     } catch (const std::exception& error) {
         qCWarning(lcSchema).noquote() << "closing a damaged database:" << errorText(error);
     }
+}
+
+QStringList SchemaUpgrade::databaseFiles(const QString& schemaFilePath, const QString& databaseFolder)
+{
+    QStringList files;
+    const auto file = readSchemaFile(schemaFilePath);
+    if (!file)
+        return files;
+    for (const SchemaSection& section : file->sections)
+        if (const auto* database = std::get_if<DatabaseSection>(&section))
+            for (const QString& name : database->names)
+                if (validDatabaseName(name))
+                    files << databaseFilePath(databaseFolder, name);
+    files.removeDuplicates();
+    return files;
 }
 
 Status upgradeDatabase(platform::db::Connection& db, platform::db::Transaction& sessao, const QString& schemaFilePath,

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -68,6 +69,14 @@ public:
     // existing file that could not be opened); its text then says so in Portuguese.
     DatabaseFault fault() const { return m_fault; }
 
+    // After upgradeDatabase: a note for support on each statement of the file passed over
+    // because it does not parse (where it stands, why, its start).
+    const QStringList& passedOver() const { return m_passedOver; }
+
+    // The database files the schema file names (its `banco` section), as the upgrade opens them;
+    // empty when the file cannot be read.
+    static QStringList databaseFiles(const QString& schemaFilePath, const QString& databaseFolder);
+
     // The sections and the index step; each raises an exception carrying the text to show.
     void applyDatabaseSection(const DatabaseSection& section, const QString& databaseFolder);
     void applyTablesSection(const TablesSection& section);
@@ -110,6 +119,7 @@ private:
     // Procedures created or altered at this start (generated ones included); a procedure of the
     // file that calls one of them is compiled again.
     QSet<QString> m_replacedProcedures;
+    QStringList m_passedOver;
 };
 
 // UpgradeDatabase on `db` and `sessao`, logging on with `login`; see setStopRequested.

@@ -1,5 +1,6 @@
 #include "core/startsteps/MainWindowCreation.h"
 
+#include "core/database/DatabaseCheck.h"
 #include "core/database/DatabaseFault.h"
 #include "core/database/DatabaseSettings.h"
 #include "core/database/NewDatabase.h"
@@ -10,12 +11,15 @@
 #include "core/routines/WorkingFolders.h"
 #include "core/schema/OneShotScript.h"
 #include "core/schema/SchemaUpgrade.h"
+#include "platform/db/DbError.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/Pause.h"
 #include "platform/os/StepHold.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -38,9 +42,14 @@ MainWindowCreation::~MainWindowCreation()
     } catch (const std::exception& e) {
         qWarning("Tessora: closing the database: %s", e.what());
     }
+    m_keeper.reset();
     // A database still waiting for its first load is kept by the next start only when closed here.
-    if (const auto closed = NewDatabase::close(m_database.db().params().database); !closed)
+    const QString databaseFile = m_database.db().params().database;
+    if (const auto closed = NewDatabase::close(databaseFile); !closed)
         qWarning("Tessora: closing the new database: %s", qPrintable(closed.error()));
+    // Closed in order: the next start finds it as this run left it and needs no check.
+    if (m_databaseUsed && !m_database.db().isOpen())
+        DatabaseCheck::recordClosedInOrder(databaseFile);
 }
 
 QString MainWindowCreation::databaseFailureMessage(const QString& error)
@@ -88,6 +97,11 @@ bool MainWindowCreation::openDatabase()
 {
     Database& d = m_database;
     const ConnectionSettings login = ConnectionSettings::fromSettings();
+    beginStartStep("database check");
+    if (!checkDatabaseFiles(login))
+        return false;
+    if (stopNow())
+        return false;
     beginStartStep("one-shot script");
     // The one-shot script reports nothing: a failed one is set aside with its log. What was
     // received for the schema before it is not imported into the changed one.
@@ -110,6 +124,8 @@ bool MainWindowCreation::openDatabase()
     const auto upgraded = upgrade.upgradeDatabase(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
     if (!upgraded)
         platform::ui::error(upgraded.error());
+    for (const QString& failure : StartFiles::writeSchemaNotes(upgrade.passedOver()))
+        platform::ui::error(failure);
     // A file that is damaged or cannot be opened has been told; the program does not go on
     // with it (a damaged file is written to no more).
     if (upgrade.fault() != DatabaseFault::None)
@@ -123,8 +139,12 @@ bool MainWindowCreation::openDatabase()
         // The session starts on a connection made after the schema changed; when nothing
         // changed, the upgrade's connection serves.
         StartWorkingSession(d.db(), d.Sessao(), scriptRan || !upgraded || upgrade.changedSchema());
+        m_databaseUsed = true;
     } catch (const std::exception& e) {
-        if (databaseFault(e) == DatabaseFault::Damaged) {
+        if (databaseFault(e) == DatabaseFault::DiskFull) {
+            platform::ui::error(diskFullMessage(QFileInfo(d.db().params().database).absolutePath(),
+                                                DatabaseCheck::MinimumFreeBytes));
+        } else if (databaseFault(e) == DatabaseFault::Damaged) {
             try {
                 if (d.Sessao().isActive())
                     d.Sessao().rollback();
@@ -137,6 +157,56 @@ bool MainWindowCreation::openDatabase()
             platform::ui::error(databaseFailureMessage(QString::fromUtf8(e.what())));
         }
         return false;
+    }
+    // The session's connection holds the engine's files from here on.
+    DatabaseCheck::reserveEngineLockFiles();
+    m_keeper.reset();
+    return true;
+}
+
+bool MainWindowCreation::checkDatabaseFiles(const ConnectionSettings& login)
+{
+    // Before the engine runs at all: it maps its files into memory and cannot live on a full disk.
+    const QString programFolder = platform::os::ProgramFolder::path();
+    const QString databaseFolder = platform::os::Paths::resolve(DatabaseFolder());
+    QStringList folders{programFolder};
+    if (QFileInfo(databaseFolder).isDir())
+        folders << databaseFolder;
+    if (const auto shortage = DatabaseCheck::diskSpaceShortage(folders)) {
+        platform::ui::error(*shortage);
+        return false;
+    }
+    // Every existing file the start opens (the one-shot script's and the schema file's), judged
+    // by the engine on a copy before anything is written to it. A new database the last run left
+    // unfinished is made again by the upgrade, whatever it holds.
+    QStringList files = SchemaUpgrade::databaseFiles(platform::os::Paths::resolve(u"db.XML"), DatabaseFolder());
+    if (platform::os::Paths::exists(OneShotDatabaseFile()))
+        files.prepend(platform::os::Paths::resolve(OneShotDatabaseFile()));
+    QStringList judged;
+    for (const QString& file : std::as_const(files)) {
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (canonical.isEmpty() || !QFileInfo(file).isFile() || judged.contains(canonical) || NewDatabase::isUnfinished(file))
+            continue;
+        judged << canonical;
+        const DatabaseJudgement judgement = DatabaseCheck::judge(file, login.standard(file));
+        if (judgement.fault != DatabaseFault::None) {
+            platform::ui::error(judgement.message);
+            return false;
+        }
+    }
+    // On a disk that is getting full, the engine's files of the database in use are given their
+    // room now: an attachment of the start's own keeps them through the opening and closing of
+    // the steps below, so that the disk filling up meanwhile ends in a message, not a crash.
+    if (!judged.isEmpty() && DatabaseCheck::diskSpaceShortage(folders, DatabaseCheck::LowFreeBytes)) {
+        try {
+            auto keeper = std::make_unique<platform::db::Connection>();
+            keeper->open(login.standard(judged.last()));
+            m_keeper = std::move(keeper);
+            DatabaseCheck::reserveEngineLockFiles();
+        } catch (const platform::db::DbError& error) {
+            // The steps below open it themselves and tell what fails.
+            qCWarning(lcStartSteps).noquote() << "the database could not be held for the start:" << error.message();
+        }
     }
     return true;
 }

@@ -3,11 +3,13 @@
 #include "core/cipher/PriceCipher.h"
 #include "core/convertdll/ConvertDll.h"
 #include "core/database/Database.h"
+#include "core/database/DatabaseSettings.h"
 #include "core/directives/TDiretivas.h"
 
 #include <QLoggingCategory>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -55,6 +57,7 @@ public:
 
 private:
     bool openDatabase();
+    bool checkDatabaseFiles(const ConnectionSettings& login);
     bool stopNow();
     void readDirectives();
     void buildPriceCipher();
@@ -67,6 +70,10 @@ private:
     std::function<bool()> m_stopRequested;
     bool m_stopped = false;
     ConvertDll m_convertDll;
+    // An attachment of the start's own while its steps open and close the session's.
+    std::unique_ptr<platform::db::Connection> m_keeper;
+    // The session started on the database: only then is its closed state recorded.
+    bool m_databaseUsed = false;
 };
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/os/Result.h"
+#include "shared/ReceivedFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ public:
         QString archive;      // relative to the program folder
         QString target;       // relative to the program folder ("" for the folder itself)
         bool replacesLogo;    // the files directly in the target go first
+        shared::ReceivedArchive kind; // what it may bring
     };
 
     // In the order they are extracted; a later archive overwrites what an earlier one wrote.
@@ -28,11 +30,15 @@ public:
     // go on.
     static QStringList extractAll();
 
+    // What an archive may bring (shared/ReceivedFiles), known by where it lies: the archives
+    // above, the promotional page's archive in IMG\PROMO; any other brings plain files only.
+    static shared::ReceivedArchive kindOf(const QString& archive);
+
     // ExtractZipFile: when the archive exists, extracts it into the target folder, overwriting
     // existing files and creating the entries' folders; entries whose names lead outside the
-    // target, and entries that only a version package may bring (shared/ReceivedFiles), are
-    // skipped. Afterwards the archive is deleted, except promo.zip, which the
-    // promotional page keeps.
+    // target, and entries the archive may not bring where they would land, are skipped, each
+    // noted in Diagnostico.txt for support (StartFiles::note) and logged. Afterwards the archive
+    // is deleted, except promo.zip, which the promotional page keeps.
     static platform::os::Status ExtractZipFile(const QString& archive, const QString& target);
 };
 

@@ -14,11 +14,12 @@ namespace ProgramFiles = platform::os::ProgramFiles;
 
 const QStringList& UpdaterReplacement::sources()
 {
-    static const QStringList list{
-        ProgramFiles::PromoUpdater.toString(),
-        QStringLiteral("Receber\\pedido\\") + ProgramFiles::ReceivedUpdater.toString(),
-        QStringLiteral("Receber\\tudo\\") + ProgramFiles::ReceivedUpdater.toString(),
-    };
+    static const QStringList list = [] {
+        QStringList copies;
+        for (const QStringView copy : ProgramFiles::UpdaterCopies)
+            copies << copy.toString();
+        return copies;
+    }();
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
+#include "shared/ServerEndpoint.h"
 #include "shared/UserCode.h"
 
 #include <QFile>
@@ -71,6 +72,12 @@ Status ApplyReceivedEndpoint()
     const bool byS = l[0] == u"S" && l[3] != u"0";
     if (!byN && !byS)
         return {};
+    // A port or address that could not be used would leave every later exchange without a
+    // server: the endpoint in use stays.
+    if (!shared::serverEndpointProblem(l[1], byN ? l[2] : l[3], QStringLiteral("paramconex2.ini")).isEmpty()) {
+        qWarning("Tessora: the received paramconex2.ini names no usable port and address; the endpoint in use stays");
+        return {};
+    }
     // The distributor's code goes in as it was sent; one that could break the file or the login
     // never reaches it: the one there stays.
     QString code = l[4].trimmed();

@@ -29,8 +29,9 @@ struct TessoraIni
 };
 
 // `ApplyReceivedEndpoint`: `Receber\tudo\paramconex2.ini` (selector, port, address for "N",
-// address for "S", user code) into `tessora.ini` when it names a usable endpoint. A file with
-// fewer than five lines changes nothing.
+// address for "S", user code) into `tessora.ini` when it names a usable endpoint (a port and an
+// address `shared::serverEndpointProblem` accepts). A file with fewer than five lines changes
+// nothing.
 platform::os::Status ApplyReceivedEndpoint();
 
 // A received endpoint taken once, as the main window does when the user comes back to it: a

@@ -6,6 +6,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/TessoraIni.h"
 #include "exchange/connect/ConvertedOrders.h"
+#include "exchange/connect/WaitingOrders.h"
 #include "exchange/loadage/LoadAge.h"
 #include "core/routines/WorkingFolders.h"
 #include "exchange/request/VersionFiles.h"
@@ -37,18 +38,6 @@ bool isWaitingOrderFile(const QString& name)
         || name.compare(QLatin1String("pedido.xml"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) == 0;
 }
 
-// After an exchange: orders still in enviar did not reach the server this time.
-bool ordersWait()
-{
-    for (const QString& path : Paths::listPaths(QStringLiteral("enviar\\*.*"))) {
-        const QString name = QFileInfo(path).fileName();
-        if (isWaitingOrderFile(name) && name.compare(QLatin1String("ped.ok"), Qt::CaseInsensitive) != 0
-            && name.compare(QLatin1String("versao.zip"), Qt::CaseInsensitive) != 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 Result<QStringList> clientArguments(const TConfigCon& config)
@@ -63,46 +52,12 @@ Result<QStringList> clientArguments(const TConfigCon& config)
 
 int CountOrdersToSend()
 {
-    const QString path = Paths::resolve(u"enviar\\tessped.ped");
-    if (!QFileInfo(path).isFile())
-        return 0;
-    const auto lines = platform::os::LineFile::read(path);
-    if (!lines)
-        return 0;
-    int count = 0;
-    for (const QString& line : lines.value())
-        count += line.startsWith(u'1') ? 1 : 0;
+    const int count = waitingOrderCount();
     if (count > 1)
         platform::ui::information(core::TStr::formatTemplate(QStringLiteral("Serão enviados {0} Pedidos."),
                                                              {QString::number(count)}),
                                   QStringLiteral("Informação"));
     return count;
-}
-
-OutgoingOrders OutgoingOrders::inEnviar()
-{
-    const auto exists = [](const char16_t* path) { return QFileInfo(Paths::resolve(path)).isFile(); };
-    return {exists(u"enviar\\PEDIDO.ZIP"), exists(u"enviar\\tessped.ped") || exists(u"enviar\\pedido.xml")};
-}
-
-QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& after)
-{
-    QString known;
-    if (!before.any()) {
-        known = QStringLiteral("Nenhum pedido estava sendo enviado. Conecte novamente para receber o que foi solicitado.");
-    } else if (after.package) {
-        // Vandrel keeps its package until the server answers the upload: the upload may have
-        // arrived whole and only the answer been lost.
-        known = QStringLiteral("O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter "
-                               "chegado à distribuidora. Eles continuam guardados e irão de novo na próxima conexão: "
-                               "antes de conectar, confirme com a distribuidora se já os recebeu.");
-    } else if (before.package || !after.files) {
-        known = QStringLiteral("Antes disso o servidor confirmou o recebimento dos pedidos: eles já chegaram à "
-                               "distribuidora e não devem ser enviados de novo.");
-    } else {
-        known = QStringLiteral("Os pedidos não chegaram a ser enviados.");
-    }
-    return QStringLiteral("O Vandrel terminou de forma anormal durante a troca de dados.\r") + known;
 }
 
 ConnectWorkflow::ConnectWorkflow(ExchangeContext& context, ConnectHooks hooks)
@@ -183,7 +138,9 @@ void ConnectWorkflow::sendPath(int programCode)
     // A failed conversion has been told; nothing of it may go out.
     if (converted == ConvertOutcome::Failed)
         return;
-    if (converted == ConvertOutcome::Converted) {
+    // Orders kept from an exchange the server did not answer go out even when nothing new was
+    // converted: there is something to send.
+    if (converted == ConvertOutcome::Converted || OutgoingOrders::inEnviar().package) {
         row.EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
         if (programCode != -1)
             row.setPrograma(programCode);
@@ -231,38 +188,70 @@ void ConnectWorkflow::RunCommClient()
 
 void ConnectWorkflow::StartClientAndWait(bool closeOrderManager)
 {
+    m_lastEnding = shared::ExchangeEnding();
     const auto arguments = clientArguments(m_context.config);
-    Status ran;
     if (!arguments) {
-        ran = Status::failure(arguments.error());
-    } else {
-        const QString program = Paths::resolve(platform::os::ProgramFiles::Vandrel);
+        if (m_hooks.setButtonsEnabled)
+            m_hooks.setButtonsEnabled(true);
+        platform::ui::error(arguments.error());
+        return;
+    }
+    const QString program = Paths::resolve(platform::os::ProgramFiles::Vandrel);
+    const OutgoingOrders before = OutgoingOrders::inEnviar();
+    platform::os::ProcessEnd end;
+    {
         // Vandrel works on the exchange's files meanwhile: no window of the program starts
         // anything (another transmission, another exchange) or closes under it.
         const platform::ui::InputHold hold;
-        const OutgoingOrders before = OutgoingOrders::inEnviar();
-        const platform::os::ProcessEnd end =
-            platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
-        if (end.kind == platform::os::ProcessEnd::Kind::NotStarted)
-            ran = Status::failure(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(end.error));
-        else if (end.kind == platform::os::ProcessEnd::Kind::Crashed)
-            ran = Status::failure(abnormalEndMessage(before, OutgoingOrders::inEnviar()));
+        markExchangeStarted(before);
+        // An ending found afterwards is this exchange's.
+        shared::ExchangeEnding::clear();
+        end = platform::os::runProcessToEnd(program, arguments.value(), m_hooks.window, Paths::resolve(u""));
+        m_lastEnding = end.kind == platform::os::ProcessEnd::Kind::Exited ? shared::ExchangeEnding::read(end.exitCode)
+                                                                          : shared::ExchangeEnding::readFile();
     }
-    if (!ran) {
+    const auto closeManager = [this, closeOrderManager] {
+        // Whatever came of the orders, the manager does not keep them ticked for another send.
+        if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
+            m_hooks.closeOrderManager();
+    };
+    if (end.kind != platform::os::ProcessEnd::Kind::Exited) {
         // Nothing arrived to process: the buttons come back here.
         if (m_hooks.setButtonsEnabled)
             m_hooks.setButtonsEnabled(true);
-        platform::ui::error(ran.error());
+        clearExchangeMark();
+        if (end.kind == platform::os::ProcessEnd::Kind::NotStarted) {
+            platform::ui::error(QStringLiteral("Não foi possível executar o Vandrel.\r%1").arg(end.error));
+            return;
+        }
+        tellOrderFate(before, VandrelEnd::Abnormal);
+        closeManager();
         return;
     }
     platform::os::pause(500);
     QCoreApplication::processEvents();
     if (m_hooks.afterClient)
         m_hooks.afterClient();
-    if (ordersWait())
-        platform::ui::warning(QStringLiteral("Há pedidos que ainda não chegaram ao servidor.\rEles serão enviados na próxima conexão."));
-    if (closeOrderManager && m_hooks.orderManagerOpen && m_hooks.orderManagerOpen() && m_hooks.closeOrderManager)
-        m_hooks.closeOrderManager();
+    clearExchangeMark();
+    // An exchange that failed says why, and what to do, as Vandrel told it; then what became of
+    // the orders.
+    if (const QString cause = m_lastEnding.cause(); !cause.isEmpty())
+        platform::ui::warning(cause);
+    const bool unconfirmed = m_lastEnding.kind == shared::ExchangeEnding::Kind::UploadNotConfirmed
+                             || m_lastEnding.orders() == shared::ExchangeEnding::Orders::NotConfirmed;
+    tellOrderFate(before, unconfirmed ? VandrelEnd::UploadNotConfirmed : VandrelEnd::Finished);
+    closeManager();
+}
+
+void ConnectWorkflow::tellOrderFate(const OutgoingOrders& before, VandrelEnd end)
+{
+    const OutgoingOrders after = OutgoingOrders::inEnviar();
+    if (end == VandrelEnd::Abnormal) {
+        platform::ui::error(abnormalEndMessage(before, after));
+        return;
+    }
+    if (const QString fate = orderFateMessage(before, after, end); !fate.isEmpty())
+        platform::ui::warning(fate);
 }
 
 void ConnectWorkflow::finish(bool reloadBanner)

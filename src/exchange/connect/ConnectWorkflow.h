@@ -1,7 +1,9 @@
 #pragma once
 
 #include "exchange/config/ConfigRow.h"
+#include "exchange/connect/OrderFate.h"
 #include "platform/os/Result.h"
+#include "shared/ExchangeEnding.h"
 
 #include <QDate>
 #include <QStringList>
@@ -73,23 +75,9 @@ struct ConnectHooks
 // flag. A user code that could break Vandrel's files or lines (`isValidUserCode`) never reaches it.
 platform::os::Result<QStringList> clientArguments(const TConfigCon& config);
 
-// `CountOrdersToSend`: the order headers of `enviar\tessped.ped`; from two on they are announced.
+// `CountOrdersToSend`: the distinct orders waiting in enviar (a kept package's and the converted
+// order file's); from two on they are announced.
 int CountOrdersToSend();
-
-// The orders waiting in `enviar` for Vandrel: its package of them (PEDIDO.ZIP, which it keeps
-// until the server has answered the upload) and the order files not packed yet.
-struct OutgoingOrders
-{
-    bool package = false;
-    bool files = false;
-
-    static OutgoingOrders inEnviar();
-    bool any() const { return package || files; }
-};
-
-// What the user is told when Vandrel was ended half-way through an exchange (killed, crashed):
-// from the orders waiting before and after, whether they reached the server, may have, or did not.
-QString abnormalEndMessage(const OutgoingOrders& before, const OutgoingOrders& after);
 
 // `RunConnectWorkflow`: the request dialog, the request files, the outgoing orders and the run of
 // Vandrel; `programCode` is the order program to restore after a send started by the order
@@ -109,6 +97,10 @@ public:
     // the order screen stays shut (true).
     bool RequestLoadWhenStale();
 
+    // How the last run of Vandrel ended, as Vandrel told it (Unknown when it was ended half-way or
+    // could not run): what failed, and which order files the server did and did not answer for.
+    const shared::ExchangeEnding& lastEnding() const { return m_lastEnding; }
+
     // The request item the dialog opens with; the dialog's choice is kept here.
     int preselectedItem() const { return m_preselected; }
     void setPreselectedItem(int item) { m_preselected = item; }
@@ -118,6 +110,8 @@ private:
     // Starts Vandrel and waits for it; the main buttons are locked meanwhile and come back with
     // the processing of what arrived, or here when Vandrel could not run.
     void StartClientAndWait(bool closeOrderManager);
+    // After Vandrel's run: what became of the orders that waited is told.
+    void tellOrderFate(const OutgoingOrders& before, VandrelEnd end);
     void RunCommClient();
     void finish(bool reloadBanner);
 
@@ -125,6 +119,7 @@ private:
     ConnectHooks m_hooks;
     int m_preselected = SolicitarCarga;
     bool m_running = false;
+    shared::ExchangeEnding m_lastEnding;
 };
 
 } // namespace exchange

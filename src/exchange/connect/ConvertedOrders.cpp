@@ -1,5 +1,7 @@
 #include "exchange/connect/ConvertedOrders.h"
 
+#include "exchange/connect/WaitingOrders.h"
+
 #include "platform/os/Clock.h"
 #include "core/cipher/PriceCipher.h"
 #include "core/convertdll/ConvertDll.h"
@@ -14,12 +16,14 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
 #include "platform/os/ReplacingFile.h"
+#include "platform/os/StepHold.h"
 #include "platform/os/QuotedPart.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -35,6 +39,10 @@ using platform::os::Result;
 using platform::os::Status;
 
 namespace {
+
+// Where the conversion library writes the converted orders before they join those waiting in
+// enviar.
+const char16_t ConvertedFileName[] = u"tessped.convertido";
 
 std::optional<qint64> integerOf(const QString& text)
 {
@@ -78,11 +86,7 @@ Header readHeader(const QStringList& lines, qsizetype at)
     h.term = integerOf(line.mid(19, 6)).value_or(0);
     if (const qsizetype marks = line.indexOf(u"@@"); marks >= 0)
         h.secondTerm = integerOf(line.mid(marks + 2, 6)).value_or(0);
-    const QString numberLine = lines[at + 1];
-    qsizetype end = numberLine.indexOf(u"-v");
-    if (end < 0)
-        end = numberLine.indexOf(u"-DT");
-    h.number = (end >= 0 ? numberLine.mid(1, end - 1) : numberLine.trimmed().mid(1)).trimmed();
+    h.number = convertedOrderNumber(lines[at + 1]);
     h.branch = integerOf(lines[at + 2].mid(1, 10)).value_or(0);
     return h;
 }
@@ -426,39 +430,62 @@ ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QSt
 
 ConvertOutcome ConvertExternalOrders(ConvertContext& c)
 {
+    // The orders waiting in enviar stay there, as they are, until the file that holds them and
+    // the new ones has replaced theirs: the conversion writes beside the program, never in
+    // enviar, whose every file Vandrel packs.
     const QString target = Paths::resolve(u"enviar\\tessped.ped");
+    const QString converted = Paths::resolve(ConvertedFileName);
     const QString listFile = Paths::resolve(u"tmplistarq.txt");
-    // A converted file still in enviar holds orders no exchange has packed yet (Vandrel leaves
-    // them there while an earlier package waits for the server's answer). They were imported
-    // when they were converted: they are kept aside and go out with what this conversion adds.
-    QByteArray waiting;
-    if (QFileInfo(target).isFile()) {
-        QFile file(target);
-        if (!file.open(QIODevice::ReadOnly)) {
-            platform::ui::error(QStringLiteral("Não foi possível ler os pedidos que aguardam envio em %1: %2").arg(target, file.errorString()));
-            return ConvertOutcome::Failed;
-        }
-        waiting = file.readAll();
-    }
-    for (const QString& stale : {Paths::resolve(u"enviar\\pedido.xml"), listFile, target})
+    for (const QString& stale : {Paths::resolve(u"enviar\\pedido.xml"), listFile, converted})
         QFile::remove(stale);
-    ConvertOutcome outcome = convertOrders(c, target, listFile);
-    if (waiting.isEmpty())
+    const auto removeConverted = qScopeGuard([&converted] { QFile::remove(converted); });
+    const ConvertOutcome outcome = convertOrders(c, converted, listFile);
+    if (outcome == ConvertOutcome::Failed)
         return outcome;
-    QByteArray added;
-    if (outcome == ConvertOutcome::Converted) {
-        QFile file(target);
-        if (file.open(QIODevice::ReadOnly))
-            added = file.readAll();
-    }
-    if (!added.isEmpty() && !waiting.endsWith('\n'))
-        waiting += "\r\n";
-    if (const Status kept = platform::os::ReplacingFile::writeWhole(target, waiting + added); !kept) {
-        platform::ui::error(QStringLiteral("Os pedidos que aguardam envio não puderam ser gravados em %1.\r%2").arg(target, kept.error()));
+    platform::os::StepHold::at(u"orders: converted");
+
+    const auto failed = [](const QString& text) {
+        platform::ui::error(text);
         return ConvertOutcome::Failed;
+    };
+    ConvertedOrderFile added;
+    if (outcome == ConvertOutcome::Converted) {
+        const auto lines = LineFile::read(converted);
+        if (!lines)
+            return failed(QStringLiteral("Não foi possível ler os pedidos convertidos em %1: %2").arg(converted, lines.error()));
+        added = ConvertedOrderFile::parse(lines.value());
     }
-    // The waiting orders go even when nothing new was converted; a failed conversion sends nothing.
-    return outcome == ConvertOutcome::NothingToSend ? ConvertOutcome::Converted : outcome;
+    ConvertedOrderFile merged;
+    if (QFileInfo(target).isFile()) {
+        const auto lines = LineFile::read(target);
+        if (!lines)
+            return failed(QStringLiteral("Não foi possível ler os pedidos que aguardam envio em %1: %2").arg(target, lines.error()));
+        merged = ConvertedOrderFile::parse(lines.value());
+    }
+    // Orders packed by an exchange whose upload the server never confirmed go with the new ones,
+    // in one package: a new version of one of them replaces it, and none goes twice.
+    const QString package = Paths::resolve(u"enviar\\PEDIDO.ZIP");
+    bool unpacked = false;
+    if (!added.isEmpty() && QFileInfo(package).isFile()) {
+        const auto packed = ordersInPackage(package);
+        if (!packed)
+            return failed(QStringLiteral("Não foi possível ler os pedidos que aguardam envio em %1: %2").arg(package, packed.error()));
+        if (packed.value()) {
+            ConvertedOrderFile oldest = *packed.value();
+            oldest.merge(merged);
+            merged = oldest;
+            unpacked = true;
+        }
+    }
+    merged.merge(added);
+    if (merged.count() == 0)
+        return ConvertOutcome::NothingToSend;
+    if (const Status kept = LineFile::write(target, merged.lines()); !kept)
+        return failed(QStringLiteral("Os pedidos que aguardam envio não puderam ser gravados em %1.\r%2").arg(target, kept.error()));
+    if (unpacked && !QFile::remove(package))
+        return failed(QStringLiteral("Não foi possível apagar %1: os pedidos que ele guarda iriam duas vezes.").arg(package));
+    // The waiting orders go even when nothing new was converted.
+    return ConvertOutcome::Converted;
 }
 
 } // namespace exchange

@@ -13,6 +13,7 @@
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Pause.h"
+#include "platform/os/StepHold.h"
 #include "shared/LoadMark.h"
 #include "platform/os/QuotedPart.h"
 
@@ -46,6 +47,10 @@ const QString ReceivedFolder = QStringLiteral("receber\\tudo");
 const QString ProgramsTable = QStringLiteral("PROGRAMAS");
 const QString ProgramsKey = QStringLiteral("CODIGO");
 const QString DirectivesTable = QStringLiteral("PARAM_PE");
+// The one row that names the load the database holds (its mark's name).
+const QString ImportedLoadTable = QStringLiteral("CARGA_IMPORTADA");
+// Rows between two looks at whether the import is to stop.
+constexpr std::int64_t StopCheckRows = 256;
 const std::string DeletedMark = "-99";
 
 QString importingText(const TableMapping& mapping)
@@ -422,15 +427,19 @@ private:
 
 bool ImportReport::hasFailures() const
 {
-    return !mappingError.isEmpty() || !missingFiles.isEmpty()
+    return !mappingError.isEmpty() || !missingFiles.isEmpty() || cutLoad || stopped
         || std::any_of(tables.begin(), tables.end(), [](const TableImportOutcome& t) { return !t.imported || !t.fileError.isEmpty(); });
 }
 
 std::vector<QString> ImportReport::failureMessages() const
 {
     std::vector<QString> messages;
+    if (stopped)
+        return messages; // asked for: nothing went wrong
     if (!mappingError.isEmpty())
         messages.push_back(mappingError);
+    if (cutLoad)
+        messages.push_back(QStringLiteral("A carga recebida foi interrompida antes de chegar inteira e não foi importada."));
     if (!missingFiles.isEmpty()) {
         // The names come from the mapping; a long list is cut to its first few.
         constexpr qsizetype shown = 6;
@@ -481,24 +490,42 @@ ImportReport JsonDataImport::run()
         return report;
     }
     std::vector<std::pair<const TableMapping*, QString>> received;
-    QStringList missing;
     for (const TableMapping& table : mapping->tables) {
         if (QString path = findDataFile(folder, table.file); !path.isEmpty())
             received.emplace_back(&table, std::move(path));
-        else
-            missing << table.file + QStringLiteral(".json");
     }
-    // A load that marked itself whole may bring fewer tables than the mapping names: then it is
-    // the files its mark lists that must all be there.
-    const std::optional<QStringList> mark = shared::ReadLoadMark(folder);
+    // The load's mark says what happened to the files: a route cut half-way ("in progress") left
+    // a set of unknown whole; a complete one names every file it placed. Without a mark each
+    // table whose file is there is imported and the others stay as they are.
+    std::optional<shared::LoadMark> mark = shared::ReadLoadMark(folder);
+    if (m_completeLoadsOnly && mark && mark->inProgress) {
+        report.cutLoad = true;
+        return report;
+    }
+    // The database already holds this very load: the program ended after its commit, before
+    // every file was renamed. The renaming is finished; nothing is imported twice.
+    if (mark && !mark->id.isEmpty() && mark->id == importedLoad()) {
+        for (const auto& [table, path] : received)
+            if (mark->dataFiles.contains(QFileInfo(path).fileName(), Qt::CaseInsensitive)) {
+                TableImportOutcome outcome;
+                outcome.table = table->table;
+                outcome.file = path;
+                outcome.imported = true;
+                outcome.fileError = markImported(path);
+                report.tables.push_back(std::move(outcome));
+            }
+        report.finishedEarlier = true;
+        if (std::all_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.fileError.isEmpty(); }))
+            shared::RemoveLoadMark(folder);
+        return report;
+    }
+    QStringList missing;
     if (mark) {
-        missing.clear();
-        for (const QString& name : *mark)
+        for (const QString& name : mark->dataFiles)
             if (platform::os::Paths::findEntry(folder, name).isEmpty())
                 missing << name;
     }
-    // Files the mapping does not name are no load at all.
-    if (m_completeLoadsOnly && !received.empty() && !missing.isEmpty()) {
+    if (m_completeLoadsOnly && !missing.isEmpty()) {
         report.missingFiles = missing;
         return report;
     }
@@ -520,6 +547,10 @@ ImportReport JsonDataImport::run()
     std::size_t decipheredFrom = 0;
     bool planned = m_cipher == nullptr;
     for (std::size_t i = 0; i < received.size() && !failed; ++i) {
+        if (stopping()) {
+            report.stopped = failed = true;
+            break;
+        }
         const TableMapping& table = *received[i].first;
         if (!planned && i >= settled) {
             planned = true;
@@ -531,6 +562,7 @@ ImportReport JsonDataImport::run()
         }
         const auto found = std::find_if(plan.begin(), plan.end(), [&](const EncipheredTable* t) { return t->table == table.table; });
         tell(importingText(table));
+        platform::os::StepHold::at(QStringLiteral("import: table ") + table.table);
         bool decipheringFailed = false;
         QElapsedTimer clock;
         clock.start();
@@ -546,6 +578,7 @@ ImportReport JsonDataImport::run()
             continue;
         }
         failed = !outcome.imported;
+        report.stopped = report.stopped || (failed && stopping());
         report.tables.push_back(std::move(outcome));
     }
     if (failed) {
@@ -561,6 +594,22 @@ ImportReport JsonDataImport::run()
     }
     if (deciphered)
         deciphered->release();
+    // The load's name goes in with its rows, and on disk beside its files before the commit: a
+    // start after the commit knows the load is in and only finishes the renaming.
+    shared::LoadMark done = mark.value_or(shared::LoadMark{});
+    done.inProgress = false;
+    if (done.id.isEmpty())
+        done.id = shared::LoadMark::newId();
+    done.dataFiles.clear();
+    for (const auto& [table, path] : received)
+        done.dataFiles << QFileInfo(path).fileName();
+    if (Status marked = shared::WriteLoadMark(folder, done); !marked)
+        qCWarning(lcImport).noquote() << marked.error();
+    try {
+        recordImportedLoad(done.id);
+    } catch (const DbError& error) {
+        qCWarning(lcImport).noquote() << error.message(); // the load goes in all the same
+    }
     whole->release();
     // The files go only once their rows are committed: until then an end of the program leaves
     // the whole load in place for the next import.
@@ -582,6 +631,7 @@ ImportReport JsonDataImport::run()
             // The transaction is gone with the failure; nothing of the import was kept.
         }
     }
+    platform::os::StepHold::at(u"import: committed");
     // A new database gets its forced writes once a load is committed in it.
     if (std::any_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
         if (core::NewDatabase::isNew(m_connection.params().database)) {
@@ -590,13 +640,42 @@ ImportReport JsonDataImport::run()
             qCInfo(lcImport).noquote() << QStringLiteral("new database on disk with forced writes: %1 ms").arg(clock.restart());
         }
     for (auto& table : report.tables)
-        if (table.imported)
+        if (table.imported) {
             table.fileError = markImported(table.file);
+            platform::os::StepHold::at(QStringLiteral("import: renamed ") + QFileInfo(table.file).fileName());
+        }
     // The mark went with the load it spoke for.
     if (std::all_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return t.imported; }))
         shared::RemoveLoadMark(folder);
     tell(QString());
     return report;
+}
+
+QString JsonDataImport::importedLoad()
+{
+    try {
+        if (TableCatalogue::columns(m_connection, m_transaction, ImportedLoadTable).empty())
+            return {};
+        Statement query(m_connection, m_transaction, QStringLiteral("SELECT MARCA FROM CARGA_IMPORTADA WHERE ID = 1"));
+        query.execute();
+        const QString id = query.eof() ? QString() : query.field(0).asString();
+        query.close();
+        return id;
+    } catch (const DbError& error) {
+        qCWarning(lcImport).noquote() << error.message();
+        return {};
+    }
+}
+
+// Inside the import's transaction: the name goes or stays with the rows.
+void JsonDataImport::recordImportedLoad(const QString& id)
+{
+    if (TableCatalogue::columns(m_connection, m_transaction, ImportedLoadTable).empty())
+        return;
+    Statement record(m_connection, m_transaction,
+                     QStringLiteral("UPDATE OR INSERT INTO CARGA_IMPORTADA (ID, MARCA) VALUES (1, :MARCA) MATCHING (ID)"));
+    record.param(QStringLiteral("MARCA")).setString(id);
+    record.execute();
 }
 
 std::vector<const EncipheredTable*> JsonDataImport::decipheringPlan()
@@ -637,6 +716,8 @@ TableImportOutcome JsonDataImport::importTable(const TableMapping& mapping, cons
         platform::db::SavepointGuard savepoint(m_transaction);
         TableLoad load(m_connection, m_transaction, mapping, std::move(catalogue), outcome, deciphering, m_cipher);
         const Status read = JsonRowReader::readFile(path, [&](const JsonRow& row) {
+            if (outcome.rowsRead % StopCheckRows == 0 && stopping())
+                return Status::failure(QStringLiteral("importação interrompida"));
             Status added = load.add(row);
             if (added && m_progressInterval > 0 && outcome.rowsRead % m_progressInterval == 0)
                 tell(importingText(mapping) + QLatin1Char('\r') +

@@ -50,9 +50,17 @@ struct ImportReport
     QString finishError;       // a new database could not be brought to disk with its load (its
                                // rows are committed; the next import that commits tries again)
     std::vector<TableImportOutcome> tables;
-    // With complete loads only: the data files the mapping names that were not there (nothing
-    // was imported then).
+    // With complete loads only: the data files the load's mark names that were not there
+    // (nothing was imported then).
     QStringList missingFiles;
+    // With complete loads only: the load's mark says the route that placed it was cut (nothing
+    // was imported).
+    bool cutLoad = false;
+    // The database already held this load (its commit was the last thing done before the program
+    // ended): only the files' renaming was finished.
+    bool finishedEarlier = false;
+    // The import stopped when asked (the session ending); nothing of it was kept.
+    bool stopped = false;
 
     // A table that was not imported, a file left unrenamed or an unreadable mapping.
     bool hasFailures() const;
@@ -90,11 +98,14 @@ public:
 
     // Rows between two progress texts.
     void setProgressInterval(int rows) { m_progressInterval = rows; }
-    // Imports only a complete load: every data file the mapping names must be there - or, when
-    // the load left its mark of completeness (`shared::LoadMark`), every file the mark lists -
-    // or nothing is imported and the report names the missing ones. A set half written (a
-    // transfer or an unpack cut short) is then never taken for a load.
+    // Imports only a load that arrived whole, as its mark (`shared::LoadMark`) tells: a set whose
+    // route was cut ("in progress") is not imported, nor one that lacks a file its mark names
+    // (the report says which). A set without a mark is imported table by table as it is: a
+    // table whose file did not come stays as it was.
     void setCompleteLoadsOnly(bool only) { m_completeLoadsOnly = only; }
+    // Asked between rows and tables: once it says so, the import goes back to before its first
+    // table and returns at once (`ImportReport::stopped`); the files stay for the next import.
+    void setStopRequested(std::function<bool()> stop) { m_stopRequested = std::move(stop); }
     // Deciphers the enciphered price columns as the rows arrive (none: they stay as received).
     void setPriceCipher(const core::PriceCipher* cipher) { m_cipher = cipher; }
 
@@ -107,6 +118,10 @@ private:
     // table it names still holds rows to decode.
     std::vector<const EncipheredTable*> decipheringPlan();
     void tell(const QString& text) const;
+    bool stopping() const { return m_stopRequested && m_stopRequested(); }
+    // Which load the database holds (its mark's name); empty when it cannot say.
+    QString importedLoad();
+    void recordImportedLoad(const QString& id);
 
     platform::db::Connection& m_connection;
     platform::db::Transaction& m_transaction;
@@ -114,6 +129,7 @@ private:
     int m_progressInterval = 10000;
     const core::PriceCipher* m_cipher = nullptr;
     bool m_completeLoadsOnly = false;
+    std::function<bool()> m_stopRequested;
 };
 
 // The load routine's entry: the import's report, which the routine shows and on whose failures

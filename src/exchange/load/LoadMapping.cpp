@@ -24,7 +24,11 @@ Result<TableMapping> readElement(const nlohmann::ordered_json& element, std::siz
     const QString where = QStringLiteral("CONF.json, elemento %1").arg(index + 1);
     if (!element.is_object() || element.empty())
         return Result<TableMapping>::failure(where + QStringLiteral(": esperado um objeto com o nome da tabela"));
-    const auto& [tableName, body] = *element.items().begin();
+    // The first member, through an iterator that outlives the names taken from it (what
+    // items().begin() points to lives only until the end of its expression).
+    const auto first = element.begin();
+    const std::string& tableName = first.key();
+    const nlohmann::ordered_json& body = first.value();
     if (!body.is_array() || body.empty() || !body.front().is_object())
         return Result<TableMapping>::failure(where + QStringLiteral(": a tabela %1 não tem objeto de mapeamento")
                                                          .arg(QString::fromStdString(tableName)));

@@ -91,8 +91,36 @@ Status LoadRoutine::steps()
     return {};
 }
 
+// The updater sets a package it could not read aside (".bad") so that it is not handed over again;
+// the user is told once, and the package goes.
+void LoadRoutine::tellDiscardedPackages()
+{
+    struct Discarded
+    {
+        const char16_t* path;
+        const char* message;
+    };
+    static const Discarded packages[] = {
+        {u"receber\\pedido\\cargaJSON._zip.bad",
+         "A carga recebida (cargaJSON._zip) estava danificada e foi descartada; a carga anterior foi mantida.\r"
+         "Solicite a carga novamente."},
+        {u"receber\\pedido\\versaoatu._zip.bad",
+         "A atualização recebida (versaoatu._zip) estava danificada e foi descartada; o Tessora continua na versão atual."},
+        {u"receber\\tudo\\versaoatu._zip.bad",
+         "A atualização recebida (versaoatu._zip) estava danificada e foi descartada; o Tessora continua na versão atual."},
+    };
+    for (const Discarded& package : packages) {
+        const QString path = Paths::resolve(package.path);
+        if (!QFileInfo::exists(path))
+            continue;
+        platform::ui::warning(QString::fromUtf8(package.message));
+        QFile::remove(path);
+    }
+}
+
 void LoadRoutine::unpackLoadPackage()
 {
+    tellDiscardedPackages();
     const QString folder = Paths::resolve(u"receber\\pedido");
     const QString name = Paths::findEntry(folder, QStringLiteral("cargaJSON._zip"));
     if (name.isEmpty())
@@ -117,7 +145,11 @@ Status LoadRoutine::importData()
     JsonDataImport import(m_context.db, m_context.sessao, importProgressOn(platform::ui::WaitPanel::current()));
     import.setPriceCipher(m_context.priceCipher);
     import.setCompleteLoadsOnly(true);
+    import.setStopRequested(m_hooks.stopRequested);
     const ImportReport report = import.run();
+    // The session ends: the load stays whole for the next start, and nothing is to be said.
+    if (report.stopped)
+        return {};
     if (!report.mappingError.isEmpty())
         return Status::failure(report.mappingError);
     if (!report.finishError.isEmpty())
@@ -140,8 +172,11 @@ Status LoadRoutine::importData()
         QStringList messages;
         for (const QString& message : report.failureMessages())
             messages << message;
-        // Nothing of a load that failed was kept: the tables hold the previous load whole.
-        if (!report.missingFiles.isEmpty() || std::any_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return !t.imported && !t.undone && t.fileError.isEmpty(); }))
+        // Nothing of a load that failed was kept: the tables hold the previous load whole. A load
+        // that did not arrive whole is refused again at every try: only a new one will do.
+        if (!report.missingFiles.isEmpty() || report.cutLoad)
+            messages << QStringLiteral("A carga anterior foi mantida; solicite a carga novamente.");
+        else if (std::any_of(report.tables.begin(), report.tables.end(), [](const TableImportOutcome& t) { return !t.imported && !t.undone && t.fileError.isEmpty(); }))
             messages << QStringLiteral("A carga anterior foi mantida; os arquivos recebidos ficam para a próxima tentativa.");
         return Status::failure(messages.join(QStringLiteral("\r\r")));
     }

@@ -38,6 +38,7 @@ struct LoadRoutineHooks
     std::function<void()> directivesReloaded;            // repaint when the colours changed
     std::function<void()> applyBannerStyle;
     std::function<void(const QString&)> progress;        // the wait panel's text
+    std::function<bool()> stopRequested;                 // the session ends: the import stops
 };
 
 // `Timer1Timer`: brings what arrived into the database and the settings, in this order: the
@@ -57,6 +58,7 @@ public:
 
 private:
     platform::os::Status steps();
+    void tellDiscardedPackages();
     void unpackLoadPackage();
     platform::os::Status importData();
     platform::os::Status decodePriceTables();

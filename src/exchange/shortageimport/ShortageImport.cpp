@@ -99,7 +99,6 @@ int ShortageImport::storeOrder(void* context, const BrevantoOrder* order, char* 
 void ShortageImport::store(const BrevantoOrder& received)
 {
     BrevantoOrder order = received;
-    const QString key = QString::fromUtf8(order.pedido);
     const QString billedNumber = QString::fromUtf8(order.pedidoorig).trimmed();
     // The billed order, found by its number in the other order program or, without one, by its
     // key: its condition and term where the return leaves them out, and its one shortage order.
@@ -122,6 +121,10 @@ void ShortageImport::store(const BrevantoOrder& received)
             return;
         }
     }
+    // The orders stored take the counter's next numbers: one the library numbered but that is left
+    // out takes none, so no number is skipped.
+    const QString key = QString::number(m_counter + 1).rightJustified(8, u'0');
+    ++m_counter;
     const QDateTime now = platform::os::Clock::now();
     Statement insert(m_db, m_sessao,
                      QStringLiteral("INSERT INTO PEDIDO (ID, CLIENTE, CODDESTINO, FATURAMENT, PRAZO, DTCRIACAO, DTULTATU, "
@@ -187,7 +190,8 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
     };
     for (int attempt = 0;; ++attempt) {
         core::StartTransactionIfNeeded(m_sessao);
-        int counter = core::ReadIdCounter(m_db, m_sessao);
+        const int firstCounter = core::ReadIdCounter(m_db, m_sessao);
+        int counter = firstCounter;
         const auto written = run.dll().PEdidodefaltasXML(
             {returnFile, target, options->condition, extra, options->branchItem, options->branchCode}, counter);
         if (!written) {
@@ -202,17 +206,10 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
         m_infoped.clear();
         m_leftOut.clear();
         m_keyClash = false;
+        m_counter = firstCounter;
         // The counter and every order go in together, or not at all.
         m_sessao.savepoint(Savepoint);
         try {
-            Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID = :ID"));
-            store.param(QStringLiteral("ID")).setInteger(counter);
-            store.execute();
-            if (store.rowsAffected() == 0) {
-                Statement first(m_db, m_sessao, QStringLiteral("INSERT INTO ID (ID) VALUES (:ID)"));
-                first.param(QStringLiteral("ID")).setInteger(counter);
-                first.execute();
-            }
             platform::ui::WaitPanel::current().setText(QStringLiteral("convertendo arquivos..."));
             platform::os::pause(200);
             if (!QFileInfo(target).isFile())
@@ -221,6 +218,15 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
                                                          target, folder + QStringLiteral("/tmp/"));
             if (!stored)
                 throw std::runtime_error(stored.error().toStdString());
+            // The counter as far as the stored orders took it.
+            Statement store(m_db, m_sessao, QStringLiteral("UPDATE ID SET ID = :ID"));
+            store.param(QStringLiteral("ID")).setInteger(m_counter);
+            store.execute();
+            if (store.rowsAffected() == 0) {
+                Statement first(m_db, m_sessao, QStringLiteral("INSERT INTO ID (ID) VALUES (:ID)"));
+                first.param(QStringLiteral("ID")).setInteger(m_counter);
+                first.execute();
+            }
             break;
         } catch (const std::exception& e) {
             undo();
@@ -238,6 +244,14 @@ void ShortageImport::ImportShortageOrders(const QString& returnFile, const QStri
     }
 
     platform::ui::WaitPanel::current().hide();
+    if (m_infoped.isEmpty()) {
+        // Every order was left out (a shortage order of its billed order exists, the billed order
+        // is not here): nothing changes, the return and the counter included, and the user is
+        // told why.
+        undo();
+        inform(QStringList(QStringList{QStringLiteral("Nenhum pedido de faltas foi importado.")} + m_leftOut).join(u'\r'));
+        return;
+    }
     const platform::ui::Answer keep = platform::ui::Dialogs::current().show(
         platform::ui::Message{QStringLiteral("Deseja incluir pedidos importados para gerenciador de pedidos?"),
                               QStringLiteral("Confirmação"), platform::ui::Icon::Question, platform::ui::Buttons::YesNo,

@@ -55,7 +55,9 @@ struct ShortageImportHooks
 // The shortage import: the library `Brevanto` turns the shortages of a billing return into new
 // orders, stored by the one rule of shortage orders (`orders/shortage/ShortageItems`): priced at
 // the billed order's condition and term, and none for a billed order that has one. The counter and the orders
-// are stored in one step: a failure anywhere is reported and leaves the database as it was. A new
+// are stored in one step: a failure anywhere is reported and leaves the database as it was. The
+// stored orders take the counter's next numbers, none skipped for an order left out; when every
+// order is left out nothing changes (the return file stays, nothing is asked or listed). A new
 // order's number already taken repairs the counter and numbers the orders again, once.
 class ShortageImport
 {
@@ -91,6 +93,7 @@ private:
     QVector<ImportedOrder> m_infoped;
     QStringList m_leftOut;
     bool m_keyClash = false;
+    int m_counter = 0; // the order counter as far as the stored orders took it
 };
 
 } // namespace exchange

@@ -13,7 +13,7 @@ Tfrmresultimport::Tfrmresultimport(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmresultimport"));
-    setWindowTitle(QStringLiteral("Pedidos Impotados"));
+    setWindowTitle(QStringLiteral("Pedidos Importados"));
     auto* layout = new QVBoxLayout(this);
     m_infoped = new QStandardItemModel(0, 5, this);
     m_infoped->setObjectName(QStringLiteral("infoped"));

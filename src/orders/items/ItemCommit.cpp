@@ -1,6 +1,7 @@
 #include "orders/items/ItemCommit.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/StepHold.h"
 #include "orders/OrderSession.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/ItemWrite.h"
@@ -38,32 +39,80 @@ platform::db::Param* param(Statement& s, const char* name)
     return s.params().find(QLatin1String(name));
 }
 
+// The values of a line for the item list's insert or update statement: the key (the new item's,
+// or the old one an update matches), the quantity, the prices plain or enciphered, the ST, the
+// unit and the origin condition where the statement takes them.
+void bindLine(Statement& st, bool updating, const QString& key, const TypedLine& row, const QString& unit,
+              std::optional<int> cond, bool enciphered, const core::PriceCipher* cipher)
+{
+    st.params().clear();
+    if (updating) {
+        st.param(QStringLiteral("OLD_ID_PEDIDO")).setString(key);
+        st.param(QStringLiteral("OLD_CD_PROD")).setInteger(row.CODIGO);
+        if (auto* p = param(st, "OLD_UNIDADE"))
+            p->setString(unit);
+    } else {
+        st.param(QStringLiteral("ID_PEDIDO")).setString(key);
+        st.param(QStringLiteral("CD_PROD")).setInteger(row.CODIGO);
+        st.param(QStringLiteral("PZ")).setInteger(row.PRAZO);
+        st.param(QStringLiteral("CD_FORN")).setInteger(row.COD_FORN);
+    }
+    st.param(QStringLiteral("QTDE")).setInteger(row.QTDE);
+    if (enciphered) {
+        st.param(QStringLiteral("CPRECO")).setString(encipherItemNumber(cipher, row.PRECO));
+        st.param(QStringLiteral("CDESCONTO")).setString(encipherItemNumber(cipher, row.DESCONTO));
+    } else {
+        st.param(QStringLiteral("PRECO")).setMoney(row.PRECO);
+        st.param(QStringLiteral("DESCONTO")).setMoney(row.DESCONTO);
+    }
+    if (auto* p = param(st, "ST"))
+        p->setMoney(row.ST);
+    if (auto* p = param(st, "UNIDADE"))
+        p->setString(unit);
+    if (cond)
+        st.param(QStringLiteral("ID_COND_ORIG")).setInteger(*cond);
+}
+
 } // namespace
+
+TypedLine typedLine(const ProductRow& row)
+{
+    TypedLine l;
+    l.QTDE = row.QTDE;
+    l.CODIGO = row.CODIGO.trimmed().toInt();
+    l.COD_FORN = row.COD_FORN;
+    l.PRECO = row.PRECO;
+    l.PRAZO = row.PRAZO;
+    l.DESCONTO = row.DESCONTO;
+    l.VRUNIT = row.VRUNIT.value_or(row.PRECO);
+    l.VRLIQ = row.VRLIQ.value_or(pricing::netUnitPrice(row.PRECO, row.DESCONTO));
+    l.ST = row.ST.value_or(Money());
+    l.CDLINHA = row.CDLINHA;
+    l.ID_COND_ITEM = row.ID_COND_ITEM;
+    l.VENDA = row.VENDA.isEmpty() ? QStringLiteral("UN") : row.VENDA;
+    l.ordered = row.QTDE_PEDIDA;
+    return l;
+}
 
 QList<TypedLine> typedLines(const ProductRowStore& products)
 {
     QList<TypedLine> lines;
     for (int i = 0; i < products.twinCount(); ++i) {
         const ProductRow& row = products.twinRow(i);
-        if (row.QTDE < 1)
-            continue;
-        TypedLine l;
-        l.QTDE = row.QTDE;
-        l.CODIGO = row.CODIGO.trimmed().toInt();
-        l.COD_FORN = row.COD_FORN;
-        l.PRECO = row.PRECO;
-        l.PRAZO = row.PRAZO;
-        l.DESCONTO = row.DESCONTO;
-        l.VRUNIT = row.VRUNIT.value_or(row.PRECO);
-        l.VRLIQ = row.VRLIQ.value_or(pricing::netUnitPrice(row.PRECO, row.DESCONTO));
-        l.ST = row.ST.value_or(Money());
-        l.CDLINHA = row.CDLINHA;
-        l.ID_COND_ITEM = row.ID_COND_ITEM;
-        l.VENDA = row.VENDA.isEmpty() ? QStringLiteral("UN") : row.VENDA;
-        l.ordered = row.QTDE_PEDIDA;
-        lines << l;
+        if (row.QTDE >= 1)
+            lines << typedLine(row);
     }
     return lines;
+}
+
+void insertTypedLine(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
+                     const core::PriceCipher* cipher, const QString& key, const TypedLine& line)
+{
+    const bool unitMode = directives.TIPO_UNID_PROD == u"M";
+    Statement insert(db, sessao, orderWindowItemInsert(directives));
+    bindLine(insert, false, key, line, unitMode ? line.VENDA : QStringLiteral("UN"),
+             directives.GRAVA_COND_ITEM == u"S" ? line.ID_COND_ITEM : std::optional<int>{}, directives.pricesEnciphered(), cipher);
+    insert.execute();
 }
 
 ItemCommit::ItemCommit(OrderSession& session, const core::PriceCipher* cipher) : m_session(session), m_cipher(cipher) {}
@@ -71,11 +120,6 @@ ItemCommit::ItemCommit(OrderSession& session, const core::PriceCipher* cipher) :
 QString ItemCommit::itemKey(const QString& orderKey, int product, int kit)
 {
     return orderKey.trimmed() + QString::number(product) + QString::number(kit);
-}
-
-QString ItemCommit::encipher(Money value) const
-{
-    return encipherItemNumber(m_cipher, value);
 }
 
 CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
@@ -155,32 +199,7 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
                 continue;
 
             Statement& st = updating ? update : insert;
-            st.params().clear();
-            if (updating) {
-                st.param(QStringLiteral("OLD_ID_PEDIDO")).setString(key);
-                st.param(QStringLiteral("OLD_CD_PROD")).setInteger(row.CODIGO);
-                if (auto* p = param(st, "OLD_UNIDADE"))
-                    p->setString(unit);
-            } else {
-                st.param(QStringLiteral("ID_PEDIDO")).setString(key);
-                st.param(QStringLiteral("CD_PROD")).setInteger(row.CODIGO);
-                st.param(QStringLiteral("PZ")).setInteger(row.PRAZO);
-                st.param(QStringLiteral("CD_FORN")).setInteger(row.COD_FORN);
-            }
-            st.param(QStringLiteral("QTDE")).setInteger(row.QTDE);
-            if (enciphered) {
-                st.param(QStringLiteral("CPRECO")).setString(encipher(row.PRECO));
-                st.param(QStringLiteral("CDESCONTO")).setString(encipher(row.DESCONTO));
-            } else {
-                st.param(QStringLiteral("PRECO")).setMoney(row.PRECO);
-                st.param(QStringLiteral("DESCONTO")).setMoney(row.DESCONTO);
-            }
-            if (auto* p = param(st, "ST"))
-                p->setMoney(row.ST);
-            if (auto* p = param(st, "UNIDADE"))
-                p->setString(unit);
-            if (cond)
-                st.param(QStringLiteral("ID_COND_ORIG")).setInteger(*cond);
+            bindLine(st, updating, key, row, unit, cond, enciphered, m_cipher);
             st.execute();
             stored.insert(k, StoredItem{row.QTDE, row.PRECO, row.DESCONTO, row.ST, cond});
             ++outcome.written;
@@ -214,8 +233,9 @@ CommitOutcome ItemCommit::commit(QList<TypedLine> lines, bool kitsJustBought)
             outcome.error = QString::fromUtf8(e.what());
     }
     s.HeaderChanged = false;
-    if (sessao.isActive())
-        sessao.commitRetaining();
+    platform::os::StepHold::at(u"item commit");
+    // A new order goes in with its first item: header, items and number in one commit.
+    s.commitWork();
     return outcome;
 }
 

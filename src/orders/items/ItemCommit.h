@@ -12,11 +12,18 @@
 
 namespace core {
 class PriceCipher;
+struct TDiretivas;
+}
+
+namespace platform::db {
+class Connection;
+class Transaction;
 }
 
 namespace orders {
 class OrderSession;
 class ProductRowStore;
+struct ProductRow;
 }
 
 namespace orders::items {
@@ -43,9 +50,18 @@ struct TypedLine
     int ordered = 0;
 };
 
+// A priced row of the product list as the commit writes it.
+TypedLine typedLine(const ProductRow& row);
 // The product list's rows as the commit takes them: every row, whatever filter the list shows
 // (a filtered-out row with a quantity is still in the order the user typed).
 QList<TypedLine> typedLines(const ProductRowStore& products);
+
+// Inserts `line` into the order `key` as a new item bought on its own, with the statement and
+// the values the commit inserts it with (an order made without the window, from lines priced as
+// the window prices them). The deciphered working copy is the caller's (refillWorkingCopy).
+// Throws DbError, or std::runtime_error when prices are enciphered and the cipher is missing.
+void insertTypedLine(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& directives,
+                     const core::PriceCipher* cipher, const QString& key, const TypedLine& line);
 
 // What a commit did. `error` is the text of the failure that stopped it (shown once, by the
 // caller); the items written before it stay written.
@@ -91,8 +107,6 @@ public:
     static QString itemKey(const QString& orderKey, int product, int kit);
 
 private:
-    QString encipher(Money value) const;
-
     OrderSession& m_session;
     const core::PriceCipher* m_cipher;
     std::function<void(int)> m_afterRow;

@@ -205,8 +205,9 @@ QString ItemList::displayText(int i, const QString& field) const
         return r.KIT.isEmpty() ? QStringLiteral("-----") : r.KIT;
     if (field == u"UNIDADE")
         return r.UNIDADE;
+    // Money amounts as the totals count them (cut to cents); the discount is a percentage.
     if (field == u"PRECO")
-        return Formats::formatFloat(u"###,##0.00", r.PRECO);
+        return Formats::formatFloat(u"###,##0.00", pricing::shownAmount(r.PRECO));
     if (field == u"BONIFICADO") {
         if (!r.isKitItem())
             return QStringLiteral("-----");
@@ -214,8 +215,8 @@ QString ItemList::displayText(int i, const QString& field) const
     }
     if (field == u"DESCONTO")
         return Formats::formatFloat(u"##0.00", r.DESCONTO);
-    if (field == u"ST") // the value the row's totals count: cut to cents, as they cut it
-        return Formats::formatFloat(u"##0.00", r.ST.truncatedToCents());
+    if (field == u"ST")
+        return Formats::formatFloat(u"##0.00", pricing::shownAmount(r.ST));
     if (field == u"CDLINHA")
         return lineName ? lineName(r.CDLINHA) : QString();
     if (field == u"QTDE")
@@ -492,7 +493,7 @@ void ItemList::writeItem(const ItemRow& item)
             ItemCommit(m_session, m_cipher ? m_cipher() : nullptr).rewriteTextPrices(false);
         write.release();
     }
-    sessao.commitRetaining();
+    m_session.commitWork();
 }
 
 void ItemList::removeItem(const ItemRow& item)

@@ -14,9 +14,9 @@ class PriceCipher;
 struct TDiretivas;
 } // namespace core
 
-// An item bought on its own, outside the order window: priced as the product search prices it and
-// stored into its order. The converted-order import, the shortage import and the order manager's
-// shortage order all store their items this way.
+// An item of a converted order (the other order program's file), priced by `SP_RETORNA_INFO_PROD`
+// at its order's header and stored into its order. Orders made here without the window (shortage
+// orders) price their lines as the window does instead (`pricing::LinePricing`, `insertTypedLine`).
 namespace orders::items {
 
 // The order header an item is priced for.

@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/QuotedPart.h"
+#include "platform/os/SystemTexts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitPanel.h"
 
@@ -132,7 +133,7 @@ QString SheetImport::logPath() const
 
 QString SheetImport::logLine(const RejectedRow& row)
 {
-    return QStringLiteral("Cd.Barra: ") + oneLine(platform::os::quotedPart(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
+    return QStringLiteral("Cd.Barra: ") + platform::os::quotedPart(oneLine(row.barcode)) + QStringLiteral("; Motivo: ") + oneLine(row.reason)
          + QStringLiteral("; Linha: ") + QString::number(row.row);
 }
 
@@ -211,7 +212,7 @@ SheetImport::Outcome SheetImport::run(const QString& file)
         m_hooks.dimWindow(false);
     try {
         if (s.Sessao().isActive())
-            s.Sessao().commitRetaining();
+            s.commitWork();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
@@ -286,7 +287,7 @@ void SheetImport::importRows(const platform::sheet::Sheet& sheet, const Columns&
             if (!shown) {
                 throw BadQuantity(QStringLiteral("A quantidade da linha %1 (\"%2\") não é um número inteiro.")
                                       .arg(r)
-                                      .arg(oneLine(platform::os::quotedPart(quantityText.trimmed())))
+                                      .arg(platform::os::quotedPart(oneLine(quantityText.trimmed())))
                                       .toStdString());
             }
             if (*shown < 1 || *shown > maxQuantity) {
@@ -477,13 +478,18 @@ void SheetImport::report(const Outcome& outcome)
                            + (logged ? logNote : QString());
         choice = m_hooks.resultDialog ? m_hooks.resultDialog(text, QStringLiteral("Importação"), false, logged) : -1;
     }
-    if (!outcome.logError.isEmpty())
-        platform::ui::warning(QStringLiteral("O arquivo de log \"%1\" com as %2 linhas não importadas não pôde ser "
-                                             "gravado.\r%3")
-                                  .arg(QDir::toNativeSeparators(logPath()))
-                                  .arg(outcome.rejected.size())
-                                  .arg(outcome.logError),
+    if (!outcome.logError.isEmpty()) {
+        // Why, in Portuguese alone when the system's reason is a known one (the log's path is
+        // named already).
+        const QString sentence = platform::os::SystemTexts::sentenceFor(outcome.logError);
+        const qsizetype lines = outcome.rejected.size();
+        platform::ui::warning(QStringLiteral("O arquivo de log \"%1\" com %2 não pôde ser gravado.\r%3")
+                                  .arg(QDir::toNativeSeparators(logPath()),
+                                       lines == 1 ? QStringLiteral("a 1 linha não importada")
+                                                  : QStringLiteral("as %1 linhas não importadas").arg(lines),
+                                       sentence.isEmpty() ? outcome.logError : sentence),
                               QStringLiteral("Importação"));
+    }
     m_session.ResultChoice = choice;
     if (choice == 1 && m_hooks.showInFolder)
         m_hooks.showInFolder(logPath());

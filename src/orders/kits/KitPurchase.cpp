@@ -7,7 +7,7 @@
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/ItemWrite.h"
 #include "orders/items/TextPrices.h"
-#include "orders/pricing/ExactDecimal.h"
+#include "orders/pricing/PriceMath.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/Formats.h"
@@ -158,19 +158,16 @@ Money KitPurchase::subtotal(const Kit& kit) const
 
 Money KitPurchase::precoProm(const KitProduct& product)
 {
-    using pricing::ExactDecimal;
-    // PRECO x (100 - PERC_DESC) / 100 + 0.00001, cut to cents; exact, so the small addend only
-    // lifts a value that ends a hair below a cent.
-    const ExactDecimal net = ExactDecimal::fromMoney(product.PRECO)
-                           * (ExactDecimal::fromInteger(100) - ExactDecimal::fromMoney(product.PERC_DESC)).percentFraction();
-    const ExactDecimal lift = ExactDecimal::fromMoney(Money::fromUnits(10)).percentFraction();
-    return (net + lift).toMoney(Rounding::Truncate).truncatedToCents();
+    // The net unit price its item counts in the order's totals and shows in the items grid:
+    // PRECO x (100 - PERC_DESC) / 100 computed exactly and cut to cents (no value is lifted
+    // across a cent).
+    return pricing::netUnitPrice(product.PRECO, product.PERC_DESC);
 }
 
 Money KitPurchase::vrliqST(const KitProduct& product) const
 {
     // The ST cut to cents, as every total of the order counts it.
-    return precoProm(product) + (stShown() ? product.ST.truncatedToCents() : Money());
+    return precoProm(product) + (stShown() ? pricing::shownAmount(product.ST) : Money());
 }
 
 int KitPurchase::qtdeProporcional(const Kit& kit, const KitProduct& product)
@@ -250,14 +247,16 @@ QString KitPurchase::productText(const Kit& kit, const KitProduct& p, const QStr
         return p.BONIFICADO == 0 ? QStringLiteral("Não") : QStringLiteral("Sim");
     if (field == u"QTDE_PROM")
         return QString::number(p.QTDE_PROM);
+    // Money amounts as the order's totals count them (cut to cents): the ST shown is the one
+    // its value with ST adds.
     if (field == u"PRECO")
-        return Formats::formatFloat(u"###,##0.00", p.PRECO);
+        return Formats::formatFloat(u"###,##0.00", pricing::shownAmount(p.PRECO));
     if (field == u"PERC_DESC")
         return Formats::formatFloat(u"##0.00", p.PERC_DESC);
     if (field == u"PRECO_PROM")
         return twoPlaces(precoProm(p));
     if (field == u"ST")
-        return Formats::formatFloat(u"##0.00", p.ST);
+        return Formats::formatFloat(u"##0.00", pricing::shownAmount(p.ST));
     if (field == u"VRLIQST")
         return twoPlaces(vrliqST(p));
     if (field == u"ESTQ")

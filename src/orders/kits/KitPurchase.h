@@ -71,8 +71,9 @@ QString noKitsMessage();
 // items; a kit bought writes each of its products with the list price and the kit discount,
 // QTDE_PROM times the kits bought.
 //
-// Every value is exact: the kit's net unit price is PRECO x (100 - PERC_DESC) / 100 plus
-// 0.00001, cut to cents, computed in fixed point; no rounding mode of the process is touched.
+// Every value is exact: the kit's net unit price is PRECO x (100 - PERC_DESC) / 100 cut to
+// cents, the net price its item counts in the order's totals (pricing::netUnitPrice), computed in
+// fixed point; no rounding mode of the process is touched.
 class KitPurchase
 {
 public:

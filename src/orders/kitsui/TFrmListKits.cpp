@@ -4,6 +4,7 @@
 #include "platform/ui/qt/WindowFit.h"
 
 #include <QHash>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QHeaderView>
@@ -25,6 +26,12 @@ bool isNumeric(const QString& field)
     static const QStringList text = {QStringLiteral("DESCRICAO"), QStringLiteral("FORN"), QStringLiteral("VALIDADEPROD"),
                                      QStringLiteral("BONIFICADO"), QStringLiteral("ESTQT")};
     return !text.contains(field);
+}
+
+// The names, cut at their designed widths and shown whole in their hints.
+bool isName(const QString& field)
+{
+    return field == u"DESCRICAO" || field == u"FORN";
 }
 
 // The widths the grids' columns are laid out with (0: the grid's own).
@@ -203,14 +210,25 @@ TFrmListKits::TFrmListKits(KitPurchase& rules, QWidget* parent)
         m_kits->setItemDelegateForColumn(column, new QuantityEditor(
                                                      [this](bool editing) { m_btnConfCompra->setEnabled(!editing); }, this));
 
-    // Values such as a kit's total in the grids' large type need more than the designed widths;
-    // the description gives way (the products' descriptions whole in their hints).
+    // The designed widths: a name is cut at its column's (whole in its hint); a value such as a
+    // large purchase's total in the grids' large type widens its column, and the description
+    // gives way so that the last columns stay in view.
     for (QTableWidget* grid : {m_kits, m_products}) {
+        QHash<int, int> designed;
+        QSet<int> names;
         int description = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == u"DESCRICAO")
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString field = grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString();
+            if (const int width = columnWidth(grid->objectName(), field); width > 0)
+                designed.insert(c, width);
+            if (isName(field))
+                names.insert(c);
+            if (field == u"DESCRICAO")
                 description = c;
-        platform::ui::keepColumnsFitted(grid, description, 150);
+        }
+        platform::ui::keepDesignedWidths(grid, designed, names, description);
+        // Tab goes on to the next control, never from cell to cell.
+        grid->setTabKeyNavigation(false);
     }
     fillKits();
     if (!m_rules.kits().isEmpty()) {
@@ -249,6 +267,8 @@ void TFrmListKits::refreshKitRow(int row)
             m_kits->setItem(row, c, item);
         }
         item->setText(m_rules.kitText(kit, field));
+        if (isName(field))
+            item->setToolTip(item->text());
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (field == u"QTDE")
             flags |= Qt::ItemIsEditable;
@@ -291,8 +311,7 @@ void TFrmListKits::showKit(int row)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             // Free products in blue.
             item->setForeground(p.BONIFICADO == 1 ? QBrush(Qt::blue) : QBrush(Qt::black));
-            // The description gives way to the values at narrow widths: its hint shows it whole.
-            if (field == u"DESCRICAO")
+            if (isName(field))
                 item->setToolTip(item->text());
             if (field == u"BONIFICADO")
                 item->setTextAlignment(Qt::AlignCenter);
@@ -308,7 +327,8 @@ bool TFrmListKits::eventFilter(QObject* watched, QEvent* event)
     // A blocked kit takes no key in its quantity cell: each one tells why.
     if (watched == m_kits && event->type() == QEvent::KeyPress && m_kits->currentColumn() == quantityColumn()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool typing = !key->text().isEmpty() || key->key() == Qt::Key_F2;
+        // Tab and Esc lead elsewhere: no typing.
+        const bool typing = (!key->text().isEmpty() && key->text()[0].isPrint()) || key->key() == Qt::Key_F2;
         if (typing && !m_rules.isKitAllowed(m_kits->currentRow(), true))
             return true;
     }

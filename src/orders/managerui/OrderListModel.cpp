@@ -130,6 +130,9 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const
         return QBrush(QColor(0xC0, 0xC0, 0xC0));
     if (role == Qt::TextAlignmentRole && (index.column() == Total || index.column() == TotalSemST))
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    // The names, which their columns may cut, whole in their hints.
+    if (role == Qt::ToolTipRole && (index.column() == Cliente || index.column() == Empresa))
+        return index.column() == Cliente ? r.RAZAO : r.DESTINO;
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

@@ -142,9 +142,10 @@ void TFrmConsultaPedido::buildWindow()
     // The order key whole, whatever the font: never narrower than its eight digits.
     m_grid->horizontalHeader()->resizeSection(1, std::max(50, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12));
     m_grid->horizontalHeader()->resizeSection(2, 220);
-    // Every column as wide as its title and values (the branch's name whole); the customer's
-    // name takes what is left.
-    platform::ui::keepColumnsFitted(m_grid, 2, 120);
+    // Every column as wide as its title and values; the customer's name takes what is left, never
+    // less than its designed 220 pixels: a long branch name gives way to it first. A name cut
+    // shows whole in its hint.
+    platform::ui::keepColumnsFitted(m_grid, 2 /* "Cliente" */, 220, 6 /* "Empresa" */);
     createReturnViewer(page);
     m_jvOutlookSplitter1->handle(1)->installEventFilter(this);
     closeReturnViewer();

@@ -23,6 +23,11 @@ Money netUnitPrice(Money price, Money discountPercent)
         .truncatedToCents();
 }
 
+Money shownAmount(Money amount)
+{
+    return amount.truncatedToCents();
+}
+
 } // namespace orders::pricing
 
 namespace orders::pricing {

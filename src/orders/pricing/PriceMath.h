@@ -30,6 +30,13 @@ Money unitValue(Money price, Money discountPercent);
 // price x (1 - D/100) truncated toward zero to whole cents: the net unit price of the totals.
 Money netUnitPrice(Money price, Money discountPercent);
 
+// A money amount as every screen shows it: cut toward zero to whole cents, as the totals cut the
+// net price and the ST. A value a currency column keeps with four places (an ST of 14.1575, a
+// price of 12.3450) is shown as the amount the totals count (14,15; 12,34), so that one amount
+// reads the same wherever it is shown and the values of a line add up to what is shown beside
+// them.
+Money shownAmount(Money amount);
+
 } // namespace orders::pricing
 
 namespace orders::pricing {

@@ -63,6 +63,24 @@ Money itemSTAtTier(const ProductRow& row, int slot, const core::TDiretivas& d, b
     return computeLocalST(TaxParameters::of(row, row.STFIX, -1), row.desc[std::size_t(slot)], row.PRECO).ST;
 }
 
+Money tierPrice(const ProductRow& row, int slot, const core::TDiretivas& d, bool branchUsesST)
+{
+    const Money st = d.PRECO_ESCALA_ST == QLatin1String("S") ? itemSTAtTier(row, slot, d, branchUsesST) : Money();
+    return itemNetWithST(row.PRECO, row.desc[std::size_t(slot)], st);
+}
+
+void priceBestTier(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
+{
+    if (!row.MELHOR_PRECO)
+        return;
+    // Eligible slots have rising discounts: the last one is the best.
+    int best = -1;
+    for (int n = 0; n < TierSlots; ++n)
+        if (slotEligible(row, n))
+            best = n;
+    row.MELHOR_PRECO = best >= 0 ? tierPrice(row, best, d, branchUsesST) : shownAmount(*row.MELHOR_PRECO);
+}
+
 TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
 {
     TierStrip strip;
@@ -77,16 +95,15 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& d, bool 
         column.slot = n;
         column.quantity = row.qtde[i];
         column.cells << QStringLiteral("%1").arg(row.qtde[i], 2, 10, QLatin1Char('0')) << platform::os::Formats::twoDecimals(row.desc[i]);
-        // The tier's price as an item bought at that tier counts it (its net price and the ST
-        // it gets there, each cut to cents), so that the strip and the item agree to the cent.
-        const Money tierPrice = netUnitPrice(row.PRECO, row.desc[i]);
-        const Money withST = priceWithST ? itemSTAtTier(row, n, d, branchUsesST).truncatedToCents() : Money();
+        // The tier's price as an item bought at that tier counts it, so that the strip, the
+        // grid's scale price and the item agree to the cent.
+        const QString price = platform::os::Formats::twoDecimals(tierPrice(row, n, d, branchUsesST)).rightJustified(6);
         if (stRow) {
-            column.cells << (branchUsesST ? platform::os::Formats::twoDecimals(row.VLST[i].truncatedToCents()) : QString());
+            column.cells << (branchUsesST ? platform::os::Formats::twoDecimals(shownAmount(row.VLST[i])) : QString());
             if (priceRow)
-                column.cells << platform::os::Formats::twoDecimals(tierPrice + withST).rightJustified(6);
+                column.cells << price;
         } else if (priceRow) {
-            column.cells << platform::os::Formats::twoDecimals(tierPrice + withST).rightJustified(6);
+            column.cells << price;
         }
         strip.columns.push_back(std::move(column));
     }

@@ -55,6 +55,14 @@ TierStrip buildTierStrip(const ProductRow& row, const core::TDiretivas& directiv
 // tier's own with ST_PROGR "S", the product's with "O", else the local ST at the tier's discount
 // (none where the branch or USA_ST takes no ST). The strip's price row adds this one.
 Money itemSTAtTier(const ProductRow& row, int slot, const core::TDiretivas& directives, bool branchUsesST);
+// The price of one unit at the tier of `slot` as an item bought there counts it: its net price cut
+// to cents, plus (with PRECO_ESCALA_ST "S") the ST it gets there cut to cents. The strip's price
+// row and the grid's "Pr. Escala" (at the best tier) show it.
+Money tierPrice(const ProductRow& row, int slot, const core::TDiretivas& directives, bool branchUsesST);
+// "Pr. Escala" (MELHOR_PRECO) of a row that has one: the price of its best tier as the strip shows
+// it, when its tiers are in its slots; otherwise the best price its query or tier load gave,
+// cut to cents. An empty one stays empty.
+void priceBestTier(ProductRow& row, const core::TDiretivas& directives, bool branchUsesST);
 
 // How a cell of the strip is painted: `column` counts the label column as 0.
 enum class StripCellStyle { Label, Value, Reached };

@@ -34,6 +34,7 @@ void calculateProductRow(ProductRow& row, const core::TDiretivas& d, bool branch
         row.ST.reset();
         row.VRLIQ.reset();
     }
+    priceBestTier(row, d, branchUsesST);
 }
 
 void priceForQuantity(ProductRow& row, const core::TDiretivas& d, bool branchUsesST)
@@ -87,7 +88,10 @@ bool OwnItemRemoval::remove(const QString& orderKey, int product, const QString&
         if (s == m_item.get() || s == m_itemAnyUnit.get())
             removed = s->rowsAffected();
     }
-    m_sessao.commitRetaining();
+    // Nothing removed, nothing to commit: a new order that holds no item yet is committed only
+    // with its first one.
+    if (removed > 0)
+        m_sessao.commitRetaining();
     return removed > 0;
 }
 
@@ -121,8 +125,11 @@ std::optional<ProductDetail> SelectedProduct::selectionMoved(bool rowEditing)
         request.product = row->CODIGO.toInt();
         request.stock = row->ESTOQUE;
         request.startDiscount = row->DESCTOPADR;
-        if (m_tiers->loadRow(*row, request, false, ctx.panelVisible))
+        if (m_tiers->loadRow(*row, request, false, ctx.panelVisible)) {
+            // Its tiers now in its slots, the scale price is the strip's best tier.
+            priceBestTier(*row, d, ctx.branchUsesST);
             m_store.rowChanged(m_store.current());
+        }
     }
     detail.activeIngredient = activeIngredientText(row->principio);
     detail.reference = row->REFERENCIA;

@@ -157,7 +157,7 @@ bool TierLoader::loadRow(ProductRow& row, const TierRequest& request, bool bestP
         }
         // A scale price only where a tier beats the standard discount (none is the list's price).
         if (bestPriceOnly && !tiers->empty() && best > Money() && d.TIPO_ST == QLatin1String("F"))
-            loaded.MELHOR_PRECO = unitValue(loaded.PRECO, best) + bestST;
+            loaded.MELHOR_PRECO = itemNetWithST(loaded.PRECO, best, bestST);
         row = std::move(loaded);
         if (!bestPriceOnly)
             m_cache.insert({request.customer, request.condition, request.product});

@@ -14,12 +14,17 @@ QVariant money(const T& value)
     return QVariant::fromValue(value);
 }
 
-#define TEXT(NAME, MEMBER) {QStringLiteral(NAME), K::Text, {}, [](const ProductRow& r) { return QVariant(r.MEMBER); }}
-#define INT(NAME, MEMBER) {QStringLiteral(NAME), K::Integer, {}, [](const ProductRow& r) { return QVariant(r.MEMBER); }}
+#define TEXT(NAME, MEMBER) {QStringLiteral(NAME), K::Text, {}, [](const ProductRow& r) { return QVariant(r.MEMBER); }, false}
+#define INT(NAME, MEMBER) {QStringLiteral(NAME), K::Integer, {}, [](const ProductRow& r) { return QVariant(r.MEMBER); }, false}
+// A money column: AMOUNT and OPTAMOUNT hold money amounts, MONEY and OPTMONEY percentages and rates.
 #define MONEY(NAME, MEMBER, FORMAT) \
-    {QStringLiteral(NAME), K::Money, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }}
+    {QStringLiteral(NAME), K::Money, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }, false}
 #define OPTMONEY(NAME, MEMBER, FORMAT) \
-    {QStringLiteral(NAME), K::OptionalMoney, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }}
+    {QStringLiteral(NAME), K::OptionalMoney, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }, false}
+#define AMOUNT(NAME, MEMBER, FORMAT) \
+    {QStringLiteral(NAME), K::Money, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }, true}
+#define OPTAMOUNT(NAME, MEMBER, FORMAT) \
+    {QStringLiteral(NAME), K::OptionalMoney, QStringLiteral(FORMAT), [](const ProductRow& r) { return money(r.MEMBER); }, true}
 
 QList<ProductField> buildFields()
 {
@@ -30,7 +35,7 @@ QList<ProductField> buildFields()
         INT("CAIXA", CAIXA),
         TEXT("FABRICANTE", FABRICANTE),
         INT("QTDE", QTDE),
-        MONEY("PRECO", PRECO, "###,##0.00"),
+        AMOUNT("PRECO", PRECO, "###,##0.00"),
         INT("PRAZO", PRAZO),
         MONEY("DESCONTO", DESCONTO, "##0.00"),
         INT("ESTOQUE", ESTOQUE),
@@ -47,9 +52,9 @@ QList<ProductField> buildFields()
         TEXT("PRINCIPAL", PRINCIPAL),
         INT("COD_FORN", COD_FORN),
         INT("PROMO", PROMO),
-        MONEY("PRECO_IVA", PRECO_IVA, ""),
-        MONEY("PRECO_PMC", PRECO_PMC, ""),
-        MONEY("PRECO_FP", PRECO_FP, ""),
+        AMOUNT("PRECO_IVA", PRECO_IVA, ""),
+        AMOUNT("PRECO_PMC", PRECO_PMC, ""),
+        AMOUNT("PRECO_FP", PRECO_FP, ""),
         MONEY("ALIQUOTAICMSRET", ALIQUOTAICMSRET, ""),
         MONEY("ALIQUOTAICMS", ALIQUOTAICMS, ""),
         MONEY("BASEICMSRET", BASEICMSRET, ""),
@@ -64,29 +69,29 @@ QList<ProductField> buildFields()
         TEXT("VENCIDO", VENCIDO),
         INT("CDLINHA", CDLINHA),
         INT("ID_COND_ITEM", ID_COND_ITEM),
-        MONEY("PRECO_FABRICA", PRECO_FABRICA, "###,##0.00"),
+        AMOUNT("PRECO_FABRICA", PRECO_FABRICA, "###,##0.00"),
         TEXT("DESC_OUTRA_COND", DESC_OUTRA_COND),
         INT("MULTIPLO", MULTIPLO),
         INT("QTDE_MAX_PROD", QTDE_MAX_PROD),
         INT("QTDE_MIN_PROD", QTDE_MIN_PROD),
-        OPTMONEY("MELHOR_PRECO", MELHOR_PRECO, "###,###,##0.00"),
+        OPTAMOUNT("MELHOR_PRECO", MELHOR_PRECO, "###,###,##0.00"),
         TEXT("EAN13", EAN13),
         TEXT("COMPRADO_KIT", COMPRADO_KIT),
         TEXT("NOMEKIT", NOMEKIT),
         MONEY("ID_TRIBUTACAO_SUB", ID_TRIBUTACAO_SUB, ""),
         INT("ORDEM", ORDEM),
-        MONEY("PMC", PMC, "###,##0.00"),
+        AMOUNT("PMC", PMC, "###,##0.00"),
         TEXT("DESCRICAO_COMPLETA", DESCRICAO_COMPLETA),
         TEXT("TIPODESC", TIPODESC),
-        MONEY("VLST1", VLST[0], "###,##0.00"), MONEY("VLST2", VLST[1], "###,##0.00"),
-        MONEY("VLST3", VLST[2], "###,##0.00"), MONEY("VLST4", VLST[3], "###,##0.00"),
-        MONEY("VLST5", VLST[4], "###,##0.00"), MONEY("VLST6", VLST[5], "###,##0.00"),
-        MONEY("VLST7", VLST[6], "###,##0.00"), MONEY("VLST8", VLST[7], "###,##0.00"),
-        MONEY("ST_BKP", ST_BKP, "###,##0.00"),
-        MONEY("STFIX", STFIX, "###,##0.00"),
-        OPTMONEY("VRUNIT", VRUNIT, "###,##0.00"),
-        OPTMONEY("ST", ST, "###,##0.00"),
-        OPTMONEY("VRLIQ", VRLIQ, "###,##0.00"),
+        AMOUNT("VLST1", VLST[0], "###,##0.00"), AMOUNT("VLST2", VLST[1], "###,##0.00"),
+        AMOUNT("VLST3", VLST[2], "###,##0.00"), AMOUNT("VLST4", VLST[3], "###,##0.00"),
+        AMOUNT("VLST5", VLST[4], "###,##0.00"), AMOUNT("VLST6", VLST[5], "###,##0.00"),
+        AMOUNT("VLST7", VLST[6], "###,##0.00"), AMOUNT("VLST8", VLST[7], "###,##0.00"),
+        AMOUNT("ST_BKP", ST_BKP, "###,##0.00"),
+        AMOUNT("STFIX", STFIX, "###,##0.00"),
+        OPTAMOUNT("VRUNIT", VRUNIT, "###,##0.00"),
+        OPTAMOUNT("ST", ST, "###,##0.00"),
+        OPTAMOUNT("VRLIQ", VRLIQ, "###,##0.00"),
         OPTMONEY("PER_DESC_PRECO_FABRICA", PER_DESC_PRECO_FABRICA, "##0.00"),
     };
 }
@@ -95,6 +100,8 @@ QList<ProductField> buildFields()
 #undef INT
 #undef MONEY
 #undef OPTMONEY
+#undef AMOUNT
+#undef OPTAMOUNT
 
 } // namespace
 

@@ -94,6 +94,9 @@ struct ProductField
     // Display pattern of money columns ("###,##0.00" ...); empty for the others.
     QString displayFormat;
     QVariant (*get)(const ProductRow&);
+    // A money amount (a price, an ST, a value), as opposed to a percentage or a tax rate: shown
+    // the way the totals count it.
+    bool amount;
 };
 
 // Every column of the product list in the order of its definition.

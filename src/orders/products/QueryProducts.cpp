@@ -94,6 +94,15 @@ private:
 
 } // namespace
 
+QString readTermCostFactor(platform::db::Connection& db, platform::db::Transaction& sessao, int term)
+{
+    Statement factor(db, sessao, QStringLiteral("SELECT CUSTO_FIN FROM PRAZO WHERE ID_PRAZO = :ID_PRAZO"));
+    factor.param(QStringLiteral("ID_PRAZO")).setInteger(term);
+    sessao.startIfNeeded();
+    factor.execute();
+    return factor.eof() || factor.field(0).isNull() ? QString() : factor.field(0).asMoney().toPlainString();
+}
+
 void bindCalculaST(platform::db::Params& p, Money price, Money discount, const ProductRow& row, Money defaultST)
 {
     p.byName("PRECO_VENDA").setMoney(price);

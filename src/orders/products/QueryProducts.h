@@ -38,6 +38,10 @@ struct UnitListRow
     QString UNIDADE;
 };
 
+// CUSTO_FIN of the term as the header gives it to the product query: its plain text, empty when
+// the term has none (the factor is then 1).
+QString readTermCostFactor(platform::db::Connection& db, platform::db::Transaction& sessao, int term);
+
 // The thirteen arguments of SP_CALCULA_ST: a unit price, a discount, the row's tax values and
 // the ST that stands when no formula applies.
 void bindCalculaST(platform::db::Params& params, Money price, Money discount, const ProductRow& row, Money defaultST);

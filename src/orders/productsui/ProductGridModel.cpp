@@ -1,5 +1,6 @@
 #include "orders/productsui/ProductGridModel.h"
 
+#include "orders/pricing/PriceMath.h"
 #include "orders/products/ProductGridKeys.h"
 #include "orders/products/TextRules.h"
 #include "platform/os/Formats.h"
@@ -19,6 +20,14 @@ namespace {
 bool same(const QString& field, const char* name)
 {
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A money column's text: an amount as the totals count it (the ST of 14.1575 reads 14,15 here as
+// in the items grid and in "Vr.liq.+ST"), a percentage by its display format.
+QString money(const ProductField& f, Money value)
+{
+    return Formats::formatFloat(f.displayFormat.isEmpty() ? u"0.00" : QStringView(f.displayFormat),
+                                f.amount ? pricing::shownAmount(value) : value);
 }
 
 } // namespace
@@ -167,10 +176,10 @@ QVariant ProductGridModel::display(const ProductRow& row, const ColumnInfo& colu
     case ProductFieldKind::Integer:
         return QString::number(v.toInt());
     case ProductFieldKind::Money:
-        return Formats::formatFloat(f->displayFormat.isEmpty() ? u"0.00" : QStringView(f->displayFormat), v.value<Money>());
+        return money(*f, v.value<Money>());
     case ProductFieldKind::OptionalMoney: {
         const auto m = v.value<std::optional<Money>>();
-        return m ? Formats::formatFloat(f->displayFormat.isEmpty() ? u"0.00" : QStringView(f->displayFormat), *m) : QString();
+        return m ? money(*f, *m) : QString();
     }
     }
     return {};

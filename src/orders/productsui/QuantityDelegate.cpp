@@ -34,6 +34,13 @@ void QuantityDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 
 bool QuantityDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc leaves the quantity as Enter does: what was typed is kept, and the closing checks it.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && qobject_cast<QLineEdit*>(watched)) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, static_cast<QKeyEvent*>(event)->modifiers());
+        QStyledItemDelegate::eventFilter(watched, &enter);
+        return true;
+    }
     // The delegate's own handling first: a key that closes the editor posts before this runs.
     const bool handled = QStyledItemDelegate::eventFilter(watched, event);
     if (event->type() == QEvent::KeyRelease)

@@ -5,8 +5,8 @@
 namespace orders {
 
 // The editor of the quantity column: a line of up to six digits (what QTDE holds). The value
-// goes to the model when the edit is committed (Enter, leaving the cell), and the model's
-// setData applies the row's rules.
+// goes to the model when the edit is committed (Enter or Esc, leaving the cell), and the
+// model's setData applies the row's rules.
 class QuantityDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

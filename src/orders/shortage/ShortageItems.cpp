@@ -1,8 +1,13 @@
 #include "orders/shortage/ShortageItems.h"
 
+#include "orders/items/ItemCommit.h"
+#include "orders/items/TextPrices.h"
+#include "orders/pricing/LinePricing.h"
 #include "platform/db/Statement.h"
 
 #include <QMap>
+
+#include <limits>
 
 namespace orders {
 
@@ -88,23 +93,29 @@ int storeShortageItems(platform::db::Connection& db, platform::db::Transaction& 
             order.push_back(line.product);
         quantities[line.product] += line.quantity;
     }
-    Statement known(db, sessao, QStringLiteral("SELECT 1 FROM PRODUTO WHERE COD_PROD = :COD_PROD"));
+    if (order.isEmpty())
+        return 0;
+    // Each line priced as the order window prices it keyed on this header, and stored as its
+    // commit stores it.
+    pricing::LinePricing pricing(db, sessao, directives,
+                                 {key, int(header.customer), int(header.branch), int(header.condition), int(header.term)});
     int stored = 0;
     for (const qint64 product : std::as_const(order)) {
-        known.param(QStringLiteral("COD_PROD")).setInteger(product);
-        known.execute();
-        const bool exists = !known.eof();
-        known.close();
-        if (!exists) {
-            leftOut << QStringLiteral("Pedido %1: produto %2 (quantidade %3) deixado de fora.")
-                           .arg(key)
-                           .arg(product)
-                           .arg(quantities.value(product));
+        const qint64 quantity = quantities.value(product);
+        const std::optional<ProductRow> row =
+            product > 0 && product <= std::numeric_limits<int>::max() && quantity <= std::numeric_limits<int>::max()
+                ? pricing.price(int(product), int(quantity))
+                : std::nullopt;
+        if (!row) {
+            leftOut << QStringLiteral("Pedido %1: produto %2 (quantidade %3) deixado de fora.").arg(key).arg(product).arg(quantity);
             continue;
         }
-        (void)items::InsertPricedItem(db, sessao, directives, cipher, key, product, quantities.value(product), QString(), header);
+        items::insertTypedLine(db, sessao, directives, cipher, key, items::typedLine(*row));
         ++stored;
     }
+    // The deciphered working copy follows the items at once, as after the window's commit.
+    if (stored > 0 && directives.pricesEnciphered())
+        items::refillWorkingCopy(db, sessao, cipher, key, false);
     return stored;
 }
 

@@ -11,9 +11,10 @@
 namespace orders {
 
 // The one rule of a shortage order, whether the order manager's "Ped. de Faltas" or the shortage
-// import makes it: a billed order gets one shortage order, and its missing items are priced by
-// `PriceItem` at the billed order's customer, condition and term (and the branch that bills it),
-// as the product search prices them.
+// import makes it: a billed order gets one shortage order, and its missing items are priced at
+// the billed order's customer, condition and term (and the branch that bills it) as the order
+// window prices the same lines keyed on that header (`pricing::LinePricing`): the term's price,
+// the tier the quantity reaches, the ST; stored as the window's commit stores them.
 
 // The billed order a shortage order carries the missing items of.
 struct BilledOrder
@@ -44,9 +45,11 @@ struct ShortageLine
     qint64 quantity = 0;
 };
 
-// Stores the missing items into the order `key` through `InsertPricedItem` at `header`: the
-// quantities of one product added up; a quantity below 1, or a product the load no longer carries
-// (it has no price), left out with a line in `leftOut`. Returns the number of items stored.
+// Stores the missing items into the order `key`, priced at `header` as the window prices them:
+// the quantities of one product added up (the tier is the one the sum reaches); a quantity below
+// 1 left out, and a product the product search no longer finds left out with a line in `leftOut`.
+// With enciphered prices the deciphered working copy is refreshed. Returns the number of items
+// stored.
 int storeShortageItems(platform::db::Connection& db, platform::db::Transaction& sessao,
                        const core::TDiretivas& directives, const core::PriceCipher* cipher, const QString& key,
                        const items::PricingHeader& header, const QVector<ShortageLine>& lines, QStringList& leftOut);

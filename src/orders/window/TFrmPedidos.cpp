@@ -23,7 +23,6 @@
 #include "orders/productsui/ProductFilterPanel.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/TFrmPesquisaForn.h"
-#include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -167,18 +166,39 @@ void TFrmPedidos::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    focusRow(HeaderRow::Customer);
+    // Before the first key can arrive: an order with items takes what is typed in its search
+    // box (its header is locked, and the term's lookup, the first control left enabled, would
+    // take a product code's first digit for a term and reprice the items).
+    focusAsOpened();
     // The pointer to the window's top left corner, away from the controls' hints.
     QCursor::setPos(15, 30);
     QTimer::singleShot(0, this, [this] { showDocumentsAlert(); });
 }
 
+void TFrmPedidos::focusAsOpened()
+{
+    focusRow(HeaderRow::Customer);
+    if (m_session->hasItems() && m_edConsulta->isVisibleTo(this) && m_edConsulta->isEnabled())
+        m_edConsulta->setFocus(Qt::OtherFocusReason);
+}
+
 void TFrmPedidos::FormActivate()
 {
-    // The documents alert belongs to the window's opening, which leaves the focus where the show
-    // steps put it.
-    if (m_closed || m_activating || m_opening)
+    if (m_closed || m_activating)
         return;
+    // The documents alert belongs to the window's opening: the focus goes back where the show
+    // steps put it (the customer of a new order, the search box of an order with items).
+    if (m_opening) {
+        m_activating = true;
+        focusAsOpened();
+        m_activating = false;
+        return;
+    }
+    // "Quantidade inválida!" closed: the keys go back to the quantity the user was typing.
+    if (m_refusalShowing && m_refusalFrom && m_refusalFrom->isVisibleTo(this) && m_refusalFrom->isEnabled()) {
+        m_refusalFrom->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_activating = true;
     runGuarded([this] {
         // A header lookup other than the customer's that had the focus is left as moving the focus

@@ -106,7 +106,12 @@ public:
     // `FormActivate`: the user is back on the window, a dialog over it having closed. The focus
     // goes to "Consulta" on an order without items, to the search box on one with items (the
     // customer lookup first, without its exit), so that what the user types next lands there.
+    // Two dialogs return elsewhere: the documents alert of the opening (where the show steps
+    // put the focus) and "Quantidade inválida!" (the grid the quantity was typed in).
     void FormActivate();
+    // Where the show steps leave the focus: the customer lookup, or the search box once the
+    // order has items.
+    void focusAsOpened();
     OrderSession& session() { return *m_session; }
     // The product search (search box, filter radios, product panel and grid).
     ProductSearch& productSearch() { return *m_productSearch; }
@@ -278,6 +283,8 @@ private:
     std::unique_ptr<pricing::SelectedProduct> m_selected;
     std::unique_ptr<pricing::ProductDetail> m_detail;
     bool m_refusalShowing = false;
+    // The grid a refused quantity was typed in: the user goes on there once the refusal closes.
+    QPointer<QWidget> m_refusalFrom;
     SheetImportOutside m_sheetImportOutside;
     bool m_sheetImportRunning = false; // the window's events go on while the reader reads
     bool m_typedPending = false; // quantities typed in the product list and not committed yet

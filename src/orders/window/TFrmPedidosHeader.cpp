@@ -23,7 +23,6 @@
 #include "orders/productsui/ProductFilterPanel.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/TFrmPesquisaForn.h"
-#include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -275,7 +274,7 @@ void TFrmPedidos::refreshLookup(HeaderRow row)
     }
     switch (row) {
     case HeaderRow::Customer:
-        titles = {QStringLiteral("Código"), QStringLiteral("Razão social"), QString(), QStringLiteral("Bairro")};
+        titles = {QStringLiteral("Código"), QStringLiteral("Razão social"), QStringLiteral("UF"), QStringLiteral("Bairro")};
         textColumn = 1;
         break;
     case HeaderRow::Branch: titles = {QStringLiteral("Empresa")}; break;

@@ -22,7 +22,6 @@
 #include "orders/productsui/ProductFilterPanel.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/TFrmPesquisaForn.h"
-#include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"

@@ -18,7 +18,6 @@
 #include "orders/products/SearchKinds.h"
 #include "orders/productsui/ProductSearchWidgets.h"
 #include "orders/productsui/QuantityDelegate.h"
-#include "platform/db/Statement.h"
 #include "platform/os/Formats.h"
 #include "platform/ui/Dialogs.h"
 
@@ -449,8 +448,14 @@ void TFrmPedidos::presentRefusal(const pricing::InvalidQuantity& refusal)
     m_refusalShowing = true;
     ++m_refusalCount;
     QTimer::singleShot(0, this, [this, refusal] {
+        QWidget* focus = focusWidget();
+        m_refusalFrom = nullptr;
+        for (QWidget* grid : {static_cast<QWidget*>(m_gridProdutos), static_cast<QWidget*>(m_gridItens)})
+            if (grid && focus && (focus == grid || grid->isAncestorOf(focus)))
+                m_refusalFrom = grid;
         pricing::InvalidQuantityDialog::present(refusal, this);
         m_refusalShowing = false;
+        m_refusalFrom = nullptr;
     });
 }
 

@@ -70,12 +70,7 @@ void TFrmPedidos::wireProductSearch()
         h.condition = m_session->rowValue(HeaderRow::Condition).value_or(0);
         h.term = m_session->rowValue(HeaderRow::Term).value_or(0);
         // The selected term's cost factor (CUSTO_FIN); empty counts as 1.
-        platform::db::Statement factor(m_session->db(), m_session->Sessao(),
-                                       QStringLiteral("SELECT CUSTO_FIN FROM PRAZO WHERE ID_PRAZO = :ID_PRAZO"));
-        factor.param(QStringLiteral("ID_PRAZO")).setInteger(h.term);
-        m_session->Sessao().startIfNeeded();
-        factor.execute();
-        h.termCostFactor = factor.eof() || factor.field(0).isNull() ? QString() : factor.field(0).asMoney().toPlainString();
+        h.termCostFactor = readTermCostFactor(m_session->db(), m_session->Sessao(), h.term);
         return h;
     };
 

@@ -91,6 +91,9 @@ void TFrmPedidos::importSpreadsheet(const QString& file)
         }
         refreshHeader();
     });
+    // The import's dialogs closed while the items were not read back yet: an order that has
+    // items now takes the next keys in its search box.
+    FormActivate();
 }
 
 } // namespace orders

@@ -18,6 +18,11 @@ bool DbError::hasGdsCode(long code) const
     return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();
 }
 
+bool DbError::hasSystemError(int error) const
+{
+    return std::find(m_systemErrors.begin(), m_systemErrors.end(), error) != m_systemErrors.end();
+}
+
 bool DbError::isKeyViolation() const
 {
     return hasGdsCode(gds::uniqueKeyViolation) || hasGdsCode(gds::duplicateValue);

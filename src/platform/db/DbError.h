@@ -26,12 +26,17 @@ public:
     // The SQLCODE the engine derives from the status (-803 for a unique key violation, ...).
     int sqlCode() const { return m_sqlCode; }
     const QString& sqlState() const { return m_sqlState; }
+    // The system's error numbers the engine reported with it (errno: ENOSPC for a full disk).
+    const std::vector<int>& systemErrors() const { return m_systemErrors; }
+    void setSystemErrors(std::vector<int> errors) { m_systemErrors = std::move(errors); }
+    bool hasSystemError(int error) const;
 
 private:
     QString m_message;
     std::vector<long> m_gdsCodes;
     int m_sqlCode = 0;
     QString m_sqlState;
+    std::vector<int> m_systemErrors;
 };
 
 // ISC codes that callers test (the values of Firebird's iberror.h).

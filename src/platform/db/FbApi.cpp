@@ -36,10 +36,13 @@ DbError errorFromStatus(Firebird::IStatus* status)
     const intptr_t* vector = status->getErrors();
 
     std::vector<long> codes;
+    std::vector<int> systemErrors;
     for (const intptr_t* p = vector; *p != isc_arg_end;) {
         const intptr_t kind = p[0];
         if (kind == isc_arg_gds)
             codes.push_back(static_cast<long>(p[1]));
+        if (kind == isc_arg_unix)
+            systemErrors.push_back(static_cast<int>(p[1]));
         if (kind == isc_arg_cstring)
             p += 3;
         else
@@ -58,7 +61,9 @@ DbError errorFromStatus(Firebird::IStatus* status)
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, vector);
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
-    return DbError(text, std::move(codes), sqlCode, QString::fromLatin1(state));
+    DbError error(text, std::move(codes), sqlCode, QString::fromLatin1(state));
+    error.setSystemErrors(std::move(systemErrors));
+    return error;
 }
 
 DbError layerError(const QString& message, long gdsCode, int sqlCode)

@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -21,9 +22,13 @@
 
 // The engine learns the scheme of local pages before it starts (at the application's creation):
 // the scheme is not local (its pages reach no file: address) and allows no cross-origin reading.
-// WebRTC's sockets (STUN, TURN, ICE checks, mDNS) leave the engine without a request the
-// interceptor sees: the engine is told to open no UDP of its own for it, and every page loses the
-// API before its scripts run (BrowserView).
+// Some of the engine's ways out go without a request the interceptor sees, to an address of the
+// page's choice, over UDP:
+// - WebRTC's sockets (STUN, TURN, ICE checks, mDNS): the engine is told to open no UDP of its
+//   own for it, and every page loses the API before its scripts run (BrowserView);
+// - WebTransport (QUIC): the engine offers no such API, in a window or a worker, and every page
+//   loses it before its scripts run as well;
+// - HTTP/3, which a site's answer may move to another host and port: the engine speaks no QUIC.
 static void prepareWebEngine()
 {
     QWebEngineUrlScheme scheme(platform::html::UrlPolicy::PageScheme.toLatin1());
@@ -31,10 +36,16 @@ static void prepareWebEngine()
     scheme.setFlags({});
     QWebEngineUrlScheme::registerScheme(scheme);
 
-    // Last, so that no earlier flag of the environment undoes it.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-                                                     " --webrtc-ip-handling-policy=disable_non_proxied_udp").trimmed());
+    // Last, so that no earlier flag of the environment undoes it; the engine takes the last
+    // value of a flag, so features the environment turns off stay off with ours.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray disabledFeatures = "WebTransport";
+    static const QRegularExpression disabling(QStringLiteral(R"((?:^|\s)--disable-blink-features=(\S+))"));
+    for (auto match = disabling.globalMatch(QString::fromLocal8Bit(flags)); match.hasNext();)
+        disabledFeatures += ',' + match.next().captured(1).toLocal8Bit();
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --disable-quic --disable-blink-features=" + disabledFeatures;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 Q_COREAPP_STARTUP_FUNCTION(prepareWebEngine)
 
@@ -122,9 +133,9 @@ private:
     std::shared_ptr<Guard> m_guard;
 };
 
-// Runs in every frame before the page's own scripts: the peer-connection API goes, so no page
-// opens a connection the view cannot confine. Every RTC name goes (the constructors and what
-// hangs off them), whatever the engine's version offers. A frame's first, empty document gets no
+// Runs in every frame before the page's own scripts: the peer-connection and WebTransport APIs
+// go, so no page opens a connection the view cannot confine. Every RTC and WebTransport name goes
+// (the constructors and what hangs off them), whatever the engine's version offers. A frame's first, empty document gets no
 // script of the engine's, yet its window can be reached at once: every window this one reaches
 // loses the API too, when a frame is inserted (by the parser, seen before its next script runs,
 // or by any of the DOM's ways of inserting) and when a frame's window or document is asked for;
@@ -144,7 +155,7 @@ const char* const NoPeerConnections = R"JS(
         } catch (e) { return; }
         guarded.add(win);
         for (const name of names) {
-            if (/^(webkit)?RTC/.test(name)) { try { delete win[name]; } catch (e) {} }
+            if (/^(webkit)?RTC|^WebTransport/.test(name)) { try { delete win[name]; } catch (e) {} }
         }
         const after = (proto, name) => {
             const d = Object.getOwnPropertyDescriptor(proto, name);

@@ -31,10 +31,15 @@ namespace {
 constexpr int idleSliceMs = 20;
 constexpr qsizetype readChunk = 256 * 1024;
 
+// The reasons of the queued errors, for the caller that tells them apart.
+thread_local std::vector<int> lastReasons;
+
 QString sslErrors()
 {
     QStringList texts;
+    lastReasons.clear();
     while (const unsigned long code = ERR_get_error()) {
+        lastReasons.push_back(ERR_GET_REASON(code));
         char text[256];
         ERR_error_string_n(code, text, sizeof text);
         texts << QString::fromLatin1(text);
@@ -77,6 +82,7 @@ struct LineClient::Impl
     std::unique_ptr<SSL, SslFree> ssl;
     int fd = -1;
     int readTimeoutMs = 999999;
+    ConnectFault connectFault = ConnectFault::None;
     IdleHook idle;
     const QElapsedTimer* waiting = nullptr; // the clock of the TLS call under way
     QByteArray buffer;
@@ -196,6 +202,8 @@ LineClient::~LineClient() = default;
 
 bool LineClient::isConnected() const { return m_impl->ssl != nullptr; }
 
+LineClient::ConnectFault LineClient::connectFault() const { return m_impl->connectFault; }
+
 void LineClient::disconnect() { m_impl->close(true); }
 
 void LineClient::setReadTimeout(int milliseconds) { m_impl->readTimeoutMs = std::max(1, milliseconds); }
@@ -208,6 +216,7 @@ Status LineClient::connect(const QString& host, quint16 port, const TlsOptions& 
     ignoreBrokenPipes();
     Impl& d = *m_impl;
     d.close(false);
+    d.connectFault = ConnectFault::Unreachable;
     const QByteArray hostBytes = host.trimmed().toUtf8();
     if (hostBytes.isEmpty())
         return Status::failure(QStringLiteral("endereço do servidor vazio"));
@@ -251,6 +260,7 @@ Status LineClient::connect(const QString& host, quint16 port, const TlsOptions& 
     if (d.fd < 0)
         return Status::failure(QStringLiteral("%1:%2: %3").arg(host).arg(port).arg(lastError));
 
+    d.connectFault = ConnectFault::Handshake;
     ERR_clear_error();
     d.ctx.reset(SSL_CTX_new(TLS_client_method()));
     if (!d.ctx)
@@ -284,14 +294,27 @@ Status LineClient::connect(const QString& host, quint16 port, const TlsOptions& 
         SSL_set_hostflags(d.ssl.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     }
     const qint64 left = std::max<qint64>(1, options.connectTimeoutMs - clock.elapsed());
+    lastReasons.clear();
     const Status shaken = d.drive([&] { return SSL_connect(d.ssl.get()); }, "TLS", left);
     if (!shaken) {
         const long verify = d.ssl ? SSL_get_verify_result(d.ssl.get()) : X509_V_OK;
+        const auto versionRefused = [] {
+            for (const int reason : lastReasons) {
+                if (reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION || reason == SSL_R_UNSUPPORTED_PROTOCOL
+                    || reason == SSL_R_NO_PROTOCOLS_AVAILABLE)
+                    return true;
+            }
+            return false;
+        };
+        d.connectFault = verify != X509_V_OK ? ConnectFault::Certificate
+                       : versionRefused()    ? ConnectFault::ProtocolVersion
+                                             : ConnectFault::Handshake;
         const QString text = verify != X509_V_OK
             ? QStringLiteral("certificado do servidor recusado: %1").arg(QString::fromLatin1(X509_verify_cert_error_string(verify)))
             : shaken.error();
         return d.fail(text);
     }
+    d.connectFault = ConnectFault::None;
     return {};
 }
 

@@ -29,6 +29,10 @@ public:
     // Takes each block of a counted read; a failure ends the read (the rest is not read).
     using Sink = std::function<platform::os::Status(QByteArrayView block)>;
 
+    // Why the last connect() failed: the server not reached, its certificate refused, its protocol
+    // version refused, or its handshake failed otherwise.
+    enum class ConnectFault { None, Unreachable, Certificate, ProtocolVersion, Handshake };
+
     LineClient();
     ~LineClient();
     LineClient(const LineClient&) = delete;
@@ -38,6 +42,7 @@ public:
     // with the server name sent (when host is a name) and the certificate chain and name checked.
     platform::os::Status connect(const QString& host, quint16 port, const TlsOptions& options);
     bool isConnected() const;
+    ConnectFault connectFault() const;
     // Closes the connection (a TLS close notice is sent when possible). Nothing happens when not
     // connected.
     void disconnect();

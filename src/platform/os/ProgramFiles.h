@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <array>
+
 namespace platform::os {
 
 // The file names of the three programs and of the program files that travel between them, in
@@ -25,10 +27,13 @@ inline constexpr QStringView ConvertLibrary = u"Convert.so";
 inline constexpr QStringView BrevantoLibrary = u"Brevanto.so";
 
 // Names that arrive from the server keep the names the server gives them.
-// A new updater received with a load or with a return (a plain copy of the program file).
-inline constexpr QStringView ReceivedUpdater = u"Sorvanel._zip";
 // A new updater installed with the promotional page.
 inline constexpr QStringView PromoUpdater = u"IMG\\promo\\Sorvanel.exe";
+// Every place a new updater waits for the start to put it in place of the updater, in the order
+// the start takes them (the last one wins): the promotional page's, and the one received with a
+// load or with a return, `Sorvanel._zip` (a plain copy of the program file, not an archive).
+inline constexpr std::array<QStringView, 3> UpdaterCopies{PromoUpdater, u"Receber\\pedido\\Sorvanel._zip",
+                                                          u"Receber\\tudo\\Sorvanel._zip"};
 // The entry of a version package that holds Tessora's new program file.
 inline constexpr QStringView VersionPackageEntry = u"tessora";
 // The program whose processes the updater ends before it touches any file.

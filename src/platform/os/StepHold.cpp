@@ -60,6 +60,14 @@ void StepHold::at(QStringView step)
         return;
     std::fprintf(stderr, "held at %s\n", step.toUtf8().constData());
     std::fflush(stderr);
+    // A program started by another program (its output not the test's to read) is found held,
+    // and by its process id, through a file the test names.
+    if (const QString notice = qEnvironmentVariable("TESSORA_HOLD_NOTICE"); !notice.isEmpty()) {
+        if (std::FILE* file = std::fopen(notice.toLocal8Bit().constData(), "a")) {
+            std::fprintf(file, "held at %s %lld\n", step.toUtf8().constData(), static_cast<long long>(::getpid()));
+            std::fclose(file);
+        }
+    }
     // The release comes from another thread (a signal taken) or from the test's own line.
     bool inputOpen = true;
     while (!(release() && release()()) && !lineArrived(2, inputOpen)) {

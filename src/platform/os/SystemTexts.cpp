@@ -12,8 +12,18 @@ struct Known
     const char* sentence;
 };
 
+constexpr const char* NotItsAddress =
+    "O certificado do servidor não é do endereço em tessora.ini: o endereço pode estar errado, ou outro servidor respondeu "
+    "no lugar do da distribuidora. Confira o endereço do servidor com a distribuidora ou avise o suporte.";
+constexpr const char* UntrustedRoot =
+    "O certificado do servidor não é de uma autoridade confiável: pode ser outro servidor no lugar do da distribuidora. "
+    "Avise o suporte.";
+constexpr const char* OldProtocol =
+    "O servidor só aceita uma versão antiga do protocolo de segurança (TLS), que este computador recusa por não ser "
+    "segura. Avise o suporte: o servidor precisa ser atualizado.";
+
 // The more particular phrases first: an engine text holds several of them.
-const std::array<Known, 18> KnownTexts{{
+const std::array<Known, 31> KnownTexts{{
     {"File size is less than expected",
      "O arquivo do banco de dados está incompleto, menor do que deveria (foi cortado ou copiado pela metade). "
      "Restaure uma cópia de segurança do banco de dados ou avise o suporte."},
@@ -28,6 +38,7 @@ const std::array<Known, 18> KnownTexts{{
     {"deadlock", "O banco de dados está ocupado com outra operação. Aguarde um momento e tente de novo."},
     {"No space left on device", "Não há mais espaço no disco. Libere espaço e tente de novo."},
     {"Permission denied", "O sistema negou acesso a um arquivo ou pasta. Verifique as permissões da pasta do programa ou avise o suporte."},
+    {"Is a directory", "Há uma pasta com o nome do arquivo a gravar. Renomeie ou remova essa pasta e tente de novo."},
     {"Read-only file system", "O disco não aceita gravação. Verifique o disco ou avise o suporte."},
     {"I/O error", "Falhou a leitura ou a gravação de um arquivo no disco. Verifique o disco e tente de novo; se continuar, avise o suporte."},
     {"Connection refused",
@@ -42,6 +53,24 @@ const std::array<Known, 18> KnownTexts{{
      "O nome do servidor não foi encontrado. Verifique a conexão com a internet e o endereço em tessora.ini."},
     {"Temporary failure in name resolution",
      "O nome do servidor não pôde ser procurado. Verifique a conexão com a internet e tente de novo."},
+    // OpenSSL's reasons for a server it does not trust, or cannot talk to.
+    {"IP address mismatch", NotItsAddress},
+    {"hostname mismatch", NotItsAddress},
+    {"certificate has expired",
+     "O certificado do servidor está vencido, ou a data deste computador está errada. Confira a data e a hora do "
+     "computador; se estiverem certas, avise o suporte."},
+    {"certificate is not yet valid",
+     "O certificado do servidor ainda não vale, ou a data deste computador está errada. Confira a data e a hora do "
+     "computador; se estiverem certas, avise o suporte."},
+    {"unable to get local issuer certificate", UntrustedRoot},
+    {"self-signed certificate", UntrustedRoot},
+    {"self signed certificate", UntrustedRoot},
+    {"unable to verify the first certificate", UntrustedRoot},
+    {"certificate verify failed",
+     "O certificado do servidor foi recusado: pode ser outro servidor no lugar do da distribuidora. Avise o suporte."},
+    {"alert protocol version", OldProtocol},
+    {"unsupported protocol", OldProtocol},
+    {"no protocols available", OldProtocol},
 }};
 
 // The most particular phrase the text holds; `at` is where the first of all the phrases it holds

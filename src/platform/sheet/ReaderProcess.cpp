@@ -163,7 +163,13 @@ public:
             const rlimit as{memory, memory};
             const rlimit cpu{seconds, seconds + 1};
             const rlimit none0{0, 0};
+#if !defined(__SANITIZE_ADDRESS__)
             ::setrlimit(RLIMIT_AS, &as);
+#else
+            // AddressSanitizer maps terabytes of shadow memory at start: in a sanitizer build the
+            // reader runs without its address-space limit (the time and file limits stay).
+            (void)as;
+#endif
             ::setrlimit(RLIMIT_CPU, &cpu);
             ::setrlimit(RLIMIT_CORE, &none0);
             ::setrlimit(RLIMIT_FSIZE, &none0);  // the reader writes no file

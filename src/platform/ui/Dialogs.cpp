@@ -94,8 +94,9 @@ Answer Dialogs::defaultAnswer(const ButtonDialog& dialog)
 
 QString Dialogs::displayText(const QString& text)
 {
-    // Whatever a message quotes, a box never lays out more than a screen can show.
-    QString shown = platform::os::quotedPart(text, MaxShownLength);
+    // Whatever a message quotes, a box never lays out more than a screen can show, and no control
+    // character but its own line breaks reaches it.
+    QString shown = platform::os::shownStart(text, MaxShownLength);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(u'\r', u'\n');
     return shown;

@@ -118,7 +118,7 @@ Result<QList<ZipEntry>> listZip(const QString& archivePath)
 }
 
 Result<ExtractReport> extractZip(const QString& archivePath, const QString& targetFolder, FolderNames folderNames,
-                                 const std::function<bool(const QStringList&)>& refused)
+                                 const std::function<QString(const QStringList&)>& refusal)
 {
     using R = Result<ExtractReport>;
     auto archive = openArchive(archivePath, ZIP_RDONLY);
@@ -142,17 +142,21 @@ Result<ExtractReport> extractZip(const QString& archivePath, const QString& targ
             report.skipped << SkippedEntry{entry->name, components.error()};
             continue;
         }
-        if (entry->isFolder) {
-            if (folderNames == FolderNames::Drop)
-                continue;
-            if (Status made = writer.makeFolder(*components); !made)
-                report.skipped << SkippedEntry{entry->name, made.error()};
+        if (entry->isFolder && folderNames == FolderNames::Drop)
             continue;
-        }
         if (folderNames == FolderNames::Drop)
             components.value() = QStringList{components->last()};
-        if (refused && refused(*components)) {
-            report.skipped << SkippedEntry{entry->name, QStringLiteral("não pode ser substituído por um arquivo recebido")};
+        // A folder is judged where it lands as a file is: a folder made where a file is
+        // expected stands for that file to whoever only asks whether it is there.
+        if (refusal) {
+            if (const QString why = refusal(*components); !why.isEmpty()) {
+                report.skipped << SkippedEntry{entry->name, why};
+                continue;
+            }
+        }
+        if (entry->isFolder) {
+            if (Status made = writer.makeFolder(*components); !made)
+                report.skipped << SkippedEntry{entry->name, made.error()};
             continue;
         }
         auto file = writer.startFile(*components);

@@ -42,10 +42,11 @@ platform::os::Result<QList<ZipEntry>> listZip(const QString& archive);
 // written. Each file appears whole or not at all. An archive that cannot be opened, or an entry
 // whose data are damaged or cannot be written, ends the extraction with an error; the files
 // written before it stay.
-// `refused`, when given, names entries (by their confined components) that are skipped too.
+// `refusal`, when given, is asked about every entry (file or folder, by its confined components
+// as it lands): an entry it gives a reason for is skipped with that reason.
 platform::os::Result<ExtractReport> extractZip(const QString& archive, const QString& targetFolder,
                                                FolderNames folderNames,
-                                               const std::function<bool(const QStringList&)>& refused = {});
+                                               const std::function<QString(const QStringList&)>& refusal = {});
 
 // Adds files to an archive under their bare names (without folders), creating the archive when
 // missing and replacing entries of the same name. The archive is rewritten under a temporary

@@ -10,6 +10,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/Desktop.h"
 #include "support/Waiting.h"
+#include "support/WindowPing.h"
 #include "../../orders/DemoOrderFolder.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ protected:
     {
         ASSERT_TRUE(m_desktop.up()) << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed; "
                                      << m_desktop.failure().toStdString();
+        ASSERT_TRUE(m_ping.connected());
         ASSERT_TRUE(m_runtime.isValid());
         for (const char* shipped : {"db.XML", "CONF.json", "settings.conf"})
             m_folder.ship(QLatin1String(shipped));
@@ -65,8 +67,9 @@ protected:
         }
     }
 
-    // Starts the program and waits for its main window, with the focus.
-    void start()
+    // Starts the program and waits for its main window, with the focus. With `holdAt` it holds
+    // at that step of its work when it comes to it (waitUntilHeld()).
+    void start(const QString& holdAt = {})
     {
         if (m_tessora && m_tessora->state() != QProcess::NotRunning)
             FAIL() << "the previous run still goes on";
@@ -75,14 +78,23 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+        if (!holdAt.isEmpty())
+            env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), holdAt);
         m_tessora->setProcessEnvironment(env);
-        m_tessora->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_tessora->setProcessChannelMode(holdAt.isEmpty() ? QProcess::ForwardedChannels : QProcess::MergedChannels);
         m_tessora->setWorkingDirectory(m_folder.path());
         m_tessora->start(m_folder.file(QStringLiteral("tessora")), {});
         ASSERT_TRUE(m_tessora->waitForStarted());
         // A second copy would end at once and show nothing: this one comes up as the only one.
         ASSERT_TRUE(waitForWindow(MainWindow)) << "the program did not come up";
         ASSERT_EQ(m_tessora->state(), QProcess::Running);
+        m_mainWindow = QString::fromUtf8(m_desktop.tool(QStringLiteral("xdotool"),
+                                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                         QString::number(m_tessora->processId()), QStringLiteral("--name"), MainWindow}))
+                           .split(u'\n', Qt::SkipEmptyParts)
+                           .value(0)
+                           .toUInt();
+        ASSERT_NE(m_mainWindow, 0U);
         settle();
         ASSERT_TRUE(activate(MainWindow));
     }
@@ -94,6 +106,7 @@ protected:
         if (m_tessora && m_tessora->state() != QProcess::NotRunning)
             FAIL() << "the previous run still goes on";
         m_tessora = std::make_unique<QProcess>();
+        m_mainWindow = 0;
         QProcessEnvironment env = m_desktop.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -115,6 +128,19 @@ protected:
     }
 
     void release() { m_tessora->write("\n"); }
+
+    // Until the program started with a step to hold at says it holds there.
+    bool waitUntilHeld(const QString& step)
+    {
+        const QByteArray held = "held at " + step.toUtf8();
+        QByteArray said;
+        QDeadlineTimer deadline(60000);
+        while (!said.contains(held) && m_tessora->state() == QProcess::Running && !deadline.hasExpired()) {
+            m_tessora->waitForReadyRead(100);
+            said += m_tessora->readAll();
+        }
+        return said.contains(held);
+    }
 
     // The program's window on the screen is made the active one by the window manager, as a
     // click on it does; the program, held, does nothing meanwhile.
@@ -214,28 +240,13 @@ protected:
         settle();
     }
 
-    // Until the program's main thread has taken what came in and been quiet for a while: it
-    // works on every key, so once it rests the keys are through and what they started is done.
-    void settle() const
+    // Until the program has taken the keys sent so far and done what they started at once: it
+    // answers the window manager's ping after them. What opens or closes a window is waited for by
+    // that window. A program that has closed its windows (ending) has nothing more to take.
+    void settle()
     {
-        if (!m_tessora || m_tessora->state() != QProcess::Running)
-            return;
-        const QString schedule = QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_tessora->processId());
-        const auto ranFor = [&schedule] {
-            QFile file(schedule);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray();
-        };
-        const QByteArray before = ranFor();
-        // The keys wake the thread up (only a key without any work might not: let it go then).
-        (void)pollFor([&] { return ranFor() != before; }, 2000);
-        QByteArray last = ranFor();
-        int quiet = 0;
-        (void)pollFor([&] {
-            const QByteArray now = ranFor();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-            return quiet >= 8;
-        }, 30000);
+        if (m_tessora && m_tessora->state() == QProcess::Running && m_mainWindow)
+            (void)m_ping.taken(m_mainWindow);
     }
 
     // The process ended on its own, in order: no marker of a broken run is left.
@@ -308,6 +319,8 @@ protected:
     }
 
     Desktop m_desktop;
+    testing_support::WindowPing m_ping{m_desktop.environment().value(QStringLiteral("DISPLAY")).toLocal8Bit()};
+    quint32 m_mainWindow = 0; // the running program's main window, asked whether keys are through
     QTemporaryDir m_runtime;
     testing_support::TempProgramFolder m_folder;
     std::unique_ptr<QProcess> m_tessora;
@@ -385,6 +398,44 @@ TEST_F(QuittingTest, WhileAnOrderIsKeyedOnlyItsWindowIsReachedAndTheSessionsEndK
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(rows(QStringLiteral("SELECT QTDE FROM PEDIDO_ITEM ORDER BY QTDE")),
               (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+}
+
+TEST_F(QuittingTest, ANewOrderIsStoredWithItsFirstItemOrNotAtAllWhereverTheProgramIsKilled)
+{
+    const QStringList counter = rows(QStringLiteral("SELECT ID FROM ID"));
+    const struct { const char* name; const char* holdAt; bool quantity; bool stored; } cases[] = {
+        {"killed with the header chosen, before any quantity", "", false, false},
+        {"killed at the keystroke that commits the first quantity", "item commit", true, false},
+        {"killed once the first quantity is committed", "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(m_folder.file(QStringLiteral("DB/SB1.gdb"))));
+        ASSERT_TRUE(QFile::copy(demoOrderDatabase(), m_folder.file(QStringLiteral("DB/SB1.gdb"))));
+        QFile::setPermissions(m_folder.file(QStringLiteral("DB/SB1.gdb")), QFile::ReadOwner | QFile::WriteOwner);
+        start(QLatin1String(c.holdAt));
+        newOrderWithItsHeader();
+        if (c.quantity) {
+            typeQuantity(QStringLiteral("DIP"), 0, QStringLiteral("3"));
+            keys({QStringLiteral("Return")});
+        }
+        if (*c.holdAt) {
+            ASSERT_TRUE(waitUntilHeld(QLatin1String(c.holdAt)));
+        }
+        m_tessora->kill();
+        ASSERT_TRUE(m_tessora->waitForFinished(30000));
+        // Whole (its customer and its item) or not there at all, its number not used up.
+        const QStringList orders = rows(QStringLiteral(
+            "SELECT IIF(P.CLIENTE IS NULL, 'sem cliente', 'com cliente'), "
+            "(SELECT COUNT(*) FROM PEDIDO_ITEM I WHERE I.ID_PEDIDO = P.ID) FROM PEDIDO P"));
+        if (c.stored) {
+            EXPECT_EQ(orders, QStringList{QStringLiteral("com cliente|1")});
+        } else {
+            EXPECT_EQ(orders, QStringList());
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), QStringList{QStringLiteral("0")});
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM ID")), counter);
+        }
+    }
 }
 
 TEST_F(QuittingTest, ThePrintPreviewTakesAltF4AndTheSessionsEndEndsTheProgramUnderIt)

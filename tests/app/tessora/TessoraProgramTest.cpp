@@ -1,7 +1,9 @@
 // The tessora program itself, started as a user starts it, from a program folder of its own.
 
 #include "platform/os/QuotedPart.h"
+#include "platform/os/CodePage.h"
 #include "support/Desktop.h"
+#include "support/ReceivedArchives.h"
 #include "support/ReceivedJson.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -354,6 +356,67 @@ TEST_F(TessoraProgramTest, AWaitingPackageHandsOverToTheReceivedUpdater)
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("APPLICATION.LOC"))));
 }
 
+// Every archive the start extracts, with entries that land where it may not write: the places
+// where a new updater waits, the exchange's folders (the hand-over's packages, a load, the load's
+// mark), a promotional archive (which brings an updater), the database. Each entry is judged
+// where it lands, with its folders, whatever its letter case or "." and ".." on the way; each one
+// skipped is told in Diagnostico.txt, and the next start neither replaces the updater nor hands
+// over to it.
+TEST_F(TessoraProgramTest, NoReceivedArchivePlacesAnUpdaterALoadOrItsMarkAndTheNextStartRunsTheOwnUpdater)
+{
+    using testing_support::RawEntry;
+    const QByteArray own = testing_support::updaterScript("own-updater-ran");
+    writeFile(file(QStringLiteral("sorvanel")), own);
+    QFile::setPermissions(file(QStringLiteral("sorvanel")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray received = testing_support::updaterScript("received-updater-ran");
+    const QList<RawEntry> intoTheProgramFolder = testing_support::entriesOutOfRoute(received);
+    const QList<RawEntry> intoImg = {{"PROMO/Sorvanel.exe", received}, {"promo/PROMO.ZIP", testing_support::promotionalArchive(received)},
+                                     {"../receber/tudo/carga.lst", "PRODUTO.json\r\n"}};
+    struct Archive
+    {
+        QString path;          // where it waits, as the program names it
+        QList<RawEntry> entries;
+    };
+    const QList<Archive> archives{
+        {QStringLiteral("Receber\\tudo\\filesauxatu._zip"), intoTheProgramFolder},
+        {QStringLiteral("Receber\\pedido\\filesaux._zip"), intoTheProgramFolder},
+        {QStringLiteral("ATUVERSAO.zip"), intoTheProgramFolder},
+        {QStringLiteral("Estilo.zip"), {{"../../receber/tudo/carga.lst", "PRODUTO.json\r\n"}, {"../../IMG/PROMO/Sorvanel.exe", received}}},
+        {QStringLiteral("ICONS.zip"), {{"..\\receber\\pedido\\cargaJSON._zip", "load package"}, {"../img/promo/sorvanel.exe", received}}},
+        {QStringLiteral("Receber\\tudo\\logo.zip"), intoImg},
+        {QStringLiteral("Receber\\pedido\\logo.zip"), intoImg},
+    };
+    for (const Archive& archive : archives)
+        ASSERT_TRUE(testing_support::writeRawZip(file(QString(archive.path).replace(u'\\', u'/')), archive.entries));
+
+    // The first start extracts them all and shows its pages (a promotional archive would be
+    // unpacked there).
+    QProcess* first = start(true, QStringLiteral("load routine"));
+    ASSERT_TRUE(waitForOutput(first, "held at load routine")) << output(first).toStdString();
+    ASSERT_EQ(endInOrder(first), 0);
+
+    for (const QString& place : testing_support::placesOutOfRoute())
+        EXPECT_FALSE(testing_support::existsInAnyCase(m_folder, place)) << place.toStdString();
+    EXPECT_NE(readFile(file(QStringLiteral("DB/SB1.gdb"))), "database");
+    const QString diagnostico = platform::os::CodePage::decode(readFile(file(QStringLiteral("Diagnostico.txt"))));
+    EXPECT_TRUE(diagnostico.startsWith(QStringLiteral("[COMPATIBILIDADE]\r\nZIP=1\r\n"))) << diagnostico.toStdString();
+    for (const Archive& archive : archives) {
+        EXPECT_FALSE(QFile::exists(file(QString(archive.path).replace(u'\\', u'/')))) << archive.path.toStdString();
+        for (const RawEntry& entry : archive.entries)
+            EXPECT_TRUE(diagnostico.contains(archive.path + QStringLiteral(": arquivo \"") + QString::fromLatin1(entry.first) +
+                                             QStringLiteral("\" não extraído: ")))
+                << archive.path.toStdString() << " " << entry.first.constData() << "\n" << diagnostico.toStdString();
+    }
+
+    // The next start goes past the updater's replacement and hand-over with the own updater.
+    QProcess* next = start(true, QStringLiteral("splash"));
+    ASSERT_TRUE(waitForOutput(next, "held at splash")) << output(next).toStdString();
+    EXPECT_EQ(readFile(file(QStringLiteral("sorvanel"))), own);
+    ASSERT_EQ(endInOrder(next), 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("received-updater-ran"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("own-updater-ran"))));
+}
+
 } // namespace
 
 namespace {
@@ -391,4 +454,31 @@ TEST_F(TessoraProgramTest, AHugeReceivedValueGivesItsMessageAtOnceAndTheProgramS
         << said.mid(at - 200, 300).toStdString();
     EXPECT_LT(said.size(), 100000);
     EXPECT_EQ(endInOrder(tessora), 0);
+}
+
+// The session ends while a load is imported: the program ends at once, the import taken back
+// whole, and the next start imports the load.
+TEST_F(TessoraProgramTest, ASessionSignalDuringAnImportEndsTheProgramAndTheNextStartTakesTheLoadWhole)
+{
+    testing_support::shipDeployFile(m_folder, QStringLiteral("CONF.json"));
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOIMPORT), {QStringLiteral("--scale"), QStringLiteral("0.005"), m_folder}));
+    const QString received = file(QStringLiteral("receber/tudo"));
+    for (const QString& name : QDir(received).entryList(QDir::Files))
+        QFile::remove(received + QLatin1Char('/') + name);
+    ASSERT_TRUE(runTool(QStringLiteral(TESSORA_DEMOLOAD), {QStringLiteral("--scale"), QStringLiteral("0.02"), QStringLiteral("--settings"),
+                                                           file(QStringLiteral("settings.conf")), received}));
+    const QStringList load = QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+
+    // Held as the import reaches its fourteenth table; the signal comes then.
+    QProcess* tessora = start(true, QStringLiteral("import: table PRODUTO"));
+    ASSERT_TRUE(waitForOutput(tessora, "held at import: table PRODUTO", 120000)) << output(tessora).right(2000).toStdString();
+    EXPECT_EQ(endInOrder(tessora), 0) << output(tessora).right(2000).toStdString();
+    EXPECT_FALSE(output(tessora).contains("tessora.dialogs")) << output(tessora).right(2000).toStdString();
+    // Nothing of the load was kept: every file waits for the next start.
+    EXPECT_EQ(QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name), load);
+
+    QProcess* next = start();
+    ASSERT_TRUE(pollFor([&] { return QDir(received).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty(); }, 120000));
+    EXPECT_EQ(endInOrder(next), 0);
+    EXPECT_EQ(QDir(received).entryList({QStringLiteral("*._json")}, QDir::Files).size(), load.size());
 }

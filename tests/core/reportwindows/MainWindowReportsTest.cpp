@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -403,6 +404,97 @@ TEST_F(MainWindowReportsTest, AReceivedPageOpensNoPeerConnection)
     for (const char* window : {"own", "parsed", "fresh", "indexed", "srcdoc"})
         EXPECT_EQ(result[QLatin1String(window)].toString(), QStringLiteral("none")) << window << ": " << web()->title().toStdString();
     EXPECT_EQ(web()->completedUrl(), QUrl::fromLocalFile(m_folder.file(QStringLiteral("IMG/PROMO/indice.htm"))));
+}
+
+// Tries WebTransport (QUIC over UDP) to 127.0.0.1 on `udpPort` from every place a page can
+// run script: its own window, a frame the parser made, one made by script, a frame page of its
+// site, a dedicated worker and a shared worker (workers get no script of the program's). Each
+// place answers "none" (no way to open one), "sent" (three opened) or what failed; the title
+// becomes "done " and the answers as JSON.
+struct TransportPage
+{
+    QByteArray page, frame, worker, sharedWorker;
+};
+
+TransportPage transportPage(quint16 udpPort)
+{
+    const QString attempt = QStringLiteral(R"(
+const ATTEMPT = function (scope, url) {
+  if (typeof scope.WebTransport !== 'function') return 'none';
+  try {
+    for (let i = 0; i < 3; i++) { const t = new scope.WebTransport(url); t.ready.catch(() => {}); t.closed.catch(() => {}); }
+    return 'sent';
+  } catch (e) { return 'refused ' + e; }
+};
+const TARGET = 'https://127.0.0.1:UDPPORT/dados';
+)").replace(QStringLiteral("UDPPORT"), QString::number(udpPort));
+    TransportPage page;
+    page.page = (QStringLiteral(R"(<!DOCTYPE html>
+<html><head><title>transport</title></head><body><iframe></iframe>
+<script>)") + attempt + QStringLiteral(R"(
+const results = {};
+results.own = ATTEMPT(window, TARGET);
+results.parsed = ATTEMPT(window[0], TARGET);
+const fresh = document.body.appendChild(document.createElement('iframe'));
+results.fresh = ATTEMPT(fresh.contentWindow, TARGET);
+const framed = new Promise(done => { window.addEventListener('message', e => { if (e.data.framed) { results.framed = e.data.framed; done(); } }); });
+const page = document.createElement('iframe');
+page.src = 'frame.htm';
+document.body.appendChild(page);
+const worker = new Promise(done => {
+  try { const w = new Worker('worker.js'); w.onmessage = e => done(e.data); w.onerror = e => done('failed ' + e.message); w.postMessage(TARGET); }
+  catch (e) { done('failed ' + e); }
+}).then(r => { results.worker = r; });
+const shared = new Promise(done => {
+  try { const w = new SharedWorker('shared.js'); w.port.onmessage = e => done(e.data); w.onerror = e => done('failed ' + e.message); w.port.postMessage(TARGET); }
+  catch (e) { done('failed ' + e); }
+}).then(r => { results.shared = r; });
+Promise.all([framed, worker, shared]).then(() => { document.title = 'done ' + JSON.stringify(results); });
+</script></body></html>)")).toUtf8();
+    page.frame = (QStringLiteral("<!DOCTYPE html><html><body><script>") + attempt +
+                  QStringLiteral("parent.postMessage({framed: ATTEMPT(window, TARGET)}, '*');</script></body></html>")).toUtf8();
+    page.worker = (attempt + QStringLiteral("onmessage = e => postMessage(ATTEMPT(self, e.data));")).toUtf8();
+    page.sharedWorker = (attempt + QStringLiteral("onconnect = c => { const port = c.ports[0]; port.onmessage = e => port.postMessage(ATTEMPT(self, e.data)); };")).toUtf8();
+    return page;
+}
+
+// A received page from the distributor's site opens no WebTransport: its QUIC packets would go
+// over UDP to any host and port the page names, and no request the view sees goes with them.
+// Both views, every place a page runs script.
+TEST_F(MainWindowReportsTest, ARemotePageOpensNoWebTransport)
+{
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&udp, &QUdpSocket::readyRead, &udp, [&] {
+        while (udp.hasPendingDatagrams()) {
+            udp.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    LoopbackHttp site;
+    const TransportPage page = transportPage(udp.localPort());
+    for (const QString& folder : {QStringLiteral("/promo/"), QStringLiteral("/logo/")}) {
+        site.serve(folder + QStringLiteral("frame.htm"), {200, page.frame});
+        site.serve(folder + QStringLiteral("worker.js"), {200, page.worker, "text/javascript"});
+        site.serve(folder + QStringLiteral("shared.js"), {200, page.sharedWorker, "text/javascript"});
+    }
+    site.serve(QStringLiteral("/promo/p.htm"), {200, page.page});
+    site.serve(QStringLiteral("/logo/l.htm"), {200, page.page});
+    m_folder.write(QStringLiteral("receber/tudo/PARAM_PE.json"),
+                   QStringLiteral(R"({"CAD":[{"CPRMPE":"%1","HTMLP":"p.htm","HTMLL":"l.htm"}]})").arg(site.url(QStringLiteral("/")).toString()).toUtf8());
+
+    m_reports->atFirstShow();
+    const auto done = [](platform::html::BrowserView* view) { return view->title().startsWith(QStringLiteral("done ")); };
+    // Whichever comes first: both pages' own account of every place, or a packet.
+    waitFor([&] { return (done(web()) && done(logo())) || datagrams > 0; }, 60000);
+    EXPECT_EQ(datagrams, 0);
+    for (platform::html::BrowserView* view : {web(), logo()}) {
+        ASSERT_TRUE(done(view)) << view->title().toStdString();
+        const QJsonObject result = QJsonDocument::fromJson(view->title().mid(5).toUtf8()).object();
+        for (const char* place : {"own", "parsed", "fresh", "framed", "worker", "shared"})
+            EXPECT_EQ(result[QLatin1String(place)].toString(), QStringLiteral("none")) << place << ": " << view->title().toStdString();
+    }
 }
 
 // With a web base the views show the distributor's pages, which reach only their own site.

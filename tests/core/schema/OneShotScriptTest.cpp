@@ -46,10 +46,12 @@ TEST(OneShotScript, aTableOrFieldAddedAndThenFilledInOneScript)
     EXPECT_EQ(f.count(QStringLiteral("SELECT C FROM NOVA WHERE A = 1 AND B = 'um'")), 42);
 }
 
-TEST(OneShotScript, failingScriptIsRolledBackAndKeptAsideWithItsError)
+TEST(OneShotScript, aFailingScriptKeepsTheSchemaChangesBeforeItsFailureLosesTheRestAndIsKeptAsideWithItsError)
 {
-    // Each statement that changes the schema was committed as it ran and stays; the work after
-    // it is rolled back.
+    // Half applied: each statement that changes the schema was committed as it ran (the
+    // statements after it could not see the new table or field otherwise) and stays; the rows
+    // written after the last such statement are rolled back. The script is kept aside with its
+    // error, never run again by itself.
     const struct { const char* name; QByteArray script; int tables; } cases[] = {
         {"failing statement", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES (1)^\r\nINSERT INTO NAO_EXISTE VALUES (1)^", 1},
         {"unclosed literal", "CREATE TABLE NOVA (A INTEGER)^\r\nINSERT INTO NOVA VALUES ('x)^", 0},

@@ -3,6 +3,7 @@
 #include "core/startsteps/MainCaption.h"
 
 #include "platform/db/Statement.h"
+#include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LogCapture.h"
@@ -153,7 +154,7 @@ TEST(MainWindowCreationTest, AOneShotScriptFindsTheReceiveFoldersCleaned)
     EXPECT_EQ(left("receber/pedido"), keptSorted);
 }
 
-TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItStillApplied)
+TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsNotedForSupportAndEverythingAfterItStillApplied)
 {
     TempProgramFolder folder;
     testing_support::startedOnce(folder);
@@ -163,7 +164,7 @@ TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItSti
     // and a new procedure that are fine.
     QByteArray schema = folder.read(QStringLiteral("db.XML"));
     ASSERT_TRUE(schema.contains("</tabelas>") && schema.contains("</alteracoes>") && schema.contains("</procedures>"));
-    schema.replace("</tabelas>", "<TABELA_TORTA name=\"TABELA_TORTA\"><sql>CREATE TABLE TABELA_TORTA (A VARCHAR(2) DEFAULT 'x)</sql>"
+    schema.replace("</tabelas>", "<TABELA_TORTA name=\"TABELA_TORTA\"><sql>CREATE TABLE TABELA_TORTA (A VARCHAR(9) DEFAULT 'ZIP=0 x)</sql>"
                                  "</TABELA_TORTA><TABELA_NOVA name=\"TABELA_NOVA\"><sql>CREATE TABLE TABELA_NOVA (A INTEGER)</sql>"
                                  "</TABELA_NOVA></tabelas>");
     schema.replace("</alteracoes>", "<GRUPO name=\"GRUPO\"><cria_campos><C name=\"NOVO\"><sql>ALTER TABLE GRUPO ADD NOVO INTEGER</sql>"
@@ -181,7 +182,7 @@ TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItSti
         // Once per start, with the entry and the statement.
         ASSERT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
         EXPECT_TRUE(log.messages()[0].contains(QStringLiteral("TABELA_TORTA"))) << log.messages()[0].toStdString();
-        EXPECT_TRUE(log.messages()[0].contains(QStringLiteral("DEFAULT 'x)"))) << log.messages()[0].toStdString();
+        EXPECT_TRUE(log.messages()[0].contains(QStringLiteral("DEFAULT 'ZIP=0 x)"))) << log.messages()[0].toStdString();
         core::Database& d = next.database();
         platform::db::Statement applied(d.db(), d.Sessao(),
                                         QStringLiteral("SELECT (SELECT COUNT(*) FROM TABELA_NOVA), R, "
@@ -191,9 +192,31 @@ TEST(MainWindowCreationTest, ATypoInTheSchemaFileIsLoggedAndEverythingAfterItSti
         ASSERT_FALSE(applied.eof());
         EXPECT_EQ(applied.field(1).asInteger(), 7);
         EXPECT_EQ(applied.field(2).asInteger(), 1);
-        // The communication client's file keeps its fixed contents.
-        EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), diagnostico);
+        // Where support looks, once however many starts: the entry, why, the statement's start.
+        // The communication client's lines stay first, and its package mode with them.
+        const QByteArray now = folder.read(QStringLiteral("Diagnostico.txt"));
+        EXPECT_TRUE(now.startsWith(diagnostico)) << now.toStdString();
+        EXPECT_EQ(now.count("ZIP"), 1) << now.toStdString();
+        const auto lines = platform::os::LineFile::read(folder.file(QStringLiteral("Diagnostico.txt")));
+        ASSERT_TRUE(lines.ok());
+        const QStringList added = lines->mid(platform::os::LineFile::parse(diagnostico).size());
+        ASSERT_EQ(added.size(), 2) << added.join(u'\n').toStdString();
+        EXPECT_EQ(added[0], QStringLiteral("[ESQUEMA]"));
+        EXPECT_TRUE(added[1].startsWith(QStringLiteral("db.XML, Tabelas(TABELA_TORTA): instrução ignorada, não pôde ser lida (")))
+            << added[1].toStdString();
+        EXPECT_TRUE(added[1].endsWith(QStringLiteral("CREATE TABLE TABELA_TORTA (A VARCHAR(9) DEFAULT 'zip=0 x)")))
+            << added[1].toStdString();
     }
+
+    // The typo mended by the next version: the note goes, the file is as it was.
+    schema.replace("DEFAULT 'ZIP=0 x)", "DEFAULT 'x')");
+    folder.write(QStringLiteral("db.XML"), schema);
+    {
+        MainWindowCreation mended;
+        ASSERT_TRUE(mended.run());
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), diagnostico);
 }
 
 TEST(MainWindowCreationTest, AColumnRenamedByAVersionIsQuietAndTheGeneratedProceduresFollowIt)
@@ -542,18 +565,21 @@ TEST(MainWindowCreationTest, ASettingsFileOthersCanReadIsWarnedAbout)
 
 namespace {
 
-TEST(MainWindowCreationTest, ADamagedDatabaseFileIsToldInPortugueseAndNotWrittenTo)
+TEST(MainWindowCreationTest, TheDatabaseFileIsJudgedByTheEngineAndADamagedOneIsToldInPortugueseAndNotWrittenTo)
 {
-    // What becomes of a database file on a failing disk or an interrupted copy. Each start shows
-    // one message and ends; the file stays as it was (a file cut short at a page boundary reads
-    // as a database at first: the engine writes its own bookkeeping before it reaches a missing
-    // page, but nothing grows it after that).
-    const struct { const char* name; std::function<void(QByteArray&)> damage; bool untouched; } cases[] = {
+    // What becomes of a database file on a failing disk, an interrupted copy or a disk that
+    // filled up. The engine checks a copy before the start writes anything: a file it finds
+    // damaged gets one message and stays byte for byte as it was; a file it reads whole is used,
+    // whatever its size.
+    constexpr qsizetype Page = 16384;
+    const struct { const char* name; std::function<void(QByteArray&)> damage; bool damaged; } cases[] = {
         {"cut short within a page", [](QByteArray& b) { b.truncate(b.size() / 2 + 1000); }, true},
-        {"cut short at a page", [](QByteArray& b) { b.truncate(b.size() / 2 / 16384 * 16384); }, false},
+        {"cut short at a page", [](QByteArray& b) { b.truncate(b.size() / 2 / Page * Page); }, true},
         {"empty", [](QByteArray& b) { b.clear(); }, true},
         {"header overwritten", [](QByteArray& b) { b.replace(0, 64, QByteArray(64, 'Z')); }, true},
-        {"a page overwritten", [](QByteArray& b) { b.replace(3 * 16384, 16384, QByteArray(16384, '\x5A')); }, true},
+        {"header zeroed", [](QByteArray& b) { b.replace(0, Page, QByteArray(Page, '\0')); }, true},
+        {"a page overwritten", [](QByteArray& b) { b.replace(3 * Page, Page, QByteArray(Page, '\x5A')); }, true},
+        {"half a page more, as a full disk leaves it", [](QByteArray& b) { b.append(QByteArray(Page / 2, '\0')); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,7 +594,12 @@ TEST(MainWindowCreationTest, ADamagedDatabaseFileIsToldInPortugueseAndNotWritten
         folder.write(QStringLiteral("ALTER.CFG"), "UPDATE PARAM_PE SET COR_TELA_PRINCIPAL = '$FFFFFF'^\r\n");
         {
             MainWindowCreation start;
-            EXPECT_FALSE(start.run());
+            EXPECT_EQ(start.run(), !c.damaged);
+        }
+        if (!c.damaged) {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
+            EXPECT_FALSE(folder.exists(QStringLiteral("ALTER.CFG")));
+            continue;
         }
         ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'\n').toStdString();
         EXPECT_EQ(dialogs.texts()[0],
@@ -578,11 +609,8 @@ TEST(MainWindowCreationTest, ADamagedDatabaseFileIsToldInPortugueseAndNotWritten
                                  "Guarde uma cópia dele e procure o suporte para recuperá-lo.")
                       .arg(folder.file(database)));
         EXPECT_EQ(dialogs.messages()[0].icon, platform::ui::Icon::Error);
-        const QByteArray after = folder.read(database);
-        EXPECT_EQ(after.size(), bytes.size());
-        if (c.untouched) {
-            EXPECT_TRUE(after == bytes);
-        }
+        EXPECT_TRUE(folder.read(database) == bytes);
+        EXPECT_TRUE(folder.exists(QStringLiteral("ALTER.CFG")));
     }
 
     // An existing file the engine cannot open at all is not reported as being created.

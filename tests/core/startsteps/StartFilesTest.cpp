@@ -1,13 +1,18 @@
 #include "core/startsteps/PendingArchives.h"
 #include "core/startsteps/StartFiles.h"
+#include "core/startup/UpdaterReplacement.h"
+#include "commclient/CommClientStartup.h"
+#include "platform/os/Clock.h"
 
+#include "support/ReceivedArchives.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <zip.h>
+#include <optional>
+
 
 using core::PendingArchives;
 using core::StartFiles;
@@ -18,15 +23,7 @@ namespace {
 // An archive written entry by entry, whatever the names.
 void makeArchive(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        ASSERT_GE(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_TRUE(testing_support::writeRawZip(path, entries)) << path.toStdString();
 }
 
 TEST(StartFilesTest, FirstStartWritesDiagnosticoAndTheFolders)
@@ -49,6 +46,56 @@ TEST(StartFilesTest, AnExistingDiagnosticoAndFoldersInAnyCaseAreKept)
     EXPECT_EQ(folder.read(QStringLiteral("diagnostico.TXT")), "[COMPATIBILIDADE]\r\nZIP=0\r\n");
     EXPECT_FALSE(folder.exists(QStringLiteral("Diagnostico.txt")));
     EXPECT_FALSE(folder.exists(QStringLiteral("DB")));
+}
+
+// What support is told goes into Diagnostico.txt below the package mode, which the
+// communication client still reads as before; each note on a line of its own, after the time.
+TEST(StartFilesTest, NotesForSupportKeepThePackageModeWhereTheClientReadsIt)
+{
+    const platform::os::Clock::Fixed now(QDateTime(QDate(2026, 12, 17), QTime(17, 30, 5)));
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> before; // Diagnostico.txt before (none: missing)
+        QString note;
+        int mode;                         // the client's package mode afterwards
+        QByteArray after;
+    };
+    const QList<Case> cases{
+        {"missing", std::nullopt, QStringLiteral("a.zip: x"), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n17/12/2026 17:30:05 a.zip: x\r\n"},
+        {"mode 0 kept", QByteArray("[COMPATIBILIDADE]\r\nZIP=0\r\n"), QStringLiteral("A.ZIP=1: x"), 0,
+         "[COMPATIBILIDADE]\r\nZIP=0\r\n17/12/2026 17:30:05 A.ZIP=1: x\r\n"},
+        {"no mode: the default first", QByteArray("[OUTRO]\r\n"), QStringLiteral("B.ZIP=0: x"), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n[OUTRO]\r\n17/12/2026 17:30:05 B.ZIP=0: x\r\n"},
+        {"control characters shown", QByteArray("[COMPATIBILIDADE]\r\nZIP=1\r\n"),
+         QStringLiteral("\"a\r\nZIP=0\x1b\u202e.txt\""), 1,
+         "[COMPATIBILIDADE]\r\nZIP=1\r\n17/12/2026 17:30:05 \"a<0D><0A>ZIP=0<1B><202E>.txt\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        if (c.before)
+            folder.write(QStringLiteral("Diagnostico.txt"), *c.before);
+        ASSERT_TRUE(StartFiles::note({c.note}).ok());
+        EXPECT_EQ(folder.read(QStringLiteral("Diagnostico.txt")), c.after);
+        EXPECT_EQ(commclient::packageModeFromDiagnostico(QString::fromLatin1(folder.read(QStringLiteral("Diagnostico.txt"))), 1), c.mode);
+    }
+
+    // A server that keeps sending refused entries costs the file its oldest notes, never its mode.
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Diagnostico.txt"), "[COMPATIBILIDADE]\r\nZIP=0\r\n");
+    for (int i = 0; i < 6; ++i) {
+        QStringList notes;
+        for (int n = 0; n < 100; ++n)
+            notes << QStringLiteral("nota %1").arg(i * 100 + n);
+        ASSERT_TRUE(StartFiles::note(notes).ok());
+    }
+    const QList<QByteArray> lines = folder.read(QStringLiteral("Diagnostico.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 2 + StartFiles::MaxNotes + 1);
+    EXPECT_EQ(lines.at(1), "ZIP=0\r");
+    EXPECT_EQ(lines.at(2), "17/12/2026 17:30:05 nota 100\r");
+    EXPECT_EQ(lines.at(lines.size() - 2), "17/12/2026 17:30:05 nota 599\r");
 }
 
 TEST(PendingArchivesTest, EachArchiveGoesToItsFolderAndIsDeleted)
@@ -125,41 +172,60 @@ TEST(PendingArchivesTest, AnArchiveForTheProgramFolderNeverReplacesProgramsSetti
     EXPECT_EQ(folder.read(QStringLiteral("Convert.so")), "library");
 }
 
-// The support files bring plain files only: code, the schema, the mapping and the settings
-// arrive with a version package, and a version's extra files, which may bring libraries, come
-// only inside one.
-TEST(PendingArchivesTest, TheSupportFilesBringNoCodeSchemaMappingOrSettings)
+// The support files, extracted with a version's extra files, may bring what those may: the
+// conversion libraries, any other library, the schema with its one-shot script and the mapping;
+// never the installation's settings, nor a version's extra files, which come only inside a
+// version package.
+TEST(PendingArchivesTest, TheSupportFilesBringLibrariesSchemaAndMappingButNoSettings)
+{
+    for (const char* archive : {"Receber/tudo/filesauxatu._zip", "Receber/pedido/filesaux._zip"}) {
+        SCOPED_TRACE(archive);
+        TempProgramFolder folder;
+        const QList<QByteArray> brought{"Convert.so", "Brevanto.so", "CONF.json", "db.XML", "ALTER.CFG", "platforms/libqxcb.so", "libextra.so.6"};
+        const QList<QByteArray> kept{"settings.conf", "tessora.ini", "qt.conf"};
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        for (const QByteArray& name : brought + kept) {
+            if (name != "ALTER.CFG" && name != "qt.conf" && !name.contains('/') && !name.startsWith("lib"))
+                folder.write(QString::fromLatin1(name), "shipped " + name);
+            entries.push_back({name, "received " + name});
+        }
+        makeArchive(folder.file(QStringLiteral("extras.zip")), {{"Convert.so", "received library"}});
+        entries.push_back({"ATUVERSAO.zip", folder.read(QStringLiteral("extras.zip"))});
+        QFile::remove(folder.file(QStringLiteral("extras.zip")));
+        entries.push_back({"Manual.pdf", "manual"});
+        entries.push_back({"TEMPLATES/TITULOM.XHTML", "template"});
+        makeArchive(folder.file(QLatin1String(archive)), entries);
+
+        EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+
+        for (const QByteArray& name : brought)
+            EXPECT_EQ(folder.read(QString::fromLatin1(name)), "received " + name) << name.constData();
+        for (const QByteArray& name : kept) {
+            if (name == "qt.conf")
+                EXPECT_FALSE(folder.exists(QString::fromLatin1(name)));
+            else
+                EXPECT_EQ(folder.read(QString::fromLatin1(name)), "shipped " + name) << name.constData();
+        }
+        EXPECT_FALSE(folder.exists(QStringLiteral("ATUVERSAO.zip")));
+        EXPECT_EQ(folder.read(QStringLiteral("Manual.pdf")), "manual");
+        EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOM.XHTML")), "template");
+        EXPECT_FALSE(folder.exists(QLatin1String(archive)));
+    }
+}
+
+// The promotional page's archive is the one archive the start extracts that may bring a new
+// updater, into IMG\PROMO, where the next start takes it.
+TEST(PendingArchivesTest, ThePromotionalArchiveBringsANewUpdaterThatTheNextStartPutsInPlace)
 {
     TempProgramFolder folder;
-    const QList<QByteArray> own{"Convert.so", "Brevanto.so", "CONF.json", "db.XML", "ALTER.CFG", "settings.conf", "tessora.ini", "qt.conf"};
-    QList<std::pair<QByteArray, QByteArray>> entries;
-    for (const QByteArray& name : own) {
-        if (name != "ALTER.CFG" && name != "qt.conf")
-            folder.write(QString::fromLatin1(name), "shipped " + name);
-        entries.push_back({name, "received " + name});
-    }
-    makeArchive(folder.file(QStringLiteral("extras.zip")), {{"Convert.so", "received library"}});
-    entries.push_back({"ATUVERSAO.zip", folder.read(QStringLiteral("extras.zip"))});
-    QFile::remove(folder.file(QStringLiteral("extras.zip")));
-    entries.push_back({"platforms/libqxcb.so", "plug-in"});
-    entries.push_back({"libextra.so.6", "library"});
-    entries.push_back({"Manual.pdf", "manual"});
-    entries.push_back({"TEMPLATES/TITULOM.XHTML", "template"});
-    makeArchive(folder.file(QStringLiteral("Receber/tudo/filesauxatu._zip")), entries);
+    folder.write(QStringLiteral("sorvanel"), "own updater");
+    makeArchive(folder.file(QStringLiteral("IMG/PROMO/promo.zip")), {{"indice.htm", "page"}, {"Sorvanel.exe", "new updater"}});
 
-    EXPECT_TRUE(PendingArchives::extractAll().isEmpty());
+    EXPECT_TRUE(PendingArchives::ExtractZipFile(QStringLiteral("IMG\\PROMO\\promo.zip"), QStringLiteral("IMG\\PROMO")).ok());
+    EXPECT_TRUE(core::UpdaterReplacement::run().isEmpty());
 
-    for (const QByteArray& name : own) {
-        if (name == "ALTER.CFG" || name == "qt.conf")
-            EXPECT_FALSE(folder.exists(QString::fromLatin1(name))) << name.constData();
-        else
-            EXPECT_EQ(folder.read(QString::fromLatin1(name)), "shipped " + name) << name.constData();
-    }
-    for (const char* refused : {"ATUVERSAO.zip", "platforms/libqxcb.so", "libextra.so.6"})
-        EXPECT_FALSE(folder.exists(QLatin1String(refused))) << refused;
-    EXPECT_EQ(folder.read(QStringLiteral("Manual.pdf")), "manual");
-    EXPECT_EQ(folder.read(QStringLiteral("TEMPLATES/TITULOM.XHTML")), "template");
-    EXPECT_FALSE(folder.exists(QStringLiteral("Receber/tudo/filesauxatu._zip")));
+    EXPECT_EQ(folder.read(QStringLiteral("sorvanel")), "new updater");
+    EXPECT_FALSE(folder.exists(QStringLiteral("IMG/PROMO/Sorvanel.exe")));
 }
 
 TEST(PendingArchivesTest, ThePromotionalArchiveIsKeptAfterExtraction)

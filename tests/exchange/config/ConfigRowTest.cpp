@@ -2,6 +2,7 @@
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/config/ProgramSettings.h"
 #include "exchange/config/TessoraIni.h"
+#include "platform/os/Clock.h"
 
 #include "../load/SchemaTables.h"
 #include "support/TempDatabase.h"
@@ -35,6 +36,8 @@ protected:
 
 TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardProgram)
 {
+    // Late on the last day of a year, so a date read from elsewhere than the clock shows.
+    const platform::os::Clock::Fixed clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
     int asked = 0;
     auto ask = [&] { ++asked; return QStringLiteral(" ab12 "); };
     bool firstRunCheck = true;
@@ -46,7 +49,7 @@ TEST_F(ConfigRowTest, ANewInstallationIsAskedForItsCodeOnceAndGetsTheStandardPro
     EXPECT_EQ(record.userCode, QStringLiteral("AB12"));
     EXPECT_EQ(record.CARGATOTAL, QStringLiteral("S"));
     EXPECT_EQ(config(), QStringList{"1|AB12|S|1|<null>|<null>|<null>|<null>|<null>|<null>"});
-    EXPECT_EQ(m_db.rows("SELECT DTULTPACK FROM CONFIG").value(0), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(m_db.rows("SELECT DTULTPACK FROM CONFIG").value(0), QStringLiteral("31/12/2026"));
 
     // The next run finds the code: nothing is asked.
     firstRunCheck = true;
@@ -203,6 +206,11 @@ TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n dist-7.a_1 \r\n", "3001\r\n10.0.0.5\r\ndist-7.a_1\r\n"},
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n7|ENVIAR\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
         {"N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n..\\x\r\n", "3001\r\n10.0.0.5\r\nOLD\r\n"},
+        // A port or address no connection could be made to would leave every later exchange
+        // without a server: the endpoint in use stays.
+        {"N\r\nabc\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"N\r\n70000\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
+        {"S\r\n3001\r\n10.0.0.5\r\nsync example\r\n77\r\n", "3000\r\n127.0.0.1\r\nOLD\r\n"},
     };
     for (const Case& c : cases) {
         TempProgramFolder folder;

@@ -151,9 +151,10 @@ TEST(AfterExchangePaths, TheOrdersAboutToGoAreCounted)
         workflow.RunConnectWorkflow(-1);
         // Vandrel is not in this folder: its failure follows.
         ASSERT_EQ(dialogs.texts().size(), orders == 2 ? 2 : 1) << dialogs.texts().join('\n').toStdString();
-        // The first round's order never went (no Vandrel to send it): it waits and goes with these.
+        // The first round's order never went (no Vandrel to send it): it waits, converted again
+        // with the second, and the two go once each.
         if (orders == 2) {
-            EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Serão enviados 3 Pedidos."));
+            EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Serão enviados 2 Pedidos."));
         }
         EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Não foi possível executar o Vandrel.")))
             << dialogs.texts().last().toStdString();

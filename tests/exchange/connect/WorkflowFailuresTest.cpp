@@ -86,7 +86,7 @@ TEST(WorkflowFailures, AVandrelEndedHalfWaySaysWhatBecameOfTheOrders)
     };
     const Case cases[] = {
         {"upload not answered", true, "", "O servidor não chegou a confirmar o recebimento dos pedidos, mas eles podem já ter chegado"},
-        {"upload answered", true, "rm enviar/PEDIDO.ZIP\n", "Antes disso o servidor confirmou o recebimento dos pedidos"},
+        {"upload answered", true, "rm enviar/PEDIDO.ZIP\n", "O servidor confirmou o recebimento dos pedidos: eles já chegaram"},
         {"nothing to send", false, "", "Nenhum pedido estava sendo enviado."},
     };
     for (const Case& c : cases) {
@@ -96,6 +96,8 @@ TEST(WorkflowFailures, AVandrelEndedHalfWaySaysWhatBecameOfTheOrders)
         platform::ui::ScriptedDialogs dialogs;
         if (c.packageBefore)
             demo.folder().write("enviar/PEDIDO.ZIP", "orders of an exchange whose upload was not answered");
+        // An earlier exchange's ending is not this one's: a killed Vandrel tells nothing.
+        demo.folder().write("vandrel.fim", "FIM=USUARIO_RECUSADO\r\nUSUARIO=12\r\n");
         demo.folder().write("vandrel", QByteArray("#!/bin/sh\n") + c.script + "kill -9 $$\n");
         QFile::setPermissions(demo.folder().file("vandrel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         LoadRequest request(exchange);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,14 @@ bool ExchangeStation::setUp(const std::map<std::string, std::string>& directives
     if (!restartServer())
         return false;
 
+    wire();
+    return true;
+}
+
+void ExchangeStation::wire()
+{
     programDialogs = std::make_unique<app::ProgramDialogs>(creation, nullptr);
     wiring = std::make_unique<app::TessoraWiring>(creation, windowSide());
-    return true;
 }
 
 app::WindowSide ExchangeStation::windowSide()
@@ -87,6 +93,41 @@ app::WindowSide ExchangeStation::windowSide()
     return side;
 }
 
+void ExchangeStation::closeProgram()
+{
+    wiring.reset();
+    programDialogs.reset();
+    creation.~MainWindowCreation();
+    new (&creation) core::MainWindowCreation();
+}
+
+bool ExchangeStation::openProgram()
+{
+    if (!creation.run())
+        return false;
+    wire();
+    return true;
+}
+
+QStringList ExchangeStation::ordersInInbox() const
+{
+    QStringList orders;
+    const QDir inbox(serverDir.filePath("root/inbox"));
+    for (const QString& name : inbox.entryList({QStringLiteral("PEDIDO.ZIP*")}, QDir::Files)) {
+        QTemporaryDir unpacked;
+        shared::UnpackFilePackage(inbox.path(), name, unpacked.path());
+        QFile file(unpacked.filePath("tessped.ped"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith('2'))
+                orders << QString::fromLatin1(line.mid(1).trimmed());
+        }
+    }
+    orders.sort();
+    return orders;
+}
+
 bool ExchangeStation::firstLoad()
 {
     requests.push_back({true, exchange::SolicitarCarga, {}});
@@ -97,10 +138,11 @@ bool ExchangeStation::firstLoad()
     return loaded;
 }
 
-bool ExchangeStation::restartServer(const QStringList& extraArguments)
+bool ExchangeStation::restartServer(const QStringList& extraArguments, const std::optional<standin::Credential>& credential)
 {
     server.reset();
-    server = std::make_unique<StandinProcess>(serverDir.filePath("root"), StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
+    server = std::make_unique<StandinProcess>(serverDir.filePath("root"),
+                                              credential ? *credential : StandinProcess::serverFor({QStringLiteral("127.0.0.1")}),
                                               extraArguments);
     if (server->port() == 0)
         return false;

@@ -40,12 +40,27 @@ public:
     QString unpackReceivedOrders();
     // The main window's side as the station fills it: every member set.
     app::WindowSide windowSide();
-    // The server started again on the same folder, with the stand-in's extra arguments (a fault).
-    bool restartServer(const QStringList& extraArguments = {});
+    // The server started again on the same folder, with the stand-in's extra arguments (a fault)
+    // and, when given, a certificate of its own (one for 127.0.0.1 of the test root otherwise).
+    bool restartServer(const QStringList& extraArguments = {}, const std::optional<standin::Credential>& credential = std::nullopt);
+
+    // The program ends (its database closed, its wiring gone) and starts again on the same folder,
+    // as the next run of Tessora would.
+    void closeProgram();
+    bool openProgram();
+    bool restartProgram()
+    {
+        closeProgram();
+        return openProgram();
+    }
+    // Each order's number as often as the server received it in the converted order files of its
+    // order packages (every "2" line of each tessped.ped), sorted.
+    QStringList ordersInInbox() const;
 
     testing_support::TempProgramFolder folder;
     QTemporaryDir serverDir;
     platform::ui::ScriptedDialogs dialogs;
+    // Made again by openProgram(); references to it stay valid.
     core::MainWindowCreation creation;
     std::unique_ptr<testing_support::StandinProcess> server;
     std::map<QString, qint64> loadedRows; // rows per table of the served load
@@ -59,6 +74,7 @@ public:
 
 private:
     bool setUp(const std::map<std::string, std::string>& directives);
+    void wire();
 
     bool m_ready = false;
     QTemporaryDir m_unpacked;

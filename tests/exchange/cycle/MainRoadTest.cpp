@@ -234,9 +234,12 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
     user.start(10);
     station.dialogs.clear();
     station.dialogs.answer(platform::ui::Answer::Yes); // "Deseja incluir pedidos importados para gerenciador de pedidos?"
+    const QString returnFile = platform::os::Paths::resolve(u"retornos\\retorno.xml");
+    const QByteArray shortageReturn = readFile(returnFile);
+    ASSERT_FALSE(shortageReturn.isEmpty());
     station.wiring->importShortages();
     user.stop();
-    EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Impotados"}));
+    EXPECT_EQ(windowsSeen, (QStringList{"Opções para importação de faltas", "Pedidos Importados"}));
     EXPECT_EQ(station.dialogs.texts(), QStringList{"Deseja incluir pedidos importados para gerenciador de pedidos?"});
     ASSERT_EQ(station.wiring->shortageImport().infoped().size(), 1);
     const exchange::ImportedOrder shortage = station.wiring->shortageImport().infoped()[0];
@@ -256,6 +259,29 @@ TEST_P(MainRoad, AnOrderTypedInTheWindowIsSentOnceAndComesBackBilledInTheOrderMa
         listed << r.order.ID.trimmed() + (r.billed() ? "|S" : "|N");
     listed.sort();
     EXPECT_EQ(listed, (QStringList{typed.key + "|S", shortage.pedido + "|N"}));
+    screens.closeOrderManager();
+    settle();
+
+    // The same return once more (its return asked for again): the rule refuses a second shortage
+    // order of the billed order, and the refused import changes nothing. The user is told why;
+    // nothing is asked, no empty list shows, the return stays and no number is used up.
+    {
+        QFile again(returnFile);
+        ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+        again.write(shortageReturn);
+    }
+    const QString counter = station.scalar("SELECT ID FROM ID");
+    windowsSeen.clear();
+    station.dialogs.clear();
+    user.start(10);
+    station.wiring->importShortages();
+    user.stop();
+    EXPECT_EQ(windowsSeen, QStringList{"Opções para importação de faltas"});
+    EXPECT_EQ(station.dialogs.texts(), QStringList{"Nenhum pedido de faltas foi importado.\rO pedido de faltas " + shortage.pedido.trimmed()
+                                                   + " já foi gerado para o pedido " + typed.key + ". Suas faltas ficaram de fora."});
+    EXPECT_EQ(readFile(returnFile), shortageReturn);
+    EXPECT_EQ(station.scalar("SELECT ID FROM ID"), counter);
+    EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderPrograms, MainRoad, ::testing::Values(1, 3));

@@ -11,6 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "shared/LoadMark.h"
 #include "../../shared/PackageBytes.h"
 #include "support/KilledChild.h"
 #include "support/ShippedCipher.h"
@@ -18,6 +19,7 @@
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,11 +160,10 @@ using ImportChild = ImportOnShippedFiles;
 
 // The child of the test below: starts the program in the folder it is given and imports until
 // the fourth table is under way; there it says so and waits to be killed.
-TEST_F(ImportChild, ImportsUntilKilled)
+TESSORA_HELPER_F(ImportChild, ImportsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by ImportOnShippedFiles.AnImportKilledHalfWayIsTakenWholeByTheNext";
+    ASSERT_FALSE(folder.isEmpty());
     platform::os::ProgramFolder::setOverride(folder);
     StartedProgram program;
     ASSERT_TRUE(program.started);
@@ -423,7 +424,21 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
              damage(folder, mapping, QStringLiteral("ESTOQUE"), QStringLiteral("QTDE_EST"), 2, "muito");
          },
          QStringLiteral("Falha ao importar: ESTOQUE;\rContador de registros: 3\rMotivo: registro 3, coluna QTDE_EST"), true},
-        {"a set without PARAM_PE", [&] { placeLoose(QStringLiteral("PARAM_PE.json")); },
+        {"a set whose route was cut half-way",
+         [&] {
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
+             ASSERT_TRUE(placing.begin().ok());
+             placeLoose({});
+         },
+         QStringLiteral("A carga recebida foi interrompida antes de chegar inteira e não foi importada."), true},
+        {"a set whose mark names a file that is gone",
+         [&] {
+             placeLoose({});
+             shared::LoadPlacing placing(folder.file("receber/tudo"), "a test");
+             ASSERT_TRUE(placing.begin().ok());
+             ASSERT_TRUE(placing.finish(names).ok());
+             QFile::remove(folder.file("receber/tudo/PARAM_PE.json"));
+         },
          QStringLiteral("A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (PARAM_PE.json)."), true},
         {"the database refusing a write half-way",
          [&] {
@@ -462,6 +477,7 @@ TEST_F(ImportOnShippedFiles, ALoadIsAppliedWholeOrNotAtAll)
         // As the next exchange's cleaning leaves the received folders.
         for (const QString& name : receivedLoose())
             QFile::remove(folder.file(QStringLiteral("receber/tudo/") + name));
+        QFile::remove(folder.file("receber/tudo/carga.lst"));
         QFile::remove(folder.file("receber/pedido/cargaJSON._zip"));
         if (QString(c.name).contains(QStringLiteral("database"))) {
             platform::db::Statement(d.db(), d.Sessao(), QStringLiteral("DROP TRIGGER T_GRAVACAO")).execute();

@@ -6,6 +6,8 @@
 #include "platform/ui/WaitPanel.h"
 #include "support/TempDatabase.h"
 
+#include "shared/LoadMark.h"
+#include "support/LoadMarkState.h"
 #include <gtest/gtest.h>
 
 using exchange::ImportReport;
@@ -146,45 +148,66 @@ TEST_F(JsonDataImportTest, AFailingTableLeavesThePreviousLoadWholeAndItsFilesFor
     EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA._json"));
 }
 
-// With complete loads only, a set of files the mapping does not find whole is no load: nothing is
-// imported, the files stay, and the missing ones are named.
-TEST_F(JsonDataImportTest, OnlyACompleteLoadIsImportedWhenAsked)
+// With complete loads only, the load's mark decides: a set without a mark is imported table by
+// table (a table whose file did not come keeps its rows); a set whose route was cut ("in
+// progress") is refused whole; a complete mark's files must all be there.
+TEST_F(JsonDataImportTest, OnlyALoadThatArrivedWholeIsImportedWhenAsked)
 {
-    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO"}]})");
-    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    db.exec("INSERT INTO CLIENTE (COD_CLI, RAZAO) VALUES (3, 'ANTIGO')");
+    const QString folder = db.folder().file("receber/tudo");
     JsonDataImport import(db.connection(), db.transaction());
     import.setCompleteLoadsOnly(true);
-    ImportReport report = import.run();
-    EXPECT_TRUE(report.filesPresent);
-    EXPECT_TRUE(report.tables.empty());
-    EXPECT_EQ(report.missingFiles, QStringList({"PROGRAMAS.json"}));
-    ASSERT_TRUE(report.hasFailures());
-    EXPECT_EQ(report.failureMessages(),
-              std::vector<QString>({"A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (PROGRAMAS.json)."}));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
-    EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA.json"));
 
-    // A load that marks itself whole may bring fewer tables: the files its mark lists must be there.
-    writeData("carga.lst", "CLIENTES.json\r\nLINHA.json\r\nTITULOS.json\r\n");
+    // Unmarked: what is there goes in, PROGRAMAS (not sent) and CLIENTE (not sent) stay.
+    writeData("LINHA.json", R"({"CAD":[{"CD":1,"NM":"A"}]})");
+    ImportReport report = import.run();
+    EXPECT_FALSE(report.hasFailures()) << report.failureMessages().front().toStdString();
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"1"}));
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"3"}));
+    EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "5"}));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/LINHA._json"));
+    EXPECT_FALSE(db.folder().exists("receber/tudo/carga.lst"));
+
+    // A route cut after its first file: nothing of the set goes in, every file stays.
+    {
+        shared::LoadPlacing placing(folder, "a test");
+        ASSERT_TRUE(placing.begin().ok());
+        writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":7,"RZ":"NOVO"}]})");
+    }
+    report = import.run();
+    EXPECT_TRUE(report.cutLoad);
+    EXPECT_EQ(report.failureMessages(),
+              std::vector<QString>({"A carga recebida foi interrompida antes de chegar inteira e não foi importada."}));
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"3"}));
+    EXPECT_TRUE(db.folder().exists("receber/tudo/CLIENTES.json"));
+
+    // Another route cannot vouch for the files of the one cut before it.
+    {
+        shared::LoadPlacing placing(folder, "another route");
+        ASSERT_TRUE(placing.begin().ok());
+        writeData("LINHA.json", R"({"CAD":[{"CD":2,"NM":"B"}]})");
+        ASSERT_TRUE(placing.finish({"LINHA.json"}).ok());
+    }
+    EXPECT_EQ(testing_support::loadMarkState(folder), "in progress");
+    // The cut route run again to its end: its mark names what it placed, each must be there.
+    {
+        shared::LoadPlacing placing(folder, "a test");
+        ASSERT_TRUE(placing.begin().ok());
+        ASSERT_TRUE(placing.finish({"CLIENTES.json", "LINHA.json", "TITULOS.json"}).ok());
+    }
     report = import.run();
     EXPECT_EQ(report.missingFiles, QStringList({"TITULOS.json"}));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE"), QStringList({"0"}));
-    writeData("carga.lst", "clientes.json\r\nLINHA.json\r\n");
+    EXPECT_EQ(report.failureMessages(),
+              std::vector<QString>({"A carga recebida está incompleta e não foi importada: falta(m) 1 arquivo(s) (TITULOS.json)."}));
+    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"3"}));
+    // The file arrives (a file the mapping does not name, as the mark may list): the load goes in.
+    writeData("TITULOS.json", R"({"CAD":[]})");
     report = import.run();
     EXPECT_FALSE(report.hasFailures());
     EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"7"}));
+    EXPECT_EQ(rows("SELECT CDLINHA FROM LINHA"), QStringList({"2"}));
     EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "5"}));
     EXPECT_FALSE(db.folder().exists("receber/tudo/carga.lst")); // gone with the load it spoke for
-
-    writeData("LINHA.json", R"({"CAD":[{"CD":2,"NM":"B"}]})");
-    writeData("programas.JSON", R"({"CAD":[{"CDP":2,"DS":"NOVO"}]})");
-    report = import.run();
-    EXPECT_TRUE(report.missingFiles.contains("CLIENTES.json")) << report.missingFiles.join(' ').toStdString();
-    writeData("CLIENTES.json", R"({"CAD":[{"CDCLI":8,"RZ":"OUTRO"}]})");
-    report = import.run();
-    EXPECT_FALSE(report.hasFailures());
-    EXPECT_EQ(rows("SELECT COD_CLI FROM CLIENTE"), QStringList({"8"}));
-    EXPECT_EQ(rows("SELECT CODIGO FROM PROGRAMAS ORDER BY 1"), QStringList({"1", "2", "5"}));
 }
 
 // A table that cannot be emptied (a row another table refers to) keeps its rows.

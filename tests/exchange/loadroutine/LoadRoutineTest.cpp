@@ -183,3 +183,43 @@ TEST(LoadRoutineTest, AHugeReceivedValueIsQuotedByItsStartInTheLoadsMessage)
     EXPECT_TRUE(message.contains(QStringLiteral("\"") + QString(platform::os::QuotedLength, u'A') + QStringLiteral("…\" tem 104857600 caracteres")))
         << message.toStdString();
 }
+
+// Control characters of a received value reach the load's message as visible marks: its lines
+// stay those of the message, nothing beeps, clears or turns the text around.
+TEST(LoadRoutineTest, ControlCharactersOfAReceivedValueAreShownAsMarksInTheLoadsMessage)
+{
+    TempProgramFolder folder;
+    for (const char* name : {"db.XML", "CONF.json", "settings.conf"})
+        folder.ship(QLatin1String(name));
+    platform::ui::ScriptedDialogs dialogs;
+    core::MainWindowCreation creation;
+    ASSERT_TRUE(creation.run());
+    const auto mapping = exchange::LoadMapping::read(folder.file("CONF.json"));
+    ASSERT_TRUE(mapping.ok());
+    tools::DemoLoadWriter writer(*mapping, tools::DemoLoadSize::scaled(0.005));
+    ASSERT_TRUE(writer.write(folder.file("receber/tudo")).ok());
+    // The first customer's company name: CR LF, ESC, NUL, BEL and a right-to-left override, and
+    // too long for its column.
+    QByteArray customers = folder.read("receber/tudo/CLIENTE.json");
+    ASSERT_TRUE(testing_support::replaceFirstText(customers, "RZSOC", "RZ\\r\\nSOC\\u001b[2J\\u0000\\u0007\\u202eROC" + QByteArray(90, 'B')));
+    folder.write("receber/tudo/CLIENTE.json", customers);
+
+    exchange::TConfigCon config;
+    bool firstRunCheck = false;
+    core::TDiretivas directives = creation.directives();
+    exchange::LoadRoutineHooks hooks;
+    hooks.askUserCode = [] { return QStringLiteral("rep42"); };
+    core::Database& d = creation.database();
+    exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, directives, nullptr}, hooks);
+    EXPECT_FALSE(routine.run());
+
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('\n').toStdString();
+    const QString message = dialogs.texts().value(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao importar: CLIENTE;\rContador de registros: 1\rMotivo: "))) << message.toStdString();
+    // The override is no character of the code page the columns hold: it is "?" already.
+    EXPECT_TRUE(message.contains(QStringLiteral("RZ\u240d\u240aSOC\u241b[2J\u2400\u2407?ROC"))) << message.toStdString();
+    for (const QChar raw : {QChar(u'\n'), QChar(u'\x1b'), QChar(u'\0'), QChar(u'\x07'), QChar(u'\u202e')})
+        EXPECT_FALSE(message.contains(raw)) << "U+" << std::hex << unsigned(raw.unicode());
+    // The message's own lines: its template's, then the routine's last word.
+    EXPECT_EQ(message.count(u'\r'), 5) << message.toStdString();
+}

@@ -300,6 +300,70 @@ TEST_F(ShortageImportTest, AReturnWithoutConditionAndTermTakesTheBilledOrders)
     EXPECT_EQ(shortage.infoped()[1].pedidoorig, QStringLiteral("A-9"));
 }
 
+// A shortage import the rule of shortage orders refuses changes nothing: when a shortage order of
+// every billed order of the return exists, nothing is asked or listed, the return stays for a
+// later import and the counter keeps its number. When only some are refused, only the imported
+// orders are asked about and listed, and they take the counter's next numbers, none skipped.
+TEST_F(ShortageImportTest, ARefusedImportChangesNothingAndSkipsNoNumber)
+{
+    const QByteArray received = m_demo.folder().read("RETORNOS/retorno.xml");
+    // The return's billed orders, and a shortage order made before for each.
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO, PEDORIGINA) VALUES ('00000005', " + m_customer
+                + ", 1, 28, 'S', 'N', 'A-1')");
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO, PEDORIGINA) VALUES ('00000006', " + m_customer
+                + ", 1, 28, 'S', 'N', 'A-3')");
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO) VALUES ('00000011', " + m_customer + ", 1, 28, 'N', 'N')");
+    m_demo.exec("INSERT INTO PEDIDO (ID, CLIENTE, FATURAMENT, PRAZO, FATURADO, ENVIADO) VALUES ('00000012', " + m_customer + ", 1, 28, 'N', 'N')");
+    const QString refusedA1 = QStringLiteral("O pedido de faltas 00000011 já foi gerado para o pedido A-1. Suas faltas ficaram de fora.");
+    const QString refusedA3 = QStringLiteral("O pedido de faltas 00000012 já foi gerado para o pedido A-3. Suas faltas ficaram de fora.");
+    const struct
+    {
+        const char* name;
+        QStringList made; // FALTA_PEDIDO: shortage order | billed order
+        QStringList texts;
+        QStringList listed;
+        bool returnKept;
+        const char* counter;
+    } cases[] = {
+        {"every billed order has its shortage order", {"00000011|00000005", "00000012|00000006"},
+         {"Nenhum pedido de faltas foi importado.\r" + refusedA1 + "\r" + refusedA3}, {}, true, "20"},
+        {"the first one has", {"00000011|00000005"}, {"Deseja incluir pedidos importados para gerenciador de pedidos?", refusedA1},
+         {"00000021"}, false, "21"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_demo.exec("DELETE FROM FALTA_PEDIDO");
+        m_demo.exec("DELETE FROM PEDIDO_ITEM");
+        m_demo.exec("DELETE FROM PEDIDO WHERE ID > '00000020'");
+        m_demo.exec("UPDATE ID SET ID = 20");
+        for (const QString& made : c.made)
+            m_demo.exec("INSERT INTO FALTA_PEDIDO (ID_FALTA, ID_FATURADO) VALUES ('" + made.section('|', 0, 0) + "', '"
+                        + made.section('|', 1, 1) + "')");
+        m_demo.folder().write("RETORNOS/retorno.xml", received);
+        m_demo.folder().write("RECEBER/PEDIDO/pedido.xml", "<x/>");
+        m_shown.clear();
+        platform::ui::ScriptedDialogs dialogs;
+        platform::ui::RecordingWaitPanel panel;
+        dialogs.answer(Answer::Yes);
+
+        import(keepCondition()).ImportShortageOrders(returnFile(), QString());
+        m_demo.sessao().commitRetaining();
+
+        EXPECT_EQ(dialogs.texts(), c.texts);
+        EXPECT_EQ(m_demo.rows("SELECT ID FROM PEDIDO WHERE ID > '00000020' ORDER BY ID"), c.listed);
+        QStringList shown;
+        for (const auto& list : m_shown)
+            for (const ImportedOrder& order : list)
+                shown << order.pedido;
+        EXPECT_EQ(shown, c.listed);
+        EXPECT_EQ(m_shown.size(), c.listed.isEmpty() ? 0 : 1);
+        EXPECT_EQ(QFile::exists(returnFile()), c.returnKept);
+        EXPECT_EQ(m_demo.folder().exists("RECEBER/PEDIDO/pedido.xml"), c.returnKept);
+        EXPECT_EQ(m_demo.scalar("SELECT ID FROM ID"), QString::fromLatin1(c.counter));
+        EXPECT_FALSE(panel.isVisible());
+    }
+}
+
 namespace {
 
 // Records whether the wait panel was up when each box came.

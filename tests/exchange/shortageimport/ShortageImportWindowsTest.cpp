@@ -49,7 +49,7 @@ TEST(TFrmImportaFaltas, ListsEachBranchOnceAndPassesTheTypedConditionOnlyWhenCho
 TEST(Tfrmresultimport, ListsTheImportedOrders)
 {
     exchange::Tfrmresultimport window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Pedidos Impotados"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Pedidos Importados"));
     QTimer::singleShot(0, &window, [&window] { window.findChild<QPushButton*>("Button2")->click(); });
     window.showModal({{"00000021", 1, 55, 2, "A-1"}, {"00000022", 3, 55, 1, "A-3"}});
     const QAbstractItemModel* model = window.DBGrid1()->model();

@@ -14,6 +14,7 @@
 #include "platform/os/Settings.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/ShippedCipher.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -197,11 +198,11 @@ constexpr char ChildFolderVariable[] = "TESSORA_ITEMS_KILL_FOLDER";
 
 // The child of the kill test: opens the order in the folder's database and commits three rows,
 // stopping after the second one until it is killed.
-TEST(ItemCommitChild, CommitsUntilKilled)
+// Run by ItemCommitTest.AKilledCommitLeavesTheOrderAsItWas.
+TESSORA_HELPER(ItemCommitChild, CommitsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by ItemCommitTest.AKilledCommitLeavesTheOrderAsItWas";
+    ASSERT_FALSE(folder.isEmpty());
     platform::os::ProgramFolder::setOverride(folder);
     core::Database database;
     core::StartWorkingSession(database.db(), database.Sessao());
@@ -258,7 +259,7 @@ TEST_F(ItemCommitTest, AKilledCommitLeavesTheOrderAsItWas)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ItemCommitChild.CommitsUntilKilled")});
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(testing_support::HelperOption) + QStringLiteral("ItemCommitChild.CommitsUntilKilled")});
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray output;
     while (!output.contains("COMMITTING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))

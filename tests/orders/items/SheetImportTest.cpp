@@ -427,10 +427,14 @@ TEST_F(SheetImportTest, ALogThatCannotBeWrittenIsAWarningAfterTheResultAndTheRow
 {
     // Where the log goes stands a folder: the log cannot be written, as on a full disk.
     ASSERT_TRUE(QDir(f.folder().path()).mkdir(QStringLiteral("InconsistenciaPlanilha.log")));
-    const struct { const char* name; QList<QList<Cell>> rows; int imported; QString result; bool warning; } cases[] = {
+    // The lines counted as Portuguese counts them, and the system's reason in Portuguese alone.
+    const struct { const char* name; QList<QList<Cell>> rows; int imported; QString result; bool warning; const char* lines; } cases[] = {
         {"some imported", {{text(p1001), number(1)}, {text(unknown), number(1)}}, 1,
-         QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 1 de 2"), false},
-        {"none imported", {{text(unknown), number(1)}}, 0, QStringLiteral("Nenhum produto foi inserido!"), true},
+         QStringLiteral("Importação concluída.\rTotal de produtos inseridos no pedido: 1 de 2"), false, "a 1 linha não importada"},
+        {"none imported", {{text(unknown), number(1)}}, 0, QStringLiteral("Nenhum produto foi inserido!"), true,
+         "a 1 linha não importada"},
+        {"two refused", {{text(unknown), number(1)}, {text(QStringLiteral("7890000000001")), number(2)}}, 0,
+         QStringLiteral("Nenhum produto foi inserido!"), true, "as 2 linhas não importadas"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,10 +455,10 @@ TEST_F(SheetImportTest, ALogThatCannotBeWrittenIsAWarningAfterTheResultAndTheRow
         EXPECT_TRUE(opened.isEmpty());
         // Then the log on its own, with the reason.
         ASSERT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join(u'\n').toStdString();
-        EXPECT_TRUE(dialogs.texts()[2].startsWith(
-            QStringLiteral("O arquivo de log \"%1\" com as 1 linhas não importadas não pôde ser gravado.\rNão foi possível gravar ")
-                .arg(QDir::toNativeSeparators(logPath()))))
-            << dialogs.texts()[2].toStdString();
+        EXPECT_EQ(dialogs.texts()[2],
+                  QStringLiteral("O arquivo de log \"%1\" com %2 não pôde ser gravado.\r"
+                                 "Há uma pasta com o nome do arquivo a gravar. Renomeie ou remova essa pasta e tente de novo.")
+                      .arg(QDir::toNativeSeparators(logPath()), QString::fromUtf8(c.lines)));
         EXPECT_EQ(dialogs.messages()[2].icon, platform::ui::Icon::Warning);
         EXPECT_EQ(dialogs.messages()[2].caption, u"Importação");
         s->close();

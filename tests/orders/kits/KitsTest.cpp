@@ -5,6 +5,7 @@
 #include "orders/items/ItemCommit.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/kits/KitPurchase.h"
+#include "orders/pricing/PriceMath.h"
 #include "orders/kitsui/TFrmListKits.h"
 #include "orders/promotions/TermPromotions.h"
 #include "orders/window/HeaderLookup.h"
@@ -24,6 +25,7 @@
 #include "orders/items/TextPrices.h"
 
 #include "support/TextsWhole.h"
+#include "support/Helper.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +68,17 @@ TEST(KitPrices, NetUnitPriceIsExactAndCutToCents)
         {"0.3333", "0", "0.33"},
         {"12.3456", "12.3456", "10.82"}, // 10.8214...
         {"1234.5678", "2.5", "1203.70"},
+        // 8.999991: the kit's unit value is the one its item counts in the order's totals (and
+        // shows in the items grid), not lifted to 9.00.
+        {"9.0909", "1", "8.99"},
+        {"100.0010", "0.001", "99.99"}, // 99.999999
     };
     for (const auto& c : cases) {
         KitProduct p;
         p.PRECO = money(c.price);
         p.PERC_DESC = money(c.discount);
         EXPECT_EQ(KitPurchase::precoProm(p), money(c.net)) << c.price << " " << c.discount;
+        EXPECT_EQ(KitPurchase::precoProm(p), orders::pricing::netUnitPrice(p.PRECO, p.PERC_DESC)) << c.price << " " << c.discount;
     }
 }
 
@@ -311,6 +318,17 @@ TEST_F(KitsTest, KitsOnOfferAndTheirValues)
     EXPECT_EQ(kits.subtotal(three), netST.times(3));
     EXPECT_EQ(kits.vrtot(three, products[0]), (KitPurchase::precoProm(products[0]) + products[0].ST.truncatedToCents()).times(3 * products[0].QTDE_PROM));
     EXPECT_EQ(kits.productText(three, products[0], "QTDE_PROPORCIONAL"), QString::number(3 * products[0].QTDE_PROM));
+    // The amounts a product row shows add up: its net value and its ST make its value with ST, as
+    // the items grid shows the kit's items; the ST with parts of a cent reads as the totals count it.
+    KitProduct parts = products[0];
+    parts.ST = Money::fromUnits(141575); // 14.1575
+    for (const KitProduct& p : products + QList<KitProduct>{parts}) {
+        const Money netShown = shown(kits.productText(three, p, "PRECO_PROM"));
+        const Money stShown = shown(kits.productText(three, p, "ST"));
+        EXPECT_EQ(netShown + stShown, shown(kits.productText(three, p, "VRLIQST"))) << p.CD_PROD;
+        EXPECT_EQ((netShown + stShown).times(3 * p.QTDE_PROM), shown(kits.productText(three, p, "VRTOT"))) << p.CD_PROD;
+    }
+    EXPECT_EQ(kits.productText(three, parts, "ST"), QStringLiteral("14,15"));
 
     // A condition without kits offers none.
     f.exec(QStringLiteral("DELETE FROM KIT_PROMOCAO WHERE CD_COND = %1").arg(m_condition));
@@ -595,8 +613,37 @@ TEST_F(KitsTest, EscAsksBeforeTheKitPurchaseIsDropped)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM KIT_COMPRADO WHERE ID_PEDIDO = '%1'").arg(s->orderKey())), "0");
 }
 
-// Opened from an order window at 1366 x 768, the dialog shows every title and value of both
-// grids whole, the totals of a large purchase too, and its last columns in view.
+// Tab leaves a grid for the next control: from the kits through the kit's products to
+// "Confirmar" and "Sair\Cancelar", and round again; Shift+Tab goes back the same way.
+TEST_F(KitsTest, TabReachesTheButtons)
+{
+    auto s = open();
+    KitPurchase kits(*s, nullptr);
+    ASSERT_TRUE(kits.loadKits());
+    orders::kits::TFrmListKits dialog(kits);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    dialog.DbgLstKits()->setFocus();
+    const QStringList forward = {"dbgPrdKit", "btnConfCompra", "btnCancela", "DbgLstKits"};
+    QStringList met;
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        met << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(met, forward);
+    met.clear();
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        met << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(met, (QStringList{"btnCancela", "btnConfCompra", "dbgPrdKit", "DbgLstKits"}));
+}
+
+// Opened from an order window at 1366 x 768, the dialog's columns keep their designed widths:
+// the names of the kit, of a product and of its maker are cut at theirs (each whole in its
+// hint), every other title and value shows whole (a value wider than its column, such as the
+// totals of a large purchase, widens it) and the last columns stay in view.
 TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
 {
     auto s = open();
@@ -610,16 +657,53 @@ TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
         dialog.typeQuantity(0, 250);
         QApplication::processEvents();
         shown = &dialog;
-        // Only a description gives way (its hint shows it whole).
+        // Only a name gives way (its hint shows it whole).
         for (const QTableWidget* grid : {dialog.DbgLstKits(), dialog.dbgPrdKit()}) {
             QStringList cut;
             for (const QString& text : testing_support::cutGridTexts(grid))
-                if (!text.contains(QStringLiteral("under \"Descrição\"")))
+                if (!text.contains(QStringLiteral("under \"Descrição\"")) && !text.contains(QStringLiteral("under \"Fabricante\"")))
                     cut << text;
             EXPECT_TRUE(cut.isEmpty()) << grid->objectName().toStdString() << ": " << cut.join(u'\n').toStdString();
         }
-        const QTableWidgetItem* description = dialog.dbgPrdKit()->item(0, 1);
-        EXPECT_TRUE(description && description->toolTip() == description->text());
+        for (int c : {1, 2}) {
+            const QTableWidgetItem* name = dialog.dbgPrdKit()->item(0, c);
+            EXPECT_TRUE(name && name->toolTip() == name->text()) << c;
+        }
+        // The designed widths: the maker's name exactly, the other columns at least; the
+        // description gives way so that the last column stays in view, never below 240 pixels.
+        const struct
+        {
+            const QTableWidget* grid;
+            const char* field;
+            int width;
+            bool exact;
+        } designed[] = {
+            {dialog.DbgLstKits(), "DESCRICAO", 330, true}, {dialog.dbgPrdKit(), "DESCRICAO", 240, false},
+            {dialog.dbgPrdKit(), "FORN", 181, true},       {dialog.dbgPrdKit(), "BONIFICADO", 49, false},
+            {dialog.dbgPrdKit(), "QTDE_PROM", 58, false},  {dialog.dbgPrdKit(), "PRECO", 79, false},
+            {dialog.dbgPrdKit(), "PERC_DESC", 79, false},  {dialog.dbgPrdKit(), "PRECO_PROM", 72, false},
+            {dialog.dbgPrdKit(), "ST", 63, false},         {dialog.dbgPrdKit(), "VRLIQST", 72, false},
+            {dialog.dbgPrdKit(), "ESTQT", 61, false},      {dialog.dbgPrdKit(), "VRTOT", 71, false},
+            {dialog.dbgPrdKit(), "QTDE_PROPORCIONAL", 60, false},
+        };
+        for (const auto& d : designed) {
+            int column = -1;
+            for (int c = 0; c < d.grid->columnCount(); ++c)
+                if (d.grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == QLatin1String(d.field))
+                    column = c;
+            EXPECT_GE(column, 0) << d.field;
+            if (column < 0 || d.grid->isColumnHidden(column))
+                continue;
+            if (d.exact)
+                EXPECT_EQ(d.grid->columnWidth(column), d.width) << d.grid->objectName().toStdString() << " " << d.field;
+            else
+                EXPECT_GE(d.grid->columnWidth(column), d.width) << d.grid->objectName().toStdString() << " " << d.field;
+        }
+        EXPECT_LE(dialog.dbgPrdKit()->columnWidth(1), 326);
+        // The last column in view.
+        const QTableWidget* products = dialog.dbgPrdKit();
+        const int last = products->columnCount() - 1;
+        EXPECT_LE(products->columnViewportPosition(last) + products->columnWidth(last), products->viewport()->width());
         if (const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT"); !target.isEmpty())
             dialog.grab().save(target);
         return int(QDialog::Rejected);
@@ -627,11 +711,12 @@ TEST_F(KitsTest, AtTheScreensWidthBothGridsShowTheirTextsWhole)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(KitsTest, Screenshot)
+// For scripts/screenshots.sh: the kit list with a quantity typed, saved as the picture
+// TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(KitsTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     auto s = open();
     KitPurchase kits(*s, nullptr);
     ASSERT_TRUE(kits.loadKits());

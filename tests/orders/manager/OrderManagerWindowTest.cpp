@@ -14,6 +14,7 @@
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/Helper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -536,8 +537,9 @@ TEST_F(OrderManagerWindowTest, TheDeletedCountIsToldOverTheListReadAgain)
     EXPECT_EQ(demo.rows("SELECT ID FROM PEDIDO"), QStringList{"00000002"});
 }
 
-// At 1366 x 768 the order list shows every title and value whole (the branch's name among
-// them); only a customer's name longer than its column gives way, its column taking the rest.
+// At 1366 x 768 the order list shows every title and value whole; only the names give way, each
+// whole in its hint: the customer's column takes the rest, never less than its designed 220
+// pixels, and a long branch name gives way to it first.
 TEST_F(OrderManagerWindowTest, AtTheScreensSizeTheListShowsItsTextsWhole)
 {
     order("00000001");
@@ -549,21 +551,24 @@ TEST_F(OrderManagerWindowTest, AtTheScreensSizeTheListShowsItsTextsWhole)
     settle();
     QStringList cut;
     for (const QString& text : testing_support::cutGridTexts(window->grid()))
-        if (!text.contains(QStringLiteral("under \"Cliente\"")))
+        if (!text.contains(QStringLiteral("under \"Cliente\"")) && !text.contains(QStringLiteral("under \"Empresa\"")))
             cut << text;
     QStringList widths;
     for (int c = 0; c < window->model()->columnCount(); ++c)
         widths << QString::number(window->grid()->columnWidth(c));
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString() << " widths " << widths.join(u' ').toStdString()
                                << " of " << window->grid()->viewport()->width();
-    EXPECT_GE(window->grid()->columnWidth(2), 120);
+    ASSERT_FALSE(window->model()->rows().first().DESTINO.isEmpty());
+    EXPECT_GE(window->grid()->columnWidth(2), 220);
+    for (int column : {2, 6})
+        EXPECT_EQ(window->model()->index(0, column).data(Qt::ToolTipRole), window->model()->index(0, column).data()) << column;
 }
 
-TEST_F(OrderManagerWindowTest, Screenshot)
+// For scripts/screenshots.sh: the manager with two orders, saved as the picture TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(OrderManagerWindowTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     order("00000001");
     order("00000002", QStringLiteral("10.0000"));
     demo.folder().write("IMG/logo.htm", "<html><body><h2>Distribuidora Tessora</h2></body></html>");

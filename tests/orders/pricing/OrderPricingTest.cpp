@@ -4,6 +4,7 @@
 #include "orders/pricing/OrderPricing.h"
 #include "orders/pricing/PriceMath.h"
 #include "orders/products/QueryProducts.h"
+#include "platform/os/Formats.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,9 @@ TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
     query.run(0, code);
     ASSERT_EQ(store.count(), 1);
     const orders::ProductRow& row = store.row(0);
-    // The best price only: 9 % off the price plus the best tier's ST; no slots yet.
-    EXPECT_EQ(row.MELHOR_PRECO, unitValue(row.PRECO, m("9")) + m("0.40"));
+    // The best price only: 9 % off the price plus the best tier's ST, each cut to cents as an
+    // item counts them; no slots yet.
+    EXPECT_EQ(row.MELHOR_PRECO, netUnitPrice(row.PRECO, m("9")) + m("0.40"));
     EXPECT_EQ(row.qtde[0], -1);
 
     // Selecting the row loads its slots, and the strip shows them.
@@ -153,6 +155,9 @@ TEST(OrderPricing, tiersOnDemandFromTheProductQueryToTheSelectedRow)
     ASSERT_EQ(detail->strip.columns.size(), 2u);
     EXPECT_EQ(detail->strip.columns[1].cells[1], "9,00");
     EXPECT_EQ(detail->princRefWidthFactor, 0.7);
+    // With its slots loaded the scale price is the strip's price of the best tier, to the cent.
+    ASSERT_TRUE(store.row(0).MELHOR_PRECO);
+    EXPECT_EQ(platform::os::Formats::twoDecimals(*store.row(0).MELHOR_PRECO), detail->strip.columns[1].cells.last().trimmed());
 }
 
 // The product query takes a product's price from the first source that has one (the branch's

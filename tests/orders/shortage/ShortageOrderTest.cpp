@@ -4,7 +4,7 @@
 #include "exchange/config/ConfigRow.h"
 #include "exchange/config/ProgramPaths.h"
 #include "exchange/shortageimport/ShortageImport.h"
-#include "orders/items/PricedItem.h"
+#include "orders/pricing/LinePricing.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/managerui/TFrmConsultaPedido.h"
 #include "platform/db/DbError.h"
@@ -107,12 +107,14 @@ TEST_F(ShortageOrderTest, TheMissingItemsBecomeANewOrderPricedAtTheBilledOrdersC
               (QStringList{QStringLiteral("00000001|%1|1|FILIAL|3|28|35|S|N|R161226120000.HTM|<null>|entregar cedo|old").arg(m_customer),
                            QStringLiteral("00000002|%1|1|FILIAL|3|28|35|N|N|<null>|<null>|entregar cedo|new").arg(m_customer)}));
     // Each product once with its quantities added up, the kit's product too, at the price the
-    // product search gives the billed order's header, not at the billed items' own prices; the
-    // zero quantities left out.
+    // order window gives the line on the billed order's header, not at the billed items' own
+    // prices; the zero quantities left out.
     QStringList expected;
+    orders::pricing::LinePricing window(m_demo.db(), m_demo.sessao(), m_directives, {"00000002", m_customer, 1, 3, 28});
     for (const auto& [product, quantity] : {std::pair{m_a, 4}, std::pair{m_b, 2}, std::pair{m_kit, 4}}) {
-        const orders::items::ItemPrice price = orders::items::PriceItem(m_demo.db(), m_demo.sessao(), product.toLongLong(), {m_customer, 1, 3, 28});
-        expected << QStringLiteral("%1|-1|0|%2|%3|%4|UN").arg(product).arg(quantity).arg(price.price.toPlainString(), price.discount.toPlainString());
+        const std::optional<orders::ProductRow> line = window.price(product.toInt(), quantity);
+        ASSERT_TRUE(line);
+        expected << QStringLiteral("%1|-1|0|%2|%3|%4|UN").arg(product).arg(quantity).arg(line->PRECO.toPlainString(), line->DESCONTO.toPlainString());
     }
     EXPECT_EQ(m_demo.rows("SELECT CD_PROD, CD_KIT, BONIFICADO, QTDE, CAST(PRECO AS VARCHAR(20)), CAST(DESCONTO AS VARCHAR(20)), "
                           "UNIDADE FROM PEDIDO_ITEM WHERE ID_PEDIDO = '00000002' ORDER BY CD_PROD"),
@@ -259,7 +261,9 @@ TEST(ShortageOrders, BothWaysMakeOneOrderAtOnePrice)
         ADD_FAILURE() << "the billed order is not listed";
         return false;
     };
-    const QString priced = orders::items::PriceItem(demo.db(), demo.sessao(), product.toLongLong(), {10001, 2, 1, 3}).price.toPlainString();
+    const QString priced = orders::pricing::LinePricing(demo.db(), demo.sessao(), directives, {"00000006", 10001, 2, 1, 3})
+                               .price(product.toInt(), 4)
+                               ->PRECO.toPlainString();
     ASSERT_NE(priced, QStringLiteral("99.9900"));
     const auto madeFor = [&](const char* order) {
         return demo.rows(QStringLiteral("SELECT I.QTDE, CAST(I.PRECO AS VARCHAR(20)), P.FATURAMENT, P.PRAZO FROM PEDIDO_ITEM I "

@@ -9,6 +9,7 @@
 #include "core/directives/ReadDirectives.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ReplacingFile.h"
+#include "support/Helper.h"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,10 @@ private:
 
 // The child of OrderTransmissionTest.AKilledTransmissionLeavesNoFileOrTheWholeFile: transmits
 // the two marked orders of the folder's database and stops at the message it is told.
-TEST(OrderTransmissionChild, TransmitsUntilKilled)
+TESSORA_HELPER(OrderTransmissionChild, TransmitsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by OrderTransmissionTest.AKilledTransmissionLeavesNoFileOrTheWholeFile";
+    ASSERT_FALSE(folder.isEmpty());
     platform::os::ProgramFolder::setOverride(folder);
     core::Database database;
     core::StartWorkingSession(database.db(), database.Sessao());
@@ -222,7 +222,7 @@ TEST_F(OrderTransmissionTest, AKilledTransmissionLeavesNoFileOrTheWholeFile)
         environment.insert(QString::fromLatin1(ChildFolderVariable), m_demo.folder().path());
         environment.insert(QString::fromLatin1(ChildStopVariable), QString::fromUtf8(stop.at));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OrderTransmissionChild.TransmitsUntilKilled")});
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(testing_support::HelperOption) + QStringLiteral("OrderTransmissionChild.TransmitsUntilKilled")});
         ASSERT_TRUE(child.waitForStarted(30000));
         QByteArray output;
         while (!output.contains("STOPPED") && child.state() == QProcess::Running && child.waitForReadyRead(60000))

@@ -578,11 +578,12 @@ TEST_F(OrderWindowKeysTest, ADigitOnAnotherColumnIsTheQuantitysFirstDigit)
         ASSERT_TRUE(editor && grid->isAncestorOf(editor));
         QTest::keyClick(editor, Qt::Key_2);
         EXPECT_EQ(editor->text(), QStringLiteral("12"));
-        // Esc drops it: the row keeps its quantity.
-        QTest::keyClick(editor, Qt::Key_Escape);
+        // Wiped out again: the row keeps its quantity.
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        grid->setFocus();
         settle();
         EXPECT_EQ(w->productSearch().store().row(row).QTDE, 0);
-        grid->setFocus();
     }
     // Entered, it is the row's quantity.
     grid->setCurrentIndex(model.index(0, model.columnOf(QStringLiteral("CODIGO"))));
@@ -591,4 +592,74 @@ TEST_F(OrderWindowKeysTest, ADigitOnAnotherColumnIsTheQuantitysFirstDigit)
     settle();
     EXPECT_EQ(w->productSearch().store().row(0).QTDE, 3);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
+}
+
+// A quantity is left with Enter or Esc alike: the typed quantity is checked and, refused, the
+// "Quantidade inválida!" dialog says why; once it is closed with Enter the keys typed at once go
+// to the quantity cell the user was in (never to the search box, where Enter would search
+// again), and a quantity that passes is the row's and closes the panel.
+TEST_F(OrderWindowKeysTest, EnterOrEscChecksTheQuantityAndARefusalGivesTheCellItsKeysBack)
+{
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 1, QTDE_MAX = 0");
+    f.exec("UPDATE PRODUTO SET MULTIPLO = 6 WHERE DESCRICAO STARTING WITH 'DIP'");
+    const struct
+    {
+        const char* key;
+        Qt::Key code;
+    } keys[] = {{"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        f.exec("DELETE FROM PEDIDO_ITEM");
+        auto w = openWindow();
+        ASSERT_TRUE(w);
+        searchDip(*w);
+        ASSERT_GT(w->productSearch().store().count(), 0) << texts().toStdString();
+        auto& model = w->productWidgets().model();
+        QTableView* grid = w->dbGridProdutos();
+        grid->setCurrentIndex(model.index(0, model.columnOf(QStringLiteral("QTDE"))));
+        settle();
+        // Each key to whatever has the window's focus, as the keyboard delivers it.
+        const auto type = [&w](const QList<int>& codes) {
+            QStringList into;
+            for (int code : codes) {
+                QWidget* focus = w->focusWidget();
+                into << (focus ? focus->objectName() : QStringLiteral("(none)"));
+                if (focus)
+                    QTest::keyClick(focus, Qt::Key(code));
+            }
+            return into;
+        };
+        // The dialog answered with Enter, and "12" typed at once, left with the same key.
+        QStringList refusals, typedInto;
+        QTimer answering;
+        answering.setInterval(5);
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == w.get())
+                return;
+            refusals << dialog->windowTitle();
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+            if (!dialog->isVisible()) {
+                // The window manager gives the window its activation back; the offscreen
+                // platform only when asked.
+                QApplication::setActiveWindow(w.get());
+                typedInto = type({Qt::Key_1, Qt::Key_2, k.code});
+            }
+        });
+        answering.start();
+        type({Qt::Key_5, k.code});
+        for (int i = 0; i < 20 && (refusals.isEmpty() || typedInto.isEmpty()); ++i)
+            settle();
+        answering.stop();
+        for (int i = 0; i < 20 && w->PinsereProd()->isVisible(); ++i)
+            settle();
+
+        EXPECT_EQ(refusals, QStringList{"Quantidade inválida!"});
+        EXPECT_EQ(w->productSearch().store().row(0).QTDE, 12);
+        ASSERT_EQ(typedInto.size(), 3);
+        EXPECT_NE(typedInto[0], QStringLiteral("EdConsulta"));
+        EXPECT_NE(typedInto[0], QStringLiteral("btnConsulta"));
+        EXPECT_FALSE(w->PinsereProd()->isVisible());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << texts().toStdString();
+    }
 }

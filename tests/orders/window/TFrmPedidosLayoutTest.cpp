@@ -500,3 +500,20 @@ TEST_F(OrderWindowLayoutTest, TheItemsGridsQuantityStaysNarrowAndTheSecondTermTa
         EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
     }
 }
+
+// Each column of the customer's drop-down list has its title, the state's "UF" among them; and
+// the footer's first date line shows the user's load date as the load named it.
+TEST_F(OrderWindowLayoutTest, TheCustomerListTitlesEveryColumnAndTheFooterDatesTheLoad)
+{
+    core::TDiretivas d = plainDirectives();
+    d.DtCargaUsu = QStringLiteral("15/03/2027 12:00:07");
+    auto w = openWindow(d);
+    ASSERT_TRUE(w);
+    const QAbstractItemModel* customers = w->lookup(HeaderRow::Customer)->view()->model();
+    QStringList titles;
+    for (int c = 0; c < customers->columnCount(); ++c)
+        titles << customers->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Código", "Razão social", "UF", "Bairro"}));
+    ASSERT_GT(w->DatesList()->count(), 0);
+    EXPECT_EQ(w->DatesList()->item(0)->text(), QStringLiteral("Carga...........: 15/03/2027 12:00:07"));
+}

@@ -16,6 +16,7 @@
 #include "platform/os/Formats.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/OrderWindowKeys.h"
+#include "support/Helper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -535,13 +536,12 @@ TEST_F(OrderDataTest, AFreeKitItemOpensNoLineMinimum)
     EXPECT_EQ(refused, line.toInt() == 2) << said().toStdString();
 }
 
-// Not a check: with TESSORA_SCREENSHOT set, the window with an ordered product found again by its
-// description is saved as a picture.
-TEST_F(OrderDataTest, Screenshot)
+// For scripts/screenshots.sh: the window with an ordered product found again by its description,
+// saved as the picture TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(OrderDataTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     const int product = dipProducts().first();
     auto w = openWindow(plainDirectives());
     ASSERT_TRUE(w);

@@ -9,6 +9,8 @@
 #include "platform/os/Settings.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/qt/QtDialogs.h"
+#include "support/OrderWindowKeys.h"
 #include "support/ShippedCipher.h"
 #include "support/TempProgramFolder.h"
 
@@ -17,6 +19,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +362,57 @@ TEST_F(TFrmPedidosSheetTest, WhileTheReaderRunsTheWindowPaintsAndTakesNoSecondIm
         << dialogs.texts().join(u'\n').toStdString();
     EXPECT_FALSE(w->mask());
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITEM")), u"0");
+}
+
+
+// An order without items filled from a spreadsheet: once the import's file dialog, questions and
+// result are closed with the keyboard, what the user types at once goes to the search box, as on
+// any order with items; not to "Consulta", where Enter would only search again.
+TEST_F(TFrmPedidosSheetTest, AfterAnImportIntoAnEmptyOrderTheSearchBoxTakesTheNextKeys)
+{
+    const QString file = dir.filePath(QStringLiteral("pedido.xlsx"));
+    writeXlsx(file, {{text(QStringLiteral("codbarras")), text(QStringLiteral("qtde"))}, {number(7899143890547.0), number(2)}});
+    platform::ui::QtDialogs shown;
+    platform::ui::DialogsScope real(shown);
+    auto w = std::make_unique<TFrmPedidos>(f.db(), f.sessao(), f.plainDirectives());
+    ASSERT_TRUE(w->openOrder(-1));
+    w->resize(1366, 768);
+    w->show();
+    w->activateWindow();
+    settle();
+    testing_support::fillHeaderFromTheKeyboard(*w);
+    ASSERT_FALSE(w->session().hasItems());
+
+    // Each dialog answered as its user would: the file chosen, "Sim" to the questions, Enter on
+    // the result.
+    QStringList met;
+    QTimer answering;
+    answering.setInterval(5);
+    QObject::connect(&answering, &QTimer::timeout, [&met, &file] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() == u"FrmPedidos" || !modal->isVisible())
+            return;
+        met << modal->windowTitle();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::Yes)) {
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+        }
+    });
+    answering.start();
+    QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier);
+    answering.stop();
+    ASSERT_TRUE(w->session().hasItems()) << met.join(u", ").toStdString();
+    EXPECT_EQ(met, (QStringList{"Importar itens de planilha", "Confirmação", "Confirmação", "Importação"}));
+
+    QWidget* focus = w->focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("EdConsulta"));
+    QTest::keyClicks(focus, QStringLiteral("dip"));
+    EXPECT_EQ(w->EdConsulta()->text().toUpper(), QStringLiteral("DIP"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TFrmPedidosFixture.h"
+#include "support/Helper.h"
 
 namespace {
 
@@ -199,12 +200,11 @@ TEST_F(TFrmPedidosTest, LeavingByTheMouseRunsNoExitCheck)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
-// Not a check: with TESSORA_SCREENSHOT set, the window on the demo load is saved as a picture.
-TEST_F(TFrmPedidosTest, Screenshot)
+// For scripts/screenshots.sh: the window on the demo load saved as the picture TESSORA_SCREENSHOT.
+TESSORA_HELPER_F(TFrmPedidosTest, Screenshot)
 {
     const QString target = qEnvironmentVariable("TESSORA_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP();
+    ASSERT_FALSE(target.isEmpty());
     auto w = openWindow();
     ASSERT_TRUE(w);
     w->session().chooseCustomer(10003);

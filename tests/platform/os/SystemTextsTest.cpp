@@ -25,7 +25,20 @@ TEST(SystemTexts, ASentenceBeforeTheLineThatHoldsTheSystemsText)
         {"servidor.exemplo: Temporary failure in name resolution", "O nome do servidor não pôde ser procurado"},
         {"connection reset by peer", "O servidor encerrou a conexão"},
         {"enviar/PEDIDO.ZIP: No space left on device", "Não há mais espaço no disco"},
+        {"InconsistenciaPlanilha.log: Is a directory", "Há uma pasta com o nome do arquivo a gravar"},
         {"lock time-out on wait transaction\n-deadlock", "O banco de dados está ocupado"},
+        // OpenSSL's reasons for a server that is not trusted, or that speaks an old protocol.
+        {"certificado do servidor recusado: IP address mismatch", "O certificado do servidor não é do endereço em tessora.ini"},
+        {"certificado do servidor recusado: hostname mismatch", "O certificado do servidor não é do endereço em tessora.ini"},
+        {"certificado do servidor recusado: certificate has expired", "O certificado do servidor está vencido, ou a data"},
+        {"certificado do servidor recusado: certificate is not yet valid", "O certificado do servidor ainda não vale, ou a data"},
+        {"certificado do servidor recusado: unable to get local issuer certificate",
+         "O certificado do servidor não é de uma autoridade confiável"},
+        {"certificado do servidor recusado: self-signed certificate in certificate chain",
+         "O certificado do servidor não é de uma autoridade confiável"},
+        {"TLS: error:0A00042E:SSL routines::tlsv1 alert protocol version",
+         "O servidor só aceita uma versão antiga do protocolo de segurança (TLS)"},
+        {"TLS: error:0A000102:SSL routines::unsupported protocol", "O servidor só aceita uma versão antiga do protocolo de segurança"},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);

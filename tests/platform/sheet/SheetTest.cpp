@@ -739,6 +739,9 @@ TEST_F(SheetReaderProgramTest, WhileTheReaderRunsTheThreadsEventsGoOn)
 
 TEST_F(SheetReaderProgramTest, TheRealReaderEndsWithinItsMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build runs the reader without its address-space limit";
+#endif
     // A part of 4 MB of one text, packed small: read, the reader holds it several times over
     // (XML, UTF-16, the answer), which does not fit in 80 MB (of which the program itself takes
     // some 55).

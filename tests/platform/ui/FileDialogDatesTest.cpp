@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -48,4 +50,39 @@ TEST(FileDialogDates, TheWidgetsMonthNamesArePortuguese)
 {
     platform::ui::installPortugueseTranslations();
     EXPECT_EQ(QLocale().monthName(3), QStringLiteral("março"));
+}
+
+// The type column of the file pickers in Portuguese too: a folder is a "Pasta", a file goes by
+// its kind's name; nothing left in English.
+TEST(FileDialogDates, TheTypeColumnSpeaksPortuguese)
+{
+    ASSERT_TRUE(platform::ui::installPortugueseTranslations());
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("planilhas")));
+    for (const char* name : {"pedido.xlsx", "leiame"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QFileDialog dialog(nullptr, QStringLiteral("Importar itens de planilha"), folder.path());
+    platform::ui::usePortugueseDates(dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    QMap<QString, QString> types;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        const QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            types[model->index(row, 0, root).data().toString()] = model->index(row, 2, root).data().toString();
+        return types.size() == 3;
+    }));
+    EXPECT_EQ(types.value(QStringLiteral("planilhas")), QStringLiteral("Pasta"));
+    // Files by the system's own names of their kinds, in Portuguese already.
+    for (const char* file : {"pedido.xlsx", "leiame"}) {
+        EXPECT_FALSE(types.value(QLatin1String(file)).isEmpty()) << file;
+        EXPECT_FALSE(types.value(QLatin1String(file)).contains(QStringLiteral("File"))) << file;
+    }
+    dialog.close();
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,4 +148,25 @@ TEST(QtDialogs, StandardButtonsSpeakPortuguese)
     EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(u',').toStdString();
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+}
+
+// A box is at least as wide as the window manager's title bar needs for its whole caption
+// beside the bar's buttons, however short its message ("Data inválida!", "Info. estoque").
+TEST(QtDialogs, ABoxIsWideEnoughForItsWholeCaption)
+{
+    QtDialogs dialogs;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const char* caption : {"Data inválida!", "Info. estoque", "Atenção"}) {
+        const QString title = QString::fromUtf8(caption);
+        int width = 0;
+        whenModal([&width](QWidget* w) {
+            width = w->width();
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        Message m = message(QStringLiteral("!"), Buttons::Ok);
+        m.caption = title;
+        dialogs.show(m);
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 120) << caption;
+    }
 }

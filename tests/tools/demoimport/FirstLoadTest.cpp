@@ -17,6 +17,7 @@
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "tools/demoload/DemoLoad.h"
+#include "support/Helper.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,11 +115,10 @@ using FirstLoadChild = FirstLoad;
 
 // The child of the tests below: the demo import in the folder it is given, until the fourth
 // table is under way; there it says so and waits to be killed.
-TEST_F(FirstLoadChild, ImportsUntilKilled)
+TESSORA_HELPER_F(FirstLoadChild, ImportsUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by the FirstLoad tests";
+    ASSERT_FALSE(folder.isEmpty());
     int tables = 0;
     WatchingPanel panel([&](const QString& text) {
         if (!text.startsWith(QStringLiteral("Importando")) || text.contains(QLatin1Char('\r')) || ++tables < 4)
@@ -204,8 +204,9 @@ TEST_F(FirstLoad, ADatabaseIsKeptOnceClosedInOrderOrLoaded)
 }
 
 // The demo's load is dated at its import and current for a day; after that the order buttons
-// report it, and the demo's directives let the user go on with it. The dating touches nothing
-// else: the installation's display settings stay the program's own.
+// report it, and the demo's directives let the user go on with it. The user's load date is the
+// import's too. The dating touches nothing else: the installation's display settings stay the
+// program's own.
 TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
 {
     TempProgramFolder folder;
@@ -225,6 +226,8 @@ TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
     core::MainWindowCreation creation;
     ASSERT_TRUE(creation.run());
     core::Database& d = creation.database();
+    // The user's load date, as the order window's footer shows it ("Carga...........: ").
+    EXPECT_EQ(creation.directives().DtCargaUsu, "15/03/2027 12:00:07");
     platform::ui::ScriptedDialogs dialogs;
     dialogs.answer(platform::ui::Answer::No);
     EXPECT_FALSE(exchange::CheckStaleLoad(creation.directives().CARGA_ANTIGA, dayLater.addSecs(60)));

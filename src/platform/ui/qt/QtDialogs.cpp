@@ -1,16 +1,21 @@
 #include "platform/ui/qt/QtDialogs.h"
 
+#include "platform/ui/qt/WindowFit.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::ui {
@@ -106,6 +111,11 @@ Answer QtDialogs::show(const Message& message)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setDefaultButton(standardButton(Dialogs::defaultAnswer(message)));
     box.setEscapeButton(standardButton(escapeAnswer(message.buttons)));
+    // The box sizes itself to its message: a row as wide as the whole caption keeps a short
+    // message's box from having its caption cut by the window manager ("Data…álida!").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth(message.caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return answerOf(box.exec());
 }
 
@@ -125,7 +135,7 @@ Answer QtDialogs::show(const ButtonDialog& request)
     dialog.setObjectName(QStringLiteral("ButtonDialog"));
     dialog.setStyleSheet(QStringLiteral("QDialog#ButtonDialog { background: white; }"
                                         "QPushButton { background: #A6CAF0; }"));
-    dialog.setMinimumWidth(360);
+    dialog.setMinimumWidth(std::max(360, captionWidth(request.caption)));
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(15, 15, 15, 10);
     layout->setSpacing(15);

@@ -7,6 +7,38 @@
 
 namespace platform::ui {
 
+namespace {
+
+// Texts Qt's Portuguese translation lacks: the type column of the file dialogs (the context the
+// file icon provider asks under since Qt 6).
+class MissingTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return {};
+        static const struct
+        {
+            const char* source;
+            const char* text;
+        } texts[] = {
+            {"Folder", "Pasta"}, {"File Folder", "Pasta"}, {"%1 File", "Arquivo %1"},
+            {"File", "Arquivo"}, {"Drive", "Unidade"},     {"Shortcut", "Atalho"},
+        };
+        for (const auto& t : texts)
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return {};
+    }
+};
+
+} // namespace
+
 bool installPortugueseTranslations()
 {
     auto* app = QCoreApplication::instance();
@@ -18,6 +50,11 @@ bool installPortugueseTranslations()
     // Kept with the application; loaded once however often this is called.
     if (app->findChild<QTranslator*>(QStringLiteral("qtbase_pt_BR")))
         return true;
+    // Asked after Qt's own translation (the last installed is asked first, and answers only
+    // what that one lacks).
+    auto* missing = new MissingTexts(app);
+    missing->setObjectName(QStringLiteral("tessora_pt_BR"));
+    QCoreApplication::installTranslator(missing);
     auto* translator = new QTranslator(app);
     translator->setObjectName(QStringLiteral("qtbase_pt_BR"));
     if (!translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

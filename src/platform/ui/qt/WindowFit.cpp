@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 
 namespace platform::ui {
 
@@ -28,9 +29,17 @@ int titleWidth(const QHeaderView* header, int section)
     return QFontMetrics(bold).horizontalAdvance(title) + 4 * margin;
 }
 
+// The width the values of `column` need (the title's included).
+int neededWidth(QTableView* view, int column)
+{
+    // Public as the item view's, protected as the table's.
+    return std::max(titleWidth(view->horizontalHeader(), column),
+                    static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
+}
+
 } // namespace
 
-void fitColumns(QTableView* view, int stretch, int stretchMinimum)
+void fitColumns(QTableView* view, int stretch, int stretchMinimum, int giveWay)
 {
     QHeaderView* header = view->horizontalHeader();
     const int columns = header->count();
@@ -38,8 +47,7 @@ void fitColumns(QTableView* view, int stretch, int stretchMinimum)
     for (int c = 0; c < columns; ++c) {
         if (view->isColumnHidden(c))
             continue;
-        // Public as the item view's, protected as the table's.
-        const int needed = std::max(titleWidth(header, c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c));
+        const int needed = neededWidth(view, c);
         if (c == stretch) {
             stretchMinimum = std::max(stretchMinimum, titleWidth(header, c));
             continue;
@@ -47,17 +55,46 @@ void fitColumns(QTableView* view, int stretch, int stretchMinimum)
         header->resizeSection(c, needed);
         used += header->sectionSize(c); // never below the header's least section size
     }
-    if (stretch >= 0 && stretch < columns && !view->isColumnHidden(stretch))
-        header->resizeSection(stretch, std::max(stretchMinimum, view->viewport()->width() - used));
+    if (stretch < 0 || stretch >= columns || view->isColumnHidden(stretch))
+        return;
+    int room = view->viewport()->width() - used;
+    if (room < stretchMinimum && giveWay >= 0 && giveWay < columns && giveWay != stretch && !view->isColumnHidden(giveWay)) {
+        const int given = std::min(stretchMinimum - room, header->sectionSize(giveWay) - titleWidth(header, giveWay));
+        if (given > 0) {
+            header->resizeSection(giveWay, header->sectionSize(giveWay) - given);
+            room += given;
+        }
+    }
+    header->resizeSection(stretch, std::max(stretchMinimum, room));
 }
 
 namespace {
 
+void fitDesigned(QTableView* view, const QHash<int, int>& designed, const QSet<int>& exact, int giveWay)
+{
+    QHeaderView* header = view->horizontalHeader();
+    int used = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        const int width = designed.value(c, 0);
+        if (width > 0 && exact.contains(c))
+            header->resizeSection(c, width);
+        else
+            header->resizeSection(c, std::max(width, neededWidth(view, c)));
+        used += header->sectionSize(c);
+    }
+    // Too wide for the view: the column `giveWay` gives up what is missing, down to its title.
+    const int missing = used - view->viewport()->width();
+    if (missing > 0 && giveWay >= 0 && giveWay < header->count() && !view->isColumnHidden(giveWay))
+        header->resizeSection(giveWay, std::max(titleWidth(header, giveWay), header->sectionSize(giveWay) - missing));
+}
+
+// Runs `fit` whenever the grid's rows, values or width change.
 class ColumnsFitted : public QObject
 {
 public:
-    ColumnsFitted(QTableView* view, int stretch, int stretchMinimum)
-        : QObject(view), m_view(view), m_stretch(stretch), m_stretchMinimum(stretchMinimum)
+    ColumnsFitted(QTableView* view, std::function<void()> fitting) : QObject(view), m_fit(std::move(fitting))
     {
         view->viewport()->installEventFilter(this);
         QAbstractItemModel* model = view->model();
@@ -77,7 +114,7 @@ protected:
     }
 
 private:
-    void fit() { fitColumns(m_view, m_stretch, m_stretchMinimum); }
+    void fit() { m_fit(); }
     // Once the view has laid out the changed rows, and once for a burst of changes (a grid
     // filled cell by cell).
     void schedule()
@@ -91,27 +128,34 @@ private:
         }, Qt::QueuedConnection);
     }
 
-    QTableView* m_view;
-    int m_stretch;
-    int m_stretchMinimum;
+    std::function<void()> m_fit;
     bool m_scheduled = false;
 };
 
 } // namespace
 
-void keepColumnsFitted(QTableView* view, int stretch, int stretchMinimum)
+void keepColumnsFitted(QTableView* view, int stretch, int stretchMinimum, int giveWay)
 {
-    new ColumnsFitted(view, stretch, stretchMinimum);
+    new ColumnsFitted(view, [=] { fitColumns(view, stretch, stretchMinimum, giveWay); });
+}
+
+void keepDesignedWidths(QTableView* view, const QHash<int, int>& designed, const QSet<int>& exact, int giveWay)
+{
+    new ColumnsFitted(view, [view, designed, exact, giveWay] { fitDesigned(view, designed, exact, giveWay); });
+}
+
+int captionWidth(const QString& caption)
+{
+    // Window managers draw the caption in a bold type about the size of the application's; the
+    // bar's own buttons (minimise, maximise, close) and its margins take about 120 pixels.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) + 120;
 }
 
 void keepCaptionWhole(QWidget* window)
 {
-    // Window managers draw the caption in a bold type about the size of the application's; the
-    // bar's own buttons (minimise, maximise, close) and its margins take about 120 pixels.
-    QFont caption = QApplication::font();
-    caption.setBold(true);
-    const int needed = QFontMetrics(caption).horizontalAdvance(window->windowTitle()) + 120;
-    window->setMinimumWidth(std::max(window->minimumWidth(), needed));
+    window->setMinimumWidth(std::max(window->minimumWidth(), captionWidth(window->windowTitle())));
 }
 
 } // namespace platform::ui
