@@ -29,7 +29,7 @@
 #include "core/database/NewDatabase.h"
 #include "core/directives/TDiretivas.h"
 #include "core/startsteps/MainWindowCreation.h"
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "exchange/load/JsonRowReader.h"
 #include "exchange/load/LoadMapping.h"
 #include "exchange/load/PriceColumnDecoder.h"
@@ -392,7 +392,7 @@ int main(int argc, char** argv)
             Installation installation(folder);
             copyLoad(load, folder + "/receber/tudo");
             core::Database& d = installation.database();
-            exchange::TConfigCon config;
+            core::TConfigCon config;
             bool firstRunCheck = false;
             exchange::LoadRoutineHooks hooks;
             hooks.askUserCode = [] { return QStringLiteral("BENCH"); };

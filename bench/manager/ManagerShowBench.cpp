@@ -21,6 +21,7 @@
 #include "BenchOptions.h"
 #include "DemoOrderFolder.h"
 
+#include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
 #include "orders/manager/OrderManager.h"
 #include "platform/db/Statement.h"
@@ -118,7 +119,7 @@ struct Day
                                                                "WHERE ID_PEDIDO = :ID AND CD_PROD = :CD_PROD"));
     }
 
-    QString price(std::int64_t units) { return orders::items::encipherItemPrice(&folder.priceCipher(), Money::fromUnits(units)); }
+    QString price(std::int64_t units) { return orders::items::encipherItemNumber(&folder.priceCipher(), Money::fromUnits(units)); }
 
     // One item of the next order written, and that order's working copy refilled, as a commit of
     // typed quantities does.

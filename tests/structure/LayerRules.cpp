@@ -140,9 +140,6 @@ QString layerRule(const Source& from, const Source& to)
     const auto ib = order.indexOf(b);
     if (ia < 0 || ib < 0)
         return QStringLiteral("no rule lets %1 include %2").arg(a, b);
-    // The order screens read the installation's settings row and program paths.
-    if (a == u"orders" && under(to.folder, QStringLiteral("exchange/config")))
-        return {};
     if (ib > ia)
         return QStringLiteral("%1 does not include %2 (it builds on it, not the other way)").arg(a, b);
     return {};

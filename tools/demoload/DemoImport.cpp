@@ -3,7 +3,7 @@
 #include "core/cipher/PriceCipher.h"
 #include "core/startsteps/CrashMarker.h"
 #include "core/startsteps/MainWindowCreation.h"
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Clock.h"
@@ -58,7 +58,7 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
         core::Database& d = creation.database();
         // The load arrives as it would from the server and goes through the program's load
         // routine: import, directives, decoding of the enciphered prices.
-        exchange::TConfigCon config;
+        core::TConfigCon config;
         bool firstRunCheck = false;
         exchange::LoadRoutine routine({d.db(), d.Sessao(), config, firstRunCheck, creation.directives(),
                                        creation.priceCipher() ? &*creation.priceCipher() : nullptr},
@@ -70,7 +70,7 @@ platform::os::Status importDemoLoad(const QString& programFolder, double scale)
         const QString userCode = user.eof() ? QString() : user.field(0).asString();
         user.close();
         firstRunCheck = true;
-        exchange::ConfigRow(d.db(), d.Sessao()).EnsureConfigRow(config, true, firstRunCheck, [&userCode] { return userCode; });
+        core::ConfigRow(d.db(), d.Sessao()).EnsureConfigRow(config, true, firstRunCheck, [&userCode] { return userCode; });
     }
     core::CrashMarker::clear();
     return outcome;

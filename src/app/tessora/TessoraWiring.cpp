@@ -2,7 +2,7 @@
 
 #include "core/startup/TerminationSignal.h"
 #include "core/startsteps/PendingArchives.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/TessoraIni.h"
 #include "exchange/windows/TFrmImportaFaltas.h"
 #include "exchange/windows/Tfrmconfigini.h"
 #include "exchange/windows/Tfrmesolhaconexao.h"
@@ -148,10 +148,10 @@ TessoraWiring::TessoraWiring(core::MainWindowCreation& creation, WindowSide side
 
 TessoraWiring::~TessoraWiring() = default;
 
-exchange::ConfigRow TessoraWiring::configRow() const
+core::ConfigRow TessoraWiring::configRow() const
 {
     core::Database& d = m_creation.database();
-    return exchange::ConfigRow(d.db(), d.Sessao());
+    return core::ConfigRow(d.db(), d.Sessao());
 }
 
 QString TessoraWiring::userCode()
@@ -182,7 +182,7 @@ void TessoraWiring::loadAndReadConfig()
 
 void TessoraWiring::atActivation()
 {
-    if (const platform::os::Status applied = exchange::TakeReceivedEndpoint(); !applied)
+    if (const platform::os::Status applied = core::TakeReceivedEndpoint(); !applied)
         platform::ui::error(applied.error());
 }
 

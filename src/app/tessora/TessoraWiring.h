@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/startsteps/MainWindowCreation.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
-#include "exchange/config/ProgramSettings.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
+#include "core/config/ProgramSettings.h"
 #include "exchange/connect/AfterExchange.h"
 #include "exchange/connect/ConnectWorkflow.h"
 #include "exchange/loadroutine/LoadRoutine.h"
@@ -47,7 +47,7 @@ struct WindowSide
     std::function<void()> reloadBanner;
     std::function<QUrl()> lastLogoAddress;
     // The dialogs: the access code, the request, the shortage import's options and its result.
-    exchange::AskUserCode askUserCode;
+    core::AskUserCode askUserCode;
     std::function<exchange::RequestChoice(int preselected)> askRequest;
     exchange::ShortageImportHooks shortageDialogs;
 
@@ -105,24 +105,24 @@ public:
     // the user is told what is known of the orders.
     void atStartLoadRoutine();
 
-    exchange::TConfigCon& config() { return m_config; }
-    exchange::PathConfig& paths() { return m_paths; }
-    exchange::ConfigRow configRow() const;
+    core::TConfigCon& config() { return m_config; }
+    core::PathConfig& paths() { return m_paths; }
+    core::ConfigRow configRow() const;
     // The user code as the installation's settings row holds it.
     QString userCode();
     exchange::LoadRoutine& loadRoutine() { return *m_loadRoutine; }
     exchange::ConnectWorkflow& workflow() { return *m_workflow; }
     orders::OrderScreens& orderScreens() { return *m_orderScreens; }
     exchange::ShortageImport& shortageImport() { return *m_shortageImport; }
-    exchange::ProgramSettings& programSettings() { return m_programSettings; }
+    core::ProgramSettings& programSettings() { return m_programSettings; }
     exchange::DictionaryMenu& dictionaryMenu() { return m_dictionaryMenu; }
 
 private:
     core::MainWindowCreation& m_creation;
     WindowSide m_side;
-    exchange::TConfigCon m_config;
+    core::TConfigCon m_config;
     bool m_firstRunCheck = false;
-    exchange::PathConfig m_paths;
+    core::PathConfig m_paths;
     QStringList m_consumedOrderFiles;
     std::unique_ptr<exchange::LoadRoutine> m_loadRoutine;
     std::unique_ptr<exchange::ExchangeContext> m_exchange;
@@ -130,7 +130,7 @@ private:
     std::unique_ptr<exchange::ConnectWorkflow> m_workflow;
     std::unique_ptr<orders::OrderScreens> m_orderScreens;
     std::unique_ptr<exchange::ShortageImport> m_shortageImport;
-    exchange::ProgramSettings m_programSettings;
+    core::ProgramSettings m_programSettings;
     exchange::DictionaryMenu m_dictionaryMenu;
 };
 

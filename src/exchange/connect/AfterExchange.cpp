@@ -2,8 +2,8 @@
 
 #include "platform/os/Clock.h"
 #include "core/convertdll/ConvertDll.h"
-#include "exchange/config/ProgramPaths.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/ProgramPaths.h"
+#include "core/config/TessoraIni.h"
 #include "exchange/connect/ConnectWorkflow.h"
 #include "exchange/connect/ConvertedOrders.h"
 #include "exchange/connect/OrderReturns.h"
@@ -40,7 +40,7 @@ Status copyOver(const QString& from, const QString& to)
 // `DistributeReturnFile`.
 Status DistributeReturnFile(ExchangeContext& c)
 {
-    LoadProgramPaths(c.db, c.sessao, c.paths);
+    core::LoadProgramPaths(c.db, c.sessao, c.paths);
     core::ConvertDll::ReturnFiles files;
     files.dllFunc = c.paths.DLLFUNC;
     files.arqRetornado = c.paths.ARQRETORNADO;
@@ -118,7 +118,7 @@ void jvExecVandrelTerminate(ExchangeContext& c, const AfterExchangeHooks& hooks)
     }
     platform::os::pause(200);
     QCoreApplication::processEvents();
-    LoadProgramPaths(c.db, c.sessao, c.paths);
+    core::LoadProgramPaths(c.db, c.sessao, c.paths);
 
     if (isFile(u"receber\\PEDIDO\\INDICE.htm"))
         (void)copyOver(Paths::resolve(u"receber\\PEDIDO\\INDICE.htm"), Paths::resolve(u"INDICE.htm"));
@@ -133,12 +133,12 @@ void jvExecVandrelTerminate(ExchangeContext& c, const AfterExchangeHooks& hooks)
     if (isFile(u"Receber\\pedido\\RETORNO.HTM"))
         archiveReturn(c, hooks, stamp);
 
-    ConfigRow row(c.db, c.sessao);
+    core::ConfigRow row(c.db, c.sessao);
     row.ApplyUserParamsFile(Paths::resolve(u"Receber\\pedido\\paramusu.ini"));
     row.ApplyUserParamsFile(Paths::resolve(u"Receber\\tudo\\paramusu.ini"));
-    if (Status endpoint = ApplyReceivedEndpoint(); !endpoint)
+    if (Status endpoint = core::ApplyReceivedEndpoint(); !endpoint)
         platform::ui::error(endpoint.error());
-    LoadProgramPaths(c.db, c.sessao, c.paths);
+    core::LoadProgramPaths(c.db, c.sessao, c.paths);
     if (c.paths.DLLFUNC == u"LUNDAK2")
         DeleteReturnedOrderFiles(c.paths.DIRPEDIDO);
 

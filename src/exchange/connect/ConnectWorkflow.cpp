@@ -3,8 +3,8 @@
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
-#include "exchange/config/ProgramPaths.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/ProgramPaths.h"
+#include "core/config/TessoraIni.h"
 #include "exchange/connect/ConvertedOrders.h"
 #include "exchange/connect/WaitingOrders.h"
 #include "exchange/loadage/LoadAge.h"
@@ -40,9 +40,9 @@ bool isWaitingOrderFile(const QString& name)
 
 } // namespace
 
-Result<QStringList> clientArguments(const TConfigCon& config)
+Result<QStringList> clientArguments(const core::TConfigCon& config)
 {
-    if (!isValidUserCode(config.userCode))
+    if (!core::isValidUserCode(config.userCode))
         return Result<QStringList>::failure(
             QStringLiteral("O código de usuário \"%1\" não é válido: informe o código fornecido pela distribuidora.")
                 .arg(config.userCode));
@@ -98,7 +98,7 @@ void ConnectWorkflow::RunConnectWorkflow(int programCode)
         m_preselected = choice.item;
         if (choice.accepted && choice.item >= EnviarPedidos && choice.item <= SolicitarRetorno) {
             // The request and version files, as the dialog's OK writes them.
-            ConfigRow(m_context.db, m_context.sessao).ReadConfigRow(m_context.config);
+            core::ConfigRow(m_context.db, m_context.sessao).ReadConfigRow(m_context.config);
             const QString kind = choice.item == SolicitarCarga ? QStringLiteral("TUDO") : QStringLiteral("PARC");
             const QString date = choice.item == SolicitarRetorno ? choice.date.toString(QStringLiteral("yyyy-MM-dd"))
                                                                   : QString();
@@ -133,7 +133,7 @@ void ConnectWorkflow::sendPath(int programCode)
 {
     ConvertContext convert{m_context.db,         m_context.sessao, m_context.directives,        m_context.priceCipher,
                            m_context.convertDll, m_context.paths,  m_context.consumedOrderFiles};
-    ConfigRow row(m_context.db, m_context.sessao);
+    core::ConfigRow row(m_context.db, m_context.sessao);
     const ConvertOutcome converted = ConvertExternalOrders(convert);
     // A failed conversion has been told; nothing of it may go out.
     if (converted == ConvertOutcome::Failed)
@@ -179,7 +179,7 @@ void ConnectWorkflow::RunCommClient()
         if (!isWaitingOrderFile(QFileInfo(path).fileName()))
             QFile::remove(path);
     }
-    ConfigRow(m_context.db, m_context.sessao)
+    core::ConfigRow(m_context.db, m_context.sessao)
         .EnsureConfigRow(m_context.config, true, m_context.firstRunCheck, m_context.askUserCode);
     if (m_hooks.setButtonsEnabled)
         m_hooks.setButtonsEnabled(false);

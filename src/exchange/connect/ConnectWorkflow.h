@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "exchange/connect/OrderFate.h"
 #include "platform/os/Result.h"
 #include "shared/ExchangeEnding.h"
@@ -19,6 +19,7 @@ class Transaction;
 } // namespace platform::db
 
 namespace core {
+struct PathConfig;
 class ConvertDll;
 class PriceCipher;
 struct TDiretivas;
@@ -26,22 +27,20 @@ struct TDiretivas;
 
 namespace exchange {
 
-struct PathConfig;
-
 // What an exchange works with: the main window's connection, transaction, settings and the
 // program-wide lists the exchange steps share.
 struct ExchangeContext
 {
     platform::db::Connection& db;
     platform::db::Transaction& sessao;
-    TConfigCon& config;
+    core::TConfigCon& config;
     bool& firstRunCheck;
     const core::TDiretivas& directives;
     const core::PriceCipher* priceCipher;
     const core::ConvertDll& convertDll;
-    PathConfig& paths;
+    core::PathConfig& paths;
     QStringList& consumedOrderFiles;
-    AskUserCode askUserCode;
+    core::AskUserCode askUserCode;
 };
 
 // The request items of the request dialog.
@@ -73,7 +72,7 @@ struct ConnectHooks
 
 // The command line of Vandrel: "-c" user code, "-pw" the (always empty) password, "-cg" the load
 // flag. A user code that could break Vandrel's files or lines (`isValidUserCode`) never reaches it.
-platform::os::Result<QStringList> clientArguments(const TConfigCon& config);
+platform::os::Result<QStringList> clientArguments(const core::TConfigCon& config);
 
 // `CountOrdersToSend`: the distinct orders waiting in enviar (a kept package's and the converted
 // order file's); from two on they are announced.

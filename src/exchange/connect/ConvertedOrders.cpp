@@ -7,7 +7,7 @@
 #include "core/convertdll/ConvertDll.h"
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 #include "orders/items/PricedItem.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
@@ -371,7 +371,7 @@ namespace {
 
 ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QString& listFile)
 {
-    LoadProgramPaths(c.db, c.sessao, c.paths);
+    core::LoadProgramPaths(c.db, c.sessao, c.paths);
     const QString dirPedido = c.paths.DIRPEDIDO.trimmed();
     if (dirPedido.isEmpty() || !Paths::isFolder(dirPedido)) {
         platform::ui::Dialogs::current().show(platform::ui::Message{

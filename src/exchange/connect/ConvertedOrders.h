@@ -13,6 +13,7 @@ class Transaction;
 } // namespace platform::db
 
 namespace core {
+struct PathConfig;
 struct ConvertBranch;
 struct ConvertCustomer;
 class ConvertDll;
@@ -21,8 +22,6 @@ struct TDiretivas;
 } // namespace core
 
 namespace exchange {
-
-struct PathConfig;
 
 // `BuildCustomerArray` and `BuildBranchArray`: the customers and branches handed to the
 // conversion library. A branch's code is `COD_FILIAL` of the load's `FILIAL`; with no branch the
@@ -65,7 +64,7 @@ struct ConvertContext
     const core::TDiretivas& directives;
     const core::PriceCipher* priceCipher;
     const core::ConvertDll& convertDll;
-    PathConfig& paths;
+    core::PathConfig& paths;
     QStringList& consumedOrderFiles; // the list of consumed order files of the program
 };
 

@@ -4,7 +4,7 @@
 #include "core/database/Database.h"
 #include "core/directives/ReadDirectives.h"
 #include "core/directives/TDiretivas.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/TessoraIni.h"
 #include "exchange/load/ImportWaitPanel.h"
 #include "exchange/load/JsonDataImport.h"
 #include "exchange/load/PriceColumnDecoder.h"
@@ -61,9 +61,9 @@ Status LoadRoutine::run()
 
 Status LoadRoutine::steps()
 {
-    ConfigRow row(m_context.db, m_context.sessao);
+    core::ConfigRow row(m_context.db, m_context.sessao);
     row.insertIfMissing();
-    if (Status endpoint = ApplyReceivedEndpoint(); !endpoint)
+    if (Status endpoint = core::ApplyReceivedEndpoint(); !endpoint)
         platform::ui::error(endpoint.error());
     if (Status stored = row.storeEndpoint(); !stored)
         platform::ui::error(stored.error());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "platform/os/Result.h"
 
 #include <functional>
@@ -23,7 +23,7 @@ struct LoadRoutineContext
 {
     platform::db::Connection& db;
     platform::db::Transaction& sessao;
-    TConfigCon& config;
+    core::TConfigCon& config;
     bool& firstRunCheck;
     core::TDiretivas& directives;
     const core::PriceCipher* priceCipher = nullptr;
@@ -33,7 +33,7 @@ struct LoadRoutineContext
 struct LoadRoutineHooks
 {
     std::function<void(bool enabled)> setButtonsEnabled; // the main button grid
-    AskUserCode askUserCode;                             // the access dialog
+    core::AskUserCode askUserCode;                             // the access dialog
     std::function<void()> requestFirstLoad;              // the request dialog with the load request
     std::function<void()> directivesReloaded;            // repaint when the colours changed
     std::function<void()> applyBannerStyle;

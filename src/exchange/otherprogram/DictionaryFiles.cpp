@@ -68,7 +68,7 @@ QString DictionaryFiles::priceLine(const QString& line, QDate today)
 
 bool DictionaryFiles::loadPaths(Folder folder, DictionaryOutcome& outcome)
 {
-    if (LoadProgramPaths(m_db, m_sessao, m_paths))
+    if (core::LoadProgramPaths(m_db, m_sessao, m_paths))
         return true;
     QString what;
     switch (folder) {
@@ -227,7 +227,7 @@ DictionaryOutcome DictionaryFiles::writeInconsistency()
 DictionaryOutcome DictionaryFiles::writePriceFile()
 {
     DictionaryOutcome outcome;
-    LoadProgramPaths(m_db, m_sessao, m_paths);
+    core::LoadProgramPaths(m_db, m_sessao, m_paths);
     const int programa = m_paths.PROGRAMA;
     return guarded([&] {
         const QString name = checkedName(m_paths.ARQPRECO.trimmed());

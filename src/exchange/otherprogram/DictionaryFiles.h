@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 
 #include <QDate>
 #include <QString>
@@ -71,7 +71,7 @@ private:
     platform::db::Connection& m_db;
     platform::db::Transaction& m_sessao;
     QDate m_today;
-    PathConfig m_paths;
+    core::PathConfig m_paths;
 };
 
 } // namespace exchange

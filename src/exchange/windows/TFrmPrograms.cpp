@@ -36,7 +36,7 @@ const FieldEntry Fields[] = {
     {"ARQDICIONA", "ARQ. DICIONARIO:", false},
 };
 
-QString* fieldOf(ProgramRow& row, int i)
+QString* fieldOf(core::ProgramRow& row, int i)
 {
     QString* const fields[] = {&row.DIRPEDIDO, &row.ARQPEDIDO, &row.DIRRETORNO, &row.ARQRETORNO, &row.ARQNFE,
                         &row.DIRPRECO,  &row.ARQPRECO,  &row.DIRDICIONA, &row.ARQDICIONA};
@@ -45,7 +45,7 @@ QString* fieldOf(ProgramRow& row, int i)
 
 } // namespace
 
-TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, const QString& version,
+TFrmPrograms::TFrmPrograms(core::ProgramSettings& settings, const QString& userCode, const QString& version,
                            const QString& libraryVersion, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_settings(settings)
 {
@@ -64,7 +64,7 @@ TFrmPrograms::TFrmPrograms(ProgramSettings& settings, const QString& userCode, c
     top->addRow(QStringLiteral("Versao Dll"), lblversaodll);
     m_programs = new QComboBox(this);
     m_programs->setObjectName(QStringLiteral("cxDBLookupComboBox1"));
-    for (const ProgramChoice& p : m_settings.programs())
+    for (const core::ProgramChoice& p : m_settings.programs())
         m_programs->addItem(p.DESCRICAO.toUpper(), p.CODIGO);
     top->addRow(QStringLiteral("Programa Utilizado"), m_programs);
     layout->addLayout(top);

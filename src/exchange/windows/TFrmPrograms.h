@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/config/ProgramSettings.h"
+#include "core/config/ProgramSettings.h"
 
 #include <QDialog>
 
@@ -18,7 +18,7 @@ class TFrmPrograms : public QDialog
     Q_OBJECT
 
 public:
-    TFrmPrograms(ProgramSettings& settings, const QString& userCode, const QString& version, const QString& libraryVersion,
+    TFrmPrograms(core::ProgramSettings& settings, const QString& userCode, const QString& version, const QString& libraryVersion,
                  QWidget* parent = nullptr);
 
     QComboBox* cxDBLookupComboBox1() const { return m_programs; }
@@ -41,11 +41,11 @@ private:
     void DBLookupComboBox1CloseUp();
     void showProgram(int codigo);
 
-    ProgramSettings& m_settings;
+    core::ProgramSettings& m_settings;
     QComboBox* m_programs = nullptr;
     QLabel* m_descricao = nullptr;
     QList<QLineEdit*> m_fields;
-    ProgramRow m_row;
+    core::ProgramRow m_row;
 };
 
 } // namespace exchange

@@ -1,6 +1,6 @@
 #include "exchange/windows/Tfrmconfigini.h"
 
-#include "exchange/config/TessoraIni.h"
+#include "core/config/TessoraIni.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QGuiApplication>
@@ -32,11 +32,11 @@ Tfrmconfigini::Tfrmconfigini(QWidget* parent) : QDialog(parent, Qt::Tool)
     layout->addWidget(label);
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setMaxLength(maxTypedUserCode);
+    m_edit1->setMaxLength(core::maxTypedUserCode);
     // Only what a user code can hold reaches the file, the command line and the login: no
     // control character, no "|", "/" or "\" (see shared::userCodeProblem).
     m_edit1->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f-\\x9f|/\\\\]{0,%1}").arg(maxTypedUserCode)), m_edit1));
+        QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f-\\x9f|/\\\\]{0,%1}").arg(core::maxTypedUserCode)), m_edit1));
     connect(m_edit1, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const int cursor = m_edit1->cursorPosition();
         m_edit1->setText(typed.toUpper());
@@ -55,12 +55,12 @@ Tfrmconfigini::Tfrmconfigini(QWidget* parent) : QDialog(parent, Qt::Tool)
 
 QString Tfrmconfigini::code() const
 {
-    return normalizeUserCode(m_edit1->text());
+    return core::normalizeUserCode(m_edit1->text());
 }
 
 void Tfrmconfigini::Button1Click()
 {
-    if (const platform::os::Status stored = TessoraIni::storeUserCode(code()); !stored) {
+    if (const platform::os::Status stored = core::TessoraIni::storeUserCode(code()); !stored) {
         platform::ui::error(stored.error());
         return;
     }

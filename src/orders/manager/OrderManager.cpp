@@ -6,7 +6,7 @@
 #include "core/database/Database.h"
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
 #include "platform/db/Statement.h"
@@ -203,7 +203,7 @@ Status OrderManager::deleteOrders(const QStringList& keys)
     return {};
 }
 
-bool OrderManager::deleteOrders(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+bool OrderManager::deleteOrders(const QVector<OrderListRow>& rows, core::PathConfig& paths,
                                          const std::function<void()>& readListAgain)
 {
     if (rows.isEmpty()) {
@@ -224,7 +224,7 @@ bool OrderManager::deleteOrders(const QVector<OrderListRow>& rows, exchange::Pat
     if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
         return true;
     // The pending order file may hold orders that are about to disappear.
-    exchange::LoadProgramPaths(m_db, m_sessao, paths);
+    core::LoadProgramPaths(m_db, m_sessao, paths);
     if (const QString pending = paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
         QFile::remove(pending);
     if (Status deleted = deleteOrders(keys); !deleted)

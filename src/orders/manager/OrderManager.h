@@ -22,9 +22,9 @@ class PriceCipher;
 struct TDiretivas;
 } // namespace core
 
-namespace exchange {
+namespace core {
 struct PathConfig;
-}
+} // namespace core
 
 namespace orders {
 
@@ -84,7 +84,7 @@ public:
     // asked (an empty list, nothing marked) and the list stays on its row. `readListAgain` runs
     // once the orders are gone and before the count is told, so that the message never stands
     // over a list that still shows them.
-    bool deleteOrders(const QVector<OrderListRow>& rows, exchange::PathConfig& paths,
+    bool deleteOrders(const QVector<OrderListRow>& rows, core::PathConfig& paths,
                                const std::function<void()>& readListAgain = {});
 
 private:

@@ -5,8 +5,8 @@
 #include "core/mainwindow/WindowColour.h"
 #include "core/preview/TPreviewForm.h"
 #include "core/routines/Routines.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "orders/managerui/ManagerLayout.h"
 #include "orders/managerui/OrderListModel.h"
 #include "orders/shortage/ShortageOrder.h"
@@ -353,7 +353,7 @@ void TFrmConsultaPedido::cxButton3Click()
 void TFrmConsultaPedido::Button5Click()
 {
     if (m_context.config.orderManagerExchange) {
-        exchange::LoadProgramPaths(m_context.db, m_context.sessao, m_context.paths);
+        core::LoadProgramPaths(m_context.db, m_context.sessao, m_context.paths);
         if (const QString pending = m_context.paths.pendingOrderFile(); !pending.isEmpty() && QFileInfo(pending).isFile())
             QFile::remove(pending);
     }

@@ -23,10 +23,10 @@ namespace platform::html {
 class LocalHtmlView;
 }
 
-namespace exchange {
+namespace core {
 struct PathConfig;
 struct TConfigCon;
-} // namespace exchange
+} // namespace core
 
 namespace orders {
 
@@ -38,8 +38,8 @@ struct OrderManagerContext
     platform::db::Connection& db;
     platform::db::Transaction& sessao;
     const core::TDiretivas& directives; // the program's current directives
-    exchange::TConfigCon& config;
-    exchange::PathConfig& paths;
+    core::TConfigCon& config;
+    core::PathConfig& paths;
     std::function<void(int order)> openOrderForm;            // the order entry window, modal
     std::function<void(int previousProgram)> runConnectWorkflow;
     std::function<void()> preselectSend;

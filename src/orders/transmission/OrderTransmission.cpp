@@ -4,8 +4,8 @@
 #include "core/directives/TDiretivas.h"
 #include "core/routines/TStr.h"
 #include "core/routines/WorkingFolders.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "orders/transmission/OrderJson.h"
 #include "platform/db/Statement.h"
 #include "platform/os/ReplacingFile.h"
@@ -45,7 +45,7 @@ struct MinimumFailed
 class ProgramRestore
 {
 public:
-    ProgramRestore(exchange::ConfigRow& row, int previous) : m_row(row), m_previous(previous) {}
+    ProgramRestore(core::ConfigRow& row, int previous) : m_row(row), m_previous(previous) {}
     ~ProgramRestore()
     {
         try {
@@ -58,7 +58,7 @@ public:
     ProgramRestore& operator=(const ProgramRestore&) = delete;
 
 private:
-    exchange::ConfigRow& m_row;
+    core::ConfigRow& m_row;
     int m_previous;
 };
 
@@ -113,7 +113,7 @@ bool CheckExportMinimum(platform::db::Connection& db, platform::db::Transaction&
 
 OrderTransmission::OrderTransmission(platform::db::Connection& db, platform::db::Transaction& sessao,
                                      const core::TDiretivas& windowDirectives, const core::TDiretivas& directives,
-                                     exchange::TConfigCon& config, exchange::PathConfig& paths, TransmissionHooks hooks)
+                                     core::TConfigCon& config, core::PathConfig& paths, TransmissionHooks hooks)
     : m_db(db), m_sessao(sessao), m_windowDirectives(windowDirectives), m_directives(directives), m_config(config),
       m_paths(paths), m_hooks(std::move(hooks))
 {
@@ -143,7 +143,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
     if (counted >= 2) {
         const QString question = fmt(QStringLiteral("Confirmar a seleção de ({0}) pedidos para transmissão?"), {QString::number(counted)});
         if (showOnTop(question, QStringLiteral("Confirmação!"), Icon::Question, Buttons::YesNo) != Answer::Yes) {
-            exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
+            core::LoadProgramPaths(m_db, m_sessao, m_paths);
             if (const QString pending = m_paths.pendingOrderFile(); !pending.isEmpty())
                 QFile::remove(pending);
             return;
@@ -183,7 +183,7 @@ void OrderTransmission::transmit(const QVector<TransmitRow>& list)
 
 bool OrderTransmission::writeFile(const QByteArray& document, int counted)
 {
-    exchange::ConfigRow row(m_db, m_sessao);
+    core::ConfigRow row(m_db, m_sessao);
     const int previous = row.programa();
     if (platform::os::Status saved = platform::os::LineFile::write(Paths::resolve(u"CurrentLayout.txt"), {QString::number(previous)});
         !saved)
@@ -195,7 +195,7 @@ bool OrderTransmission::writeFile(const QByteArray& document, int counted)
         // folder where the communication client has not run yet; a folder of another path
         // must be there already.
         (void)core::MakeWorkingFolders();
-        exchange::LoadProgramPaths(m_db, m_sessao, m_paths);
+        core::LoadProgramPaths(m_db, m_sessao, m_paths);
         if (m_paths.PROGRAMA != 1) {
             showOnTop(QStringLiteral("Para transmitir, é necessário ir em configurações e configurar para programa padrão!"),
                       QStringLiteral("Informação!"), Icon::Information);

@@ -15,10 +15,10 @@ namespace core {
 struct TDiretivas;
 }
 
-namespace exchange {
+namespace core {
 struct PathConfig;
 struct TConfigCon;
-} // namespace exchange
+} // namespace core
 
 namespace orders {
 
@@ -51,7 +51,7 @@ class OrderTransmission
 {
 public:
     OrderTransmission(platform::db::Connection& db, platform::db::Transaction& sessao, const core::TDiretivas& windowDirectives,
-                      const core::TDiretivas& directives, exchange::TConfigCon& config, exchange::PathConfig& paths,
+                      const core::TDiretivas& directives, core::TConfigCon& config, core::PathConfig& paths,
                       TransmissionHooks hooks);
 
     void transmitMarked(const QVector<TransmitRow>& list);
@@ -64,8 +64,8 @@ private:
     platform::db::Transaction& m_sessao;
     const core::TDiretivas& m_windowDirectives;
     const core::TDiretivas& m_directives;
-    exchange::TConfigCon& m_config;
-    exchange::PathConfig& m_paths;
+    core::TConfigCon& m_config;
+    core::PathConfig& m_paths;
     TransmissionHooks m_hooks;
 };
 

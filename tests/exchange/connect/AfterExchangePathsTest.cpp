@@ -1,8 +1,8 @@
 // What an exchange leaves behind for the other order programs, the return's shortages and the
 // updater, and the count of orders about to go, each as the main window runs it.
 
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "exchange/connect/AfterExchange.h"
 #include "exchange/connect/ConnectWorkflow.h"
 
@@ -26,15 +26,15 @@ struct Station
                   [] { return QStringLiteral("12"); }}
     {
         EXPECT_TRUE(convertDll.load(QStringLiteral(TESSORA_CONVERT_LIBRARY)));
-        exchange::ConfigRow row(demo.db(), demo.sessao());
+        core::ConfigRow row(demo.db(), demo.sessao());
         row.insertIfMissing(QStringLiteral("12"));
     }
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives;
     core::ConvertDll convertDll;
-    exchange::PathConfig paths;
+    core::PathConfig paths;
     QStringList consumed;
     exchange::ExchangeContext context;
 };
@@ -45,7 +45,7 @@ TEST(AfterExchangePaths, TheReturnsShortagesReachTheOtherProgramAndTheShortageIm
 {
     DemoOrderFolder demo;
     Station station(demo);
-    exchange::ConfigRow(demo.db(), demo.sessao()).setPrograma(1);
+    core::ConfigRow(demo.db(), demo.sessao()).setPrograma(1);
     const QByteArray shortages = "10001000100000001   \r\n2\r\n3       4711             3\r\n";
     demo.folder().write("receber/pedido/RETORNO.HTM", "<html>retorno</html>");
     demo.folder().write("receber/pedido/faltas.txt", shortages);
@@ -100,7 +100,7 @@ TEST(AfterExchangePaths, TheOtherProgramsBilledOrderFilesGo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exchange::ConfigRow(demo.db(), demo.sessao()).setPrograma(c.program);
+        core::ConfigRow(demo.db(), demo.sessao()).setPrograma(c.program);
         c.arrange();
         platform::ui::ScriptedDialogs dialogs;
         exchange::jvExecVandrelTerminate(station.context, {});
@@ -136,7 +136,7 @@ TEST(AfterExchangePaths, TheOrdersAboutToGoAreCounted)
 {
     DemoOrderFolder demo;
     Station station(demo);
-    exchange::ConfigRow(demo.db(), demo.sessao()).setPrograma(1);
+    core::ConfigRow(demo.db(), demo.sessao()).setPrograma(1);
     for (const int orders : {1, 2}) {
         SCOPED_TRACE(orders);
         QByteArray json = "[\r\n";

@@ -1,4 +1,4 @@
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 #include "exchange/connect/AfterExchange.h"
 #include "exchange/connect/ConnectWorkflow.h"
 
@@ -23,11 +23,11 @@ struct Exchange
     {
     }
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives;
     core::ConvertDll convertDll; // not loaded: the library is missing
-    exchange::PathConfig paths;
+    core::PathConfig paths;
     QStringList consumed;
     exchange::ExchangeContext context;
 };

@@ -60,7 +60,7 @@ QString storeWaitingOrder(ExchangeStation& station, const QString& order = QStri
     insert.param(QStringLiteral("CLIENTE")).setInteger(customer.toLongLong());
     insert.execute();
     d.Sessao().commitRetaining();
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    core::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
     if (!station.wiring->paths().orderFiles().isEmpty())
         writeFile(station.wiring->paths().orderFiles(), orderJson(customer, product, order));
     return customer;
@@ -215,7 +215,7 @@ TEST(ExchangeCycle, ASendWhoseConversionFailsEndsThereAndNothingToSendStillOffer
         d.Sessao().commitRetaining();
     };
     const auto sessions = [&station] { return station.server->log().count(QStringLiteral("session begins")); };
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    core::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
     const QString orderFile = station.wiring->paths().orderFiles();
     ASSERT_FALSE(orderFile.isEmpty());
     const QString orderFolder = station.scalar("SELECT DIRPEDIDO FROM PROGRAMAS WHERE CODIGO = 1");

@@ -59,7 +59,7 @@ void storeTwoOrders(ExchangeStation& station)
     QByteArray bytes;
     for (const QString& line : json)
         bytes += platform::os::CodePage::encode(line) + "\r\n";
-    exchange::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
+    core::LoadProgramPaths(d.db(), d.Sessao(), station.wiring->paths());
     ASSERT_FALSE(station.wiring->paths().orderFiles().isEmpty());
     writeFile(station.wiring->paths().orderFiles(), bytes);
 }

@@ -91,7 +91,7 @@ struct ProgramLoadRoutine
         return h;
     }
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives;
     exchange::LoadRoutine routine;

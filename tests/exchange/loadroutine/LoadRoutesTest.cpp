@@ -45,7 +45,7 @@ struct Program
     platform::ui::ScriptedDialogs dialogs;
     core::MainWindowCreation creation;
     bool started = creation.run();
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives = creation.directives();
     std::unique_ptr<exchange::LoadRoutine> routine;

@@ -49,7 +49,7 @@ TEST(LoadRoutineTest, ANewInstallationAsksItsCodeImportsTheReceivedLoadAndDecode
     ASSERT_TRUE(shared::CompressFiles(folder.file("load"), folder.file("receber/pedido/cargaJSON._zip"), "*.*", true));
     folder.write("tessora.ini", "3001\r\nsync.example\r\n");
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives = creation.directives();
     int firstLoads = 0;
@@ -97,7 +97,7 @@ TEST(LoadRoutineTest, ALaterStartFindsWhatIsLeftToDecodeWithoutReadingThePriceTa
         folder.ship(QLatin1String(name));
     platform::ui::ScriptedDialogs dialogs;
     const auto run = [&](core::MainWindowCreation& creation) {
-        exchange::TConfigCon config;
+        core::TConfigCon config;
         bool firstRunCheck = false;
         core::TDiretivas directives = creation.directives();
         exchange::LoadRoutineHooks hooks;
@@ -168,7 +168,7 @@ TEST(LoadRoutineTest, AHugeReceivedValueIsQuotedByItsStartInTheLoadsMessage)
     folder.write("receber/tudo/CLIENTE.json", customers);
     customers.clear();
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives = creation.directives();
     exchange::LoadRoutineHooks hooks;
@@ -204,7 +204,7 @@ TEST(LoadRoutineTest, ControlCharactersOfAReceivedValueAreShownAsMarksInTheLoads
     ASSERT_TRUE(testing_support::replaceFirstText(customers, "RZSOC", "RZ\\r\\nSOC\\u001b[2J\\u0000\\u0007\\u202eROC" + QByteArray(90, 'B')));
     folder.write("receber/tudo/CLIENTE.json", customers);
 
-    exchange::TConfigCon config;
+    core::TConfigCon config;
     bool firstRunCheck = false;
     core::TDiretivas directives = creation.directives();
     exchange::LoadRoutineHooks hooks;

@@ -2,7 +2,7 @@
 #include "exchange/windows/Tfrmesolhaconexao.h"
 
 #include "../../orders/DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QAbstractButton>
@@ -115,8 +115,8 @@ TEST(Tfrmesolhaconexao, AClearedDateIsAskedFor)
 TEST(TFrmPrograms, TheFolderPickersTakeTheFolderPicture)
 {
     DemoOrderFolder demo;
-    exchange::ConfigRow(demo.db(), demo.sessao()).insertIfMissing(QStringLiteral("12"));
-    exchange::ProgramSettings settings(demo.db(), demo.sessao());
+    core::ConfigRow(demo.db(), demo.sessao()).insertIfMissing(QStringLiteral("12"));
+    core::ProgramSettings settings(demo.db(), demo.sessao());
     const QStringList folders{"DIRPEDIDO", "DIRRETORNO", "DIRPRECO", "DIRDICIONA"};
     {
         exchange::TFrmPrograms window(settings, "12", "1.0.0.0", "1.0.0.0");

@@ -10,8 +10,8 @@
 #include "orders/window/TFrmPedidos.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/OrderWindowKeys.h"
 
@@ -58,8 +58,8 @@ protected:
 
     DemoOrderFolder demo;
     core::TDiretivas directives = demo.plainDirectives();
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
 };
 

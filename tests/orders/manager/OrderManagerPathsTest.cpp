@@ -6,8 +6,8 @@
 #include "orders/managerui/TFrmConsultaPedido.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
     {
         m_directives = demo.directives();
         m_directives.BLK_PED_INF_MIN = "N";
-        exchange::ConfigRow row(demo.db(), demo.sessao());
+        core::ConfigRow row(demo.db(), demo.sessao());
         row.insertIfMissing(QStringLiteral("12"));
         row.setPrograma(1);
         QDir().mkpath(demo.folder().file("enviar"));
@@ -79,8 +79,8 @@ protected:
 
     DemoOrderFolder demo;
     core::TDiretivas m_directives;
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     QString m_product;
 };
 
@@ -157,7 +157,7 @@ TEST_F(OrderManagerPathsTest, TheTransmissionsMessagesAndCounts)
         }
         EXPECT_EQ(dialogs.unusedAnswers(), 0);
         EXPECT_FALSE(config.orderManagerExchange);
-        EXPECT_EQ(exchange::ConfigRow(demo.db(), demo.sessao()).programa(), 1);
+        EXPECT_EQ(core::ConfigRow(demo.db(), demo.sessao()).programa(), 1);
         if (c.sent) {
             QByteArray keys;
             const QByteArray json = demo.folder().read("enviar/PEDIDO.JSON");

@@ -1,7 +1,7 @@
 #include "orders/manager/OrderManager.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 #include "orders/items/ItemPriceText.h"
 #include "orders/items/TextPrices.h"
 #include "platform/db/Statement.h"
@@ -131,7 +131,7 @@ TEST_F(OrderManagerTest, TheUserConfirmsTheMarkedOrders)
         order(id, "2026-12-16 10:00:00", "1");
     order("00000004", "2026-12-16 10:00:00");
     OrderManager manager(m_demo.db(), m_demo.sessao(), m_directives);
-    exchange::PathConfig paths;
+    core::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
 
     dialogs.answer(Answer::No);

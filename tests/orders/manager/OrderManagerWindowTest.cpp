@@ -11,8 +11,8 @@
 #include "support/TextsWhole.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/Helper.h"
 
@@ -41,8 +41,8 @@ TEST(OrderManagerWindow, BilledOrdersCannotBeMarkedAndMarkedOnesAreDeleted)
          {"INSERT INTO PEDIDO (ID, CLIENTE, ENVIADO, FATURADO, DTCRIACAO) VALUES ('00000001', 1, 'N', 'N', CURRENT_TIMESTAMP)",
           "INSERT INTO PEDIDO (ID, CLIENTE, ENVIADO, FATURADO, DTCRIACAO) VALUES ('00000002', 1, 'N', 'S', CURRENT_TIMESTAMP)"})
         demo.exec(QString::fromLatin1(insert));
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
     auto* window = new orders::TFrmConsultaPedido({demo.db(), demo.sessao(), directives, config, paths, {}, {}, {}});
     orders::OrderListModel* model = window->model();
@@ -137,8 +137,8 @@ protected:
 
     DemoOrderFolder demo;
     core::TDiretivas m_directives;
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
     QUrl logo;
     QString m_product;

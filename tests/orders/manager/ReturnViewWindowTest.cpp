@@ -3,8 +3,8 @@
 
 #include "../DemoOrderFolder.h"
 #include "core/preview/TPreviewForm.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "exchange/connect/OrderReturns.h"
 #include "platform/html/LocalHtmlView.h"
 #include "platform/os/CodePage.h"
@@ -146,8 +146,8 @@ protected:
 
     DemoOrderFolder m_demo;
     core::TDiretivas m_directives;
-    exchange::TConfigCon m_config;
-    exchange::PathConfig m_paths;
+    core::TConfigCon m_config;
+    core::PathConfig m_paths;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TFrmConsultaPedido> m_window;
 };

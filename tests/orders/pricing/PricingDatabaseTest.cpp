@@ -6,6 +6,7 @@
 #include "orders/pricing/SelectedProduct.h"
 #include "orders/pricing/TierLoader.h"
 #include "platform/db/Statement.h"
+#include "platform/os/Formats.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST(TierLoader, anItemTakesTheBestTierItReaches)
     )");
     core::TDiretivas d = tierDirectives(data);
     d.CPT = "S";
-    TierLoader loader(data.db(), data.sessao(), d, [](const QString& plain) { return "C:" + plain; });
+    TierLoader loader(data.db(), data.sessao(), d, [](platform::os::Money discount) { return "C:" + platform::os::Formats::twoDecimals(discount).trimmed(); });
     const ProductRow product = emptySlots();
 
     TierItem item;

@@ -1,8 +1,8 @@
 #include "orders/shortage/ShortageOrder.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "exchange/shortageimport/ShortageImport.h"
 #include "orders/pricing/LinePricing.h"
 #include "orders/managerui/OrderListModel.h"
@@ -207,8 +207,8 @@ TEST_F(ShortageOrderTest, AFailingStatementTakesBackTheItemsOfThisOrder)
 TEST_F(ShortageOrderTest, TheOrderManagersButtonBuildsItAndShowsTheNewOrder)
 {
     writeList("00000001");
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     platform::ui::ScriptedDialogs dialogs;
     // The fixture's enciphered texts are stand-ins no cipher reads: the window shows as with plain
     // prices, where it converts nothing.

@@ -1,8 +1,8 @@
 #include "orders/transmission/OrderTransmission.h"
 
 #include "../DemoOrderFolder.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include "core/database/Database.h"
@@ -31,7 +31,7 @@ protected:
     {
         m_directives = m_demo.directives();
         m_directives.BLK_PED_INF_MIN = "N";
-        exchange::ConfigRow row(m_demo.db(), m_demo.sessao());
+        core::ConfigRow row(m_demo.db(), m_demo.sessao());
         row.insertIfMissing(QStringLiteral("12"));
         row.setPrograma(3);
         // Vandrel made the exchange folders at the first load.
@@ -52,8 +52,8 @@ protected:
 
     DemoOrderFolder m_demo;
     core::TDiretivas m_directives;
-    exchange::TConfigCon m_config;
-    exchange::PathConfig m_paths;
+    core::TConfigCon m_config;
+    core::PathConfig m_paths;
     QString m_product;
 };
 
@@ -73,7 +73,7 @@ TEST_F(OrderTransmissionTest, MarkedOrdersWithItemsGoIntoTheStandardProgramsFile
     EXPECT_EQ(workflowFor, 3);
     EXPECT_TRUE(m_config.orderManagerExchange);
     EXPECT_EQ(m_demo.folder().read("CurrentLayout.txt"), "3\r\n");
-    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
+    EXPECT_EQ(core::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
     // Only the order with items is in the file, once.
     const QByteArray json = m_demo.folder().read("enviar/PEDIDO.JSON");
     EXPECT_EQ(json.count("NRPEDCLI"), 1);
@@ -112,7 +112,7 @@ TEST_F(OrderTransmissionTest, WithoutTheStandardProgramNothingIsWrittenAndThePro
     EXPECT_EQ(dialogs.texts()[1],
               QStringLiteral("Para transmitir, é necessário ir em configurações e configurar para programa padrão!"));
     EXPECT_FALSE(m_demo.folder().exists("enviar/PEDIDO.JSON"));
-    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
+    EXPECT_EQ(core::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
 }
 
 TEST_F(OrderTransmissionTest, NothingMarkedWithItemsSaysSo)
@@ -138,7 +138,7 @@ TEST_F(OrderTransmissionTest, AnOrderBelowItsMinimumIsHeldBackWithTheMinimumInTh
     EXPECT_EQ(dialogs.texts(), QStringList{"Pedido nº 00000001 não poderá ser exportado,\rporque não atingiu o valor mínimo de "
                                            "R$20.000,00"});
     EXPECT_FALSE(m_demo.folder().exists("enviar/PEDIDO.JSON"));
-    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
+    EXPECT_EQ(core::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
 
     // Under the minimum of nothing the order passes.
     m_demo.exec("UPDATE FATURAMENTO SET MINIMO = 0 WHERE COD_COND = 1");
@@ -183,8 +183,8 @@ TESSORA_HELPER(OrderTransmissionChild, TransmitsUntilKilled)
     auto directives = core::readDirectives(database.db(), database.Sessao());
     ASSERT_TRUE(directives);
     directives.value().BLK_PED_INF_MIN = QStringLiteral("N");
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     StoppingDialogs dialogs(qEnvironmentVariable(ChildStopVariable));
     orders::OrderTransmission transmission(database.db(), database.Sessao(), directives.value(), directives.value(), config,
                                            paths, {});
@@ -241,5 +241,5 @@ TEST_F(OrderTransmissionTest, AKilledTransmissionLeavesNoFileOrTheWholeFile)
     }
     m_demo.db().open();
     m_demo.sessao().start();
-    EXPECT_EQ(exchange::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
+    EXPECT_EQ(core::ConfigRow(m_demo.db(), m_demo.sessao()).programa(), 3);
 }

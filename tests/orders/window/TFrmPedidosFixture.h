@@ -9,8 +9,8 @@
 #include "core/cipher/PriceCipher.h"
 #include "orders/productsui/ProductGridModel.h"
 #include "orders/manager/OrderManager.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
 #include "platform/os/Settings.h"
 
 #include "orders/window/HeaderLookup.h"

@@ -281,8 +281,8 @@ TEST_F(TFrmPedidosTest, TypedQuantitiesBecomeItemsAndTheOrderManagerWritesThemIn
     QDir().mkpath(f.folder().file("enviar"));
     core::TDiretivas directives = f.directives();
     directives.BLK_PED_INF_MIN = "N";
-    exchange::TConfigCon config;
-    exchange::PathConfig paths;
+    core::TConfigCon config;
+    core::PathConfig paths;
     orders::OrderManager manager(f.db(), f.sessao(), directives);
     QVector<orders::TransmitRow> rows;
     for (const orders::OrderListRow& row : manager.list())

@@ -5,7 +5,7 @@
 #include "core/database/DatabaseSettings.h"
 #include "core/database/NewDatabase.h"
 #include "core/startsteps/MainWindowCreation.h"
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 #include "exchange/loadage/LoadAge.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Clock.h"
@@ -237,6 +237,6 @@ TEST_F(FirstLoad, IsDatedAtTheImportAndReportedStaleADayLater)
     // After an exchange the received parameters are applied to the configuration row.
     const QString settings = QStringLiteral("SELECT ESTOQUE_FL, MOSTRADESC, ID_PRODCOND, ID_CLICOND FROM CONFIG");
     const QStringList before = testing_support::queryRows(d.db(), d.Sessao(), settings);
-    exchange::ConfigRow(d.db(), d.Sessao()).ApplyUserParamsFile(folder.file(QStringLiteral("receber/tudo/paramusu.ini")));
+    core::ConfigRow(d.db(), d.Sessao()).ApplyUserParamsFile(folder.file(QStringLiteral("receber/tudo/paramusu.ini")));
     EXPECT_EQ(testing_support::queryRows(d.db(), d.Sessao(), settings), before);
 }

@@ -7,7 +7,7 @@ class Connection;
 class Transaction;
 } // namespace platform::db
 
-namespace exchange {
+namespace core {
 
 // `PathConfig`: the folders, files and conversion code of the order program in use.
 struct PathConfig
@@ -40,4 +40,4 @@ struct PathConfig
 // exists.
 bool LoadProgramPaths(platform::db::Connection& db, platform::db::Transaction& sessao, PathConfig& paths);
 
-} // namespace exchange
+} // namespace core

@@ -1,10 +1,10 @@
-#include "exchange/config/ProgramPaths.h"
+#include "core/config/ProgramPaths.h"
 
 #include "core/database/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 
-namespace exchange {
+namespace core {
 
 using platform::os::Paths;
 
@@ -60,4 +60,4 @@ bool LoadProgramPaths(platform::db::Connection& db, platform::db::Transaction& s
     return !paths.DIRDICIONA.isEmpty() && Paths::isFolder(paths.DIRDICIONA);
 }
 
-} // namespace exchange
+} // namespace core

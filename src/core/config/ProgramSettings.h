@@ -10,7 +10,7 @@ class Connection;
 class Transaction;
 } // namespace platform::db
 
-namespace exchange {
+namespace core {
 
 // The row of `PROGRAMAS` that the settings window edits.
 struct ProgramRow
@@ -51,4 +51,4 @@ private:
     platform::db::Transaction& m_sessao;
 };
 
-} // namespace exchange
+} // namespace core

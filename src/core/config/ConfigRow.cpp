@@ -1,8 +1,8 @@
-#include "exchange/config/ConfigRow.h"
+#include "core/config/ConfigRow.h"
 
 #include "platform/os/Clock.h"
 #include "core/database/Database.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/TessoraIni.h"
 #include "platform/db/Statement.h"
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QFileInfo>
 
-namespace exchange {
+namespace core {
 
 using platform::db::Statement;
 using platform::os::Status;
@@ -186,4 +186,4 @@ void ConfigRow::setPrograma(int programa)
     m_sessao.commitRetaining();
 }
 
-} // namespace exchange
+} // namespace core

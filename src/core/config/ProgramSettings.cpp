@@ -1,12 +1,12 @@
-#include "exchange/config/ProgramSettings.h"
+#include "core/config/ProgramSettings.h"
 
 #include "core/database/Database.h"
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/TessoraIni.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Paths.h"
 
-namespace exchange {
+namespace core {
 
 using platform::db::Statement;
 using platform::os::Status;
@@ -97,4 +97,4 @@ Status ProgramSettings::save(const ProgramRow& row)
     return TessoraIni::write(config.field(0).asString().trimmed(), ip, user);
 }
 
-} // namespace exchange
+} // namespace core

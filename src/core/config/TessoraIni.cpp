@@ -1,4 +1,4 @@
-#include "exchange/config/TessoraIni.h"
+#include "core/config/TessoraIni.h"
 
 #include "platform/os/LineFile.h"
 #include "platform/os/Paths.h"
@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace exchange {
+namespace core {
 
 using platform::os::LineFile;
 using platform::os::Paths;
@@ -98,4 +98,4 @@ Status TakeReceivedEndpoint()
     return applied;
 }
 
-} // namespace exchange
+} // namespace core

@@ -1,18 +1,18 @@
-#include "exchange/config/ConfigRow.h"
-#include "exchange/config/ProgramPaths.h"
-#include "exchange/config/ProgramSettings.h"
-#include "exchange/config/TessoraIni.h"
+#include "core/config/ConfigRow.h"
+#include "core/config/ProgramPaths.h"
+#include "core/config/ProgramSettings.h"
+#include "core/config/TessoraIni.h"
 #include "platform/os/Clock.h"
 
-#include "../load/SchemaTables.h"
+#include "../../exchange/load/SchemaTables.h"
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 
-using exchange::ConfigRow;
-using exchange::TConfigCon;
+using core::ConfigRow;
+using core::TConfigCon;
 using testing_support::TempDatabase;
 using testing_support::TempProgramFolder;
 
@@ -142,8 +142,8 @@ TEST_F(ConfigRowTest, ProgramPathsAreTrimmedAndEndInABackslash)
     ASSERT_TRUE(m_row.insertIfMissing(QStringLiteral("7")));
     m_row.setPrograma(2);
 
-    exchange::PathConfig paths;
-    EXPECT_FALSE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+    core::PathConfig paths;
+    EXPECT_FALSE(core::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
     EXPECT_EQ(paths.PROGRAMA, 2);
     EXPECT_EQ(paths.DIRPEDIDO, QStringLiteral("C:\\PED\\"));
     EXPECT_EQ(paths.ARQPEDIDO, QStringLiteral("*.PED"));
@@ -151,16 +151,16 @@ TEST_F(ConfigRowTest, ProgramPathsAreTrimmedAndEndInABackslash)
     EXPECT_EQ(paths.DLLFUNC, QStringLiteral("GOBRIX"));
     EXPECT_EQ(paths.DIRPRECO, QStringLiteral(" P "));
     m_db.folder().write("DIC/x", "");
-    EXPECT_TRUE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+    EXPECT_TRUE(core::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
 
     // A program without its row keeps the settings loaded before.
     m_row.setPrograma(9);
-    EXPECT_TRUE(exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
+    EXPECT_TRUE(core::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths));
     EXPECT_EQ(paths.DLLFUNC, QStringLiteral("GOBRIX"));
 
     // A file name that would lead out of its folder names no file at all.
     m_row.setPrograma(3);
-    exchange::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths);
+    core::LoadProgramPaths(m_db.connection(), m_db.transaction(), paths);
     EXPECT_EQ(paths.pendingOrderFile(), QString());
     EXPECT_EQ(paths.orderFiles(), QString());
 }
@@ -170,10 +170,10 @@ TEST_F(ConfigRowTest, TheSettingsWindowStoresFoldersAndNamesAndWritesTheEndpoint
     m_db.exec("INSERT INTO PROGRAMAS (CODIGO, DESCRICAO) VALUES (1, 'PADRAO');"
               "INSERT INTO PROGRAMAS (CODIGO, DESCRICAO) VALUES (2, 'OUTRO');");
     ASSERT_TRUE(m_row.insertIfMissing());
-    exchange::ProgramSettings settings(m_db.connection(), m_db.transaction());
+    core::ProgramSettings settings(m_db.connection(), m_db.transaction());
     EXPECT_EQ(settings.programs().size(), 2);
     settings.choose(2);
-    exchange::ProgramRow row = settings.program(2);
+    core::ProgramRow row = settings.program(2);
     row.DIRPEDIDO = "C:\\PED";
     row.ARQPEDIDO = "*.ped";
 
@@ -216,17 +216,17 @@ TEST(TessoraIniTest, ReceivedEndpointAndTheAccessCode)
         TempProgramFolder folder;
         folder.write("tessora.ini", "3000\r\n127.0.0.1\r\nOLD\r\n");
         folder.write("receber/tudo/paramconex2.ini", c.paramconex2);
-        ASSERT_TRUE(exchange::ApplyReceivedEndpoint());
+        ASSERT_TRUE(core::ApplyReceivedEndpoint());
         EXPECT_EQ(folder.read("tessora.ini"), QByteArray(c.expected)) << c.paramconex2;
     }
 
     TempProgramFolder folder;
-    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("AB1")));
+    ASSERT_TRUE(core::TessoraIni::storeUserCode(QStringLiteral("AB1")));
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3000\r\n127.0.0.1\r\nAB1\r\n"));
     folder.write("tessora.ini", "3002\r\nhost\r\n");
-    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("CD2")));
+    ASSERT_TRUE(core::TessoraIni::storeUserCode(QStringLiteral("CD2")));
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nCD2\r\n"));
-    ASSERT_TRUE(exchange::TessoraIni::storeUserCode(QStringLiteral("EF3")));
+    ASSERT_TRUE(core::TessoraIni::storeUserCode(QStringLiteral("EF3")));
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3002\r\nhost\r\nEF3\r\n"));
 }
 
@@ -236,15 +236,15 @@ TEST(TessoraIniTest, AReceivedEndpointIsTakenOnce)
 {
     TempProgramFolder folder;
     folder.write("tessora.ini", "3000\r\n127.0.0.1\r\nOLD\r\n");
-    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    ASSERT_TRUE(core::TakeReceivedEndpoint());
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3000\r\n127.0.0.1\r\nOLD\r\n"));
     folder.write("receber/tudo/paramconex2.ini", "N\r\n3001\r\n10.0.0.5\r\n10.0.0.9\r\n77\r\n");
-    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    ASSERT_TRUE(core::TakeReceivedEndpoint());
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3001\r\n10.0.0.5\r\n77\r\n"));
     EXPECT_FALSE(folder.exists("receber/tudo/paramconex2.ini"));
     // A file that names no usable endpoint is dropped too.
     folder.write("receber/tudo/paramconex2.ini", "N\r\n0\r\n");
-    ASSERT_TRUE(exchange::TakeReceivedEndpoint());
+    ASSERT_TRUE(core::TakeReceivedEndpoint());
     EXPECT_FALSE(folder.exists("receber/tudo/paramconex2.ini"));
     EXPECT_EQ(folder.read("tessora.ini"), QByteArray("3001\r\n10.0.0.5\r\n77\r\n"));
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace exchange {
+namespace core {
 
 // A user code that may go into `tessora.ini`, Vandrel's command line and the login: what
 // `shared::userCodeProblem` accepts.
@@ -38,4 +38,4 @@ platform::os::Status ApplyReceivedEndpoint();
 // waiting `paramconex2.ini` is applied and then removed, whether it named a usable endpoint or not.
 platform::os::Status TakeReceivedEndpoint();
 
-} // namespace exchange
+} // namespace core

@@ -11,7 +11,7 @@ class Connection;
 class Transaction;
 } // namespace platform::db
 
-namespace exchange {
+namespace core {
 
 // `TConfigCon`: the installation's settings held in memory by the main window, filled from the
 // `CONFIG` row and by the steps of the exchange.
@@ -80,4 +80,4 @@ private:
     platform::db::Transaction& m_sessao;
 };
 
-} // namespace exchange
+} // namespace core
