@@ -13,6 +13,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
+#include "support/Helper.h"
 #include "support/LoadMarkState.h"
 #include "support/StartedFolder.h"
 #include "support/TempDatabase.h"
@@ -230,7 +231,7 @@ protected:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.setWorkingDirectory(folder.path());
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RouteChild.RunsTheRouteItIsGiven")});
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(testing_support::HelperOption) + QStringLiteral("RouteChild.RunsTheRouteItIsGiven")});
         ASSERT_TRUE(child.waitForStarted(30000));
         const QByteArray mark = "held at " + step.toUtf8();
         QByteArray output;
@@ -260,11 +261,9 @@ using RouteChild = LoadRoutes;
 
 // The child of the cut cases: runs one route in the folder it is given until it is killed at
 // the step the test holds it at.
-TEST_F(RouteChild, RunsTheRouteItIsGiven)
+TESSORA_HELPER_F(RouteChild, RunsTheRouteItIsGiven)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by LoadRoutes.EachRouteIsImportedWholeAndRefusedCut";
     platform::os::ProgramFolder::setOverride(folder);
     const QString name = qEnvironmentVariable(ChildRouteVariable);
     m_mapping = exchange::LoadMapping::read(folder + QStringLiteral("/CONF.json")).value();

@@ -161,11 +161,12 @@ TEST_F(OrderWindowPricingTest, EachKeyOfAQuantityRepricesTheRowAndMarksItsTier)
         // Nothing is the row's quantity yet.
         EXPECT_EQ(currentRow(*w).QTDE, 0);
     }
+    // Esc, as Enter, checks the typed quantity and keeps it with its tier.
     QTest::keyClick(editor, Qt::Key_Escape);
     settle();
-    EXPECT_EQ(currentRow(*w).QTDE, 0);
-    EXPECT_EQ(currentRow(*w).DESCONTO, standard);
-    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_EQ(currentRow(*w).QTDE, 35);
+    EXPECT_EQ(currentRow(*w).DESCONTO, platform::os::Money::fromInteger(50));
+    EXPECT_EQ(marked(), QList<int>{2});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
