@@ -10,6 +10,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/Helper.h"
 #include "support/KilledChild.h"
 #include "support/TempProgramFolder.h"
 #include "support/Waiting.h"
@@ -308,10 +309,8 @@ bool processEnded(qint64 pid)
 
 // The child of the test below: converts the orders to send and waits at the end of the
 // conversion, where it is killed.
-TEST(OrderRetryChild, ConvertsUntilKilled)
+TESSORA_HELPER(OrderRetryChild, ConvertsUntilKilled)
 {
-    if (qEnvironmentVariable(ChildFolderVariable).isEmpty())
-        GTEST_SKIP() << "run by OrderRetry.AKillAtTheConversionLeavesEveryWaitingOrderInEnviar";
     qputenv("TESSORA_HOLD_AT_STEP", "orders: converted");
     ChildProgram program;
     ASSERT_TRUE(program.started);
@@ -351,10 +350,8 @@ TEST(OrderRetry, AKillAtTheConversionLeavesEveryWaitingOrderInEnviar)
 
 // The child of the test below: sends, and is killed while Vandrel, held at the end of its session
 // (the orders confirmed, the return received), has not ended yet.
-TEST(OrderRetryChild, SendsUntilKilledWhileVandrelEnds)
+TESSORA_HELPER(OrderRetryChild, SendsUntilKilledWhileVandrelEnds)
 {
-    if (qEnvironmentVariable(ChildFolderVariable).isEmpty())
-        GTEST_SKIP() << "run by OrderRetry.AfterTessoraWasKilledMidExchangeItsNextStartTellsAndProcessesWhatArrived";
     ChildProgram program;
     ASSERT_TRUE(program.started);
     QTimer watch;
