@@ -518,9 +518,9 @@ TEST(OrderRetry, OrdersToldArrivedAreNotOfferedAgain)
 }
 
 // The standard program's order file, converted and sent, is not converted and sent again by a
-// later exchange, wherever its folder is (the program's own `enviar`, which Vandrel packs whole,
-// or a folder of its own), whichever way the send was started, in the same run or after a
-// restart.
+// later exchange, wherever its folder is (the program's own `enviar`, which Vandrel packs whole in
+// file packages but not as ZIP archives, or a folder of its own), whichever way the send was
+// started, in the same run or after a restart.
 TEST(OrderRetry, TheOrderFileSentOnceIsNotSentAgainWhereverItsFolderIs)
 {
     struct Route
@@ -532,11 +532,22 @@ TEST(OrderRetry, TheOrderFileSentOnceIsNotSentAgainWhereverItsFolderIs)
         {"Conectar, Enviar pedidos", &sendFromConnectButton},
         {"the order manager's Transmitir", &transmitTickedOrders},
     };
-    for (const QString& folder : {QStringLiteral("enviar\\"), QStringLiteral("pedidos\\")}) {
+    struct Setup
+    {
+        QString folder;
+        bool zipArchives; // package mode 0
+    };
+    const Setup setups[] = {
+        {QStringLiteral("enviar\\"), false},
+        {QStringLiteral("enviar\\"), true},
+        {QStringLiteral("pedidos\\"), false},
+    };
+    for (const Setup& setup : setups) {
+        const QString& folder = setup.folder;
         for (const Route& route : routes) {
             for (const bool restart : {false, true}) {
-                SCOPED_TRACE("order folder " + folder.toStdString() + ", " + route.name
-                             + (restart ? ", the next exchange after a restart" : ", the next exchange in the same run"));
+                SCOPED_TRACE("order folder " + folder.toStdString() + (setup.zipArchives ? " (ZIP archives)" : "") + ", "
+                             + route.name + (restart ? ", the next exchange after a restart" : ", the next exchange in the same run"));
                 ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
                 ASSERT_TRUE(station.ready());
                 ASSERT_TRUE(station.firstLoad());
@@ -549,6 +560,8 @@ TEST(OrderRetry, TheOrderFileSentOnceIsNotSentAgainWhereverItsFolderIs)
                     setFolder.execute();
                     d.Sessao().commitRetaining();
                 }
+                if (setup.zipArchives)
+                    writeFile(station.folder.file("receber/tudo/paramusu.ini"), "ZIP=0\r\n");
                 storeTwoOrders(station);
                 const QString orderFile = station.wiring->paths().orderFiles();
                 ASSERT_TRUE(orderFile.contains(folder.chopped(1))) << orderFile.toStdString();
