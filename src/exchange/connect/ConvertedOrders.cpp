@@ -367,9 +367,6 @@ Result<ConvertedImport> ImportConvertedOrders(platform::db::Connection& db, plat
     return ConvertedImporter(db, sessao, directives, cipher).run(path, duplicateTest);
 }
 
-namespace {
-
-// Tessora's own order file, as the order manager writes it for the standard program.
 bool isOwnOrderFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -377,6 +374,8 @@ bool isOwnOrderFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.readAll().contains("NRPEDCLI");
 }
+
+namespace {
 
 ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QString& listFile)
 {
@@ -490,8 +489,9 @@ ConvertOutcome ConvertExternalOrders(ConvertContext& c)
         return failed(QStringLiteral("Não foi possível apagar %1: os pedidos que ele guarda iriam duas vezes.").arg(package));
     // Tessora's own order file has handed its orders to the file that waits in enviar until the
     // server confirms them: left in its folder, every later send would convert them again. In
-    // enviar itself it goes out with them, and Vandrel removes it there. The other programs'
-    // files stay theirs.
+    // enviar itself it goes out with them when Vandrel packs enviar whole, and is removed there;
+    // what Vandrel leaves of it is removed after the exchange (`jvExecVandrelTerminate`). The
+    // other programs' files stay theirs.
     if (!added.isEmpty()) {
         const QString outgoing = QFileInfo(Paths::resolve(u"enviar")).canonicalFilePath();
         for (const QString& file : std::as_const(c.consumedOrderFiles)) {
