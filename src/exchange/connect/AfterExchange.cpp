@@ -122,12 +122,14 @@ void jvExecVandrelTerminate(ExchangeContext& c, const AfterExchangeHooks& hooks)
 
     if (isFile(u"receber\\PEDIDO\\INDICE.htm"))
         (void)copyOver(Paths::resolve(u"receber\\PEDIDO\\INDICE.htm"), Paths::resolve(u"INDICE.htm"));
-    if (c.paths.DLLFUNC.toUpper() == u"GOBRIX") {
-        for (const QString& file : c.consumedOrderFiles) {
-            const QFileInfo consumed(file.trimmed());
-            if (consumed.isAbsolute() && consumed.isFile())
-                QFile::remove(consumed.filePath());
-        }
+    // The consumed order files of a program that wants them gone, and Tessora's own order file
+    // where it is still there (in enviar, when Vandrel packed only the converted orders): its
+    // orders went with the converted file and would be converted again by the next send.
+    const bool removeConsumed = c.paths.DLLFUNC.toUpper() == u"GOBRIX";
+    for (const QString& file : std::as_const(c.consumedOrderFiles)) {
+        const QFileInfo consumed(file.trimmed());
+        if (consumed.isAbsolute() && consumed.isFile() && (removeConsumed || isOwnOrderFile(consumed.filePath())))
+            QFile::remove(consumed.filePath());
     }
     const QString stamp = platform::os::Formats::formatDateTime(u"ddmmyyhhnnss", platform::os::Clock::now());
     if (isFile(u"Receber\\pedido\\RETORNO.HTM"))

@@ -367,6 +367,14 @@ Result<ConvertedImport> ImportConvertedOrders(platform::db::Connection& db, plat
     return ConvertedImporter(db, sessao, directives, cipher).run(path, duplicateTest);
 }
 
+bool isOwnOrderFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("NRPEDCLI");
+}
+
 namespace {
 
 ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QString& listFile)
@@ -385,12 +393,7 @@ ConvertOutcome convertOrders(ConvertContext& c, const QString& target, const QSt
         return ConvertOutcome::Failed;
     }
 
-    bool ownOrderFile = false;
-    if (QFileInfo(source).isFile()) {
-        QFile file(source);
-        ownOrderFile = file.open(QIODevice::ReadOnly) && file.readAll().contains("NRPEDCLI");
-    }
-    if (!ownOrderFile) {
+    if (!isOwnOrderFile(source)) {
         if (Status deduplicated = RemoveDuplicatePedItems(source); !deduplicated) {
             platform::ui::error(deduplicated.error());
             return ConvertOutcome::Failed;
@@ -484,6 +487,21 @@ ConvertOutcome ConvertExternalOrders(ConvertContext& c)
         return failed(QStringLiteral("Os pedidos que aguardam envio não puderam ser gravados em %1.\r%2").arg(target, kept.error()));
     if (unpacked && !QFile::remove(package))
         return failed(QStringLiteral("Não foi possível apagar %1: os pedidos que ele guarda iriam duas vezes.").arg(package));
+    // Tessora's own order file has handed its orders to the file that waits in enviar until the
+    // server confirms them: left in its folder, every later send would convert them again. In
+    // enviar itself it goes out with them when Vandrel packs enviar whole, and is removed there;
+    // what Vandrel leaves of it is removed after the exchange (`jvExecVandrelTerminate`). The
+    // other programs' files stay theirs.
+    if (!added.isEmpty()) {
+        const QString outgoing = QFileInfo(Paths::resolve(u"enviar")).canonicalFilePath();
+        for (const QString& file : std::as_const(c.consumedOrderFiles)) {
+            const QFileInfo consumed(file.trimmed());
+            if (!consumed.isAbsolute() || consumed.canonicalPath() == outgoing || !isOwnOrderFile(consumed.filePath()))
+                continue;
+            if (!QFile::remove(consumed.filePath()))
+                return failed(QStringLiteral("Não foi possível apagar %1: os pedidos que ele guarda iriam duas vezes.").arg(consumed.filePath()));
+        }
+    }
     // The waiting orders go even when nothing new was converted.
     return ConvertOutcome::Converted;
 }

@@ -38,6 +38,10 @@ void SplitToList(const QString& text, QChar separator, QStringList& list);
 // written once, whole, when something was removed.
 platform::os::Status RemoveDuplicatePedItems(const QString& pathOrMask);
 
+// Tessora's own order file, as the order manager writes it for the standard program (an existing
+// file that names `NRPEDCLI`).
+bool isOwnOrderFile(const QString& path);
+
 // What the import of a converted order file did.
 struct ConvertedImport
 {

@@ -1,6 +1,7 @@
 #include "ExchangeStation.h"
 
 #include "platform/db/Statement.h"
+#include "platform/zip/ZipArchive.h"
 #include "shared/FilePackage.h"
 #include "tools/demoload/DemoLoad.h"
 
@@ -115,7 +116,12 @@ QStringList ExchangeStation::ordersInInbox() const
     const QDir inbox(serverDir.filePath("root/inbox"));
     for (const QString& name : inbox.entryList({QStringLiteral("PEDIDO.ZIP*")}, QDir::Files)) {
         QTemporaryDir unpacked;
-        shared::UnpackFilePackage(inbox.path(), name, unpacked.path());
+        // A ZIP archive in package mode 0, a file package otherwise.
+        QFile package(inbox.filePath(name));
+        if (package.open(QIODevice::ReadOnly) && package.read(2) == "PK")
+            (void)platform::zip::extractZip(package.fileName(), unpacked.path(), platform::zip::FolderNames::Drop);
+        else
+            shared::UnpackFilePackage(inbox.path(), name, unpacked.path());
         QFile file(unpacked.filePath("tessped.ped"));
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -54,7 +54,7 @@ public:
         return openProgram();
     }
     // Each order's number as often as the server received it in the converted order files of its
-    // order packages (every "2" line of each tessped.ped), sorted.
+    // order packages or, in package mode 0, ZIP archives (every "2" line of each tessped.ped), sorted.
     QStringList ordersInInbox() const;
 
     testing_support::TempProgramFolder folder;

@@ -528,3 +528,74 @@ TEST(OrderRetry, OrdersToldArrivedAreNotOfferedAgain)
     for (const orders::OrderListRow& row : screens.orderManager()->model()->rows())
         EXPECT_FALSE(row.marked()) << row.order.ID.toStdString();
 }
+
+// The standard program's order file, converted and sent, is not converted and sent again by a
+// later exchange, wherever its folder is (the program's own `enviar`, which Vandrel packs whole in
+// file packages but not as ZIP archives, or a folder of its own), whichever way the send was
+// started, in the same run or after a restart.
+TEST(OrderRetry, TheOrderFileSentOnceIsNotSentAgainWhereverItsFolderIs)
+{
+    struct Route
+    {
+        const char* name;
+        void (*run)(ExchangeStation&);
+    };
+    const Route routes[] = {
+        {"Conectar, Enviar pedidos", &sendFromConnectButton},
+        {"the order manager's Transmitir", &transmitTickedOrders},
+    };
+    struct Setup
+    {
+        QString folder;
+        bool zipArchives; // package mode 0
+    };
+    const Setup setups[] = {
+        {QStringLiteral("enviar\\"), false},
+        {QStringLiteral("enviar\\"), true},
+        {QStringLiteral("pedidos\\"), false},
+    };
+    for (const Setup& setup : setups) {
+        const QString& folder = setup.folder;
+        for (const Route& route : routes) {
+            for (const bool restart : {false, true}) {
+                SCOPED_TRACE("order folder " + folder.toStdString() + (setup.zipArchives ? " (ZIP archives)" : "") + ", "
+                             + route.name + (restart ? ", the next exchange after a restart" : ", the next exchange in the same run"));
+                ExchangeStation station(std::map<std::string, std::string>{{"BLK_PED_INF_MIN", "N"}});
+                ASSERT_TRUE(station.ready());
+                ASSERT_TRUE(station.firstLoad());
+                {
+                    core::Database& d = station.creation.database();
+                    ASSERT_TRUE(QDir().mkpath(station.folder.file("pedidos")));
+                    platform::db::Statement setFolder(d.db(), d.Sessao(),
+                                                      QStringLiteral("UPDATE PROGRAMAS SET DIRPEDIDO = :DIR WHERE CODIGO = 1"));
+                    setFolder.param(QStringLiteral("DIR")).setString(folder);
+                    setFolder.execute();
+                    d.Sessao().commitRetaining();
+                }
+                if (setup.zipArchives)
+                    writeFile(station.folder.file("receber/tudo/paramusu.ini"), "ZIP=0\r\n");
+                storeTwoOrders(station);
+                const QString orderFile = station.wiring->paths().orderFiles();
+                ASSERT_TRUE(orderFile.contains(folder.chopped(1))) << orderFile.toStdString();
+
+                station.dialogs.clear();
+                route.run(station);
+                SCOPED_TRACE(station.server->log().toStdString());
+                EXPECT_EQ(station.ordersInInbox(), Orders) << station.dialogs.texts().join('\n').toStdString();
+                if (restart) {
+                    ASSERT_TRUE(station.restartProgram());
+                }
+
+                // Nothing is left to send: the next send finds no orders and each stays once at
+                // the server.
+                station.dialogs.clear();
+                sendFromConnectButton(station);
+                const QStringList shown = station.dialogs.texts();
+                EXPECT_TRUE(shown.contains(QStringLiteral("Não foi gerado nenhum arquivo de pedido para envio.\rDeseja receber carga?")))
+                    << shown.join('\n').toStdString();
+                EXPECT_EQ(station.ordersInInbox(), Orders) << shown.join('\n').toStdString();
+                EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM PEDIDO"), QStringLiteral("2"));
+            }
+        }
+    }
+}
