@@ -2,6 +2,7 @@
 // when a package waits; the update runs behind a small status window, which closes at the end.
 
 #include "platform/crash/CrashReports.h"
+#include "platform/os/CommandLine.h"
 #include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/os/Process.h"
 #include "platform/os/ProgramFolder.h"
@@ -15,9 +16,6 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <cstdio>
-#include <string_view>
-
 namespace {
 
 constexpr char Usage[] =
@@ -29,39 +27,12 @@ constexpr char Usage[] =
     "\n"
     "  -h, --help    mostra este texto e termina, sem mudar nada\n";
 
-int refuse(const char* what, std::string_view argument)
-{
-    std::fprintf(stderr, "sorvanel: %s: %.*s\nUse \"sorvanel --help\" para ver as opções.\n", what, int(argument.size()),
-                 argument.data());
-    return 2;
-}
-
-// Tessora's program file, or nothing, goes on to the update: -1. --help is answered and anything
-// else refused, before the update touches a file: the exit code.
-int answerCommandLine(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.starts_with('-'))
-            return refuse("opção desconhecida", argument);
-        if (i > 1)
-            return refuse("argumento não esperado", argument);
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+    // --help is answered and anything the program does not take refused, before it touches a file.
+    if (const int answered = platform::os::answerCommandLine(argc, argv, {"sorvanel", Usage, {}, 1}); answered >= 0)
         return answered;
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in Portuguese, as every text of the program.

@@ -2,22 +2,22 @@
 
 #include "commclient/TForm1.h"
 #include "platform/crash/CrashReports.h"
+#include "platform/os/CommandLine.h"
 #include "platform/ui/qt/EnterPressesButton.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/ui/qt/QtTranslations.h"
 #include "platform/ui/qt/QtUserInterface.h"
-#include "shared/ProcessTerminator.h"
-
 #include "platform/os/StepHold.h"
+#include "shared/ProcessTerminator.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
-#include <memory>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,13 +50,6 @@ bool takeSessionEnd()
     return true;
 }
 
-} // namespace
-
-#include <cstdio>
-#include <string_view>
-
-namespace {
-
 constexpr char Usage[] =
     "Uso: vandrel [-c <código do usuário>] [-pw <senha>] [-cg <S|N>]\n"
     "\n"
@@ -69,44 +62,12 @@ constexpr char Usage[] =
     "  -cg <S|N>     o pedido de carga do Tessora\n"
     "  -h, --help    mostra este texto e termina, sem mudar nada\n";
 
-int refuse(const char* what, std::string_view argument)
-{
-    std::fprintf(stderr, "vandrel: %s: %.*s\nUse \"vandrel --help\" para ver as opções.\n", what, int(argument.size()),
-                 argument.data());
-    return 2;
-}
-
-// The command line Tessora gives (-c, -pw, -cg, each with its value) goes on to the exchange: -1.
-// --help is answered and anything else refused, before the exchange touches a file or the
-// network: the exit code.
-int answerCommandLine(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "-c" || argument == "-pw" || argument == "-cg") {
-            if (++i == argc)
-                return refuse("a opção pede um valor", argument);
-        } else if (argument.starts_with('-')) {
-            return refuse("opção desconhecida", argument);
-        } else {
-            return refuse("argumento não esperado", argument);
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+    // --help is answered and anything the program does not take refused, before it touches a file.
+    if (const int answered = platform::os::answerCommandLine(argc, argv, {"vandrel", Usage, {"-c", "-pw", "-cg"}, 0}); answered >= 0)
         return answered;
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in Portuguese, as every text of the program.
