@@ -8,6 +8,7 @@
 //
 //   bench_product_window [--scale F] [--rounds N]   (scale 1 = the full demo load, 20,000 products)
 #include "BenchOptions.h"
+#include "core/directives/TDiretivas.h"
 #include "OrderWindowShown.h"
 #include "DemoOrderFolder.h"
 #include "ProductFloor.h"
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
         bench::fail(QStringLiteral("the window said: ") + dialogs.texts().join(u'\n'));
     const QStringList differences = bench::differencesFromFloor(
         folder.db(), folder.sessao(), floorSelect, search.store(), directives.TIPO_PROGR == QLatin1String("P"),
-        floorHeader.branchUsesST && (directives.USA_ST == QLatin1String("S") || directives.USA_ST == QLatin1String("O")));
+        floorHeader.branchUsesST && core::isSOrO(directives.USA_ST), 20, false);
 
     // Ours and the floor in turn, so that a machine busy with other work weighs on both alike.
     std::vector<double> whole, first, floorWhole, floorFirst, cpu, floorCpu;

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -194,9 +195,12 @@ inline FloorHeader floorHeaderOf(platform::db::Connection& db, platform::db::Tra
 // Where a list differs from its floor, value by value: the rows must come in the same order
 // with the same code, prices, discount, stock, tiers, limits, kit and ordered quantity. One line
 // per differing value, at most `limit` lines; empty when every row holds the floor's values.
+// `scalePriceAsQueried` false: the list's scale price is the one the order window shows (its
+// best tier's price as an item counts it, computed on top of the query and checked against the
+// tier strip by the window's tests), so the query's own best price is not compared.
 inline QStringList differencesFromFloor(platform::db::Connection& db, platform::db::Transaction& sessao,
                                         const QString& floorSelect, const orders::ProductRowStore& store, bool tiers,
-                                        bool usesST, int limit = 20)
+                                        bool usesST, int limit = 20, bool scalePriceAsQueried = true)
 {
     using orders::ProductRow;
     using platform::os::Money;
@@ -232,6 +236,9 @@ inline QStringList differencesFromFloor(platform::db::Connection& db, platform::
         {"KIT", [](const ProductRow& r) { return r.NOMEKIT; },
          [](const platform::db::Field& v) { return v.isNull() ? QString() : v.asString().left(50); }},
     };
+    if (!scalePriceAsQueried)
+        checks.erase(std::find_if(checks.begin(), checks.end(),
+                                  [](const Check& c) { return c.column && QByteArrayView(c.column) == "MELHOR_PRECO"; }));
     if (usesST)
         checks.push_back({"ST", [&](const ProductRow& r) { return rowMoney(r.STFIX); }, money});
     if (tiers)
