@@ -262,15 +262,7 @@ protected:
         ASSERT_NE(m_server->port(), 0);
         QFile::remove(folder.file("vandrel"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANDREL_PROGRAM), folder.file("vandrel")));
-        folder.write("settings.conf", testing_support::StandinProcess::shippedSettings() + "\n[net]\ncaFile=" + m_server->caFile().toUtf8() + "\n");
-        QFile::setPermissions(folder.file("settings.conf"), QFile::ReadOwner | QFile::WriteOwner);
-        // The port and host lines of the endpoint file, the user code line kept.
-        QList<QByteArray> lines = folder.exists("tessora.ini") ? folder.read("tessora.ini").split('\n') : QList<QByteArray>();
-        while (lines.size() < 2)
-            lines.append(QByteArray());
-        lines[0] = QByteArray::number(m_server->port()) + "\r";
-        lines[1] = "127.0.0.1\r";
-        folder.write("tessora.ini", lines.join('\n'));
+        m_server->pointAt(folder.path());
         folder.write("versaotessora.ini", "1\r\n0\r\n0\r\n0\r\nTUDO\r\n");
     }
 
