@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace commclient {
@@ -123,6 +124,7 @@ Status extractAndDelete(const QString& archive, QStringView target)
         return Status::failure(report.error());
     for (const auto& skipped : report->skipped)
         qWarning("Vandrel: %s of %s not extracted: %s", qPrintable(platform::os::quotedPart(skipped.name)), qPrintable(archive), qPrintable(skipped.reason));
+    platform::os::StepHold::at(QStringLiteral("unpack: extracted ") + QFileInfo(archive).fileName());
     if (!QFile::remove(archive))
         return Status::failure(QStringLiteral("Não foi possível apagar %1").arg(archive));
     return {};

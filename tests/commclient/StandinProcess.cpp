@@ -1,5 +1,7 @@
 #include "StandinProcess.h"
 
+#include "support/TempProgramFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,20 @@ const standin::Credential& StandinProcess::authority()
 {
     static const standin::Credential root = standin::TestCertificates::makeAuthority(QStringLiteral("Test root"));
     return root;
+}
+
+void StandinProcess::pointAt(const QString& programFolder) const
+{
+    const QString settings = programFolder + QStringLiteral("/settings.conf");
+    writeFile(settings, shippedSettings() + "\n[net]\ncaFile=" + caFile().toUtf8() + "\n");
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+    const QString endpoint = programFolder + QStringLiteral("/tessora.ini");
+    QList<QByteArray> lines = QFile::exists(endpoint) ? readFile(endpoint).split('\n') : QList<QByteArray>();
+    while (lines.size() < 2)
+        lines.append(QByteArray());
+    lines[0] = QByteArray::number(port()) + "\r";
+    lines[1] = "127.0.0.1\r";
+    writeFile(endpoint, lines.join('\n'));
 }
 
 QByteArray StandinProcess::shippedSettings()

@@ -27,6 +27,10 @@ public:
     QString root() const { return m_root; }
     // The root's certificate as a file, for settings.conf.
     QString caFile() const { return m_root + QStringLiteral("/../ca.pem"); }
+    // Points a program folder's Vandrel at this server: settings.conf as shipped with the root's
+    // certificate, readable by its user only; the port and host lines of tessora.ini, its user
+    // code line kept.
+    void pointAt(const QString& programFolder) const;
     QString log() const;
     // Waits until the log holds the text count times (at most 20 s).
     bool waitForLog(const QString& text, int count = 1) const;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 namespace testing_support {
@@ -27,6 +28,16 @@ bool pollFor(const std::function<bool()>& condition, int milliseconds)
         QThread::msleep(20);
     }
     return true;
+}
+
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype after = text.lastIndexOf(") ");
+    return after < 0 || text.mid(after + 2, 1) == "Z";
 }
 
 } // namespace testing_support

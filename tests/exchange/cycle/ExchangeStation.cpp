@@ -152,14 +152,7 @@ bool ExchangeStation::restartServer(const QStringList& extraArguments, const std
                                               extraArguments);
     if (server->port() == 0)
         return false;
-    folder.write("settings.conf", StandinProcess::shippedSettings() + "\n[net]\ncaFile=" + server->caFile().toUtf8() + "\n");
-    // The port and host lines of the endpoint file, the user code line kept.
-    QList<QByteArray> lines = folder.exists("tessora.ini") ? folder.read("tessora.ini").split('\n') : QList<QByteArray>();
-    while (lines.size() < 2)
-        lines.append(QByteArray());
-    lines[0] = QByteArray::number(server->port()) + "\r";
-    lines[1] = "127.0.0.1\r";
-    folder.write("tessora.ini", lines.join('\n'));
+    server->pointAt(folder.path());
     return true;
 }
 

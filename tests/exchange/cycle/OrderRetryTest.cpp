@@ -307,16 +307,6 @@ QByteArray convertedOrders(const QString& customer, const QString& product, cons
     return bytes;
 }
 
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype after = text.lastIndexOf(") ");
-    return after < 0 || text.mid(after + 2, 1) == "Z";
-}
-
 } // namespace
 
 // The child of the test below: converts the orders to send and waits at the end of the
@@ -408,7 +398,7 @@ TEST(OrderRetry, AfterTessoraWasKilledMidExchangeItsNextStartTellsAndProcessesWh
     const qint64 vandrel = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
     ASSERT_GT(vandrel, 0) << line.toStdString();
     ASSERT_EQ(::kill(pid_t(vandrel), SIGTERM), 0);
-    ASSERT_TRUE(testing_support::pollFor([vandrel] { return processEnded(vandrel); }));
+    ASSERT_TRUE(testing_support::pollFor([vandrel] { return testing_support::processEnded(vandrel); }));
     EXPECT_EQ(station.ordersInInbox(), Orders);
     EXPECT_TRUE(station.folder.exists("receber/pedido/RETORNO.HTM"));
 

@@ -1,8 +1,10 @@
-// Every way a load reaches receber\tudo, on the shipped files and a demo load: Vandrel's packages
-// and archives in each package mode, the load routine's and the updater's load package, the
-// updater turning imported files back into data files, files put there by hand. Each whole, and
-// each cut by a kill at a named step of its own. The load routine then imports what arrived whole
-// (a table whose file did not come keeps its rows), refuses what was cut, and says the truth.
+// Every way a load reaches receber\tudo, on the shipped files and a demo load: the real Vandrel's
+// download from the stand-in server, Vandrel's packages and archives in each package mode, the
+// load routine's and the updater's load package, the updater turning imported files back into
+// data files, files put there by hand. Each whole, and each cut by a kill at a named step of its
+// own. The load routine then imports what arrived whole (a table whose file did not come keeps its
+// rows), refuses what was cut, and says the truth.
+#include "../../commclient/StandinProcess.h"
 #include "commclient/ExchangeFiles.h"
 #include "core/startsteps/MainWindowCreation.h"
 #include "exchange/load/LoadMapping.h"
@@ -18,6 +20,7 @@
 #include "support/StartedFolder.h"
 #include "support/TempDatabase.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 #include "tools/demoload/DemoLoad.h"
 #include "updater/UpdateLog.h"
 #include "updater/Updater.h"
@@ -32,6 +35,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+
+#include <signal.h>
 
 using testing_support::TempProgramFolder;
 
@@ -98,6 +104,25 @@ void runUpdater()
     update.run();
 }
 
+// The real Vandrel in the program folder, asking the server it is pointed at for a load, to its end.
+void runVandrel()
+{
+    QProcess vandrel;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
+    vandrel.setProcessEnvironment(environment);
+    // A step hold is said on the standard error: the test that holds it reads it through ours.
+    vandrel.setProcessChannelMode(QProcess::ForwardedChannels);
+    vandrel.setWorkingDirectory(platform::os::ProgramFolder::path());
+    vandrel.start(platform::os::ProgramFolder::path() + QStringLiteral("/vandrel"),
+                  {QStringLiteral("-c"), QStringLiteral("12"), QStringLiteral("-pw"), QString(), QStringLiteral("-cg"), QStringLiteral("S")});
+    ASSERT_TRUE(vandrel.waitForStarted(30000));
+    ASSERT_TRUE(vandrel.waitForFinished(180000));
+    EXPECT_EQ(vandrel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vandrel.exitCode(), 0);
+}
+
 // One route: what it is given (the new load's folder, the data files it brings) and what it does
 // in the program folder.
 struct Route
@@ -109,6 +134,8 @@ struct Route
     // The updater turns every imported file back into a data file: the load before comes again
     // (the rows the test set apart in LINHA and PARAM_PE come back from it).
     bool rearms = false;
+    // The data files it brings are served by the stand-in server, the program folder pointed at it.
+    bool served = false;
 };
 
 const QString tudo = QStringLiteral("receber/tudo");
@@ -122,6 +149,9 @@ QString at(const QString& relative)
 std::vector<Route> routes()
 {
     return {
+        {"Vandrel's download of a load from the server", {"CLIENTE", "ESTOQUE"},
+         [](const QString&, const QStringList&) { runVandrel(); },
+         "download: received CLIENTE.json", false, true},
         {"files by hand: a lone PARAM_PE.json", {"PARAM_PE"},
          [](const QString& load, const QStringList& files) { copyInto(load, files, at(tudo)); }, nullptr},
         {"the updater's re-import: imported files back to data files, the mapping naming one more", {},
@@ -151,7 +181,7 @@ std::vector<Route> routes()
              ASSERT_TRUE(shared::CompressFiles(source.path(), at(tudo + QStringLiteral("/paramusu.zip")), QStringLiteral("*.*"), false));
              EXPECT_EQ(commclient::UnpackOnClose(1), QString());
          },
-         nullptr},
+         "unpack: packages expanded"},
         {"Vandrel, package mode 1: carga.zip of a few tables", {"CLIENTE", "ESTOQUE", "TITULOS"},
          [](const QString& load, const QStringList& files) {
              QTemporaryDir source;
@@ -169,7 +199,8 @@ std::vector<Route> routes()
              ASSERT_TRUE(platform::zip::addToZip(at(tudo + QStringLiteral("/carga.zip")), paths).ok());
              EXPECT_EQ(commclient::UnpackOnClose(0), QString());
          },
-         nullptr},
+         // Its files all out, the archive not yet removed.
+         "unpack: extracted carga.zip"},
         {"the load package, unpacked by the load routine", {"PRODUTO", "ESTOQUE"},
          [](const QString& load, const QStringList& files) {
              QTemporaryDir source;
@@ -217,15 +248,37 @@ protected:
             m_before[table.table] = program.digest(table.table);
     }
 
-    // Runs this test program's child case on `route`, held at `step`, and kills it there.
+    // For a route whose files come from the server: the stand-in serves them as a load, and the
+    // program folder has Vandrel, pointed at it, asking for a load.
+    void serveRoute(const TempProgramFolder& folder, const Route& route)
+    {
+        m_server.reset();
+        if (!route.served)
+            return;
+        const QString root = m_serverDir.filePath(QStringLiteral("root"));
+        QDir(root).removeRecursively();
+        copyInto(m_newLoad.path(), filesOf(route.tables), root + QStringLiteral("/TUDO"));
+        m_server = std::make_unique<testing_support::StandinProcess>(root, testing_support::StandinProcess::serverFor({QStringLiteral("127.0.0.1")}));
+        ASSERT_NE(m_server->port(), 0);
+        QFile::remove(folder.file("vandrel"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANDREL_PROGRAM), folder.file("vandrel")));
+        m_server->pointAt(folder.path());
+        folder.write("versaotessora.ini", "1\r\n0\r\n0\r\n0\r\nTUDO\r\n");
+    }
+
+    // Runs this test program's child case on `route`, held at `step`, and kills it there: the
+    // child itself, or the program it started that holds there (Vandrel), and then the child.
     void runRouteUntilKilled(const TempProgramFolder& folder, const QString& route, const QString& step)
     {
+        QTemporaryDir holdDir;
+        const QString notice = holdDir.filePath(QStringLiteral("held"));
         QProcess child;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(ChildFolderVariable), folder.path());
         environment.insert(QString::fromLatin1(ChildRouteVariable), route);
         environment.insert(QStringLiteral("TESSORA_NEW_LOAD"), m_newLoad.path());
         environment.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), step);
+        environment.insert(QStringLiteral("TESSORA_HOLD_NOTICE"), notice);
         environment.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(environment);
@@ -238,8 +291,22 @@ protected:
         while (!output.contains(mark) && child.state() == QProcess::Running && child.waitForReadyRead(120000))
             output += child.readAll();
         ASSERT_TRUE(output.contains(mark)) << output.toStdString();
+        // The holder says so on its standard error first, and then in the notice.
+        QByteArray line;
+        ASSERT_TRUE(testing_support::pollFor([&] {
+            line = testing_support::readFile(notice).trimmed().split('\n').last();
+            return line.startsWith(mark + ' ');
+        })) << line.toStdString();
+        const qint64 holder = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
+        ASSERT_GT(holder, 0) << line.toStdString();
+        // The child first: a program it started stays held without it.
+        const qint64 childId = child.processId();
         child.kill();
         ASSERT_TRUE(child.waitForFinished(30000));
+        if (holder != childId && !testing_support::processEnded(holder)) {
+            ASSERT_EQ(::kill(pid_t(holder), SIGKILL), 0);
+            ASSERT_TRUE(testing_support::pollFor([holder] { return testing_support::processEnded(holder); }));
+        }
     }
 
     QStringList filesOf(const QStringList& tables) const
@@ -253,6 +320,8 @@ protected:
 
     exchange::LoadMapping m_mapping;
     QTemporaryDir m_newLoad;
+    QTemporaryDir m_serverDir;
+    std::unique_ptr<testing_support::StandinProcess> m_server;
     std::map<QString, QByteArray> m_before;
 };
 using RouteChild = LoadRoutes;
@@ -286,6 +355,7 @@ TEST_F(LoadRoutes, EachRouteIsImportedWholeAndRefusedCut)
         {
             TempProgramFolder folder;
             startWithFirstLoad(folder);
+            ASSERT_NO_FATAL_FAILURE(serveRoute(folder, route));
             route.place(m_newLoad.path(), filesOf(route.tables));
             Program program;
             ASSERT_TRUE(program.started);
@@ -307,6 +377,7 @@ TEST_F(LoadRoutes, EachRouteIsImportedWholeAndRefusedCut)
         // Cut: nothing of it goes in, and the user is told why.
         TempProgramFolder folder;
         startWithFirstLoad(folder);
+        ASSERT_NO_FATAL_FAILURE(serveRoute(folder, route));
         runRouteUntilKilled(folder, QString::fromLatin1(route.name), QString::fromLatin1(route.cutAt));
         EXPECT_EQ(testing_support::loadMarkState(folder.file("receber/tudo")), QStringLiteral("in progress"));
         Program program;
