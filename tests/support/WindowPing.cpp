@@ -39,6 +39,7 @@ WindowPing::WindowPing(const QByteArray& display)
         return;
     m_protocols = atom(m_connection, "WM_PROTOCOLS");
     m_ping = atom(m_connection, "_NET_WM_PING");
+    m_deleteWindow = atom(m_connection, "WM_DELETE_WINDOW");
     // The answers go to the root window, to whoever listens there for its own changes (as Qt
     // sends them).
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -61,6 +62,26 @@ bool WindowPing::taken(std::uint32_t window, int milliseconds)
     for (int i = 0; i < 3; ++i) {
         if (!answered(window, milliseconds))
             return false;
+    }
+    return true;
+}
+
+bool WindowPing::askToClose(std::uint32_t window)
+{
+    if (!connected() || !window || !m_deleteWindow)
+        return false;
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = m_protocols;
+    close.data.data32[0] = m_deleteWindow;
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_void_cookie_t sent = xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    // The server's answer to the check comes after it queued the event for the program.
+    if (xcb_generic_error_t* error = xcb_request_check(m_connection, sent)) {
+        std::free(error);
+        return false;
     }
     return true;
 }

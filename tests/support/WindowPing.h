@@ -26,6 +26,11 @@ public:
     // row; false where it did not answer one within `milliseconds` or the window is gone.
     bool taken(std::uint32_t window, int milliseconds = 30000);
 
+    // Asks the top-level window `window` to close as a window manager does when the user clicks
+    // the close button of its frame (WM_DELETE_WINDOW); once this returns the request waits in
+    // the program's queue, also while the program does not read it yet.
+    bool askToClose(std::uint32_t window);
+
 private:
     bool answered(std::uint32_t window, int milliseconds);
 
@@ -33,6 +38,7 @@ private:
     std::uint32_t m_root = 0;
     std::uint32_t m_protocols = 0;
     std::uint32_t m_ping = 0;
+    std::uint32_t m_deleteWindow = 0;
     std::uint32_t m_asked = 0;
 };
 

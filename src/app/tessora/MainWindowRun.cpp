@@ -33,10 +33,11 @@ namespace {
 // Runs an action once the window has painted itself for the first time and the loop is idle
 // again: what comes after the window (the pages and their web engine) does not hold it back.
 // A window that is never painted (covered as it came up) has it run all the same a moment later.
+// A window closed before then (the program ends) has it not run at all.
 class AfterFirstPaint : public QObject
 {
 public:
-    AfterFirstPaint(QWidget& window, std::function<void()> action) : QObject(&window), m_action(std::move(action))
+    AfterFirstPaint(QWidget& window, std::function<void()> action) : QObject(&window), m_window(window), m_action(std::move(action))
     {
         window.installEventFilter(this);
         QTimer::singleShot(UnpaintedMs, this, [this] { run(); });
@@ -61,9 +62,11 @@ private:
         if (m_done)
             return;
         m_done = true;
-        m_action();
+        if (m_window.isVisible())
+            m_action();
     }
 
+    QWidget& m_window;
     std::function<void()> m_action;
     bool m_queued = false;
     bool m_done = false;
@@ -132,7 +135,10 @@ int runMainWindow(core::SingleInstance& instance, core::TerminationSignal& termi
         wiring.atActivation();
     });
     QObject::connect(&form, &core::TForm1::closing, [] { core::CrashMarker::clear(); });
-    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&wiring] {
+    QObject::connect(&form, &core::TForm1::loadRoutineDue, &form, [&wiring, &form] {
+        // Due as the window was closed (its close came in the same turn of the loop): not begun.
+        if (!form.isVisible())
+            return;
         core::beginStartStep("load routine");
         wiring.atStartLoadRoutine();
     });

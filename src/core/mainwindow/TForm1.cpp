@@ -276,6 +276,10 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     emit closing();
     event->accept();
+    // Nothing of the start that is still due (the first load routine, the pages' refresh) begins
+    // once the window is closed: the program ends as promptly whichever way it was closed.
+    m_timer1->stop();
+    m_tmrGetImagens->stop();
     // The program ends with its main window: no other window (the order manager, the order
     // window, a print preview) keeps it running with its database open.
     for (QWidget* window : QApplication::topLevelWidgets())

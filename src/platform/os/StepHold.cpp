@@ -1,6 +1,7 @@
 #include "platform/os/StepHold.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -17,9 +18,10 @@ std::function<bool()>& release()
     return value;
 }
 
-const QString& heldStep()
+// The steps to hold at, separated by "|" ("main window|load routine"): each holds in turn.
+const QStringList& heldSteps()
 {
-    static const QString value = qEnvironmentVariable("TESSORA_HOLD_AT_STEP");
+    static const QStringList value = qEnvironmentVariable("TESSORA_HOLD_AT_STEP").split(u'|', Qt::SkipEmptyParts);
     return value;
 }
 
@@ -56,7 +58,7 @@ void StepHold::setRelease(std::function<bool()> released)
 
 void StepHold::at(QStringView step)
 {
-    if (heldStep().isEmpty() || step != heldStep())
+    if (!heldSteps().contains(step))
         return;
     std::fprintf(stderr, "held at %s\n", step.toUtf8().constData());
     std::fflush(stderr);

@@ -100,8 +100,9 @@ protected:
     }
 
     // Starts the program held at the step `step` of its start (it says "held at <step>"); a line
-    // on its standard input lets it go on (release()).
-    void startHeldAt(const QString& step)
+    // on its standard input lets it go on (release()). It holds at the steps `thenAt` too, when it
+    // comes to them.
+    void startHeldAt(const QString& step, const QStringList& thenAt = {})
     {
         if (m_tessora && m_tessora->state() != QProcess::NotRunning)
             FAIL() << "the previous run still goes on";
@@ -111,7 +112,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("TESSORA_PAUSE_SCALE"), QStringLiteral("0"));
-        env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), step);
+        env.insert(QStringLiteral("TESSORA_HOLD_AT_STEP"), (QStringList{step} + thenAt).join(u'|'));
         m_tessora->setProcessEnvironment(env);
         m_tessora->setProcessChannelMode(QProcess::MergedChannels);
         m_tessora->setWorkingDirectory(m_folder.path());
@@ -164,6 +165,7 @@ protected:
         if (!pollFor(search, 30000))
             return false;
         m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), found});
+        m_heldWindow = found.toUInt();
         return QString::fromUtf8(m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})).trimmed() == found;
     }
 
@@ -320,6 +322,7 @@ protected:
 
     Desktop m_desktop;
     testing_support::WindowPing m_ping{m_desktop.environment().value(QStringLiteral("DISPLAY")).toLocal8Bit()};
+    quint32 m_heldWindow = 0; // the window activateTheOneWindow() found
     quint32 m_mainWindow = 0; // the running program's main window, asked whether keys are through
     QTemporaryDir m_runtime;
     testing_support::TempProgramFolder m_folder;
@@ -503,6 +506,45 @@ TEST_F(QuittingTest, ClosingAtAnyStepOfTheStartEndsTheProgramInOrder)
                 QFile::remove(m_folder.file(QStringLiteral("APPLICATION.LOC")));
             }
         }
+    }
+}
+
+// The user closes the main window the moment it shows, before the program took any of its events
+// (it is held as the window came up, the start's timers ran out meanwhile): the close ends the
+// program as "Sair" does. Nothing of the start that was still to come (the first load routine,
+// the page views and their web engine) runs after it: the program is held at those steps too and
+// never let go there, so reaching one of them keeps it running and shows here.
+TEST_F(QuittingTest, ClosingTheWindowAsItShowsEndsTheProgramBeforeTheRestOfTheStart)
+{
+    // The window manager's close request (what the frame's close button and openbox's Alt+F4
+    // send), queued before the program takes its first event.
+    const struct { const char* name; QStringList thenAt; } cases[] = {
+        {"the close request as the window shows", {QStringLiteral("load routine"), QStringLiteral("pages")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startHeldAt(QStringLiteral("main window"), c.thenAt);
+        ASSERT_TRUE(activateTheOneWindow());
+        ASSERT_TRUE(m_ping.askToClose(m_heldWindow));
+        release();
+        // Either the program ends or it comes to a later step of its start and holds there.
+        QByteArray said;
+        while (!said.contains("held at") && m_tessora->state() == QProcess::Running) {
+            m_tessora->waitForReadyRead(100);
+            said += m_tessora->readAll();
+        }
+        said += m_tessora->readAll();
+        EXPECT_FALSE(said.contains("held at")) << "the start went on after the close: " << said.toStdString();
+        if (m_tessora->state() != QProcess::NotRunning) {
+            m_tessora->kill();
+            m_tessora->waitForFinished();
+            QFile::remove(m_folder.file(QStringLiteral("APPLICATION.LOC")));
+            continue;
+        }
+        // Ended on its own, in order: no marker of a broken run is left.
+        EXPECT_EQ(m_tessora->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_tessora->exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(m_folder.file(QStringLiteral("APPLICATION.LOC"))));
     }
 }
 
