@@ -63,19 +63,28 @@ void ExchangeStation::wire()
     wiring = std::make_unique<app::TessoraWiring>(creation, windowSide());
 }
 
-app::WindowSide ExchangeStation::windowSide()
+app::WindowSide pagelessWindowSide()
 {
-    // The program's own wiring; only what a person answers, and the main window, stand in. The
-    // station has no page views: what the main window does with its pages does nothing here.
     app::WindowSide side;
-    programDialogs->fill(side);
     side.setPageTimer = [](bool) {};
+    side.showReturnPage = [](const QString&) {};
     side.closeMainWindow = [] {};
     side.directivesReloaded = [] {};
     side.applyBannerStyle = [] {};
     side.preparePromoImages = [] {};
     side.reloadBanner = [] {};
     side.lastLogoAddress = [] { return QUrl(); };
+    side.shortageDialogs = {[] { return std::optional<exchange::ShortageImportOptions>(); },
+                            [](const QVector<exchange::ImportedOrder>&) {}};
+    return side;
+}
+
+app::WindowSide ExchangeStation::windowSide()
+{
+    // The program's own wiring; only what a person answers, and the main window, stand in. The
+    // station has no page views: what the main window does with its pages does nothing here.
+    app::WindowSide side = pagelessWindowSide();
+    programDialogs->fill(side);
     side.askUserCode = [] { return QStringLiteral("12"); };
     side.askRequest = [this](int) {
         if (requests.empty()) {

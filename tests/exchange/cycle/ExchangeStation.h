@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 
+// The main window's side of a program without pages or shortage dialogs: each does nothing.
+app::WindowSide pagelessWindowSide();
+
 // An installation made of the shipped deploy/ files, the real start-up, the real vandrel and the
 // conversion library, and the stand-in server holding a demo load for it, with the program's own
 // wiring (`app::TessoraWiring`) and its own dialogs; only the request dialog answers from

@@ -267,17 +267,7 @@ struct ChildProgram
         started = creation.run();
         // A program without its main window: what the window would do with its pages, and the
         // shortage import's dialogs, do nothing here.
-        app::WindowSide side;
-        side.setPageTimer = [](bool) {};
-        side.showReturnPage = [](const QString&) {};
-        side.closeMainWindow = [] {};
-        side.directivesReloaded = [] {};
-        side.applyBannerStyle = [] {};
-        side.preparePromoImages = [] {};
-        side.reloadBanner = [] {};
-        side.lastLogoAddress = [] { return QUrl(); };
-        side.shortageDialogs = {[] { return std::optional<exchange::ShortageImportOptions>(); },
-                                [](const QVector<exchange::ImportedOrder>&) {}};
+        app::WindowSide side = pagelessWindowSide();
         side.askUserCode = [] { return QStringLiteral("12"); };
         side.askRequest = [](int) { return exchange::RequestChoice{true, exchange::EnviarPedidos, {}}; };
         side.setButtonsEnabled = [this](bool enabled) {
